@@ -1,0 +1,37 @@
+// core/run_state.hpp — process-wide switches and flags shared by many modules.
+// Set and read on the main thread only (never inside the parallel loops).
+#pragma once
+#include <string>
+
+namespace vexil::core {
+
+// Message thresholds: a line goes to the log/result files at or above
+// lsi_threshold, to the screen (or front end) at or above lsi_threshold_screen.
+inline int lsi_threshold = -1;
+inline int lsi_threshold_screen = 1;
+inline int lsi_command_window_width = 80;
+
+inline bool error_trace_only = false;  // follow-up FATAL/STOP counted, not printed
+inline bool internal_error = false;    // next FATAL carries the internal-error note
+
+// Run modes.
+inline bool lsi_background = false;     // running under the graphical front end
+inline bool lsi_spawned_by_gui = false;
+inline bool v9p_flag = false;           // started with a project file
+inline bool lsi_cui_compute = false;    // a compute is running
+inline bool lsi_break_issued = false;
+inline bool lsi_screen_only = false;
+
+// Command input.
+inline bool cui_file_open = false;      // commands come from a command-input file
+inline std::string cui_file_p;          // name of that file
+inline int cuifil_linnum = 0;           // its current line number
+
+// File names of the run.
+inline std::string lsi_file_p;          // log file
+inline std::string lsi_result_file_p;   // result file
+inline std::string lsi_kob_file_p;      // current object file
+
+inline bool task_finished = false;
+
+}  // namespace vexil::core
