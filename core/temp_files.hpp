@@ -1,0 +1,21 @@
+// core/temp_files.hpp — names of temporary files ("tmp_" + four digits) in the
+// working folder, recorded so that they can be recognised and deleted at the
+// end of the run.
+#pragma once
+#include <string>
+
+namespace vexil::core {
+
+// With is_temporary: *is_temporary := name (trailing blanks ignored) is a
+// recorded name. Else with delete_all: deletes every recorded file this run
+// created and empties the table. Else: a new name, whose file is created
+// empty (exclusively, so nothing existing is ever reused or overwritten); the
+// caller writes it with rule "UNKNOWN" or "OLD". Returns 0, or 1 when no name
+// is free (name then empty).
+int get_t_file_name(std::string& name, bool delete_all, bool* is_temporary = nullptr);
+// Actions delete-all and new name on the same table (used by the signal handler).
+int get_t_file_name_external(std::string& name, bool delete_all);
+// Query form: name is one handed out by get_t_file_name.
+bool is_t_file_name(const std::string& name);
+
+}  // namespace vexil::core
