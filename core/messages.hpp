@@ -1,6 +1,7 @@
 // core/messages.hpp — the message and log system: every report of the kernel
 // goes through kal_lsi_send / kal_lsi_block.
 #pragma once
+#include <cstdio>
 #include <string>
 
 #include "core/run_state.hpp"
@@ -36,5 +37,42 @@ void mess_log(const std::string& name, const std::string& class_name, const std:
 int kal_lsi_open_files();    // opens log and result files; 0 on success
 void kal_lsi_close_files();
 void kal_lsi_init();
+
+// ---- further terminal and file writers ---------------------------------------
+void write_screen_na(const std::string& text);            // terminal text without line end
+void write_screen_newline();                              // ends a progress line, empty line
+void write_screen_cr(const std::string& text, bool last = false);  // rewrites one progress line
+void write_lsi_cps_split(const std::string& line, int width);      // wrapped into the log file
+// A line of the log file as written by the kernel's own writers: text as given
+// (trailing blanks kept) after one leading blank, while the log is open.
+void write_lsi_raw(const std::string& text);
+// "Program <word> at hh:mm:ss on dd Month yyyy" to the log (and the result file).
+void kal_lsi_set_time_stamp(const std::string& word, bool to_result);
+std::string lsi_time_stamp_text(const std::string& word);  // that line's text
+// "customize" settings: information/message/warning/fatal enable, threshold,
+// com_window_width.
+void kal_lsi_customize(const std::string& key, const std::string& value);
+void kal_lsi_flush();              // the answer was sent: the next line starts a new header
+void kal_lsi_send_and_flush();     // front end: sends the buffered answer now
+void kal_lsi_enable_log();
+void kal_lsi_disable_log();
+void kal_lsi_de_escalate_on();
+void kal_lsi_de_escalate_off();
+// The contact line of the internal-error note.
+void lsi_set_contact_line(const std::string& text);
+const std::string& lsi_contact_line();
+
+// ---- output streams ----------------------------------------------------------
+// Terminal (default stdout), log and result streams. Setting a stream does not
+// take ownership; nullptr for log or result marks that file as closed.
+void lsi_set_terminal_stream(std::FILE* f);
+void lsi_set_log_stream(std::FILE* f);      // also sets lsi_active
+void lsi_set_result_stream(std::FILE* f);
+std::FILE* lsi_terminal_stream();
+std::FILE* lsi_log_stream();
+std::FILE* lsi_result_stream();
+// Back to the start-of-run state: flags, switches, queue, block and progress
+// memory, warning summary; streams to stdout / closed (tests).
+void lsi_reset_state();
 
 }  // namespace vexil::core

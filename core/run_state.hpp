@@ -10,6 +10,11 @@ namespace vexil::core {
 inline int lsi_threshold = -1;
 inline int lsi_threshold_screen = 1;
 inline int lsi_command_window_width = 80;
+// Level of the next line: set just before a message with a blank class word to
+// print it as a bare line at that level; -2 whenever no line is being written.
+inline int lsi_level = -2;
+inline bool lsi_active = false;        // the log file is open
+inline bool lsi_write_log = true;      // result-file writing on
 
 inline bool error_trace_only = false;  // follow-up FATAL/STOP counted, not printed
 inline bool internal_error = false;    // next FATAL carries the internal-error note
@@ -20,7 +25,9 @@ inline bool lsi_spawned_by_gui = false;
 inline bool v9p_flag = false;           // started with a project file
 inline bool lsi_cui_compute = false;    // a compute is running
 inline bool lsi_break_issued = false;
-inline bool lsi_screen_only = false;
+inline bool lsi_screen_only = false;   // messages not to the log
+inline bool lsi_update_view_in_progress = false;  // front-end lines collected as view errors
+inline bool lsi_disable_view_errors = false;      // ... and while set, not even collected
 
 // Command input.
 inline bool cui_file_open = false;      // commands come from a command-input file
@@ -32,6 +39,10 @@ inline std::string lsi_file_p;          // log file
 inline std::string lsi_result_file_p;   // result file
 inline std::string lsi_kob_file_p;      // current object file
 
-inline bool task_finished = false;
+// Tasks: the current task is over (only then does time_end report); banners
+// written; task_increment starts a new task.
+inline bool task_finished = true;
+inline bool task_message_enabled = true;
+inline bool task_increment_enabled = true;
 
 }  // namespace vexil::core

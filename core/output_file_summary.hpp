@@ -1,0 +1,51 @@
+// core/output_file_summary.hpp — the XML list of every file a run writes
+// (<OutputFiles> with one File element per file and optional Parameter lines).
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexil::core {
+
+// File types (1..20) and formats (1..4) of the summary entries.
+enum OutputFileType {
+  ofs_log = 1, ofs_out, ofs_cut_spherical, ofs_cut_cylindrical, ofs_cut_planar,
+  ofs_cut_surface, ofs_grid_spherical, ofs_grid_cylindrical, ofs_grid_planar,
+  ofs_grid_surface, ofs_tmp, ofs_currents_standard, ofs_3d_currents_colour_plot,
+  ofs_3d_radiation_pattern, ofs_swe, ofs_cut_coupling, ofs_grid_coupling,
+  ofs_one_cut_coupling, ofs_kob, ofs_cmf
+};
+enum OutputFileFormat { ofs_text = 1, ofs_kalmo, ofs_edx, ofs_bin };
+
+// Object name by number: status 0 and the name for a created object, else non-zero.
+using OfsNameLookup = std::function<int(int obj_no, std::string& name)>;
+void set_output_file_summary_name_lookup(OfsNameLookup lookup);
+// Whether a path is one of the run's temporary files (those get no entry).
+using OfsTempCheck = std::function<bool(const std::string& path)>;
+void set_output_file_summary_temp_check(OfsTempCheck check);
+
+// First call chooses the file name; every call switches on and creates the file anew.
+void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_name);
+// Switches on under the given name and creates the file; status always 0.
+void init_custom_output_file_summary(const std::string& file_name, int& status);
+void disable_output_file_summary();      // switches off; the file is left as it is
+bool write_output_file_summary();        // the switch
+std::string output_file_summary_file_name();
+// The pending parameter lines ("$" after each) that the next entries take.
+std::string& output_file_summary_meta_data();
+// Appends one File entry for a written file.
+void add_to_output_file_summary(int file_type, int format, int obj_no, const std::string& path,
+                                bool near_field = false,
+                                const std::optional<std::string>& object_name = std::nullopt);
+// Appends one Parameter line to pending.
+void meta_data_interval(const std::string& name, double start, double end, int count,
+                        const std::string& unit, std::string& pending);
+void meta_data_samples(const std::string& name, const std::vector<double>& values, int count,
+                       const std::string& unit, std::string& pending);
+void meta_data_string_list(const std::string& name, const std::vector<std::string>& texts,
+                           int count, std::string& pending);
+// Resets the module to its start state (tests).
+void output_file_summary_reset();
+
+}  // namespace vexil::core

@@ -1,0 +1,50 @@
+// core/timer_tree.hpp — the timer tree of the current task (timed blocks with
+// iteration counters) and the estimate of the task's total time; time texts.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vexil::core {
+
+// What a caller fills in when it makes the root or opens a block.
+struct VdtInfo {
+  std::string text;                 // block name
+  std::int64_t n_first = 1, n_current = 1, n_last = 1;
+  double start_time = 0;            // not copied: a node keeps its own start
+  double elapsed = 0;
+  double special_time = 0;
+  bool finished = false;
+  bool always_shown = false;        // progress table: shown even when n_last < 2
+  bool sibling_average = false;     // with sisters: inner blocks do not count
+  bool show_percent = false;        // progress table: counter as percentage
+};
+
+// Read-only view of a node, for reports and tests.
+struct VdtNodeView {
+  std::string text;
+  std::int64_t n_first, n_current, n_last;
+  double start_time, elapsed, special_time;
+  bool finished, sibling_average;
+  int n_children;
+};
+
+void vdt_make_tree(const VdtInfo& info, int& status);            // new root, made current
+void vdt_make_and_goto_child(const VdtInfo& info, int& status);  // opens a block under current
+void vdt_go_up(int& status, std::optional<std::int64_t> count = std::nullopt);  // closes current
+void set_estimated_time(double t, int& status);                  // estimate for current
+void vdt_spec_timer_start();                                     // special timer of current
+void vdt_spec_timer_stop();
+double estimate_time();            // estimated duration of the task; 0 without a tree
+void vdt_kill_tree();              // frees the whole tree
+bool vdt_tree_exists();
+bool vdt_current_view(VdtNodeView& view);  // the current block; false when none
+void vdt_write_tree(int& status);          // dumps the tree to stdout and "VDT.OUT"
+// Progress table of the open blocks to the screen and the log.
+void vdt_write(int number, double start, const std::string& title, int& status);
+void dif_len(std::string& a, std::string& b);  // pads the shorter with blanks
+
+// Time span as a 10-character text: " 5.25 sec", " 1:30 min", " 2:03 days" ...
+std::string sec_min_hour(double t);
+
+}  // namespace vexil::core
