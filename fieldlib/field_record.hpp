@@ -5,10 +5,12 @@
 #include <complex>
 #include <vector>
 
+#include "core/vectors.hpp"
+
 namespace vexil::fieldlib {
 
-using Vec3 = std::array<double, 3>;
-using CVec3 = std::array<std::complex<double>, 3>;
+using Vec3 = core::Vec3;    // std::array<double, 3>
+using CVec3 = core::CVec3;  // std::array<std::complex<double>, 3>
 
 // One partition of field points with their E and/or H values. Arrays hold one
 // entry per point (0-based in storage; routines that take point numbers count

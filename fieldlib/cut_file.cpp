@@ -1,0 +1,471 @@
+// fieldlib/cut_file.cpp — text cut file body: new file, addition, read-back.
+#include "fieldlib/cut_file.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include "core/cps.hpp"
+#include "core/file_units.hpp"
+#include "core/fortran_format.hpp"
+#include "core/machine.hpp"
+#include "core/output_file_summary.hpp"
+#include "core/run_state.hpp"
+#include "core/temp_files.hpp"
+#include "numlib/read_numbers.hpp"
+#include "numlib/temporary_storage.hpp"
+#include "objman/om_error.hpp"
+
+namespace vexil::fieldlib {
+
+// ---- shared helpers ----------------------------------------------------------------
+namespace field_file {
+
+namespace {
+constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+}
+
+void append_point_line(std::string& out, const CVec3& values, int n_comp) {
+  for (int i = 0; i < n_comp; ++i) {
+    double re = values[i].real();
+    double im = values[i].imag();
+    if (std::fabs(re) < 1e-99) re = 0.0;
+    if (std::fabs(im) < 1e-99) im = 0.0;
+    core::append_e(out, re, 18, 10);
+    core::append_e(out, im, 18, 10);
+  }
+  out.push_back('\n');
+}
+
+int write_buffered(int unit, std::string& buffer, bool force) {
+  if (buffer.empty() || (!force && buffer.size() < kFlushSize)) return 0;
+  const int rc = core::kal_write_text(unit, buffer);
+  buffer.clear();
+  return rc;
+}
+
+int make_temp_beside(const std::string& target, std::string& temp_name) {
+  const std::string t = core::trim_right(target);
+  const auto slash = t.rfind('/');
+  if (slash == std::string::npos) {
+    // In the working folder: one of the run's recorded temporary names.
+    temp_name.clear();
+    return core::get_t_file_name(temp_name, false) == 0 && !temp_name.empty() ? 0 : 1;
+  }
+  const std::string folder = t.substr(0, slash + 1);
+  for (int i = 0; i < 10000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "tmp_%04d", i);
+    const std::string candidate = folder + name;
+    // "x": created exclusively, so no existing file is ever reused.
+    if (std::FILE* f = std::fopen(candidate.c_str(), "wx")) {
+      std::fclose(f);
+      temp_name = candidate;
+      return 0;
+    }
+    if (errno != EEXIST) return 1;
+  }
+  return 1;
+}
+
+int read_record(int unit, std::string& line) {
+  int rc = core::kal_read_line(unit, line);
+  if (rc == -1 && !line.empty()) rc = 0;  // last line without a line end
+  if (rc == 0 && !line.empty() && line.back() == '\r') line.pop_back();
+  return rc;
+}
+
+int read_reals(int unit, int count, double* values, std::string& line) {
+  int got = 0;
+  while (got < count) {
+    const int rc = read_record(unit, line);
+    if (rc == -1) return -1;
+    if (rc != 0) return 1;
+    std::size_t pos = 0;
+    while (got < count) {
+      double v = 0.0;
+      const int r = core::list_read_real(line, pos, v);
+      if (r == -1) break;
+      if (r != 0) return 1;
+      values[got++] = v;
+    }
+  }
+  return 0;
+}
+
+int close_checked(int unit) {
+  if (unit < 0 || !core::kal_unit_is_open(unit)) return 0;
+  const int flushed = core::kal_unit_can_write(unit) ? core::kal_flush(unit) : 0;
+  int rc = core::kal_close(unit);
+  if (rc != 0 && core::kal_unit_is_open(unit)) {
+    core::kal_sleep(200);
+    rc = core::kal_close(unit);
+  }
+  return flushed != 0 || rc != 0 ? 1 : 0;
+}
+
+int replace_file(const std::string& temp, const std::string& target) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(target, ec);
+  if (!ec) std::filesystem::permissions(temp, st.permissions(), ec);  // best effort
+  int status = 0;
+  core::kal_rename_file(temp, target, status);
+  return status;
+}
+
+}  // namespace field_file
+
+// ---- the cut file body -----------------------------------------------------------------
+namespace {
+
+constexpr const char* kTag = "FIELD_LIB_IO_CUT";
+constexpr double kTol = 1e-7;
+
+// State kept between the calls of one open file.
+struct CutState {
+  std::string temp_name;     // new contents of an addition until the close
+  bool out_is_temp = false;  // the written file is temp_name
+  int n_comp = 2;            // 2 far field, 3 near field
+  bool wide_count = false;   // point count written I12 instead of I5
+  std::string line;          // read buffer
+  std::string out;           // write buffer
+};
+CutState state;
+
+struct CutHeader {
+  double start = 0.0;
+  double increment = 0.0;
+  double angle = 0.0;
+  int n_points = 0;
+  int polarisation = 0;
+  bool pol_flag = false;
+  int cut_type = 0;
+  int n_comp = 2;
+};
+
+// Truncation to int, clamped (a corrupt file must not give undefined behaviour).
+int to_int(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+// Parses the numbers line of a cut. 1 when any of the first six items is missing.
+int read_cut_header(const std::string& line, CutHeader& h) {
+  static const std::vector<int> fields{1, 2, 3, 4, 5, 6, 7};
+  std::vector<double> v(7, 0.0);
+  std::vector<bool> missing(7, true);
+  numlib::read_string_values(line, 7, fields, v, missing);
+  for (int i = 0; i < 6; ++i)
+    if (missing[i]) return 1;
+  h.start = v[0];
+  h.increment = v[1];
+  h.n_points = to_int(v[2]);
+  h.angle = v[3];
+  const int pol = to_int(v[4]);
+  h.pol_flag = pol < 0;
+  h.polarisation = pol < 0 ? -pol : pol;
+  h.cut_type = to_int(v[5]);
+  h.n_comp = missing[6] ? 2 : to_int(v[6]);
+  return 0;
+}
+
+double cut_angle(const cut_io& io, int cut) {
+  return cut >= 1 && cut <= static_cast<int>(io.cut_angles.size()) ? io.cut_angles[cut - 1] : 0.0;
+}
+
+// Reason why a stored cut header does not fit the object; empty when it fits.
+std::string header_mismatch(const CutHeader& h, const cut_io& io, int row_length, int cut,
+                            bool first_cut) {
+  if (h.polarisation != io.polarisation) return "Inconsistent polarisation";
+  if (h.pol_flag != io.pol_coor_flag) return "Inconsistent use of polarisation coordinate system";
+  if (h.n_comp != state.n_comp) return "Inconsistent near/far field information";
+  if (h.cut_type != io.cut_type) return "Inconsistent cut types";
+  if (std::fabs(h.start - io.start) > kTol) return "Inconsistent start values";
+  if (h.n_points != row_length)
+    return first_cut ? "Inconsistent number of points" : "Wrong number of points";
+  if (std::fabs(h.increment - io.increment) > kTol) return "Inconsistent increment in cut";
+  if (std::fabs(h.angle - cut_angle(io, cut)) > kTol) return "Inconsistent cut angles";
+  return {};
+}
+
+// Error exit: one report, status 1, units closed, an unfinished addition dropped
+// (the file itself was never touched).
+void fail(cut_io& io, const std::string& text, int& status) {
+  objman::om_error(io.object_number, kTag, "FATAL", text.substr(0, 132));
+  status = 1;
+  if (io.in_unit >= 0) core::kal_close(io.in_unit);
+  if (io.out_unit >= 0) core::kal_close(io.out_unit);
+  io.in_unit = -1;
+  io.out_unit = -1;
+  if (state.out_is_temp) {
+    std::error_code ec;
+    std::filesystem::remove(state.temp_name, ec);
+    state.out_is_temp = false;
+  }
+  state.out.clear();
+}
+
+// Opens path for writing into out_unit; with summary the entry for the cut file is
+// made by the open itself, otherwise (a temporary file) it is added for the file name.
+bool open_output(cut_io& io, const std::string& path, int near_far, bool summary) {
+  std::string& pending = core::output_file_summary_meta_data();
+  pending = io.meta_data;  // lent for the entry; the record keeps its copy
+  int unit = -1, st = 0;
+  core::kal_open_write(path, "formatted", "UNKNOWN", unit, st, false, false,
+                       summary ? io.summary_type : -100, 2, io.object_number, near_far);
+  if (st == 0 && !summary && core::write_output_file_summary() && io.summary_type != -100)
+    core::add_to_output_file_summary(io.summary_type, 2, io.object_number, io.file_name,
+                                     near_far == 1);
+  core::output_file_summary_meta_data().clear();
+  if (st != 0) return false;
+  io.out_unit = unit;
+  return true;
+}
+
+void append_cut_header(std::string& out, const cut_io& io, int row_length, int cut) {
+  const std::string comment = core::trim_right(io.comment);
+  out += comment.empty() ? std::string(" ") : comment;
+  out.push_back('\n');
+  core::append_e(out, io.start, 18, 10);
+  core::append_e(out, io.increment, 18, 10);
+  core::append_i(out, row_length, state.wide_count ? 12 : 5);
+  core::append_e(out, cut_angle(io, cut), 18, 10);
+  core::append_i(out, io.pol_coor_flag ? -io.polarisation : io.polarisation, 5);
+  core::append_i(out, io.cut_type, 5);
+  core::append_i(out, state.n_comp, 5);
+  out.push_back('\n');
+}
+
+// Reads the header text line and numbers line of a cut at the read position.
+// Returns the error text, empty on success.
+std::string read_header_lines(cut_io& io, CutHeader& h, bool first_cut) {
+  const std::string& name = io.file_name;
+  const int rc = field_file::read_record(io.in_unit, state.line);
+  if (rc != 0) {
+    if (!first_cut) return "Error while reading file: " + name;
+    return rc == -1 ? "Unexpected end of cut file: " + name : "Wrong format of cut file: " + name;
+  }
+  if (field_file::read_record(io.in_unit, state.line) != 0 || read_cut_header(state.line, h) != 0)
+    return "Wrong format of header in cut file: " + name;
+  return {};
+}
+
+// Collects the cut angles of the file's first set and counts its sets.
+std::string scan_file(cut_io& io, const CutHeader& first) {
+  std::vector<double> angles;
+  angles.reserve(100);
+  int sets = 0;
+  double a1 = first.angle;
+  bool first_set = true;
+  bool first_cut = true;
+  for (;;) {
+    if (field_file::read_record(io.in_unit, state.line) != 0) break;
+    if (field_file::read_record(io.in_unit, state.line) != 0) break;
+    CutHeader h;
+    if (read_cut_header(state.line, h) != 0) return "Wrong format of header in cut file: " + io.file_name;
+    if (first_cut) {
+      a1 = h.angle;
+      sets = 1;
+      first_cut = false;
+    } else if (std::fabs(h.angle - a1) / std::max(1.0, std::fabs(h.angle)) < kTol) {
+      ++sets;
+      first_set = false;
+    }
+    if (first_set) angles.push_back(h.angle);
+    for (int i = 0; i < h.n_points; ++i)
+      if (field_file::read_record(io.in_unit, state.line) != 0)
+        return "Unexpected end of cut file: " + io.file_name;
+  }
+  core::kal_rewind(io.in_unit);
+  io.cut_angles = angles;
+  if (!equidistant(static_cast<int>(angles.size()), angles)) return "Cuts not in equidistant points";
+  io.n_sets = sets;
+  return {};
+}
+
+void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, bool from_file) {
+  const std::string& name = io.file_name;
+  io.in_unit = -1;
+  io.out_unit = -1;
+  state.out_is_temp = false;
+  state.out.clear();
+  const bool reads = io.mode == 1 || io.mode == 2;
+  if (reads && !core::kal_file_exists(name)) return fail(io, "The file " + name + " does not exist", status);
+  state.n_comp = field.near_far_flag == 2 ? 2 : 3;
+
+  if (reads) {
+    int unit = -1, st = 0;
+    core::kal_open_read(name, "formatted", unit, st);
+    if (st != 0) return fail(io, "Could not open file: " + name, status);
+    io.in_unit = unit;
+    CutHeader h;
+    std::string err = read_header_lines(io, h, true);
+    if (!err.empty()) return fail(io, err, status);
+    core::kal_rewind(io.in_unit);
+    if (from_file) {
+      io.polarisation = h.polarisation;
+      io.cut_type = h.cut_type;
+      io.start = h.start;
+      io.increment = h.increment;
+      p.row_length = h.n_points;
+      err = scan_file(io, h);
+    } else {
+      err = header_mismatch(h, io, p.row_length, 1, true);
+      if (!err.empty()) err = "Cannot add/subtract cut : " + err;
+    }
+    if (!err.empty()) return fail(io, err, status);
+  }
+  state.wide_count = p.row_length >= 10000;
+
+  if (io.mode == 3) {
+    if (!open_output(io, name, field.near_far_flag, true)) {
+      objman::error_mess_add_lines.push_back("Could not open file: " + name);
+      return fail(io, "Path does not exist or file is write-protected.", status);
+    }
+  } else if (io.mode == 2) {
+    // The sum goes to a new file beside the old one, which replaces it at the close.
+    if (field_file::make_temp_beside(name, state.temp_name) != 0)
+      return fail(io, "Could not write to temporary file", status);
+    state.out_is_temp = true;
+    if (!open_output(io, state.temp_name, field.near_far_flag, false))
+      return fail(io, "Could not write to temporary file", status);
+  }
+}
+
+void partition_cut(int ip, partition_data& p, cut_io& io, field_type& field, int& status) {
+  const std::string& name = io.file_name;
+  std::vector<CVec3>& values = field.e_h == 1 ? field.e : field.h;
+  const int size = std::max(0, p.last_point[ip - 1] - p.first_point[ip - 1] + 1);
+  const bool reads = io.mode == 1 || io.mode == 2;
+  if (reads) field.n_points = size;
+  if (static_cast<int>(values.size()) < size) {
+    core::internal_error = true;
+    return fail(io, "Could not allocate temporary memory", status);
+  }
+  const int n_rows = p.n_rows;
+  const int row_length = p.row_length;
+  const int n_comp = state.n_comp;
+
+  if (reads) {
+    int st = 0;
+    numlib::storage_alloc_complex_vector(std::max(p.max_points, size), st);
+    if (st != 0) return fail(io, "Could not allocate temporary memory", status);
+    struct Release {
+      ~Release() { numlib::storage_free_complex_vector(); }
+    } release;
+    int n_read = 0;
+    if (p.start_row[ip - 1] <= n_rows) {
+      int cut = p.start_row[ip - 1];
+      int pos = p.start_index[ip - 1];
+      int left = size;
+      double reals[6];
+      while (left > 0) {
+        if (pos == 1) {
+          CutHeader h;
+          std::string err = read_header_lines(io, h, false);
+          if (err.empty()) {
+            err = header_mismatch(h, io, row_length, cut, false);
+            if (!err.empty()) err = "Cannot add/subtract cut : " + err;
+          }
+          if (!err.empty()) return fail(io, err, status);
+        }
+        const int count = std::max(0, std::min(row_length - pos + 1, left));
+        for (int i = 0; i < count; ++i) {
+          const int rc = field_file::read_reals(io.in_unit, 2 * n_comp, reals, state.line);
+          if (rc == -1) return fail(io, "Unexpected end of cut file: " + name, status);
+          if (rc != 0) return fail(io, "Wrong format of cut file: " + name, status);
+          CVec3& s = numlib::cvt1[n_read++];
+          for (int c = 0; c < n_comp; ++c) s[c] = {reals[2 * c], reals[2 * c + 1]};
+        }
+        left -= count;
+        ++cut;
+        pos = 1;
+        if (cut > n_rows) break;
+      }
+    }
+    for (int i = 0; i < n_read; ++i) {
+      for (int c = 0; c < n_comp; ++c) {
+        if (io.mode == 2)
+          values[i][c] += numlib::cvt1[i][c];
+        else
+          values[i][c] = numlib::cvt1[i][c];
+      }
+    }
+    if (io.mode == 1) return;
+  }
+
+  if (p.start_row[ip - 1] > n_rows) return;
+  int cut = p.start_row[ip - 1];
+  int pos = p.start_index[ip - 1];
+  int left = size;
+  int i = 0;
+  std::string& out = state.out;
+  while (left > 0) {
+    if (pos == 1) append_cut_header(out, io, row_length, cut);
+    const int count = std::max(0, std::min(row_length - pos + 1, left));
+    for (int k = 0; k < count; ++k) {
+      field_file::append_point_line(out, values[i++], n_comp);
+      if (field_file::write_buffered(io.out_unit, out, false) != 0)
+        return fail(io, "Error while writing to file: " + name, status);
+    }
+    left -= count;
+    ++cut;
+    pos = 1;
+    if (cut > n_rows) break;
+  }
+  if (field_file::write_buffered(io.out_unit, out, true) != 0)
+    return fail(io, "Error while writing to file: " + name, status);
+}
+
+void close_cut(cut_io& io, int& status) {
+  const std::string& name = io.file_name;
+  int in_rc = 0, out_rc = 0;
+  const bool had_out = io.out_unit >= 0;
+  if (io.in_unit >= 0) in_rc = field_file::close_checked(io.in_unit);
+  io.in_unit = -1;
+  if (had_out) {
+    out_rc = field_file::write_buffered(io.out_unit, state.out, true);
+    out_rc |= field_file::close_checked(io.out_unit);
+  }
+  io.out_unit = -1;
+  if (out_rc != 0 || (!had_out && in_rc != 0)) {
+    core::internal_error = true;
+    return fail(io, "The file " + name + " can not be closed", status);
+  }
+  if (state.out_is_temp) {
+    if (field_file::replace_file(state.temp_name, name) != 0)
+      return fail(io, "The file " + name + " can not be closed", status);
+    state.out_is_temp = false;
+  }
+}
+
+}  // namespace
+
+bool equidistant(int n, const std::vector<double>& x) {
+  if (n < 1) return true;
+  if (n == 1) return true;
+  const double d = (x[n - 1] - x[0]) / (n - 1);
+  const double tol = 0.001 * std::fabs(d);
+  for (int i = 0; i < n; ++i)
+    if (std::fabs(x[i] - x[0] - i * d) > tol) return false;
+  return true;
+}
+
+void field_lib_io_cut(int i_part, partition_data& partitions, cut_io& io, field_type& field,
+                      int& status, std::optional<bool> from_file) {
+  status = 0;
+  if (i_part == 0) {
+    open_cut(partitions, io, field, status, from_file.value_or(false));
+  } else if (i_part >= 1 && i_part <= partitions.n_partitions) {
+    partition_cut(i_part, partitions, io, field, status);
+  } else {
+    close_cut(io, status);
+  }
+}
+
+}  // namespace vexil::fieldlib

@@ -1,0 +1,79 @@
+// fieldlib/cut_file.hpp — the body of the text cut file: opens it, writes (or
+// reads back and adds to) one partition of field points per call, closes it.
+// Also the partition record shared with the grid file body, and the file
+// helpers both bodies use.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fieldlib/field_record.hpp"
+
+namespace vexil::fieldlib {
+
+// How the field points of one set are split into partitions. Lists hold one
+// entry per partition: entry p - 1 for partition p.
+struct partition_data {
+  int n_rows = 0;        // cuts (grid: rows)
+  int row_length = 0;    // points per cut (grid: points per row)
+  int capacity = 0;      // allocated length of the lists
+  int n_partitions = 0;
+  int max_points = 0;    // largest partition
+  std::vector<int> first_point;  // global number of the first point
+  std::vector<int> last_point;   // global number of the last point
+  std::vector<int> start_row;    // cut (row) that holds the first point, from 1
+  std::vector<int> start_index;  // position of that point in its cut (row), from 1
+};
+
+// Control record of the cut file body.
+struct cut_io {
+  int in_unit = -1;        // unit read (existing file in modes 1 and 2); -1 closed
+  int out_unit = -1;       // unit written; -1 closed
+  int mode = 3;            // 1 read, 2 add, 3 new file
+  int object_number = 0;   // for error reports and the output-file summary
+  std::string comment;     // header text line of every cut
+  int polarisation = 0;    // polarisation code (positive)
+  int cut_type = 0;
+  int summary_type = 0;    // file type of the output-file summary entry
+  int n_sets = 0;          // sets found in the file (only with from_file)
+  bool pol_coor_flag = false;  // polarisation coordinate system used (code written negative)
+  std::vector<double> cut_angles;  // constant angle of cut c at [c - 1]
+  double start = 0.0;
+  double increment = 0.0;
+  std::string file_name;
+  std::string meta_data;   // pending parameter lines of the summary entry
+};
+
+// i_part 0 opens, 1..n_partitions processes that partition, other values close.
+// status 0 success, 1 failure (reported). from_file true: the open takes the
+// geometry from the file instead of checking it.
+void field_lib_io_cut(int i_part, partition_data& partitions, cut_io& io, field_type& field,
+                      int& status, std::optional<bool> from_file = std::nullopt);
+// True when the first n angles of x are evenly spaced (within 0.001 of the step), or n < 1.
+bool equidistant(int n, const std::vector<double>& x);
+
+// ---- helpers shared by the cut and grid file bodies ------------------------------
+namespace field_file {
+
+// Appends one point line: real and imaginary parts of components 1..n_comp,
+// each E18.10; a part below 1e-99 in magnitude is written as 0.
+void append_point_line(std::string& out, const CVec3& values, int n_comp);
+// Writes buffer to unit when it holds at least 1 MiB, or always with force;
+// the buffer is emptied. Returns 0 or the write status.
+int write_buffered(int unit, std::string& buffer, bool force);
+// Creates a new empty temporary file in the folder of target (rename to target
+// is then atomic). Returns 0, or 1 when none can be made.
+int make_temp_beside(const std::string& target, std::string& temp_name);
+// Reads one line; a last line without line end counts as read. 0, -1 end of file, >0 error.
+int read_record(int unit, std::string& line);
+// Reads count reals in free form, continuing on the next lines when a line holds
+// fewer; the rest of the last line is skipped. 0, -1 end of file, 1 malformed.
+int read_reals(int unit, int count, double* values, std::string& line);
+// Flushes and closes a unit, retrying a failed close once after 200 ms. 0 or 1.
+int close_checked(int unit);
+// Gives temp the permissions of target and renames it over target. 0 or the error.
+int replace_file(const std::string& temp, const std::string& target);
+
+}  // namespace field_file
+
+}  // namespace vexil::fieldlib
