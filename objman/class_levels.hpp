@@ -7,6 +7,12 @@
 
 namespace vexil::objman {
 
+// Class-definition facts the registry decides by.
+bool om_class_find(const std::string& cls, std::string& newer);   // known? newer: current name of a synonym
+bool om_class_is_meta();                    // the class found last may not have objects
+// derived is base or derives from it (any class fits a ghost of class "unknown").
+bool om_class_derives(const std::string& derived, const std::string& base);
+
 int get_class_level(const std::string& cls, int& level);               // unknown: level 0, 1
 // Ancestor of the class at the level (the class itself at its own level); else blank, 1.
 int get_level_name(const std::string& cls, int level, std::string& name);

@@ -65,6 +65,7 @@ void om_del_ref_to_all(int referrer, int attribute);        // the attribute's r
 void om_remove_from_allref_list(int number, char kind);
 void om_remove2_from_allref_list(int number, char kind, int attribute);
 const RefList& om_ref_to_all_list();                         // the class-wide entries
+void om_clear_allref_list();                                 // forgets every class-wide entry
 // FROM half of a reference (stored commands).
 int om_set_from_list(int target, int referrer, const std::string& cls, char kind, int attribute,
                      bool mark = false);
@@ -110,5 +111,12 @@ struct FnciHooks {
   void (*get_name)(int command, std::string& name) = nullptr;
 };
 void om_set_fnci_hooks(const FnciHooks& hooks);
+// The registry's calls into the stored-command table (through the hooks above).
+void om_del_fnci_reference_x(int command, int object, int argument);
+int om_add_fnci_reference_x(int command, int argument, const std::string& name, bool& ok,
+                            bool mark);
+void om_del_fnci_ref_to_all_x(int command, int argument);
+bool om_fnci_is_active_x(int command);
+void om_get_fnci_name_x(int command, std::string& name);
 
 }  // namespace vexil::objman
