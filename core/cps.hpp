@@ -108,9 +108,10 @@ void cps_to_integer(std::string_view s, int& value, int& status);
 void ext_number(std::string_view s, int& kind, int& ivalue, double& rvalue);
 
 // ---- records on text files (file units, core/file_units.hpp) --------------------
-// Reads the next record of any length into s. eof = -1 at the end of the file
-// (s then holds what a last line without a line end delivered), else 0.
-// status 0, or the read failure code. length (when given) := len(s).
+// Reads the next record of any length into s; eof 0. A last line without a
+// line end is a record too; the read after the last record gives eof -1 and
+// an empty s. status 0, or the read failure code (eof 0, length not set).
+// length (when given) := len(s).
 void get_cps_eor(int unit, std::string& s, int& eof, int& status, int* length = nullptr);
 // Writes s as a complete line when advance is "ADVANCE", otherwise without
 // ending the line. Returns the write status (0 success).

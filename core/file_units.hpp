@@ -65,9 +65,9 @@ std::string kal_unit_file_name(int unit);             // file name as opened (""
 bool file_changed(const std::string& name, long long& stamp);
 
 // ---- records ----------------------------------------------------------------------
-// Reads the next line (without its line end) into line. Returns 0, -1 at the
-// end of the file (line holds the characters of a last line without a line
-// end; empty when none), or a positive error code (unit not open for reading: 9).
+// Reads the next line (without its line end) into line. A last line without
+// a line end reads as a line; the read after the last line returns -1 (line
+// empty). Returns 0, -1, or a positive error code (unit not open for reading).
 int kal_read_line(int unit, std::string& line);
 // Writes text followed by a line end. Returns 0 or a positive error code.
 int kal_write_line(int unit, std::string_view text);

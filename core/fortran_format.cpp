@@ -1,0 +1,346 @@
+// core/fortran_format.cpp — Fortran edit descriptors and list-directed reading.
+// Each number is printed by snprintf into a stack buffer and then rearranged
+// into the Fortran form, so appending allocates nothing beyond the output.
+#include "core/fortran_format.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vexil::core {
+namespace {
+
+constexpr int kBuf = 512;  // largest number text built on the stack
+
+void append_stars(std::string& out, int w) { out.append(static_cast<std::size_t>(w > 0 ? w : 1), '*'); }
+
+// Right-adjusts text of length n in a field of w (w = 0: minimal); asterisks when too long.
+void put_field(std::string& out, const char* text, int n, int w) {
+  if (w <= 0) {
+    out.append(text, static_cast<std::size_t>(n));
+  } else if (n > w) {
+    append_stars(out, w);
+  } else {
+    out.append(static_cast<std::size_t>(w - n), ' ');
+    out.append(text, static_cast<std::size_t>(n));
+  }
+}
+
+// Infinity and NaN as Fortran prints them.
+void put_special(std::string& out, double v, int w) {
+  if (std::isnan(v)) {
+    if (w > 0 && w < 3) append_stars(out, w);
+    else put_field(out, "NaN", 3, w);
+    return;
+  }
+  const bool neg = v < 0;
+  if (w <= 0 || w >= (neg ? 9 : 8)) put_field(out, neg ? "-Infinity" : "Infinity", neg ? 9 : 8, w);
+  else if (w >= (neg ? 4 : 3)) put_field(out, neg ? "-Inf" : "Inf", neg ? 4 : 3, w);
+  else append_stars(out, w);
+}
+
+// Writes the exponent part for exponent x into p; returns its length, or -1
+// when it does not fit the requested exponent width e.
+int put_exponent(char* p, int x, int e) {
+  const int ax = x < 0 ? -x : x;
+  const char sign = x < 0 ? '-' : '+';
+  if (e > 0) {
+    char digits[16];
+    const int nd = std::snprintf(digits, sizeof digits, "%0*d", e, ax);
+    if (nd > e) return -1;
+    p[0] = 'E';
+    p[1] = sign;
+    std::memcpy(p + 2, digits, static_cast<std::size_t>(nd));
+    return nd + 2;
+  }
+  if (ax <= 99) {
+    p[0] = 'E';
+    p[1] = sign;
+    p[2] = static_cast<char>('0' + ax / 10);
+    p[3] = static_cast<char>('0' + ax % 10);
+    return 4;
+  }
+  if (ax <= 999) {
+    p[0] = sign;
+    p[1] = static_cast<char>('0' + ax / 100);
+    p[2] = static_cast<char>('0' + (ax / 10) % 10);
+    p[3] = static_cast<char>('0' + ax % 10);
+    return 4;
+  }
+  return -1;
+}
+
+// Rounds |v| to nsig significant digits: digits into dig (nsig chars), returns
+// the decimal exponent x of d.ddd x 10^x (0 for a zero value).
+int sig_digits(double av, int nsig, char* dig) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%.*e", nsig - 1, av);
+  // buf: d[.ddd]e±xx
+  int k = 0;
+  const char* p = buf;
+  while (*p && *p != 'e') {
+    if (*p >= '0' && *p <= '9') dig[k++] = *p;
+    ++p;
+  }
+  return *p == 'e' ? std::atoi(p + 1) : 0;
+}
+
+// E (scientific = false) or ES form.
+void put_exp_form(std::string& out, double v, int w, int d, int e, bool scientific) {
+  if (!std::isfinite(v)) return put_special(out, v, w);
+  if (d <= 0 || d > 200) return append_stars(out, w);
+  const bool neg = std::signbit(v);
+  const double av = std::fabs(v);
+  char dig[256];
+  const int nsig = scientific ? d + 1 : d;
+  int x = sig_digits(av, nsig, dig);
+  if (av == 0.0) x = scientific ? 0 : -1;
+  char buf[kBuf];
+  int n = 0;
+  if (neg) buf[n++] = '-';
+  if (scientific) {
+    buf[n++] = dig[0];
+    buf[n++] = '.';
+    std::memcpy(buf + n, dig + 1, static_cast<std::size_t>(d));
+    n += d;
+  } else {
+    buf[n++] = '0';
+    buf[n++] = '.';
+    std::memcpy(buf + n, dig, static_cast<std::size_t>(d));
+    n += d;
+    x += 1;  // 0.ddd form
+  }
+  const int ne = put_exponent(buf + n, x, e);
+  if (ne < 0) return append_stars(out, w);
+  n += ne;
+  if (w > 0 && n > w && !scientific) {
+    // The leading zero is optional: drop it when the field is too narrow.
+    const int zero_at = neg ? 1 : 0;
+    std::memmove(buf + zero_at, buf + zero_at + 1, static_cast<std::size_t>(n - zero_at - 1));
+    --n;
+  }
+  put_field(out, buf, n, w);
+}
+
+// F form of v with d decimals.
+void put_f_form(std::string& out, double v, int w, int d) {
+  if (!std::isfinite(v)) return put_special(out, v, w);
+  if (d < 0) d = 0;
+  const double av = std::fabs(v);
+  // Integer part longer than any field we can hold: overflow.
+  if (av >= 1e300 || d > 300) {
+    if (w > 0) return append_stars(out, w);
+  }
+  char stack[kBuf];
+  std::string heap;
+  char* buf = stack;
+  int cap = kBuf;
+  const int need = (av >= 1.0 ? static_cast<int>(std::log10(av)) + 2 : 1) + d + 4;
+  if (need > kBuf) {
+    heap.resize(static_cast<std::size_t>(need) + 16);
+    buf = heap.data();
+    cap = need + 16;
+  }
+  int n = std::snprintf(buf, static_cast<std::size_t>(cap), "%.*f", d, v);
+  if (d == 0) buf[n++] = '.';  // Fortran always writes the decimal point
+  if (w > 0 && n > w) {
+    // Drop the optional leading zero of a value below one.
+    const int zero_at = buf[0] == '-' ? 1 : 0;
+    if (buf[zero_at] == '0' && n > zero_at + 1 && buf[zero_at + 1] == '.') {
+      std::memmove(buf + zero_at, buf + zero_at + 1, static_cast<std::size_t>(n - zero_at - 1));
+      --n;
+    }
+  }
+  put_field(out, buf, n, w);
+}
+
+// ---- list-directed input ------------------------------------------------------
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_sep(char c) { return is_blank(c) || c == ',' || c == '/'; }
+
+// Skips blanks; then a comma (one) and blanks after it.
+void skip_separator(std::string_view t, std::size_t& pos) {
+  while (pos < t.size() && is_blank(t[pos])) ++pos;
+  if (pos < t.size() && t[pos] == ',') {
+    ++pos;
+    while (pos < t.size() && is_blank(t[pos])) ++pos;
+  }
+}
+
+// Parses one real constant text (no separators inside). Returns 0 or 1 (malformed).
+int parse_real(std::string_view f, double& value) {
+  char buf[128];
+  std::size_t n = 0;
+  std::size_t i = 0;
+  auto put = [&](char c) { if (n + 1 < sizeof buf) buf[n++] = c; };
+  if (i < f.size() && (f[i] == '+' || f[i] == '-')) put(f[i++]);
+  std::size_t mant_digits = 0;
+  while (i < f.size() && f[i] >= '0' && f[i] <= '9') { put(f[i++]); ++mant_digits; }
+  if (i < f.size() && f[i] == '.') {
+    put(f[i++]);
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') { put(f[i++]); ++mant_digits; }
+  }
+  if (mant_digits == 0) return 1;
+  if (i < f.size()) {
+    char c = f[i];
+    if (c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q') {
+      ++i;
+      put('e');
+    } else if (c == '+' || c == '-') {
+      put('e');  // bare signed exponent (0.1000000000+100)
+    } else {
+      return 1;
+    }
+    if (i < f.size() && (f[i] == '+' || f[i] == '-')) put(f[i++]);
+    std::size_t exp_digits = 0;
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') { put(f[i++]); ++exp_digits; }
+    if (exp_digits == 0) return 1;
+  }
+  if (i != f.size() || n + 1 >= sizeof buf) return 1;
+  buf[n] = '\0';
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtod(buf, &end);
+  if (end != buf + n) return 1;
+  return 0;
+}
+
+// Finds the next field: [start, end) of its text; returns -1 at end of list.
+int next_field(std::string_view t, std::size_t& pos, std::size_t& start, std::size_t& end) {
+  while (pos < t.size() && is_blank(t[pos])) ++pos;
+  if (pos >= t.size() || t[pos] == '/') return -1;
+  start = pos;
+  while (pos < t.size() && !is_sep(t[pos])) ++pos;
+  end = pos;
+  return 0;
+}
+
+}  // namespace
+
+// ---- output ------------------------------------------------------------------------
+void append_i(std::string& out, long long v, int w) {
+  char buf[32];
+  const int n = std::snprintf(buf, sizeof buf, "%lld", v);
+  put_field(out, buf, n, w);
+}
+void append_f(std::string& out, double v, int w, int d) { put_f_form(out, v, w, d); }
+void append_e(std::string& out, double v, int w, int d, int e) { put_exp_form(out, v, w, d, e, false); }
+void append_es(std::string& out, double v, int w, int d, int e) { put_exp_form(out, v, w, d, e, true); }
+
+void append_g(std::string& out, double v, int w, int d, int e) {
+  if (!std::isfinite(v)) return put_special(out, v, w);
+  if (d <= 0 || d > 200) return put_exp_form(out, v, w, d, e, false);
+  const double av = std::fabs(v);
+  const int blanks = e > 0 ? e + 2 : 4;
+  int k;  // digits before the point of the value rounded to d significant digits
+  if (av == 0.0) {
+    k = 1;  // zero prints as F(w-n).(d-1)
+  } else {
+    char dig[256];
+    k = sig_digits(av, d, dig) + 1;
+  }
+  if (k < 0 || k > d) return put_exp_form(out, v, w, d, e, false);
+  const int fw = w > 0 ? w - blanks : 0;
+  if (w > 0 && fw <= 0) return append_stars(out, w);
+  const std::size_t before = out.size();
+  put_f_form(out, v, fw, d - k);
+  if (w > 0 && out.size() - before == static_cast<std::size_t>(fw) && out[before] == '*') {
+    out.resize(before);
+    return append_stars(out, w);
+  }
+  out.append(static_cast<std::size_t>(blanks), ' ');
+}
+
+void append_a(std::string& out, std::string_view text, int w) {
+  if (w <= 0) {
+    out.append(text);
+  } else if (static_cast<int>(text.size()) >= w) {
+    out.append(text.substr(0, static_cast<std::size_t>(w)));
+  } else {
+    out.append(static_cast<std::size_t>(w) - text.size(), ' ');
+    out.append(text);
+  }
+}
+
+std::string fmt_i(long long v, int w) { std::string s; append_i(s, v, w); return s; }
+std::string fmt_f(double v, int w, int d) { std::string s; append_f(s, v, w, d); return s; }
+std::string fmt_e(double v, int w, int d, int e) { std::string s; append_e(s, v, w, d, e); return s; }
+std::string fmt_es(double v, int w, int d, int e) { std::string s; append_es(s, v, w, d, e); return s; }
+std::string fmt_g(double v, int w, int d, int e) { std::string s; append_g(s, v, w, d, e); return s; }
+std::string fmt_a(std::string_view text, int w) { std::string s; append_a(s, text, w); return s; }
+
+// ---- input -------------------------------------------------------------------------
+int list_read_real(std::string_view text, std::size_t& pos, double& value) {
+  std::size_t p = pos, start = 0, end = 0;
+  if (next_field(text, p, start, end) != 0) {
+    pos = p;
+    return -1;
+  }
+  double v = 0.0;
+  if (parse_real(text.substr(start, end - start), v) != 0) return 1;
+  value = v;
+  skip_separator(text, p);
+  pos = p;
+  return 0;
+}
+
+int list_read_int(std::string_view text, std::size_t& pos, long long& value) {
+  std::size_t p = pos, start = 0, end = 0;
+  if (next_field(text, p, start, end) != 0) {
+    pos = p;
+    return -1;
+  }
+  std::string_view f = text.substr(start, end - start);
+  std::size_t i = 0;
+  bool neg = false;
+  if (i < f.size() && (f[i] == '+' || f[i] == '-')) neg = f[i++] == '-';
+  if (i == f.size()) return 1;
+  long long v = 0;
+  for (; i < f.size(); ++i) {
+    if (f[i] < '0' || f[i] > '9') return 1;
+    if (v > (9223372036854775807LL - (f[i] - '0')) / 10) return 2;
+    v = v * 10 + (f[i] - '0');
+  }
+  value = neg ? -v : v;
+  skip_separator(text, p);
+  pos = p;
+  return 0;
+}
+
+int read_list_directed(const std::string& text, std::vector<double>& values) {
+  values.clear();
+  const std::string_view t(text);
+  std::size_t pos = 0;
+  while (true) {
+    while (pos < t.size() && is_blank(t[pos])) ++pos;
+    if (pos >= t.size() || t[pos] == '/') return 0;
+    if (t[pos] == ',') {  // null value
+      ++pos;
+      continue;
+    }
+    std::size_t start = pos;
+    while (pos < t.size() && !is_sep(t[pos])) ++pos;
+    std::string_view f = t.substr(start, pos - start);
+    long long repeat = 1;
+    const std::size_t star = f.find('*');
+    if (star != std::string_view::npos) {
+      repeat = 0;
+      for (std::size_t i = 0; i < star; ++i) {
+        if (f[i] < '0' || f[i] > '9' || repeat > 100000000) return 1;
+        repeat = repeat * 10 + (f[i] - '0');
+      }
+      if (star == 0 || repeat == 0) return 1;
+      f = f.substr(star + 1);
+    }
+    if (!f.empty()) {
+      double v = 0.0;
+      if (parse_real(f, v) != 0) return 1;
+      values.insert(values.end(), static_cast<std::size_t>(repeat), v);
+    }
+    skip_separator(t, pos);
+  }
+}
+
+}  // namespace vexil::core

@@ -1,0 +1,87 @@
+// core/temp_files.cpp — temporary file names. A name is taken by creating its
+// file exclusively (O_CREAT|O_EXCL): an existing file or link of that name is
+// never reused, and two requests never get the same name.
+#include "core/temp_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "core/cps.hpp"
+#include "core/file_units.hpp"
+#include "core/machine.hpp"
+
+namespace vexil::core {
+namespace {
+
+struct TempFile {
+  std::string name;
+  dev_t dev = 0;  // identity of the file we created, so that delete-all never
+  ino_t ino = 0;  // removes a file that someone else put in its place
+};
+std::vector<TempFile> recorded;
+std::mutex table_mutex;
+
+int new_name(std::string& name) {
+  std::lock_guard<std::mutex> lock(table_mutex);
+  for (int counter = 0; counter <= 9999; ++counter) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "tmp_%04d", (counter + this_cpu) % 10000);
+    const int fd = ::open(buf, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) continue;  // in use (or not creatable): next candidate
+    struct stat st{};
+    ::fstat(fd, &st);
+    ::close(fd);
+    recorded.push_back({buf, st.st_dev, st.st_ino});
+    name = buf;
+    return 0;
+  }
+  name.clear();
+  return 1;
+}
+
+void delete_all() {
+  std::lock_guard<std::mutex> lock(table_mutex);
+  for (const TempFile& t : recorded) {
+    struct stat st{};
+    if (::lstat(t.name.c_str(), &st) != 0) continue;  // gone already
+    if (st.st_dev != t.dev || st.st_ino != t.ino) continue;  // not ours any more
+    const int unit = kal_unit_of_file(t.name);
+    if (unit > 0) kal_close(unit, true);
+    else ::unlink(t.name.c_str());
+  }
+  recorded.clear();
+}
+
+}  // namespace
+
+bool is_t_file_name(const std::string& name) {
+  const std::string key = trim_right(name);
+  std::lock_guard<std::mutex> lock(table_mutex);
+  for (const TempFile& t : recorded)
+    if (t.name == key) return true;
+  return false;
+}
+
+int get_t_file_name(std::string& name, bool delete_all_files, bool* is_temporary) {
+  if (is_temporary) {
+    *is_temporary = is_t_file_name(name);
+    return 0;
+  }
+  return get_t_file_name_external(name, delete_all_files);
+}
+
+int get_t_file_name_external(std::string& name, bool delete_all_files) {
+  if (delete_all_files) {
+    delete_all();
+    return 0;
+  }
+  return new_name(name);
+}
+
+}  // namespace vexil::core
