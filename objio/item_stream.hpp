@@ -17,6 +17,7 @@ inline constexpr const char* kNoItems = "ERROR - no items";
 // ---- store (used by the parser); mode "locase"/"LOCASE" folds to lower case ----
 void oql_store_cstr(const std::string& text, const std::string& mode = "unchanged");  // text up to last non-blank; takes comment first
 void oql_store_pstr(std::string& text, const std::string& mode = "unchanged");  // moves the text into the item; takes comment first
+void oql_store_object(const std::string& name);  // object item "object " + name; takes comment first
 void oql_store_in(long long value);         // count item: integer right-aligned in 24 characters
 void oql_store_dp(double value);            // 0.ddd..D+ee form right-aligned in 24 characters
 void oql_store_comment();                   // stores the comment buffer when a comment began; empties it
@@ -47,6 +48,7 @@ void oql_backspace(int& status);            // next read returns the item read l
 void oql_nextconstr(std::string& name, int& status);    // forward to the next object item; its name (prefix added)
 void oql_locateconstr(const std::string& name, bool& found);  // position just after the named object's item (any case, wraps)
 void oql_constr_start();                    // back to the start of the object found by the latest search
+bool oql_last_is_object_item();             // the item read last is an object item (not a value that looks like one)
 
 // ---- amending (used by the checker and the object manager) ----
 void oql_update_last_ch(const std::string& text, int& status);  // replaces the text of the item read last
