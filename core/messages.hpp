@@ -19,6 +19,8 @@ void kal_lsi_block(const std::string& routine, const std::string& class_word,
 // Queues an extra line printed after the next completed message.
 void kal_lsi_error_line_add(const std::string& text);
 void kal_lsi_error_lines_clear();
+const std::string& kal_lsi_queued_lines();  // the queue, "$" before each line
+bool kal_lsi_block_open();                   // a kal_lsi_block block is not yet flushed
 // Class word -> class code (1 continuation .. 8 progress2) and code -> level.
 int get_lsi_class(const std::string& class_word);
 int lsi_get_level(int class_code);

@@ -26,7 +26,8 @@ std::string time_get_ext_command();      // takes the pending text (" " when non
 void blank_remove_cmd(std::string& s);   // squeezes blank runs, blanks out after the last ")"
 void time_start();                       // task start time := now
 void time_end();                         // "Total task time: " of a finished task
-void time_init_();                       // the start-of-run task state
+void time_init_();                       // task number 0, texts unset
+void tasks_reset_state();                // every task and timer switch to its start value (tests)
 
 // ---- timing messages ---------------------------------------------------------
 // Replaces each token beginning with "%" by the next value.

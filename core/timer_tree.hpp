@@ -40,8 +40,6 @@ void vdt_kill_tree();              // frees the whole tree
 bool vdt_tree_exists();
 bool vdt_current_view(VdtNodeView& view);  // the current block; false when none
 void vdt_write_tree(int& status);          // dumps the tree to stdout and "VDT.OUT"
-// Progress table of the open blocks to the screen and the log.
-void vdt_write(int number, double start, const std::string& title, int& status);
 void dif_len(std::string& a, std::string& b);  // pads the shorter with blanks
 
 // Time span as a 10-character text: " 5.25 sec", " 1:30 min", " 2:03 days" ...

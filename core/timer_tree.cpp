@@ -1,0 +1,302 @@
+// core/timer_tree.cpp — timer tree of the current task. Every walk is
+// iterative over the parent / sister / child links (no recursion, no stack).
+#include "core/timer_tree.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "core/clock.hpp"
+
+namespace vexil::core {
+namespace {
+
+struct Node {
+  std::string text;
+  std::int64_t n_first = 1, n_current = 1, n_last = 1;
+  double start_time = 0, elapsed = 0, special_time = 0;
+  bool finished = false, always_shown = false, sibling_average = false, show_percent = false;
+  Node* parent = nullptr;
+  Node* next_sister = nullptr;
+  Node* first_child = nullptr;
+  Node* prev_sister = nullptr;
+};
+
+Node* time_tree = nullptr;
+Node* current = nullptr;
+bool time_tree_exists = false;
+std::FILE* dump_file = nullptr;
+
+std::string left_adjust(const std::string& s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return std::string();
+  std::string r = s.substr(b);
+  while (!r.empty() && r.back() == ' ') r.pop_back();
+  return r;
+}
+
+Node* new_node(const VdtInfo& info) {
+  Node* n = new (std::nothrow) Node;
+  if (!n) return nullptr;
+  n->start_time = second();
+  n->text = left_adjust(info.text);
+  n->n_first = info.n_first;
+  n->n_current = info.n_current;
+  n->n_last = info.n_last;
+  n->elapsed = info.elapsed;
+  n->special_time = info.special_time;
+  n->finished = info.finished;
+  n->always_shown = info.always_shown;
+  n->sibling_average = info.sibling_average;
+  n->show_percent = info.show_percent;
+  return n;
+}
+
+// Frees every node below `top` (its children and their descendants), iteratively.
+void free_children(Node* top) {
+  Node* n = top->first_child;
+  while (n) {
+    if (n->first_child) {
+      n = n->first_child;
+      continue;
+    }
+    Node* next = n->next_sister;
+    Node* up = n->parent;
+    if (up && up->first_child == n) up->first_child = next;
+    delete n;
+    if (next) {
+      next->prev_sister = nullptr;
+      n = next;
+    } else {
+      n = (up == top) ? nullptr : up;
+    }
+  }
+  top->first_child = nullptr;
+}
+
+bool only_child(const Node* n) {
+  return n->parent && n->parent->first_child && !n->parent->first_child->next_sister;
+}
+
+bool children_count(const Node* n) {
+  return !n->finished && !(n->sibling_average && !only_child(n)) && n->first_child;
+}
+
+Node* last_sister(Node* n) {
+  while (n->next_sister) n = n->next_sister;
+  return n;
+}
+
+double last_value(const Node* l, double c) {
+  double e = l->elapsed, s = l->special_time;
+  double r = 0;
+  if (l->n_current != l->n_first)
+    r = static_cast<double>(l->n_last - l->n_current) /
+        static_cast<double>(l->n_current - l->n_first + 1);
+  else
+    r = static_cast<double>(l->n_last - l->n_current);
+  return c + e + (c - s + e) * r;
+}
+
+}  // namespace
+
+void vdt_kill_tree() {
+  if (time_tree) {
+    free_children(time_tree);
+    delete time_tree;
+  }
+  time_tree = nullptr;
+  current = nullptr;
+  time_tree_exists = false;
+}
+
+bool vdt_tree_exists() { return time_tree_exists; }
+
+void vdt_make_tree(const VdtInfo& info, int& status) {
+  if (time_tree_exists) vdt_kill_tree();
+  Node* root = new_node(info);
+  if (!root) {
+    status = 12;
+    return;
+  }
+  time_tree = root;
+  current = root;
+  time_tree_exists = true;
+  status = 0;
+}
+
+void vdt_make_and_goto_child(const VdtInfo& info, int& status) {
+  if (!current) {
+    status = 1;
+    return;
+  }
+  Node* node = new_node(info);
+  if (!node) {
+    status = 12;
+    return;
+  }
+  Node* cur = current;
+  double now = second();
+  if (!cur->first_child) {
+    cur->first_child = node;
+    if (!(cur->sibling_average && !only_child(cur))) cur->elapsed = now - cur->start_time;
+  } else {
+    Node* f = cur->first_child;
+    Node* l = f;
+    double sum = std::max(0.0, f->elapsed - f->special_time);
+    while (l->next_sister) {
+      l = l->next_sister;
+      sum += std::max(0.0, l->elapsed - l->special_time);
+    }
+    double avg = sum / static_cast<double>(l->n_current - f->n_first + 1);
+    l->finished = true;
+    l->elapsed = now - l->start_time;
+    node->elapsed = avg * static_cast<double>(node->n_current - node->n_first + 1);
+    l->next_sister = node;
+    node->prev_sister = l;
+  }
+  node->parent = cur;
+  current = node;
+  status = 0;
+}
+
+void vdt_go_up(int& status, std::optional<std::int64_t> count) {
+  if (!current) {
+    status = 1;
+    return;
+  }
+  Node* cur = current;
+  cur->finished = true;
+  cur->elapsed = second() - cur->start_time;
+  if (count && *count > cur->n_first) cur->n_current = *count;
+  free_children(cur);
+  if (cur->parent) current = cur->parent;
+  status = 0;
+}
+
+void set_estimated_time(double t, int& status) {
+  if (!current) {
+    status = 1;
+    return;
+  }
+  status = 0;
+  Node* cur = current;
+  if (cur->special_time > 0)
+    cur->elapsed = t >= cur->special_time ? t : cur->special_time + t;
+  else if (cur->n_first == 1)
+    cur->elapsed = t;
+}
+
+void vdt_spec_timer_start() {
+  if (current) current->special_time = second();
+}
+
+void vdt_spec_timer_stop() {
+  if (current && current->special_time != 0)
+    current->special_time = std::max(0.0, second() - current->special_time);
+}
+
+double estimate_time() {
+  if (!time_tree) return 0;
+  // Down to the deepest counting chain, then back up with one running sum.
+  Node* l = time_tree;
+  while (children_count(l)) l = last_sister(l->first_child);
+  double c = 0;
+  for (;;) {
+    double v = last_value(l, c);
+    for (Node* p = l->prev_sister; p; p = p->prev_sister) v += p->elapsed;
+    if (l == time_tree || !l->parent) return v;
+    c = v;
+    l = l->parent;
+  }
+}
+
+bool vdt_current_view(VdtNodeView& v) {
+  if (!current) return false;
+  v.text = current->text;
+  v.n_first = current->n_first;
+  v.n_current = current->n_current;
+  v.n_last = current->n_last;
+  v.start_time = current->start_time;
+  v.elapsed = current->elapsed;
+  v.special_time = current->special_time;
+  v.finished = current->finished;
+  v.sibling_average = current->sibling_average;
+  v.n_children = 0;
+  for (Node* c = current->first_child; c; c = c->next_sister) ++v.n_children;
+  return true;
+}
+
+void vdt_write_tree(int& status) {
+  if (!time_tree) {
+    status = 1;
+    return;
+  }
+  if (!dump_file) dump_file = std::fopen("VDT.OUT", "w");
+  const std::string rule(41, '=');
+  std::printf("\n%s\n", rule.c_str());
+  if (dump_file) std::fprintf(dump_file, "%s\n", rule.c_str());
+  int level = 1;
+  Node* n = time_tree;
+  while (n) {
+    std::printf("TEXT-FIELD: %s%3s%4d\n", n->text.c_str(), n->finished ? "T" : "F", level);
+    std::printf("%8lld%8lld%8lld%8lld%9.2f%9.2f\n", static_cast<long long>(n->n_first),
+                static_cast<long long>(n->n_current), static_cast<long long>(n->n_last),
+                static_cast<long long>(n->n_current - n->n_first), n->elapsed, n->special_time);
+    if (dump_file) {
+      std::fprintf(dump_file, "TEXT-FIELD: %s%3s%4d\n", n->text.c_str(), n->finished ? "T" : "F",
+                   level);
+      std::fprintf(dump_file, "%9lld%9lld%9lld%9.2f\n", static_cast<long long>(n->n_first),
+                   static_cast<long long>(n->n_current), static_cast<long long>(n->n_last),
+                   n->elapsed);
+    }
+    // Pre-order: children, then later sisters, then climb.
+    if (n->first_child) {
+      n = n->first_child;
+      ++level;
+      continue;
+    }
+    while (n && !n->next_sister) {
+      n = n->parent;
+      --level;
+    }
+    if (n) n = n->next_sister;
+  }
+  std::fflush(stdout);
+  if (dump_file) std::fflush(dump_file);
+  status = 0;
+}
+
+void dif_len(std::string& a, std::string& b) {
+  if (a.size() < b.size()) a.resize(b.size(), ' ');
+  else if (b.size() < a.size()) b.resize(a.size(), ' ');
+}
+
+std::string sec_min_hour(double t) {
+  char buf[64];
+  auto two = [](double v) { return static_cast<long long>(v); };
+  if (std::isnan(t)) t = 0;
+  if (t > 60 && t < 3600) {
+    long long w = two(t / 60);
+    std::snprintf(buf, sizeof buf, "%2lld:%02lld min", w, two((t / 60 - w) * 60));
+  } else if (t >= 3600 && t < 86400) {
+    long long w = two(t / 3600);
+    std::snprintf(buf, sizeof buf, "%2lld:%02lld hrs", w, two((t / 3600 - w) * 60));
+  } else if (t >= 86400 && t < 8640000) {
+    long long w = two(t / 86400);
+    std::snprintf(buf, sizeof buf, "%2lld:%02lld days", w, two((t / 86400 - w) * 24));
+  } else if (t >= 8640000) {
+    std::snprintf(buf, sizeof buf, " >100 days");
+  } else {
+    long long w = std::max(0LL, two(t));
+    long long h = two((t - static_cast<double>(w)) * 100);
+    if (h <= 1) h = 0;
+    std::snprintf(buf, sizeof buf, "%2lld.%02lld sec", w, h);
+  }
+  std::string s = buf;
+  s.resize(10, ' ');
+  return s;
+}
+
+}  // namespace vexil::core
