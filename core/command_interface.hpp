@@ -1,0 +1,57 @@
+// core/command_interface.hpp — hands the main program one command word at a
+// time: reads lines from the current source (internal command queue during a
+// compute, command-input file, terminal), matches each word level by level
+// against the command tree, keeps the rest of the line as argument text, and
+// tracks the current level shown by the prompt.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace vexil::core {
+
+constexpr int kCuiCommandLength = 80;    // fixed length of a command word and of the prompt
+constexpr int kCuiNextCommandLength = 2560;  // fixed copy of the argument text
+
+// Sets every item of the interface to its default; ok becomes true.
+void kal_cui_set_default(bool& ok);
+// Opens the log and result files, the command-definition file and (console
+// run) the command-input file; ok false means the run cannot go on.
+void kal_cui_chain_file(bool& ok, int& status);
+// Next command word into cui_command() and its argument text into
+// cui_next_command() / cui_next_command_p(). A blank word ends a block.
+void kal_cui_manager();
+// Next command line from the current source (called by kal_cui_manager).
+void kal_cui_get_comline(std::string& line);
+void kal_cui_manager_init();           // first-call set-up: tree, root level, prompt
+void kal_cui_customize();              // the "customize" block
+void kal_cui_close();                  // time stamp "stopped", files closed
+void kal_cui_prompt_update(int node, int root);  // prompt of a node
+void kal_cui_query_manager(int node);  // "?" listing of a node
+
+// ---- state of the interface ---------------------------------------------------
+const std::string& cui_command();      // last word, 80 characters, upper case
+const std::string& cui_command_p();    // the same word as typed (upper case)
+int cui_l_command();                   // length of the last word taken
+const std::string& cui_next_command(); // rest of the line, 2560 characters
+const std::string& cui_next_command_p();  // rest of the line, uncut
+const std::string& cui_prompt();       // prompt of the current level (80 characters)
+const std::string& cui_prompt_p();
+void cui_set_prompt(const std::string& root_word);  // root word, set before the first word
+const std::string& cui_command_file_p();           // command-definition file name
+void cui_set_command_file(const std::string& name);
+bool cui_active();                     // the command-definition file was opened
+int cui_cuifile_unit();                // unit of the command-input file
+// Closes the command-input file (it stays named); commands then come from the terminal.
+void cui_close_command_input();
+// Reopens the command-input file from its start on a new unit; status of the open.
+int cui_reopen_command_input();
+bool cui_prompt_cuifile_eof();         // at the end of the command-input file go on with the terminal
+void cui_set_prompt_cuifile_eof(bool on);
+int cui_current_level();               // node of the current level (0 before the first word)
+int cui_comtree_root();
+
+// Terminal line reader (tests replace it): returns false at the end of input.
+using CuiTerminalReader = std::function<bool(std::string& line)>;
+void cui_set_terminal_reader(CuiTerminalReader reader);  // nullptr: standard input
+
+}  // namespace vexil::core

@@ -1,0 +1,165 @@
+// core/signal_handling.cpp — signal handler of the kernel.
+#include "core/signal_handling.hpp"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "core/machine.hpp"
+#include "core/tasks.hpp"
+#include "core/temp_files.hpp"
+
+namespace vexil::core {
+namespace {
+
+const int kSignals[] = {SIGINT, SIGSEGV, SIGTERM, SIGABRT, SIGILL, SIGFPE};
+
+// Everything the handler reads is prepared here as plain characters.
+char program_name[81] = "VEXIL";
+char contact_line[201] = "Please report this error to the vexil9 maintainers.";
+constexpr int kMaxTempNames = 10000;  // "tmp_0000" .. "tmp_9999"
+char temp_names[kMaxTempNames][9];
+std::atomic<int> temp_count{0};
+std::atomic<bool> first_call{true};
+
+void copy_text(char* target, size_t size, const std::string& text) {
+  size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  memcpy(target, text.data(), n);
+  target[n] = '\0';
+  while (n > 0 && target[n - 1] == ' ') target[--n] = '\0';
+}
+
+void put(const char* text) {
+  size_t left = strlen(text);
+  while (left > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, text, left);
+    if (n <= 0) return;
+    text += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+// One line with one leading blank: the parts one after another.
+void line(const char* a = "", const char* b = "", const char* c = "") {
+  put(" ");
+  put(a);
+  put(b);
+  put(c);
+  put("\n");
+}
+
+void pause_seconds(int seconds) {
+  struct timespec t {seconds, 0};
+  while (nanosleep(&t, &t) != 0) {
+  }
+}
+
+void crash_lines(const char* code) {
+  line();
+  line("A severe internal error has occured in ", program_name, code);
+  line(contact_line);
+  line();
+}
+
+}  // namespace
+
+void signal_set_program_name(const std::string& name) {
+  copy_text(program_name, sizeof program_name, name);
+}
+
+void signal_set_contact_line(const std::string& text) {
+  copy_text(contact_line, sizeof contact_line, text);
+}
+
+void signal_note_temp_file(const std::string& name) {
+  const int n = temp_count.load(std::memory_order_relaxed);
+  if (n >= kMaxTempNames) return;
+  copy_text(temp_names[n], sizeof temp_names[n], name);
+  temp_count.store(n + 1, std::memory_order_release);
+}
+
+void signal_forget_temp_files() { temp_count.store(0, std::memory_order_release); }
+
+void signal_sync_temp_files() {
+  signal_forget_temp_files();
+  char buf[16];
+  for (int i = 0; i < kMaxTempNames; ++i) {
+    std::snprintf(buf, sizeof buf, "tmp_%04d", i);
+    if (::access(buf, F_OK) == 0 && is_t_file_name(buf)) signal_note_temp_file(buf);
+  }
+}
+
+int signal_temp_file_count() { return temp_count.load(std::memory_order_acquire); }
+
+void set_signals(bool enable_interrupt, bool no_report) {
+  dont_report_errors = no_report;
+  if (no_report) return;
+  enable_ctrl_c = enable_interrupt;
+  // Set here rather than in the handler: setenv is not safe inside a handler.
+  ::setenv("KMP_DUPLICATE_LIB_OK", "TRUE", 0);
+  struct sigaction action {};
+  action.sa_handler = kal_signal_handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  for (int s : kSignals) sigaction(s, &action, nullptr);
+}
+
+void kal_signal_handler(int signal_number) {
+  if (!first_call.exchange(false)) return;
+  // From now on every signal takes its default action.
+  struct sigaction deflt {};
+  deflt.sa_handler = SIG_DFL;
+  sigemptyset(&deflt.sa_mask);
+  for (int s : kSignals) sigaction(s, &deflt, nullptr);
+  if (dont_report_errors) return;
+  time_screen_output_off_external();
+
+  if (signal_number == SIGINT && !enable_ctrl_c) {
+    line("Background process for ", program_name);
+    line("Please use the preprocessor to exit");
+    line("(Breaking again will terminate process)");
+    return;
+  }
+  if (this_cpu == 0) {
+    switch (signal_number) {
+      case SIGINT:
+        line();
+        line();
+        line("CTRL+C detected!");
+        line(program_name, " aborted by user");
+        break;
+      case SIGTERM:
+        line();
+        line("Termination request received from the operating system");
+        pause_seconds(4);
+        line(program_name, " aborting");
+        break;
+      case SIGSEGV: crash_lines(". Error code 1"); break;
+      case SIGABRT: crash_lines(". Error code 2"); break;
+      case SIGILL: crash_lines(". Error code 3"); break;
+      case SIGFPE:
+        line();
+        line("A floating point exception has occured in ", program_name, ".");
+        line(contact_line);
+        line();
+        break;
+      default: break;
+    }
+  }
+  const int n = temp_count.load(std::memory_order_acquire);
+  for (int i = 0; i < n; ++i) ::unlink(temp_names[i]);
+  if (keep_window_open) {
+    line("Press enter to continue");
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+    }
+  }
+  ::_exit(1);
+}
+
+}  // namespace vexil::core

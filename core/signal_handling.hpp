@@ -1,0 +1,27 @@
+// core/signal_handling.hpp — the handler that explains an interrupt, a
+// termination request or a crash on the terminal, deletes the run's temporary
+// files and ends the process with exit status 1. The handler itself only
+// writes, unlinks prepared names and exits, so it is safe on any thread.
+#pragma once
+#include <string>
+
+namespace vexil::core {
+
+// Installs the handler for SIGINT, SIGSEGV, SIGTERM, SIGABRT, SIGILL and
+// SIGFPE. enable_interrupt: an interrupt ends the run (console run);
+// no_report: nothing is installed.
+void set_signals(bool enable_interrupt, bool no_report);
+// The handler; acts on its first call only, later signals take their default action.
+void kal_signal_handler(int signal_number);
+
+// Texts of the handler, prepared on the main thread before any signal.
+void signal_set_program_name(const std::string& name);
+void signal_set_contact_line(const std::string& text);
+// Names of temporary files the handler deletes.
+void signal_note_temp_file(const std::string& name);
+void signal_forget_temp_files();
+// Refreshes those names from the run's table of temporary files.
+void signal_sync_temp_files();
+int signal_temp_file_count();
+
+}  // namespace vexil::core
