@@ -145,8 +145,8 @@ void put_f_form(std::string& out, double v, int w, int d) {
   }
   int n = std::snprintf(buf, static_cast<std::size_t>(cap), "%.*f", d, v);
   if (d == 0) buf[n++] = '.';  // Fortran always writes the decimal point
-  if (w > 0 && n > w) {
-    // Drop the optional leading zero of a value below one.
+  if (w <= 0 || n > w) {
+    // Drop the optional leading zero of a value below one (always in F0.d).
     const int zero_at = buf[0] == '-' ? 1 : 0;
     if (buf[zero_at] == '0' && n > zero_at + 1 && buf[zero_at + 1] == '.') {
       std::memmove(buf + zero_at, buf + zero_at + 1, static_cast<std::size_t>(n - zero_at - 1));
