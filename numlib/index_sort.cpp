@@ -1,0 +1,174 @@
+// numlib/index_sort.cpp — index quicksorts: median-of-three with one final
+// insertion sort for numbers; a varying-pivot quicksort for texts.
+#include "numlib/index_sort.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace vexil::numlib {
+namespace {
+
+constexpr int kStack = 32;
+
+template <class Key>
+void numeric_sort(int n, const Key* keys, int* index) {
+  if (n <= 0) return;
+  for (int i = 0; i < n; ++i) index[i] = i;
+  auto key = [&](int pos) { return keys[index[pos]]; };
+  if (n > 9) {
+    int stack_l[kStack], stack_r[kStack];
+    int top = 0;
+    int l = 0, r = n - 1;
+    for (;;) {
+      const int mid = (l + r) / 2;
+      if (key(mid) < key(l)) std::swap(index[mid], index[l]);
+      if (key(r) < key(l)) std::swap(index[r], index[l]);
+      if (key(r) < key(mid)) std::swap(index[r], index[mid]);
+      const Key pivot = key(mid);
+      int i = l + 1, j = r - 1;
+      for (;;) {
+        while (key(i) < pivot) ++i;
+        while (pivot < key(j)) --j;
+        if (i < j) {
+          std::swap(index[i], index[j]);
+          ++i;
+          --j;
+        } else {
+          break;
+        }
+      }
+      const int left_len = i - l, right_len = r - j;
+      const bool left_long = left_len > 9, right_long = right_len > 9;
+      if (left_long && right_long) {
+        if (right_len >= left_len) {
+          stack_l[top] = j + 1, stack_r[top] = r, ++top;
+          r = i - 1;
+        } else {
+          stack_l[top] = l, stack_r[top] = i - 1, ++top;
+          l = j + 1;
+        }
+      } else if (left_long) {
+        r = i - 1;
+      } else if (right_long) {
+        l = j + 1;
+      } else {
+        if (top == 0) break;
+        --top;
+        l = stack_l[top];
+        r = stack_r[top];
+      }
+    }
+  }
+  for (int i = 1; i < n; ++i) {
+    const int v = index[i];
+    int k = i - 1;
+    while (k >= 0 && keys[v] < keys[index[k]]) {
+      index[k + 1] = index[k];
+      --k;
+    }
+    index[k + 1] = v;
+  }
+}
+
+// a < b as blank-padded texts of equal length, by character code.
+bool text_less(const std::string& a, const std::string& b) {
+  const std::size_t n = std::max(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char ca = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
+    const unsigned char cb = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
+    if (ca != cb) return ca < cb;
+  }
+  return false;
+}
+
+}  // namespace
+
+void qsort(int n, const double* keys, int* index) { numeric_sort(n, keys, index); }
+
+void qsort_i(int n, const int* keys, int* index) { numeric_sort(n, keys, index); }
+
+void qsort_c(int n, const std::string* keys, int* index) {
+  if (n <= 0) return;
+  for (int i = 0; i < n; ++i) index[i] = i;
+  auto gt = [&](int pos, const std::string& t) { return text_less(t, keys[index[pos]]); };
+  auto lt = [&](int pos, const std::string& t) { return text_less(keys[index[pos]], t); };
+  int stack_i[kStack], stack_j[kStack];
+  int top = 0;
+  double r = 0.375;
+  int i = 0, j = n - 1;
+  std::string t;  // copy of the pivot key
+  enum class Step { start, partition, check, next } step = Step::start;
+  for (;;) {
+    switch (step) {
+      case Step::start:
+        if (i >= j) {
+          step = Step::next;
+          break;
+        }
+        if (r <= 0.5898437) r += 0.0390625;
+        else r -= 0.21875;
+        step = Step::partition;
+        break;
+      case Step::partition: {
+        const int p = i + static_cast<int>((j - i) * r);
+        t = keys[index[p]];
+        if (gt(i, t)) {
+          std::swap(index[i], index[p]);
+          t = keys[index[p]];
+        }
+        if (lt(j, t)) {
+          std::swap(index[j], index[p]);
+          t = keys[index[p]];
+          if (gt(i, t)) {
+            std::swap(index[i], index[p]);
+            t = keys[index[p]];
+          }
+        }
+        int l = j, k = i;
+        for (;;) {
+          do --l; while (gt(l, t));
+          do ++k; while (lt(k, t));
+          if (k <= l) std::swap(index[k], index[l]);
+          else break;
+        }
+        if (l - i > j - k) {
+          stack_i[top] = i, stack_j[top] = l, ++top;
+          i = k;
+        } else {
+          stack_i[top] = k, stack_j[top] = j, ++top;
+          j = l;
+        }
+        step = Step::check;
+        break;
+      }
+      case Step::check:
+        if (j - i >= 11) {
+          step = Step::partition;
+        } else if (i == 0) {
+          step = Step::start;
+        } else {
+          // Straight insertion; the entry before the segment is not greater than any in it.
+          for (int a = i + 1; a <= j; ++a) {
+            const int v = index[a];
+            int b = a - 1;
+            while (b >= i - 1 && text_less(keys[v], keys[index[b]])) {
+              index[b + 1] = index[b];
+              --b;
+            }
+            index[b + 1] = v;
+          }
+          step = Step::next;
+        }
+        break;
+      case Step::next:
+        if (top == 0) return;
+        --top;
+        i = stack_i[top];
+        j = stack_j[top];
+        step = Step::check;
+        break;
+    }
+  }
+}
+
+}  // namespace vexil::numlib
