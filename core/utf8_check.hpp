@@ -1,0 +1,17 @@
+// core/utf8_check.hpp — UTF-8 structure check with an ASCII look-alike repair
+// (Latin-1 letters folded to plain letters); physical memory size.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace vexil::core {
+
+// 1 when the first n bytes are well-formed UTF-8, else 0; with replace != 0
+// every offending byte is replaced in place by its look-alike.
+int check_utf8_string(char* text, int n, int replace);
+int check_utf8_string(std::string& text, bool replace);
+char utf8_look_alike(unsigned char byte);  // replacement of an offending byte
+std::uint64_t avail_mem();                 // physical memory in bytes; 0 when unknown
+std::uint32_t avail_mem_apple();           // the same, limited to 32 bits
+
+}  // namespace vexil::core
