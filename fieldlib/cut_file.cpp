@@ -26,7 +26,15 @@ namespace field_file {
 
 namespace {
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+std::string error_mess;  // last failure of the cut or grid file body
+}  // namespace
+
+void report(int object_number, const std::string& tag, const std::string& text) {
+  error_mess = text.substr(0, 132);
+  objman::om_error(object_number, tag, "FATAL", error_mess);
 }
+
+const std::string& last_error() { return error_mess; }
 
 void append_point_line(std::string& out, const CVec3& values, int n_comp) {
   for (int i = 0; i < n_comp; ++i) {
@@ -69,6 +77,20 @@ int make_temp_beside(const std::string& target, std::string& temp_name) {
     if (errno != EEXIST) return 1;
   }
   return 1;
+}
+
+int open_output(const std::string& path, const std::string& summary_name,
+                const std::string& meta_data, int summary_type, int object_number, int near_far,
+                int& unit) {
+  const bool direct = path == summary_name;
+  core::output_file_summary_meta_data() = meta_data;  // lent; the caller keeps its copy
+  int st = 0;
+  core::kal_open_write(path, "formatted", "UNKNOWN", unit, st, false, false,
+                       direct ? summary_type : -100, 2, object_number, near_far);
+  if (st == 0 && !direct && summary_type != -100 && core::write_output_file_summary())
+    core::add_to_output_file_summary(summary_type, 2, object_number, summary_name, near_far == 1);
+  core::output_file_summary_meta_data().clear();
+  return st;
 }
 
 int read_record(int unit, std::string& line) {
@@ -196,7 +218,7 @@ std::string header_mismatch(const CutHeader& h, const cut_io& io, int row_length
 // Error exit: one report, status 1, units closed, an unfinished addition dropped
 // (the file itself was never touched).
 void fail(cut_io& io, const std::string& text, int& status) {
-  objman::om_error(io.object_number, kTag, "FATAL", text.substr(0, 132));
+  field_file::report(io.object_number, kTag, text);
   status = 1;
   if (io.in_unit >= 0) core::kal_close(io.in_unit);
   if (io.out_unit >= 0) core::kal_close(io.out_unit);
@@ -210,19 +232,11 @@ void fail(cut_io& io, const std::string& text, int& status) {
   state.out.clear();
 }
 
-// Opens path for writing into out_unit; with summary the entry for the cut file is
-// made by the open itself, otherwise (a temporary file) it is added for the file name.
-bool open_output(cut_io& io, const std::string& path, int near_far, bool summary) {
-  std::string& pending = core::output_file_summary_meta_data();
-  pending = io.meta_data;  // lent for the entry; the record keeps its copy
-  int unit = -1, st = 0;
-  core::kal_open_write(path, "formatted", "UNKNOWN", unit, st, false, false,
-                       summary ? io.summary_type : -100, 2, io.object_number, near_far);
-  if (st == 0 && !summary && core::write_output_file_summary() && io.summary_type != -100)
-    core::add_to_output_file_summary(io.summary_type, 2, io.object_number, io.file_name,
-                                     near_far == 1);
-  core::output_file_summary_meta_data().clear();
-  if (st != 0) return false;
+bool open_output(cut_io& io, const std::string& path, int near_far) {
+  int unit = -1;
+  if (field_file::open_output(path, io.file_name, io.meta_data, io.summary_type, io.object_number,
+                              near_far, unit) != 0)
+    return false;
   io.out_unit = unit;
   return true;
 }
@@ -323,7 +337,7 @@ void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, boo
   state.wide_count = p.row_length >= 10000;
 
   if (io.mode == 3) {
-    if (!open_output(io, name, field.near_far_flag, true)) {
+    if (!open_output(io, name, field.near_far_flag)) {
       objman::error_mess_add_lines.push_back("Could not open file: " + name);
       return fail(io, "Path does not exist or file is write-protected.", status);
     }
@@ -332,7 +346,7 @@ void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, boo
     if (field_file::make_temp_beside(name, state.temp_name) != 0)
       return fail(io, "Could not write to temporary file", status);
     state.out_is_temp = true;
-    if (!open_output(io, state.temp_name, field.near_far_flag, false))
+    if (!open_output(io, state.temp_name, field.near_far_flag))
       return fail(io, "Could not write to temporary file", status);
   }
 }
@@ -445,6 +459,8 @@ void close_cut(cut_io& io, int& status) {
 }
 
 }  // namespace
+
+const std::string& field_lib_io_error_mess() { return field_file::last_error(); }
 
 bool equidistant(int n, const std::vector<double>& x) {
   if (n < 1) return true;

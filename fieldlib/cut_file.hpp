@@ -49,12 +49,18 @@ struct cut_io {
 // geometry from the file instead of checking it.
 void field_lib_io_cut(int i_part, partition_data& partitions, cut_io& io, field_type& field,
                       int& status, std::optional<bool> from_file = std::nullopt);
+// Text of the last failure of the cut or grid file body (at most 132 characters).
+const std::string& field_lib_io_error_mess();
 // True when the first n angles of x are evenly spaced (within 0.001 of the step), or n < 1.
 bool equidistant(int n, const std::vector<double>& x);
 
 // ---- helpers shared by the cut and grid file bodies ------------------------------
 namespace field_file {
 
+// Keeps text (cut to 132 characters) as the last failure and reports it through
+// om_error at level FATAL under the routine tag.
+void report(int object_number, const std::string& tag, const std::string& text);
+const std::string& last_error();
 // Appends one point line: real and imaginary parts of components 1..n_comp,
 // each E18.10; a part below 1e-99 in magnitude is written as 0.
 void append_point_line(std::string& out, const CVec3& values, int n_comp);
@@ -64,6 +70,13 @@ int write_buffered(int unit, std::string& buffer, bool force);
 // Creates a new empty temporary file in the folder of target (rename to target
 // is then atomic). Returns 0, or 1 when none can be made.
 int make_temp_beside(const std::string& target, std::string& temp_name);
+// Opens path for writing (form "formatted", rule "UNKNOWN"). The output-file
+// summary entry is for summary_name with meta_data lent as its parameter lines:
+// made by the open when path is summary_name, else added for summary_name.
+// Returns 0 or the open status.
+int open_output(const std::string& path, const std::string& summary_name,
+                const std::string& meta_data, int summary_type, int object_number, int near_far,
+                int& unit);
 // Reads one line; a last line without line end counts as read. 0, -1 end of file, >0 error.
 int read_record(int unit, std::string& line);
 // Reads count reals in free form, continuing on the next lines when a line holds
