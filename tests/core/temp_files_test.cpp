@@ -1,0 +1,118 @@
+// Temporary file names: exclusive creation, recognition and deletion.
+#include "core/temp_files.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "core/file_units.hpp"
+
+namespace vexil::core {
+namespace {
+
+// Runs each test in a fresh working folder, since the names live there.
+class TempFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    char buf[4096];
+    old_ = ::getcwd(buf, sizeof buf);
+    dir_ = testing::TempDir() + "/temp_files_" + std::to_string(::getpid());
+    ::mkdir(dir_.c_str(), 0755);
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    std::string none;
+    get_t_file_name(none, true);
+    kal_close_all();
+    ASSERT_EQ(::chdir(old_.c_str()), 0);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  static bool exists(const std::string& n) {
+    struct stat st{};
+    return ::lstat(n.c_str(), &st) == 0;
+  }
+  static std::string slurp(const std::string& n) {
+    std::ifstream in(n);
+    std::string s;
+    std::getline(in, s);
+    return s;
+  }
+  std::string old_, dir_;
+};
+
+TEST_F(TempFiles, NamesSkipExistingFilesAndNeverRepeat) {
+  std::ofstream("tmp_0000") << "someone else's\n";
+  std::ofstream("tmp_0001") << "someone else's\n";
+  ASSERT_EQ(::symlink("tmp_0000", "tmp_0003"), 0);  // a link is never written through
+  std::string a, b, c;
+  EXPECT_EQ(get_t_file_name(a, false), 0);
+  EXPECT_EQ(a, "tmp_0002");
+  // Asked again before the caller wrote anything: still a different name.
+  EXPECT_EQ(get_t_file_name(b, false), 0);
+  EXPECT_EQ(b, "tmp_0004");
+  EXPECT_EQ(get_t_file_name_external(c, false), 0);
+  EXPECT_EQ(c, "tmp_0005");
+  EXPECT_TRUE(exists("tmp_0002"));
+  EXPECT_EQ(slurp("tmp_0000"), "someone else's");
+}
+
+TEST_F(TempFiles, QueryMatchesRecordedNamesOnly) {
+  std::string a;
+  ASSERT_EQ(get_t_file_name(a, false), 0);
+  struct Row { std::string name; bool is_temp; };
+  for (const Row& r : {Row{a, true}, Row{a + "   ", true}, Row{"TMP_0000", false},
+                       Row{"tmp_0001", false}, Row{"", false}}) {
+    bool is_temp = !r.is_temp;
+    std::string n = r.name;
+    EXPECT_EQ(get_t_file_name(n, true, &is_temp), 0);  // the query wins over delete-all
+    EXPECT_EQ(is_temp, r.is_temp) << "'" << r.name << "'";
+    EXPECT_EQ(is_t_file_name(r.name), r.is_temp);
+  }
+  EXPECT_TRUE(exists(a));  // the query deleted nothing
+}
+
+TEST_F(TempFiles, DeleteAllRemovesOnlyOwnFiles) {
+  std::ofstream("tmp_0000") << "foreign\n";
+  std::string a, b;
+  get_t_file_name(a, false);
+  get_t_file_name(b, false);
+  // One file is still open for writing on a unit; the other was replaced by
+  // somebody else's file after we handed it out.
+  int unit = 0, st = -1;
+  kal_open_write(a, "FORMATTED", "UNKNOWN", unit, st, false, false, -100);
+  ASSERT_EQ(st, 0);
+  kal_write_line(unit, "scratch");
+  std::ofstream("other") << "not ours\n";
+  ASSERT_EQ(::rename("other", b.c_str()), 0);
+  std::string none = " ";
+  EXPECT_EQ(get_t_file_name_external(none, true), 0);
+  EXPECT_FALSE(exists(a));
+  EXPECT_FALSE(kal_unit_is_open(unit));  // closed on its owner's unit
+  EXPECT_TRUE(exists(b));
+  EXPECT_TRUE(exists("tmp_0000"));
+  EXPECT_FALSE(is_t_file_name(a));
+  // Names start again from the lowest free one.
+  std::string c;
+  get_t_file_name(c, false);
+  EXPECT_EQ(c, a);
+}
+
+TEST_F(TempFiles, NoFreeNameIsAFailure) {
+  for (int i = 0; i <= 9999; ++i) {
+    char n[16];
+    std::snprintf(n, sizeof n, "tmp_%04d", i);
+    std::ofstream(n).put('x');
+  }
+  std::string a = "x";
+  EXPECT_EQ(get_t_file_name(a, false), 1);
+  EXPECT_EQ(a, "");
+  EXPECT_EQ(slurp("tmp_9999"), "x");
+}
+
+}  // namespace
+}  // namespace vexil::core
