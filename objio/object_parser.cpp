@@ -21,6 +21,14 @@ long sequence_no = 0;
 long table_no = 0;
 std::vector<long> no_sequence_elem;
 std::vector<long> no_table_elem;
+ParserReport last_report;
+
+void send_block(const std::string& first, const std::string& second) {
+  last_report.class_word = "FATAL";
+  last_report.lines = {first, second};
+  core::kal_lsi_block("PARSER", "FATAL", first, "append");
+  core::kal_lsi_block(" ", " ", second, "flush");
+}
 
 std::string trim_right(const std::string& s) {
   size_t n = s.find_last_not_of(' ');
@@ -330,7 +338,10 @@ void oql_deallocate() {
 
 }  // namespace
 
+const ParserReport& oql_last_report() { return last_report; }
+
 void oqlsbpar_init() {
+  last_report = ParserReport{};
   scanner_reset();
   sequence_no = 0;
   table_no = 0;
@@ -350,14 +361,15 @@ void oqlsbpar_error(const std::string& message, bool name_flag) {
   const size_t colon = message.find(':');
   if (message.find("Warning") != std::string::npos) {
     std::string text = colon == std::string::npos ? message : message.substr(colon + 1);
-    core::kal_lsi_send("PARSER", "WARNING", cut(text + " near line " + line_no, 79));
+    last_report.class_word = "WARNING";
+    last_report.lines = {cut(text + " near line " + line_no, 79)};
+    core::kal_lsi_send("PARSER", "WARNING", last_report.lines[0]);
     return;
   }
 
   std::string first = trim_right(message);
   if (st.file_input) first += " in or preceding line " + line_no;
-  core::kal_lsi_block("PARSER", "FATAL", cut(first, 79), "append");
-
+  first = cut(first, 79);
   std::string second;
   const std::string current = trim_right(st.name);
   const std::string previous = trim_right(st.last_name);
@@ -373,7 +385,7 @@ void oqlsbpar_error(const std::string& message, bool name_flag) {
   } else {
     second = " ";
   }
-  core::kal_lsi_block(" ", " ", second, "flush");
+  send_block(first, second);
   st.icode = 1;
 }
 
@@ -391,11 +403,9 @@ int oql_subset_parser(const std::string& file_name, const std::string& text, con
     if (open_status != 0) {
       st.error_issued = true;
       if (open_status == 2) {
-        core::kal_lsi_block("PARSER", "FATAL", "KOB file does not exist!", "append");
-        core::kal_lsi_block(" ", " ", "File name:" + trim_right(file_name), "flush");
+        send_block("KOB file does not exist!", "File name:" + trim_right(file_name));
       } else {
-        core::kal_lsi_block("PARSER", "FATAL", "Cannot open ", "append");
-        core::kal_lsi_block(" ", " ", "KOB file " + file_name, "flush");
+        send_block("Cannot open ", "KOB file " + file_name);
       }
       status = 1;
       st.icode = 0;

@@ -4,6 +4,7 @@
 // cells, the second stores the items. Main thread only; one parse at a time.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace vexil::objio {
 
@@ -21,6 +22,14 @@ inline int oql_subset_parser(const std::string& file_name, const std::string& te
 // Reports a syntax error or warning from "PARSER"; only the first report of a parse
 // is shown. name_flag: the second line shows the illegal name.
 void oqlsbpar_error(const std::string& message, bool name_flag);
+
+// The report given since the last parse began, as sent: class word ("FATAL",
+// "WARNING") and its lines; empty when none was given (diagnostics and tests).
+struct ParserReport {
+  std::string class_word;
+  std::vector<std::string> lines;
+};
+const ParserReport& oql_last_report();
 
 // Resets the parser and the scanner and frees the item stream.
 void oqlsbpar_init();
