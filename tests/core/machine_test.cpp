@@ -1,0 +1,138 @@
+// Machine layer: path search, shell commands, folders, arguments, threads.
+#include "core/machine.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vexil::core {
+namespace {
+
+class Machine : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::TempDir() + "/machine_" + std::to_string(::getpid());
+    ::mkdir(dir_.c_str(), 0755);
+    ::mkdir((dir_ + "/x").c_str(), 0755);
+    std::ofstream(dir_ + "/x/prog.cmd") << "QUIT\n";
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  std::string dir_;
+};
+
+TEST_F(Machine, FindFileSkipsEmptyEntriesAndKeepsOneSlash) {
+  struct Row { std::string list; std::string file; std::string found; };
+  const std::vector<Row> rows = {
+      {"/usr/bin::" + dir_ + "/x/", "prog.cmd", dir_ + "/x/prog.cmd"},
+      {":" + dir_ + "/x", "prog.cmd", dir_ + "/x/prog.cmd"},
+      {dir_ + "/x:", "  prog.cmd  ", dir_ + "/x/prog.cmd"},
+      {"/usr/bin:" + dir_, "prog.cmd", ""},
+      {"", "prog.cmd", ""},
+      {dir_, "x", ""},  // a folder is not a file
+  };
+  for (const Row& r : rows) {
+    ::setenv("VEXIL_TEST_PATH", r.list.c_str(), 1);
+    std::string path = "junk";
+    const int len = kal_findfile(r.file, "VEXIL_TEST_PATH", path);
+    EXPECT_EQ(path, r.found) << r.list;
+    EXPECT_EQ(len, static_cast<int>(r.found.size())) << r.list;
+  }
+  ::unsetenv("VEXIL_TEST_PATH");
+  std::string path;
+  EXPECT_EQ(kal_findfile("prog.cmd", "VEXIL_TEST_PATH", path), 0);
+}
+
+TEST_F(Machine, SystemCommandStatus) {
+  struct Row { std::string command; int status; };
+  for (const Row& r : {Row{"true", 0}, Row{"false", 1}, Row{"no_such_program_vexil_xyz", 1},
+                       Row{"exit 3", 1}, Row{"cat", 0}}) {  // cat reads /dev/null: ends at once
+    int status = -1;
+    kal_system_command(r.command + " 2>/dev/null", status);
+    EXPECT_EQ(status, r.status) << r.command;
+  }
+}
+
+TEST_F(Machine, ChdirRemovesQuotes) {
+  char buf[4096];
+  const std::string old = ::getcwd(buf, sizeof buf);
+  int status = -1;
+  kal_chdir("   ", status);
+  EXPECT_EQ(status, 1);
+  kal_chdir("  \"" + dir_ + "/x\"  ", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(std::ifstream("prog.cmd").good());
+  kal_chdir(dir_ + "/missing", status);
+  EXPECT_EQ(status, 1);
+  kal_chdir(old, status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(Machine, RenameAndModificationTime) {
+  const std::string a = dir_ + "/a.txt", b = dir_ + "/b.txt";
+  EXPECT_EQ(get_file_modification_time(a), 0);
+  std::ofstream(a) << "1\n";
+  const long long t1 = get_file_modification_time(a);
+  EXPECT_GT(t1, 0);
+  int status = -1;
+  kal_rename_file(a, b, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(get_file_modification_time(a), 0);
+  EXPECT_EQ(get_file_modification_time(b), t1);
+  kal_rename_file(a, b, status);
+  EXPECT_NE(status, 0);
+}
+
+TEST_F(Machine, ArgumentsAreTrimmed) {
+  std::string long_arg(600, 'a');
+  std::vector<std::string> args = {"vexil9", "  run.cmf ", "", long_arg};
+  std::vector<char*> argv;
+  for (auto& s : args) argv.push_back(s.data());
+  kal_set_args(static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(kal_nargs(), 4);
+  std::string a;
+  kal_getarg(1, a);
+  EXPECT_EQ(a, "run.cmf");
+  kal_getarg(2, a);
+  EXPECT_EQ(a, "");
+  kal_getarg(3, a);
+  EXPECT_EQ(a, long_arg);
+  kal_getarg(9, a);
+  EXPECT_EQ(a, "");
+}
+
+TEST_F(Machine, PlatformUserPidThreads) {
+  std::string text;
+  get_platform_string(text);
+#if defined(__APPLE__)
+  EXPECT_EQ(text, "(Mac OS X Intel 64-bit)");
+#elif defined(__linux__) && defined(__x86_64__)
+  EXPECT_EQ(text, "(Linux x86 64-bit)");
+#endif
+  int pid = 0;
+  kal_get_pid(pid);
+  EXPECT_EQ(pid, static_cast<int>(::getpid()));
+  std::string user;
+  int status = -1;
+  kal_get_username(user, status);
+  EXPECT_EQ(status, 0);
+
+  ::setenv("OMP_NUM_THREADS", "3", 1);  // read by the runtime only at start: keep it
+  kal_parallel_init(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(n_threads, 3);  // the team follows the variable
+  EXPECT_EQ(n_threads_total, n_threads);
+  EXPECT_STREQ(std::getenv("OMP_NUM_THREADS"), "3");
+
+  std::string cmd, idl;
+  cmd_idl_fixed_names(cmd, idl);
+  EXPECT_EQ(cmd.substr(cmd.size() - 10), "/vexil.cmd");
+  EXPECT_EQ(idl.substr(idl.size() - 10), "/vexil.idl");
+}
+
+}  // namespace
+}  // namespace vexil::core
