@@ -21,7 +21,7 @@ std::string free_real(double v) {
     std::snprintf(buf, sizeof buf, "%.14e", v);
     const int e10 = std::atoi(std::strchr(buf, 'e') + 1);
     if (e10 >= -1 && e10 <= 14) {
-      std::snprintf(buf, sizeof buf, "%.*f", 14 - e10, v);
+      std::snprintf(buf, sizeof buf, "%#.*f", 14 - e10, v);  // '#': point kept at 0 decimals
       return buf;
     }
   }
