@@ -90,7 +90,7 @@ void signal_sync_temp_files() {
   char buf[16];
   for (int i = 0; i < kMaxTempNames; ++i) {
     std::snprintf(buf, sizeof buf, "tmp_%04d", i);
-    if (::access(buf, F_OK) == 0 && is_t_file_name(buf)) signal_note_temp_file(buf);
+    if (is_t_file_name(buf) && ::access(buf, F_OK) == 0) signal_note_temp_file(buf);
   }
 }
 

@@ -1,0 +1,243 @@
+// core/main_loop.cpp — the main command loop of vexil9 and its built-in
+// commands and blocks. Every block mirrors a nesting word of the command tree
+// and reads words until the blank word that closes it.
+#include <string>
+
+#include "core/command_interface.hpp"
+#include "core/cps.hpp"
+#include "core/machine.hpp"
+#include "core/main_program.hpp"
+#include "core/messages.hpp"
+#include "core/output_file_summary.hpp"
+#include "core/run_state.hpp"
+#include "core/signal_handling.hpp"
+#include "core/tasks.hpp"
+#include "objman/object_manager.hpp"
+
+namespace vexil::core {
+namespace {
+
+// Next command word, lower case and trimmed ("" for the blank word).
+std::string next_word() {
+  kal_cui_manager();
+  return to_lower(trim(cui_command()));
+}
+
+std::string argument_text() { return trim(cui_next_command_p()); }
+
+void om(const std::string& request) { objman::object_manager(request, argument_text()); }
+
+// A built-in whose subsystem is not part of this build: reported as a failure.
+void not_available(const std::string& routine, const std::string& what) {
+  kal_lsi_send(routine, "FATAL", what + " is not available in this build");
+}
+
+// A sub-block mapping words to object-manager requests.
+struct WordRequest {
+  const char* word;
+  const char* request;
+};
+template <size_t N>
+void request_block(const WordRequest (&table)[N]) {
+  for (std::string w = next_word(); !w.empty(); w = next_word()) {
+    for (const WordRequest& e : table)
+      if (w == e.word) om(e.request);
+  }
+}
+
+void prg_command() {
+  static const char* const requests[] = {"object",       "function",     "reorder_functions",
+                                         "deleteall",    "prefixdelete", "create_plot_objects"};
+  for (std::string w = next_word(); !w.empty(); w = next_word()) {
+    for (const char* r : requests)
+      if (w == r) om(r);
+    if (kal_lsi_fatal_issued() && !lsi_background) return;
+  }
+}
+
+void prg_file_type() { not_available("PRG_FILE_TYPE", "File-type detection"); }
+
+void prg_files() {
+  static const WordRequest read[] = {
+      {"object", "readobject"}, {"all", "readall"}, {"prefixall", "readprefixall"}, {"cmf", "readcmf"}};
+  static const WordRequest write[] = {
+      {"object", "writeobject"},  {"add_object", "writeobject_add"}, {"all", "writeall"},
+      {"prefixall", "writeprefixall"}, {"submit_all", "writeall_submit"}, {"cmf", "writecmf"},
+      {"cmf_all", "writecmf_all"}, {"submit_cmf", "writecmf_submit"}, {"temp", "writetemp"}};
+  static const WordRequest import[] = {{"object", "importobject"}, {"cmf", "appendcmf"}};
+  for (std::string w = next_word(); !w.empty(); w = next_word()) {
+    if (w == "read") request_block(read);
+    else if (w == "write") request_block(write);
+    else if (w == "import") request_block(import);
+    else if (w == "listall") om("listall");
+    else if (w == "type") prg_file_type();
+  }
+}
+
+void prg_browse() {
+  static const WordRequest top[] = {
+      {"class", "browseclass"},         {"ghosts", "browseghost"},
+      {"ghosts_class", "browseghost_class"}, {"incomplete", "browseincmpl"},
+      {"objects", "browseobject"},      {"changed", "browse_changed"},
+      {"changed_since", "browse_changed_since"}, {"changed_functions", "browse_changed_functions"},
+      {"number", "browse_number"},      {"name", "browse_name"},
+      {"foreign", "browse_foreign"}};
+  static const WordRequest references[] = {{"to", "browserefs_to"}, {"from", "browserefs_from"}};
+  static const WordRequest real[] = {{"class", "browse_real_class"}, {"objects", "browse_real_object"}};
+  static const WordRequest functions[] = {
+      {"all", "browsefunction"},        {"class", "browsefunctionclass"},
+      {"active", "browsefunctionactive"}, {"incomplete", "browsefunctionincmpl"},
+      {"references", "browsefunctionrefs"}};
+  for (std::string w = next_word(); !w.empty(); w = next_word()) {
+    if (w == "references") {
+      request_block(references);
+    } else if (w == "real") {
+      request_block(real);
+    } else if (w == "functions") {
+      for (std::string f = next_word(); !f.empty(); f = next_word()) {
+        bool known = false;
+        for (const WordRequest& e : functions)
+          if (f == e.word) {
+            om(e.request);
+            known = true;
+          }
+        if (!known) om("browsefunctn");
+      }
+    } else {
+      for (const WordRequest& e : top)
+        if (w == e.word) om(e.request);
+    }
+  }
+}
+
+void prg_query() {
+  for (std::string w = next_word(); !w.empty(); w = next_word()) {
+    if (w == "uninitialized") {
+      request_block({{"attributes", "query"}, {"vexil_time", "time_query"}});
+    } else if (w == "vexil_time") {
+      om("time_query");
+    }
+  }
+}
+
+void prg_show() {
+  for (std::string w = next_word(); !w.empty(); w = next_word()) {
+    if (w != "file_access") continue;
+    for (std::string f = next_word(); !f.empty(); f = next_word()) {
+      if (f == "object" || f == "all_objects" || f == "commands" || f == "files_all")
+        not_available("PRG_SHOW", "The list of files accessed");
+    }
+  }
+}
+
+void prg_navigate() {
+  static std::string navigator_status;  // text of the last "oc_status_set"
+  for (std::string w = next_word(); !w.empty(); w = next_word()) {
+    if (w == "oc_status_set") navigator_status = argument_text();
+    if (w == "project" || w == "oc_status_set" || w == "oc_status_get" || w == "frames")
+      not_available("PRG_NAVIGATE", "The project navigator");
+  }
+}
+
+void prg_idl() {
+  for (std::string w = next_word(); !w.empty(); w = next_word()) {
+    if (w == "class_structure" || w == "all_classes")
+      not_available("PRG_IDL", "The class-definition XML export");
+    else if (w == "is_auto_view_class")
+      not_available("PRG_IDL", "The view classes");
+  }
+}
+
+void config_info(const std::string& text) { kal_lsi_send("PRG_CONFIG", "INFORMATION", text); }
+
+void prg_config() {
+  const ProgramRun& run = program_run();
+  lsi_threshold_screen = -1;
+  for (std::string w = next_word(); !w.empty(); w = next_word()) {
+    if (w == "show") {
+      for (std::string s = next_word(); !s.empty(); s = next_word()) {
+        if (s == "idl_file") config_info(run.idl_file);
+        else if (s == "cmd_file") config_info(cui_command_file_p());
+        else if (s == "cfg_file") {
+          lsi_level = 3;
+          kal_lsi_send("PRG_CONFIG", " ", "vexil9w.cfg");
+        } else if (s == "start_cmf_file") config_info(cui_file_p);
+        else if (s == "length_of_names") config_info("Max. length of object names is 132");
+        else if (s == "platform_dep") config_info("Directory separation character: /");
+        else if (s == "log_file") config_info(lsi_file_p);
+        else if (s == "out_file") config_info(lsi_result_file_p);
+        else if (s == "kob_file") config_info(lsi_kob_file_p);
+        else if (s == "program_name") config_info(trim(run.program_name));
+        else if (s == "program_version") config_info(get_version());
+      }
+    } else if (w == "set") {
+      for (std::string s = next_word(); !s.empty(); s = next_word()) {
+      }
+    }
+  }
+  lsi_threshold_screen = 1;
+}
+
+void compute() {
+  lsi_cui_compute = true;
+  lsi_break_issued = false;
+  time_set_ext_command_chs(" ");
+  om("compute");
+  if (!kal_lsi_fatal_issued()) {
+    task_increment();
+    task_increment_enabled = false;
+    task_message_enabled = false;
+  }
+}
+
+// Runs the rest of the line through the shell; false when it failed.
+bool system_command() {
+  ProgramRun& run = program_run();
+  const std::string command = trim(cui_next_command());
+  kal_system_command(command, run.run_status);
+  if (run.run_status == 0) return true;
+  write_screen("Could not execute system command: " + command);
+  write_log("Could not execute system command: " + command);
+  return false;
+}
+
+}  // namespace
+
+void main_command_loop() {
+  while (true) {
+    const std::string w = next_word();
+    bool end = false;
+    if (w == "command") prg_command();
+    else if (w == "files") prg_files();
+    else if (w == "browse") prg_browse();
+    else if (w == "query") prg_query();
+    else if (w == "data_mode") {
+      if (lsi_background)
+        not_available("PRG_DATA_MODE", "Data mode");
+      else
+        kal_lsi_send("VEXIL", "WARNING", "Data mode not valid in Console or Batch execution");
+    } else if (w == "cui_mode") {
+    } else if (w == "customize") kal_cui_customize();
+    else if (w == "prg_config") prg_config();
+    else if (w == "show") prg_show();
+    else if (w == "copy") om("copy");
+    else if (w == "navigate") prg_navigate();
+    else if (w == "idl") prg_idl();
+    else if (w == "compute" || w == "calculate") compute();
+    else if (w == "system") end = !system_command();
+    else if (w == "write_output_file_summary") {
+      int status = 0;
+      init_custom_output_file_summary(argument_text(), status);
+    } else if (w == "disable_output_file_summary") disable_output_file_summary();
+    else if (w == "prompt") cui_set_prompt_cuifile_eof(true);
+    else if (w == "quit" || w == "exit" || w == "finito" || w == "stop" || w == "bye") end = true;
+
+    error_trace_only = false;
+    // The temporary files the signal handler would delete.
+    signal_sync_temp_files();
+    if (end) return;
+    if (kal_lsi_fatal_issued() && !lsi_background && cui_file_open) return;
+  }
+}
+
+}  // namespace vexil::core

@@ -1,0 +1,369 @@
+// core/main_program.cpp — start-up and end of a run of vexil9.
+#include "core/main_program.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+#include "classdef/idl_statements.hpp"
+#include "core/clock.hpp"
+#include "core/command_interface.hpp"
+#include "core/cps.hpp"
+#include "core/file_units.hpp"
+#include "core/fortran_format.hpp"
+#include "core/machine.hpp"
+#include "core/messages.hpp"
+#include "core/output_file_summary.hpp"
+#include "core/run_state.hpp"
+#include "core/signal_handling.hpp"
+#include "core/tasks.hpp"
+#include "core/temp_files.hpp"
+#include "core/timer_tree.hpp"
+#include "core/warnings_summary.hpp"
+#include "objman/object_manager.hpp"
+
+namespace vexil::core {
+namespace {
+
+const char* const kSectionHeaders[] = {"[Comment]",  "[KOB file]",      "[CMF file]",
+                                       "[Commands]", "[Default units]", "[Auxiliary KOB files]"};
+
+ProgramRun run;
+
+// Denormal results flushed to zero and denormal operands read as zero.
+void set_floating_point_mode() {
+#if defined(__x86_64__) || defined(__i386__)
+  _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+  _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+#elif defined(__aarch64__)
+  unsigned long fpcr = 0;
+  asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+  fpcr |= (1UL << 24);  // FZ
+  asm volatile("msr fpcr, %0" : : "r"(fpcr));
+#endif
+}
+
+bool is_section_header(const std::string& line) {
+  const std::string t = trim(line);
+  for (const char* h : kSectionHeaders)
+    if (t == h) return true;
+  return false;
+}
+
+// Reads a project file (kind v9p): the object file after "[KOB file]" and the
+// command-input file after "[CMF file]". is_project stays false when the file
+// cannot be opened or holds no section header.
+void v9_project_file(const std::string& name, std::string& cmf_name, std::string& kob_name,
+                     bool& is_project) {
+  is_project = false;
+  int unit = -1, status = 0;
+  kal_open_read(name, "formatted", unit, status);
+  if (status != 0) return;
+  std::vector<std::string> lines;
+  while (true) {
+    std::string record;
+    int eof = 0, st = 0;
+    get_cps_eor(unit, record, eof, st);
+    if (st != 0) break;
+    if (eof == -1) {
+      if (!record.empty()) lines.push_back(record);
+      break;
+    }
+    lines.push_back(record);
+  }
+  kal_close(unit);
+  std::string kob, cmf;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!is_section_header(lines[i])) continue;
+    is_project = true;
+    const std::string header = trim(lines[i]);
+    if (i + 1 >= lines.size() || is_section_header(lines[i + 1])) continue;
+    const std::string value = trim(lines[i + 1]);
+    if (value.empty()) continue;
+    if (header == "[KOB file]") kob = value;
+    if (header == "[CMF file]") cmf = value;
+  }
+  if (!is_project) return;
+  if (!kob.empty()) kob_name = kob;
+  if (!cmf.empty()) cmf_name = cmf;
+}
+
+bool pair_exists(const std::string& folder, std::string& cmd, std::string& idl) {
+  const std::string c = folder + run.file_stem + ".cmd";
+  const std::string i = folder + run.file_stem + ".idl";
+  if (!kal_file_exists(c) || !kal_file_exists(i)) return false;
+  cmd = c;
+  idl = i;
+  return true;
+}
+
+// Finds the command-definition and class-definition files as a pair and parses
+// the class definitions: 0 ok, 1 no pair found, 2 parse failure.
+int cmd_idl_names() {
+  std::string cmd, idl;
+  bool found = false;
+
+  // 1. The folder of the executable.
+  std::string argv0;
+  kal_getarg(0, argv0);
+  if (!argv0.empty() && argv0.front() == '"') argv0.erase(0, 1);
+  const int marker = index_cps_chs(to_lower(argv0), "vexil-analysis", true);
+  if (marker == 1) {
+    found = pair_exists("", cmd, idl);
+  } else if (marker > 1) {
+    found = pair_exists(argv0.substr(0, marker - 1), cmd, idl);
+  } else {
+    const size_t slash = argv0.rfind('/');
+    if (slash != std::string::npos) found = pair_exists(argv0.substr(0, slash + 1), cmd, idl);
+  }
+  // 2. The current folder.
+  if (!found) found = pair_exists("", cmd, idl);
+  // 3. The folders of PATH (else path).
+  if (!found) {
+    const std::string idl_name = run.file_stem + ".idl";
+    std::string path;
+    int n = kal_findfile(idl_name, "PATH", path);
+    if (n == 0) n = kal_findfile(idl_name, "path", path);
+    if (n > 0) {
+      const int cut = static_cast<int>(run.file_stem.size()) + 5;
+      const std::string folder = n > cut ? path.substr(0, n - cut) : std::string();
+      found = pair_exists(folder.empty() ? std::string() : folder + "/", cmd, idl);
+    }
+  }
+  // 4. The installation folder.
+  if (!found) {
+    std::string c, i;
+    cmd_idl_fixed_names(c, i);
+    if (kal_file_exists(c) && kal_file_exists(i)) {
+      cmd = c;
+      idl = i;
+      found = true;
+    }
+  }
+  if (!found) return 1;
+  cui_set_command_file(cmd);
+  run.idl_file = idl;
+  return classdef::idl_parser(idl) == 0 ? 0 : 2;
+}
+
+void header() {
+  if (this_cpu != 0) return;
+  std::string platform;
+  get_platform_string(platform);
+  const std::string version_line =
+      trim(run.program_name) + " version " + get_version() + " " + trim(platform);
+  write_screen("");
+  write_screen("");
+  write_screen(version_line);
+  write_screen("");
+  write_screen("");
+  write_lsi("");
+  write_lsi(version_line);
+  write_lsi("");
+  std::string title;
+  for (char c : std::string("VEXIL9")) {
+    if (!title.empty()) title += ' ';
+    title += c;
+  }
+  write_log("");
+  write_log("");
+  // write_log puts one blank in front of every line.
+  write_log(std::string(34, ' ') + title);
+  write_log(std::string(34, ' ') + std::string(title.size(), '='));
+  write_log("");
+  write_log("General multi-reflector analysis program");
+  write_log("");
+  write_log(version_line);
+  write_log("");
+  write_log("");
+}
+
+void thread_count_line() {
+  if (this_cpu != 0) return;
+  const std::string name = trim(run.program_name);
+  const std::string line = n_threads > 1 ? name + " found " + fmt_i(n_threads, 3) + " CPU cores"
+                                         : name + " found 1 CPU core";
+  write_screen(line);
+  write_log(line);
+  write_log("");
+  write_lsi(line);
+  write_lsi("");
+}
+
+void wait_for_enter() {
+  if (!keep_window_open) return;
+  std::fputs(" Press enter to continue\n", stdout);
+  std::fflush(stdout);
+  char c = 0;
+  kal_getchar(c);
+}
+
+int exit_status() { return (run.run_status != 0 || kal_lsi_fatal_issued()) ? 1 : 0; }
+
+// End of a run that has started: closing reports (unless skipped), temporary
+// files, total time, files closed. Returns the exit status.
+int end_of_run(bool skip_reports) {
+  if (!skip_reports && run.run_status == 0) {
+    if (get_time_task_no() > 0) task_write(" ", true);
+    lsi_threshold_screen = -1;
+    write_summary_of_warnings();
+    lsi_threshold_screen = 1;
+  }
+  std::string none = " ";
+  get_t_file_name(none, true);
+  signal_forget_temp_files();
+  if (this_cpu == 0) {
+    const std::string total = "Total time was " + trim(sec_min_hour(second() - run.start_time));
+    write_lsi(total);
+    write_screen(total);
+    write_log(total);
+  }
+  kal_cui_close();
+  if (run.prompt_before_exit) {
+    std::string first;
+    kal_getarg(1, first);
+    int unit = -1, status = 0;
+    kal_open_read(first, "formatted", unit, status);
+    if (status == 0) kal_close(unit, true);
+  }
+  wait_for_enter();
+  return exit_status();
+}
+
+// A start that failed: only the wait for Enter, exit status 1.
+int start_failure() {
+  run.run_status = run.run_status != 0 ? run.run_status : 1;
+  std::fflush(stdout);
+  wait_for_enter();
+  return 1;
+}
+
+}  // namespace
+
+ProgramRun& program_run() { return run; }
+const char* get_prg_name() { return "VEXIL"; }
+const char* get_version() { return "10.3.0"; }
+const char* get_build_date() { return "2014.0306"; }
+
+int main_program(int argc, char** argv) {
+  // Lines reach a pipe as they are written (the signal handler writes directly).
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  kal_set_args(argc, argv);
+
+  // 1-3. Floating point, threads, names.
+  set_floating_point_mode();
+  int status = 0;
+  kal_parallel_init(status);
+  run = ProgramRun{};
+  run.program_name = get_prg_name();
+  run.prompt_text = to_upper(trim(run.program_name));
+  run.file_stem = to_lower(trim(run.program_name));
+
+  // 4-6. Clock, message system, command interface defaults, file names.
+  run.start_time = second();
+  kal_lsi_init();
+  lsi_threshold = -1;
+  lsi_threshold_screen = 1;
+  bool ok = true;
+  kal_cui_set_default(ok);
+  cui_file_p = run.file_stem + ".cmf";
+  lsi_file_p = run.file_stem + ".log";
+  lsi_result_file_p = run.file_stem + ".out";
+  lsi_background = false;
+  keep_window_open = false;
+  run.summary_switch = true;
+
+  // 7. Command line.
+  int plain = 0;
+  const int nargs = kal_nargs();
+  for (int i = 1; i < nargs; ++i) {
+    std::string arg;
+    kal_getarg(i, arg);
+    if (arg == "background") {
+      lsi_background = true;
+      lsi_threshold = 0;
+      if (i + 1 < nargs) kal_getarg(i + 1, run.chan_init_string);
+      run.chan_init_string = run.chan_init_string.substr(0, 100);
+      run.summary_switch = false;
+    } else if (arg == "spawned_by_gui") {
+      lsi_spawned_by_gui = true;
+      lsi_command_window_width = 150;
+    } else if (arg == "-no-index-file" || arg == "-nif") {
+      run.summary_switch = false;
+    } else if (arg == "debug") {
+    } else if (arg == "prompt_before_exit") {
+      run.prompt_before_exit = true;
+      keep_window_open = true;
+    } else if (arg == "keep_window_open") {
+      keep_window_open = true;
+    } else if (arg == trim(run.chan_init_string)) {
+      // the channel address (or an empty argument before "background")
+    } else if (plain == 0) {
+      plain = 1;
+      bool is_project = false;
+      v9_project_file(arg, cui_file_p, run.object_file, is_project);
+      v9p_flag = is_project;
+      if (!is_project) cui_file_p = arg;
+    } else if (plain == 1) {
+      plain = 2;
+      lsi_result_file_p = arg;
+    } else {
+      lsi_file_p = arg;
+    }
+  }
+  if (lsi_background) {
+    // The channel to the graphical front end is not part of this build.
+    kal_lsi_send("MAIN", "FATAL", "Front-end mode (background) is not available in this build");
+    return start_failure();
+  }
+
+  // 8. Signals.
+  signal_set_program_name(run.program_name);
+  set_signals(!lsi_background, false);
+
+  // 9. Definition files.
+  status = cmd_idl_names();
+  if (status != 0) {
+    kal_lsi_send("MAIN", "STOP",
+                 status == 2 ? "Error in IDL file - program terminates" : "IDL file not found");
+    return start_failure();
+  }
+
+  // 10. Command interface: log, result, command-definition and command-input files.
+  cui_set_prompt(run.prompt_text.substr(0, run.file_stem.size()));
+  kal_cui_chain_file(ok, status);
+  if (!ok || status != 0) return start_failure();
+
+  // 11-12. Banner and thread count.
+  header();
+  thread_count_line();
+
+  // 13. Object file and command file of a project.
+  if (!run.object_file.empty()) {
+    objman::object_manager("readall", run.object_file);
+    cui_close_command_input();
+    objman::object_manager("readcmf", cui_file_p);
+    if (kal_lsi_fatal_issued()) return end_of_run(true);
+    cui_reopen_command_input();
+  }
+
+  // 14. Output-file summary.
+  if (run.summary_switch || lsi_spawned_by_gui) {
+    initialize_output_file_summary(lsi_spawned_by_gui, cui_file_p);
+    add_to_output_file_summary(ofs_cmf, ofs_text, 0, cui_file_p);
+    if (!run.object_file.empty()) add_to_output_file_summary(ofs_kob, ofs_text, 0, run.object_file);
+    add_to_output_file_summary(ofs_log, ofs_text, 0, lsi_file_p);
+    add_to_output_file_summary(ofs_out, ofs_text, 0, lsi_result_file_p);
+  }
+
+  // 15. Commands.
+  main_command_loop();
+  return end_of_run(false);
+}
+
+}  // namespace vexil::core
