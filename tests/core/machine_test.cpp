@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <omp.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -121,12 +122,23 @@ TEST_F(Machine, PlatformUserPidThreads) {
   kal_get_username(user, status);
   EXPECT_EQ(status, 0);
 
-  ::setenv("OMP_NUM_THREADS", "3", 1);  // read by the runtime only at start: keep it
+  // The runtime reads OMP_NUM_THREADS when it loads; the count follows its team size.
+  const char* preset = std::getenv("OMP_NUM_THREADS");
+  const std::string saved = preset ? preset : "";
+  ::unsetenv("OMP_NUM_THREADS");
   kal_parallel_init(status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(n_threads, 3);  // the team follows the variable
+  EXPECT_EQ(n_threads, omp_get_max_threads());
   EXPECT_EQ(n_threads_total, n_threads);
-  EXPECT_STREQ(std::getenv("OMP_NUM_THREADS"), "3");
+  if (n_threads >= 2) {
+    ASSERT_NE(std::getenv("OMP_NUM_THREADS"), nullptr);
+    EXPECT_EQ(std::string(std::getenv("OMP_NUM_THREADS")), std::to_string(n_threads));
+  }
+  ::setenv("OMP_NUM_THREADS", "4", 1);
+  kal_parallel_init(status);
+  EXPECT_STREQ(std::getenv("OMP_NUM_THREADS"), "4");  // an existing value is kept
+  if (preset) ::setenv("OMP_NUM_THREADS", saved.c_str(), 1);
+  else ::unsetenv("OMP_NUM_THREADS");
 
   std::string cmd, idl;
   cmd_idl_fixed_names(cmd, idl);
