@@ -1,18 +1,72 @@
-// objman/om_error.cpp — object error reports.
+// objman/om_error.cpp — object error reports and the object record of the result file.
 #include "objman/om_error.hpp"
 
+#include <cctype>
+
 #include "core/messages.hpp"
+#include "objman/obj_table.hpp"
 
 namespace vexil::objman {
+namespace {
+
+std::string trim_text(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string cut80(std::string s) {
+  if (s.size() > 80) s.resize(80);
+  return s;
+}
+
+}  // namespace
 
 void om_error(int obj_no, const std::string& tag, const std::string& level, const std::string& text) {
-  std::string heading = obj_no == 0 ? std::string(" ") : "Message from object #" + std::to_string(obj_no) + ":";
-  core::kal_lsi_block(tag, level, heading, "start");
-  core::kal_lsi_block(" ", " ", text, "flush");
-  error_mess_add_lines.clear();
+  std::string level_word = trim_text(level).substr(0, 19);
+  for (char& c : level_word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // Take the queued lines now: whatever the message system does, they belong to this report.
+  std::vector<std::string> extra;
+  extra.swap(error_mess_add_lines);
+
+  std::string line = text;
+  if (obj_no != 0 && trim_text(text) == "Object number does not exist" &&
+      !om_object_exists(obj_no_err)) {
+    std::string name, cls;
+    om_get_name(obj_no_err, name);
+    om_get_class(obj_no_err, cls);
+    line = "Object " + trim_text(name) + " of class " + trim_text(cls) + " does not exist";
+  }
+
+  std::string heading = " ";
+  if (obj_no != 0) {
+    if (om_object_exists(obj_no)) {
+      std::string name;
+      om_get_name(obj_no, name);
+      heading = "Message from object " + trim_text(name) + ":";
+    } else {
+      heading = "Error message due to ghost object";
+      level_word = "FATAL";
+    }
+  }
+
+  core::kal_lsi_block(tag, level_word, heading, "start");
+  core::kal_lsi_block(" ", " ", line, extra.empty() ? "flush" : "append");
+  for (size_t i = 0; i < extra.size(); ++i)
+    core::kal_lsi_block(" ", " ", extra[i], i + 1 == extra.size() ? "flush" : "append");
   core::internal_error = false;
 }
 
-void om_mess_log(int, const std::string&) {}
+void om_mess_log(int obj_no, const std::string& text) {
+  std::string name, cls;
+  om_get_name(obj_no, name);
+  om_get_class(obj_no, cls);
+  core::write_log("");
+  core::write_log("");
+  core::write_log(cut80(" *** Object name:  " + trim_text(name)));
+  core::write_log(cut80(" *** Class name :  " + trim_text(cls)));
+  core::write_log(cut80(" *** Message    :  " + text));
+  core::write_log("");
+}
 
 }  // namespace vexil::objman

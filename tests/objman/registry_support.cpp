@@ -1,0 +1,85 @@
+// tests/objman/registry_support.cpp — shared set-up of the registry tests.
+#include "registry_support.hpp"
+
+#include "classdef/idl_query.hpp"
+#include "core/messages.hpp"
+#include "core/run_state.hpp"
+#include "objman/obj_refs.hpp"
+#include "objman/obj_table.hpp"
+#include "objman/om_error.hpp"
+
+namespace vexil::objman::test {
+
+bool load_registry_classes() {
+  static const int status =
+      classdef::idl_parser(std::string(VEXIL_TEST_DATA) + "/objman/data/registry.idl");
+  return status == 0;
+}
+
+int attr(const std::string& cls, const std::string& attribute) {
+  bool found = false;
+  std::string current;
+  classdef::idl_find_class(cls, found, current);
+  if (!found || classdef::idl_goto_members() != 0) return 0;
+  int code = 0, status = 0;
+  classdef::idl_find_attribute(attribute, code, status, current);
+  if (status != 0) return 0;
+  int index = 0;
+  classdef::node_index_get(index);
+  return index;
+}
+
+int sequence_element(const std::string& cls, const std::string& attribute) {
+  if (attr(cls, attribute) == 0 || classdef::idl_goto_members() != 0) return 0;
+  int index = 0;
+  classdef::node_index_get(index);
+  return index;
+}
+
+Terminal::Terminal() {
+  file_ = std::tmpfile();
+  core::lsi_set_terminal_stream(file_);
+}
+
+Terminal::~Terminal() {
+  core::lsi_set_terminal_stream(nullptr);
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+std::string Terminal::text() {
+  std::string out;
+  if (file_ == nullptr) return out;
+  std::fflush(file_);
+  const long end = std::ftell(file_);
+  std::rewind(file_);
+  out.resize(static_cast<size_t>(end));
+  if (end > 0) out.resize(std::fread(out.data(), 1, out.size(), file_));
+  std::fseek(file_, 0, SEEK_END);
+  return out;
+}
+
+void RegistryTest::SetUp() {
+  ASSERT_TRUE(load_registry_classes());
+  core::lsi_reset_state();
+  core::lsi_threshold_screen = -1;
+  core::lsi_command_window_width = 300;
+  om_initialize_base();
+  om_set_fnci_hooks(FnciHooks{});
+  om_time_update_enable();
+  record_ = 0;
+}
+
+void RegistryTest::TearDown() {
+  core::lsi_reset_state();
+  core::lsi_threshold_screen = 1;
+  core::lsi_command_window_width = 80;
+}
+
+int RegistryTest::make(const std::string& name, const std::string& cls) {
+  int n = 0;
+  core::kal_lsi_fatal_remove();
+  if (om_new(name, cls, ++record_, n) != 0) return 0;
+  return n;
+}
+
+}  // namespace vexil::objman::test
