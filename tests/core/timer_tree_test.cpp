@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "core/tasks.hpp"
+#include "core/timer_tree.hpp"
+#include "lsi_capture.hpp"
+
+using namespace vexil::core;
+using vexil::test::FakeClock;
+using vexil::test::LsiCapture;
+
+namespace {
+VdtInfo block(std::int64_t first, std::int64_t current, std::int64_t last,
+              bool sibling_average = false) {
+  VdtInfo i;
+  i.text = "  freq  ";
+  i.n_first = first;
+  i.n_current = current;
+  i.n_last = last;
+  i.sibling_average = sibling_average;
+  return i;
+}
+
+struct TreeTest : ::testing::Test {
+  FakeClock clock{2014, 3, 7, 10, 0, 0};
+  void SetUp() override { vdt_kill_tree(); }
+  void TearDown() override { vdt_kill_tree(); }
+  void make_root() {
+    VdtInfo root;
+    root.text = "Root";
+    int status = -7;
+    vdt_make_tree(root, status);
+    ASSERT_EQ(status, 0);
+  }
+};
+}  // namespace
+
+TEST_F(TreeTest, NoTreeGivesStatusOne) {
+  int status = -7;
+  vdt_make_and_goto_child(block(1, 1, 4), status);
+  EXPECT_EQ(status, 1);
+  status = -7;
+  vdt_go_up(status);
+  EXPECT_EQ(status, 1);
+  status = -7;
+  set_estimated_time(3, status);
+  EXPECT_EQ(status, 1);
+  status = -7;
+  vdt_write_tree(status);
+  EXPECT_EQ(status, 1);
+  vdt_spec_timer_start();
+  vdt_spec_timer_stop();
+  EXPECT_EQ(estimate_time(), 0.0);
+  VdtNodeView v;
+  EXPECT_FALSE(vdt_current_view(v));
+}
+
+// Root runs 2 s, frequency 1 of 4 takes 30 s, frequency 2 opens: 122 s; after
+// frequency 2 closes with 40 s, frequency 3 is predicted at (30 + 40) / 2 = 35 s.
+TEST_F(TreeTest, FourFrequencyEstimate) {
+  make_root();
+  int status = -7;
+  clock.advance(2);
+  vdt_make_and_goto_child(block(1, 1, 4), status);
+  ASSERT_EQ(status, 0);
+  clock.advance(30);
+  vdt_go_up(status);
+  vdt_make_and_goto_child(block(2, 2, 4), status);
+  VdtNodeView v;
+  ASSERT_TRUE(vdt_current_view(v));
+  EXPECT_DOUBLE_EQ(v.elapsed, 30.0);
+  EXPECT_EQ(v.text, "freq");
+  EXPECT_DOUBLE_EQ(estimate_time(), 122.0);
+  clock.advance(40);
+  vdt_go_up(status);
+  vdt_make_and_goto_child(block(3, 3, 4), status);
+  ASSERT_TRUE(vdt_current_view(v));
+  EXPECT_DOUBLE_EQ(v.elapsed, 35.0);
+  // 2 + 30 + 40 + (35 + 35 * 1)
+  EXPECT_DOUBLE_EQ(estimate_time(), 142.0);
+}
+
+TEST_F(TreeTest, ClosingTheRootKeepsItCurrent) {
+  make_root();
+  clock.advance(7.5);
+  int status = -7;
+  vdt_go_up(status);
+  EXPECT_EQ(status, 0);
+  VdtNodeView v;
+  ASSERT_TRUE(vdt_current_view(v));
+  EXPECT_TRUE(v.finished);
+  EXPECT_EQ(v.text, "Root");
+  EXPECT_DOUBLE_EQ(estimate_time(), 7.5);
+}
+
+TEST_F(TreeTest, ClosingFreesInnerBlocksAndTakesTheCount) {
+  make_root();
+  int status = -7;
+  vdt_make_and_goto_child(block(1, 1, 100), status);
+  vdt_make_and_goto_child(block(1, 1, 3), status);
+  vdt_go_up(status);
+  vdt_make_and_goto_child(block(2, 2, 3), status);
+  vdt_go_up(status);
+  vdt_go_up(status, 40);  // the loop block, with its count
+  VdtNodeView v;
+  ASSERT_TRUE(vdt_current_view(v));
+  EXPECT_EQ(v.text, "Root");
+  EXPECT_EQ(v.n_children, 1);
+  vdt_make_and_goto_child(block(1, 1, 5), status);
+  vdt_go_up(status, 1);  // a count not above n_first is ignored
+  vdt_kill_tree();
+  EXPECT_FALSE(vdt_tree_exists());
+}
+
+TEST_F(TreeTest, SetEstimatedTimeCases) {
+  struct Row { std::int64_t first; double special; double t; double expected; };
+  const Row rows[] = {{1, 10, 4, 14}, {1, 10, 12, 12}, {1, 0, 9, 9}, {2, 0, 9, -1}};
+  for (const auto& r : rows) {
+    make_root();
+    int status = -7;
+    VdtInfo b = block(r.first, r.first, 5);
+    b.elapsed = -1;  // marks "unchanged"
+    b.special_time = r.special;
+    vdt_make_and_goto_child(b, status);
+    // The first child of a root takes its given elapsed; force the predicted value.
+    set_estimated_time(r.t, status);
+    EXPECT_EQ(status, 0);
+    VdtNodeView v;
+    ASSERT_TRUE(vdt_current_view(v));
+    EXPECT_DOUBLE_EQ(v.elapsed, r.expected) << r.first << " " << r.special << " " << r.t;
+  }
+}
+
+TEST_F(TreeTest, SpecialTimer) {
+  make_root();
+  int status = -7;
+  vdt_make_and_goto_child(block(1, 1, 2), status);
+  vdt_spec_timer_stop();  // never started: nothing changes
+  VdtNodeView v;
+  ASSERT_TRUE(vdt_current_view(v));
+  EXPECT_EQ(v.special_time, 0.0);
+  vdt_spec_timer_start();
+  clock.advance(3);
+  vdt_spec_timer_stop();
+  ASSERT_TRUE(vdt_current_view(v));
+  EXPECT_DOUBLE_EQ(v.special_time, 3.0);
+  vdt_spec_timer_start();
+  clock.advance(1);
+  vdt_spec_timer_stop();  // a second pair replaces the span
+  ASSERT_TRUE(vdt_current_view(v));
+  EXPECT_DOUBLE_EQ(v.special_time, 1.0);
+}
+
+// A block with sibling_average is estimated with its inner blocks as an only
+// child, and from its own time once it has sisters.
+TEST_F(TreeTest, SiblingAverage) {
+  make_root();
+  int status = -7;
+  vdt_make_and_goto_child(block(1, 1, 2, true), status);
+  clock.advance(1);  // outer block 1 runs 1 s before its first inner block
+  vdt_make_and_goto_child(block(1, 1, 10), status);
+  set_estimated_time(50, status);
+  clock.advance(3);
+  vdt_go_up(status);  // inner block 1: 3 s
+  vdt_make_and_goto_child(block(2, 2, 10), status);
+  // inner chain 3 + (3 + 3 * 8) = 30; outer 30 + 1 + 31 * 1 = 62
+  EXPECT_DOUBLE_EQ(estimate_time(), 62.0);
+  vdt_go_up(status);
+  vdt_go_up(status);  // outer block 1: 4 s
+  vdt_make_and_goto_child(block(2, 2, 2, true), status);
+  vdt_make_and_goto_child(block(1, 1, 10), status);
+  set_estimated_time(1000, status);  // does not count: the outer block has a sister
+  EXPECT_DOUBLE_EQ(estimate_time(), 4.0 + 4.0);
+}
+
+TEST(SecMinHour, Table) {
+  struct Row { double t; const char* text; };
+  const Row rows[] = {
+      {0.5, " 0.50 sec"},   {5.25, " 5.25 sec"},   {60, "60.00 sec"},     {-3, " 0.00 sec"},
+      {0.01, " 0.00 sec"},  {0.02, " 0.02 sec"},   {59.5, "59.50 sec"},   {90, " 1:30 min"},
+      {750, "12:30 min"},   {5400, " 1:30 hrs"},   {3600, " 1:00 hrs"},   {86400, " 1:00 days"},
+      {2 * 86400 + 3 * 3600 + 5, " 2:03 days"},   {8640001, " >100 days"}, {8640000, " >100 days"},
+      {3599.9, "59:59 min"},
+  };
+  for (const auto& r : rows) {
+    std::string s = sec_min_hour(r.t);
+    EXPECT_EQ(s.size(), 10u) << r.t;
+    std::string expected = r.text;
+    expected.resize(10, ' ');
+    EXPECT_EQ(s, expected) << r.t;
+  }
+}
+
+TEST(DifLen, PadsTheShorter) {
+  std::string a = "ab", b = "abcd";
+  dif_len(a, b);
+  EXPECT_EQ(a, "ab  ");
+  dif_len(b, a);
+  EXPECT_EQ(b, "abcd");
+  std::string c = "xyz";
+  dif_len(b, c);
+  EXPECT_EQ(c, "xyz ");
+}
