@@ -153,7 +153,8 @@ int om_new(const std::string& name, const std::string& cls, int state, int& n) {
     e.cls = new_cls;
     e.complete = false;
     stamp_new_state(e, state);
-    if (state != kStateGhost) om_check_allref_list(e.name, e.cls);
+    // Copies: the class-wide references may grow the table.
+    if (state != kStateGhost) om_check_allref_list(std::string(e.name), std::string(e.cls));
   } else if (e.state == kStateGhost) {
     if (!om_class_derives(new_cls, e.cls)) {
       core::kal_lsi_block("OM_NEW", "FATAL", trim(e.name) + " referenced as " + trim(e.cls),
@@ -163,7 +164,7 @@ int om_new(const std::string& name, const std::string& cls, int state, int& n) {
     }
     e.cls = new_cls;
     stamp_new_state(e, state);
-    if (state != kStateGhost) om_check_allref_list(e.name, e.cls);
+    if (state != kStateGhost) om_check_allref_list(std::string(e.name), std::string(e.cls));
   } else if (e.state == kStatePending) {
     if (state == kStateGhost) {
       if (e.cls != new_cls) {

@@ -245,6 +245,18 @@ TEST_F(ObjRefs, DeletingTheReferrerEndsItsClassWideReference) {
   EXPECT_TRUE(om_entry(r)->from_list.empty());
 }
 
+TEST_F(ObjRefs, FreshRegistryForgetsClassWideReferences) {
+  const int s = make("S", "source");
+  ref(s, src_all, "all");
+  om_initialize_base();
+  // The next object takes the old referrer's number; it must not inherit its "all".
+  EXPECT_EQ(make("T", "source"), s);
+  const int r = make("r", "reflector");
+  EXPECT_TRUE(om_entry(s)->to_list.empty());
+  EXPECT_TRUE(om_entry(r)->from_list.empty());
+  EXPECT_TRUE(om_ref_to_all_list().empty());
+}
+
 TEST_F(ObjRefs, RefusedReferences) {
   const int a = make("A", "reflector");
   struct Row { int attribute; const char* name; int status; const char* message; };

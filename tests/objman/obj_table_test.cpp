@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_units.hpp"
 #include "core/messages.hpp"
 #include "objman/obj_refs.hpp"
 #include "objman/obj_table.hpp"
@@ -353,6 +354,58 @@ TEST_F(ObjTable, MembersOfAClass) {
   EXPECT_EQ(list, (std::vector<int>{r1, r2, r3}));
   EXPECT_EQ(om_any_objects_of_class("Reflector"), r1);
   EXPECT_EQ(om_any_objects_of_class("source"), 0);
+}
+
+TEST_F(ObjTable, NameEnteredWithLeadingBlanksIsFoundAndStaysUnique) {
+  const int n = make("  Lead", "coor_sys");
+  ASSERT_GT(n, 0);
+  int found = 0;
+  EXPECT_EQ(om_get_no("lead", found), 0);
+  EXPECT_EQ(found, n);
+  EXPECT_EQ(om_get_no("  LEAD", found), 0);
+  EXPECT_EQ(found, n);
+  int m = -1;
+  EXPECT_EQ(om_new("Lead", "coor_sys", 9, m), 1);
+  EXPECT_EQ(om_max_obj_index(), 1);
+}
+
+int rename_calls = 0;
+std::string renamed_to;
+int rename_ok(const std::string& cls) {
+  ++rename_calls;
+  renamed_to = cls;
+  return 0;
+}
+int rename_fails(const std::string&) { return 1; }
+
+TEST_F(ObjTable, ClassRenameFollowsTheItemStream) {
+  rename_calls = 0;
+  om_set_class_rename_hook(rename_ok);
+  EXPECT_GT(make("r1", "old_reflector"), 0);
+  EXPECT_EQ(rename_calls, 1);
+  EXPECT_EQ(renamed_to, "reflector");
+  EXPECT_GT(make("r2", "reflector"), 0);  // no synonym: no call
+  EXPECT_EQ(rename_calls, 1);
+  // Without an item to replace the object is not entered.
+  om_set_class_rename_hook(rename_fails);
+  int n = -1;
+  EXPECT_EQ(om_new("r3", "old_reflector", 5, n), 1);
+  EXPECT_EQ(om_max_obj_index(), 2);
+  om_set_class_rename_hook(nullptr);
+}
+
+TEST_F(ObjTable, OutputUnitOnlyWhileItsFileIsOpen) {
+  om_outunit_set(0);
+  EXPECT_EQ(om_outunit_get(), 0);
+  const std::string path = ::testing::TempDir() + "objman_outunit.kob";
+  int unit = 0, status = -1;
+  core::kal_open_write(path, "FORMATTED", "UNKNOWN", unit, status);
+  ASSERT_EQ(status, 0);
+  om_outunit_set(unit);
+  EXPECT_EQ(om_outunit_get(), unit);
+  core::kal_close(unit, true);
+  EXPECT_EQ(om_outunit_get(), 0);
+  om_outunit_set(0);
 }
 
 }  // namespace
