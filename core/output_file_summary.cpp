@@ -69,7 +69,7 @@ std::string real_text(double v) {
   std::snprintf(buf, sizeof buf, "%.14e", a);  // exponent after rounding to 15 digits
   int exp10 = std::atoi(std::strchr(buf, 'e') + 1);
   if (a >= 0.1 && exp10 >= -1 && exp10 <= 14) {
-    std::snprintf(buf, sizeof buf, "%.*f", 14 - exp10, v);
+    std::snprintf(buf, sizeof buf, "%#.*f", 14 - exp10, v);  // keeps the point
     return buf;
   }
   std::snprintf(buf, sizeof buf, "%.15E", v);  // d.dddddddddddddddE+dd

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <expat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/output_file_summary.hpp"
+#include "core/temp_files.hpp"
+#include "lsi_capture.hpp"
+
+using namespace vexil::core;
+using vexil::test::FakeClock;
+namespace fs = std::filesystem;
+
+namespace {
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Parses text with expat; returns the number of File elements, -1 on an XML error.
+int parse_files(const std::string& text, std::vector<std::string>* paths = nullptr) {
+  struct Ctx { int files = 0; std::vector<std::string>* paths; } ctx{0, paths};
+  XML_Parser p = XML_ParserCreate(nullptr);
+  XML_SetUserData(p, &ctx);
+  XML_SetStartElementHandler(p, [](void* data, const XML_Char* name, const XML_Char** atts) {
+    auto* c = static_cast<Ctx*>(data);
+    if (std::string(name) != "File") return;
+    ++c->files;
+    for (int i = 0; atts[i]; i += 2)
+      if (std::string(atts[i]) == "Path" && c->paths) c->paths->push_back(atts[i + 1]);
+  });
+  int ok = XML_Parse(p, text.data(), static_cast<int>(text.size()), 1);
+  XML_ParserFree(p);
+  return ok == XML_STATUS_OK ? ctx.files : -1;
+}
+
+struct SummaryTest : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    output_file_summary_reset();
+    dir = fs::path(::testing::TempDir()) / ("h2_ofs_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    output_file_summary_reset();
+    fs::remove_all(dir);
+  }
+  std::string file() { return output_file_summary_file_name(); }
+  void start(const std::string& name = "summary.xml") {
+    int status = -7;
+    init_custom_output_file_summary((dir / name).string(), status);
+    EXPECT_EQ(status, 0);
+  }
+};
+}  // namespace
+
+TEST_F(SummaryTest, TwoFilesWithParametersGolden) {
+  start();
+  set_output_file_summary_name_lookup([](int obj_no, std::string& name) {
+    if (obj_no != 4) return 1;
+    name = "spherical_cut   ";
+    return 0;
+  });
+  EXPECT_EQ(slurp(file()), " <OutputFiles>\n </OutputFiles>\n");
+  add_to_output_file_summary(ofs_log, ofs_text, 0, "run.log  ");
+  std::string& pending = output_file_summary_meta_data();
+  meta_data_interval("Theta  ", -180.0, 180.0, 361, "deg ", pending);
+  meta_data_samples("Phi", {0.0, 0.5, 90.0, 1e20}, 4, "deg", pending);
+  meta_data_string_list("Polarisation", {"  linear ", "circular"}, 2, pending);
+  add_to_output_file_summary(ofs_cut_spherical, ofs_kalmo, 4, "cut_1.cut", true);
+  pending.clear();
+  const std::string golden = slurp(std::string(VEXIL_TEST_DATA) + "/core/data/output_files_two.xml");
+  EXPECT_EQ(slurp(file()), golden);
+  EXPECT_EQ(parse_files(slurp(file())), 2);
+}
+
+TEST_F(SummaryTest, UnknownValuesAndEmptyPath) {
+  start();
+  set_output_file_summary_name_lookup([](int, std::string&) { return -1; });  // ghost
+  add_to_output_file_summary(0, 5, -1, "");
+  add_to_output_file_summary(21, 0, 3, "a");
+  add_to_output_file_summary(20, 4, 3, "b", false, std::string("given name"));
+  EXPECT_EQ(slurp(file()),
+            " <OutputFiles>\n"
+            "  <File  Type=\"unknown\" Format=\"unknown\" Object=\"unknown\"/>\n"
+            "  <File Path=\"a\" Type=\"unknown\" Format=\"unknown\" Object=\"unknown\"/>\n"
+            "  <File Path=\"b\" Type=\"cmf\" Format=\"Bin\" Object=\"given name\"/>\n"
+            " </OutputFiles>\n");
+}
+
+TEST_F(SummaryTest, SpecialCharactersAreEscaped) {
+  start();
+  const std::string path = "results & more/<cut> \"1\".cut";
+  add_to_output_file_summary(ofs_cut_planar, ofs_text, 0, path, false,
+                             std::string("obj<&>\""));
+  std::string& pending = output_file_summary_meta_data();
+  meta_data_string_list("A&B", {"x<y"}, 1, pending);
+  add_to_output_file_summary(ofs_grid_planar, ofs_text, 0, "p&q");
+  pending.clear();
+  const std::string text = slurp(file());
+  std::vector<std::string> paths;
+  ASSERT_EQ(parse_files(text, &paths), 2) << text;
+  EXPECT_EQ(paths, (std::vector<std::string>{path, "p&q"}));
+}
+
+TEST_F(SummaryTest, SwitchTemporaryFilesAndBrokenFile) {
+  start();
+  std::string tmp;
+  ASSERT_EQ(get_t_file_name(tmp, false), 0);
+  add_to_output_file_summary(ofs_tmp, ofs_text, 0, tmp + "   ");
+  EXPECT_EQ(parse_files(slurp(file())), 0);
+  set_output_file_summary_temp_check([](const std::string& p) { return p == "skip.me"; });
+  add_to_output_file_summary(ofs_out, ofs_text, 0, "skip.me");
+  add_to_output_file_summary(ofs_out, ofs_text, 0, "keep.me");
+  EXPECT_EQ(parse_files(slurp(file())), 1);
+  disable_output_file_summary();
+  EXPECT_FALSE(write_output_file_summary());
+  add_to_output_file_summary(ofs_out, ofs_text, 0, "after.disable");
+  EXPECT_EQ(parse_files(slurp(file())), 1);
+  // A file whose end line was removed gets no further entries.
+  start("broken.xml");
+  { std::ofstream(file()) << " <OutputFiles>\n"; }
+  add_to_output_file_summary(ofs_out, ofs_text, 0, "x");
+  EXPECT_EQ(slurp(file()), " <OutputFiles>\n");
+  // Anything after the end line is dropped by the next entry.
+  start("tail.xml");
+  { std::ofstream(file(), std::ios::app) << "junk\n"; }
+  add_to_output_file_summary(ofs_out, ofs_text, 0, "y");
+  EXPECT_EQ(slurp(file()),
+            " <OutputFiles>\n  <File Path=\"y\" Type=\"out\" Format=\"Text\" Object=\"unknown\"/>\n"
+            " </OutputFiles>\n");
+}
+
+TEST_F(SummaryTest, FileNameRules) {
+  FakeClock clock(2014, 3, 6, 14, 25, 30);
+  const std::string cwd = fs::current_path().string();
+  fs::current_path(dir);
+  struct Row { const char* cmf; std::string name; };
+  const std::string long_stem = "a_folder_name_longer/than_twenty_chars/run";
+  const Row rows[] = {
+      {"run.cmf", "run_20140306_142530.xml"},
+      {"run", "run_20140306_142530.xml"},
+      {"x", "output_files_20140306_142530.xml"},
+      {"", "output_files_20140306_142530.xml"},
+      {".cmf", ".cmf_20140306_142530.xml"},
+      {"my.run.cmf", "my.run_20140306_142530.xml"},
+  };
+  for (const auto& r : rows) {
+    output_file_summary_reset();
+    initialize_output_file_summary(false, r.cmf);
+    EXPECT_EQ(output_file_summary_file_name(), r.name) << r.cmf;
+    EXPECT_TRUE(write_output_file_summary());
+    EXPECT_TRUE(fs::exists(r.name)) << r.name;
+  }
+  // A long name is kept whole (not cut at 40 characters).
+  fs::create_directories(dir / "a_folder_name_longer/than_twenty_chars");
+  output_file_summary_reset();
+  initialize_output_file_summary(false, long_stem + ".cmf");
+  EXPECT_EQ(output_file_summary_file_name(), long_stem + "_20140306_142530.xml");
+  EXPECT_EQ(parse_files(slurp(output_file_summary_file_name())), 0);
+  // The name of the first call is kept; the file is emptied again.
+  add_to_output_file_summary(ofs_log, ofs_text, 0, "a.log");
+  clock.advance(5);
+  initialize_output_file_summary(true, "other.cmf");
+  EXPECT_EQ(output_file_summary_file_name(), long_stem + "_20140306_142530.xml");
+  EXPECT_EQ(parse_files(slurp(output_file_summary_file_name())), 0);
+  // Started by the front end: the process id.
+  output_file_summary_reset();
+  initialize_output_file_summary(true, "run.cmf");
+  EXPECT_EQ(output_file_summary_file_name(),
+            "output_files_" + std::to_string(::getpid()) + ".xml");
+  fs::current_path(cwd);
+}
+
+TEST(SummaryParameters, NumberTexts) {
+  std::string pending;
+  meta_data_samples("S", {1.0, -180.0, 0.5, 0.1, 123456789012345.0, 0.0, 1e15, -2.5e-7}, 8, "u",
+                    pending);
+  EXPECT_EQ(pending,
+            "<Parameter Name=\"S\" Values=\" 1.00000000000000, -180.000000000000, "
+            "0.500000000000000, 0.100000000000000, 123456789012345., 0.000000000000000E+000, "
+            "1.000000000000000E+015, -2.500000000000000E-007\" Unit=\"u\" />$");
+  pending.clear();
+  meta_data_samples("S", {1.0}, 0, "u", pending);
+  meta_data_string_list("L", {"a"}, 0, pending);
+  EXPECT_EQ(pending, "<Parameter Name=\"S\" Values=\"\" Unit=\"u\" />$<Parameter Name=\"L\" Values=\"\"/>$");
+}
