@@ -40,6 +40,18 @@ std::string lower_trim(const std::string& s) {
   return t;
 }
 
+// Stored name equals the key (lower case, trimmed), case and surrounding blanks
+// ignored; no allocation, since every look-up scans the whole table.
+bool same_name(const std::string& stored, const std::string& key) {
+  size_t b = 0, e = stored.size();
+  while (b < e && stored[b] == ' ') ++b;
+  while (e > b && stored[e - 1] == ' ') --e;
+  if (e - b != key.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(stored[b + i])) != key[i]) return false;
+  return true;
+}
+
 void ensure_table() {
   if (table.empty()) table.resize(kInitialEntries);
 }
@@ -97,7 +109,7 @@ int om_get_no(const std::string& name, int& n) {
   for (int i = 1; i <= max_obj_index; ++i) {
     const ObjEntry& e = table[i - 1];
     if (e.state == kStateFree) continue;
-    if (lower_trim(e.name) == key) {
+    if (same_name(e.name, key)) {
       n = i;
       return e.state > 0 ? 0 : -1;
     }

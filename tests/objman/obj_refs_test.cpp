@@ -182,6 +182,32 @@ TEST_F(ObjRefs, GhostClassNarrowsWidensNeverAndRefusesUnrelated) {
   }
 }
 
+TEST_F(ObjRefs, GhostClassFollowsTheReferencesThatRemain) {
+  const int a = make("A", "reflector");
+  const int s = make("S", "source");
+  ref(a, refl_parts, "G");  // needs a scatterer
+  ref(s, src_main, "G");    // needs a reflector
+  int g = 0;
+  ASSERT_EQ(om_get_no("G", g), -1);
+  EXPECT_EQ(cls_of(g), "reflector");
+  std::string most;
+  om_find_most_sub_ref(g, most);
+  EXPECT_EQ(most, "reflector");
+  om_del_obj_reference(s, src_main, g);
+  EXPECT_EQ(cls_of(g), "scatterer");
+  // A name-only ghost entered again with a derived class narrows and stays a ghost.
+  const int before = om_vexil_time();
+  int n = 0;
+  EXPECT_EQ(om_new("g", "big_reflector", kStateGhost, n), 0);
+  EXPECT_EQ(n, g);
+  EXPECT_EQ(cls_of(g), "big_reflector");
+  EXPECT_FALSE(om_object_exists(g));
+  EXPECT_EQ(om_current_no_obj(), 2);
+  EXPECT_EQ(om_vexil_time(), before + 1);
+  om_del_all_references(a, g);
+  EXPECT_FALSE(om_object_checkedin(g));
+}
+
 TEST_F(ObjRefs, AllReferencesJoinAndVanish) {
   const int r1 = make("r1", "reflector");
   const int r2 = make("r2", "big_reflector");
