@@ -3,6 +3,7 @@
 // into the Fortran form, so appending allocates nothing beyond the output.
 #include "core/fortran_format.hpp"
 
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -76,7 +77,8 @@ int put_exponent(char* p, int x, int e) {
 // the decimal exponent x of d.ddd x 10^x (0 for a zero value).
 int sig_digits(double av, int nsig, char* dig) {
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%.*e", nsig - 1, av);
+  const auto res = std::to_chars(buf, buf + sizeof buf - 1, av, std::chars_format::scientific, nsig - 1);
+  *res.ptr = '\0';
   // buf: d[.ddd]e±xx
   int k = 0;
   const char* p = buf;
@@ -143,7 +145,8 @@ void put_f_form(std::string& out, double v, int w, int d) {
     buf = heap.data();
     cap = need + 16;
   }
-  int n = std::snprintf(buf, static_cast<std::size_t>(cap), "%.*f", d, v);
+  int n = static_cast<int>(
+      std::to_chars(buf, buf + cap - 1, v, std::chars_format::fixed, d).ptr - buf);
   if (d == 0) buf[n++] = '.';  // Fortran always writes the decimal point
   if (w <= 0 || n > w) {
     // Drop the optional leading zero of a value below one (always in F0.d).
@@ -171,7 +174,7 @@ void skip_separator(std::string_view t, std::size_t& pos) {
 
 // Parses one real constant text (no separators inside). Returns 0 or 1 (malformed).
 int parse_real(std::string_view f, double& value) {
-  char buf[128];
+  char buf[512];
   std::size_t n = 0;
   std::size_t i = 0;
   auto put = [&](char c) { if (n + 1 < sizeof buf) buf[n++] = c; };
@@ -200,10 +203,13 @@ int parse_real(std::string_view f, double& value) {
   }
   if (i != f.size() || n + 1 >= sizeof buf) return 1;
   buf[n] = '\0';
-  errno = 0;
-  char* end = nullptr;
-  value = std::strtod(buf, &end);
-  if (end != buf + n) return 1;
+  const char* first = buf[0] == '+' ? buf + 1 : buf;  // from_chars takes no plus sign
+  double v = 0.0;
+  const auto res = std::from_chars(first, buf + n, v, std::chars_format::general);
+  if (res.ptr != buf + n) return 1;
+  // Out of range: overflow gives infinity, underflow zero (as a Fortran read does).
+  if (res.ec == std::errc::result_out_of_range) v = std::strtod(first, nullptr);
+  value = v;
   return 0;
 }
 

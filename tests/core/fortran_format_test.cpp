@@ -124,6 +124,8 @@ TEST(FortranFormat, ListDirectedReading) {
       {"1.0 abc 2.0", 1, {1.0}},
       {"1.2.3", 1, {}},
       {"5e", 1, {}},
+      {"1e999 -1d-999", 0, {HUGE_VAL, -0.0}},
+      {"0." + std::string(300, '3'), 0, {1.0 / 3.0}},
   };
   for (const Row& r : rows) {
     std::vector<double> v;
