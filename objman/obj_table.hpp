@@ -111,7 +111,8 @@ using ClassRenameHook = int (*)(const std::string& new_class);
 void om_set_class_rename_hook(ClassRenameHook hook);
 
 // ---- registry-internal access (references, listings): entry n, or nullptr
-// when n is outside 1..max_no_objects.
+// when n is outside 1..max_no_objects. The pointer stays valid until the next
+// om_new (which may grow the table).
 ObjEntry* om_entry(int n);
 
 }  // namespace vexil::objman
