@@ -364,11 +364,11 @@ void kal_cui_get_comline(std::string& line) {
   }
   // 4. Terminal. The end of the input closes the open levels with blank words
   // and then reads as QUIT, so a batch run never spins on empty lines.
-  std::fputs((" " + trim(st.prompt)).c_str(), stdout);
-  std::fflush(stdout);
+  write_screen_na(" " + trim(st.prompt));
   if (!read_terminal_line(line)) {
     line = (st.pt_current_cmd == st.root || st.pt_current_cmd == 0) ? "QUIT" : " ";
-    std::fputs("\n", stdout);
+    std::fputc('\n', lsi_terminal_stream());
+    std::fflush(lsi_terminal_stream());
   }
   if (line.empty()) line = " ";
   log_echo(line);
@@ -462,21 +462,23 @@ void kal_cui_manager() {
   }
 }
 
+// Each nesting word of the CUSTOMIZE paths reads words until its own blank
+// word, so the block ends on the level where it began.
 void kal_cui_customize() {
-  while (true) {
+  auto next = [] {
     kal_cui_manager();
-    const std::string word = to_lower(trim(st.command));
-    if (word.empty()) return;
+    return to_lower(trim(st.command));
+  };
+  for (std::string word = next(); !word.empty(); word = next()) {
     if (word == "lsi") {
-      kal_cui_manager();
-      const std::string what = to_lower(trim(st.command));
-      if (what.empty()) return;
-      if (what == "threshold") {
-        kal_lsi_customize("threshold", trim(st.next_command));
-      } else if (what == "information" || what == "message" || what == "warning" ||
-                 what == "fatal") {
-        kal_cui_manager();
-        kal_lsi_customize(what, to_lower(trim(st.command)));
+      for (std::string what = next(); !what.empty(); what = next()) {
+        if (what == "threshold") {
+          kal_lsi_customize("threshold", trim(st.next_command));
+        } else if (what == "information" || what == "message" || what == "warning" ||
+                   what == "fatal") {
+          for (std::string value = next(); !value.empty(); value = next())
+            kal_lsi_customize(what, value);
+        }
       }
     } else if (word == "com_window_width") {
       kal_lsi_customize("com_window_width", trim(st.next_command));

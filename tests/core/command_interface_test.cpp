@@ -1,0 +1,353 @@
+// Tests of the command interface: words, argument text and levels from the
+// command-input file and the terminal, comments and continuation lines, the
+// FATAL path of command files, the end of the input, the compute queue and
+// the customize block. The shipped command-definition file is used.
+#include "core/command_interface.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/command_queue.hpp"
+#include "core/cps.hpp"
+#include "core/machine.hpp"
+#include "core/messages.hpp"
+#include "core/run_state.hpp"
+
+namespace vexil::core {
+namespace {
+
+struct Word {
+  std::string word;  // trimmed command word ("" = blank word)
+  std::string args;  // trimmed argument text
+};
+
+// A line of the command listing on the screen (one leading blank).
+std::string listed(const std::string& word, bool nesting) {
+  return " " + word + std::string(19 - word.size(), ' ') +
+         (nesting ? "(Nesting Loop)" : "  (Final Data)");
+}
+
+class Cui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vexil_cui_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    lsi_reset_state();
+    kal_lsi_fatal_remove();
+    terminal_ = std::tmpfile();
+    lsi_set_terminal_stream(terminal_);
+    cui_set_terminal_reader([this](std::string& line) {
+      ++terminal_reads_;
+      if (terminal_lines_.empty()) return false;
+      line = terminal_lines_.front();
+      terminal_lines_.erase(terminal_lines_.begin());
+      return true;
+    });
+    v9p_flag = false;
+    char arg0[] = "vexil9";
+    char* argv[] = {arg0};
+    kal_set_args(1, argv);
+  }
+
+  void TearDown() override {
+    kal_cui_close();
+    cui_set_terminal_reader(nullptr);
+    lsi_reset_state();
+    kal_lsi_fatal_remove();
+    if (terminal_) std::fclose(terminal_);
+    std::filesystem::remove_all(dir_);
+    delete_command_queue();
+  }
+
+  std::string path(const std::string& name) { return (dir_ / name).string(); }
+
+  // Opens the files; cmf: the records of the command-input file, or none.
+  bool start(const std::vector<std::string>* cmf) {
+    bool ok = false;
+    kal_cui_set_default(ok);
+    lsi_file_p = path("t.log");
+    lsi_result_file_p = path("t.out");
+    cui_set_command_file(std::string(VEXIL_SOURCE_DIR) + "/data/vexil.cmd");
+    cui_file_p = path("t.cmf");
+    if (cmf) {
+      std::ofstream out(cui_file_p);
+      for (const std::string& r : *cmf) out << r << "\n";
+    }
+    cui_set_prompt("VEXIL");
+    int status = -1;
+    kal_cui_chain_file(ok, status);
+    return ok && status == 0;
+  }
+  bool start_file(const std::vector<std::string>& cmf) { return start(&cmf); }
+  bool start_terminal(const std::vector<std::string>& lines) {
+    terminal_lines_ = lines;
+    return start(nullptr);
+  }
+
+  Word next() {
+    kal_cui_manager();
+    return {trim(cui_command()), trim(cui_next_command())};
+  }
+  std::vector<std::string> words(int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(next().word);
+    return out;
+  }
+
+  std::string terminal() {
+    std::fflush(terminal_);
+    std::rewind(terminal_);
+    std::string text;
+    for (int c; (c = std::fgetc(terminal_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+  std::string log_text() {
+    std::fflush(lsi_log_stream());
+    std::ifstream in(lsi_file_p);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::filesystem::path dir_;
+  std::FILE* terminal_ = nullptr;
+  std::vector<std::string> terminal_lines_;
+  int terminal_reads_ = 0;
+};
+
+TEST_F(Cui, WholePathReturnsItsWordsThenOneBlankPerLevel) {
+  ASSERT_TRUE(start_terminal({"files read object a.kob"}));
+  Word w = next();
+  EXPECT_EQ(w.word, "FILES");
+  EXPECT_EQ(trim(cui_prompt()), "VEXIL>");
+  EXPECT_EQ(next().word, "READ");
+  w = next();
+  EXPECT_EQ(w.word, "OBJECT");
+  EXPECT_EQ(w.args, "a.kob");  // typed case kept
+  EXPECT_EQ(words(2), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(cui_next_command_p().substr(0, 5), "a.kob");  // argument kept for the blanks
+  EXPECT_EQ(trim(cui_prompt()), "VEXIL>");
+  EXPECT_EQ(terminal_reads_, 1);
+  EXPECT_NE(log_text().find("VEXIL>files read object a.kob"), std::string::npos);
+}
+
+TEST_F(Cui, BlockWordAloneEntersTheLevelAndAnEmptyLineLeavesIt) {
+  ASSERT_TRUE(start_terminal({"FILES", "", "", "FILES", "QUIT"}));
+  EXPECT_EQ(next().word, "FILES");
+  EXPECT_EQ(trim(cui_prompt()), "VEXIL>FILES>");
+  EXPECT_EQ(next().word, "");
+  EXPECT_EQ(trim(cui_prompt()), "VEXIL>");
+  EXPECT_EQ(next().word, "");  // empty line at the root: stays there
+  EXPECT_EQ(trim(cui_prompt()), "VEXIL>");
+  EXPECT_EQ(next().word, "FILES");
+  // A root word at the FILES level is an error; the line is dropped and the
+  // end of the input then closes the level and quits.
+  EXPECT_EQ(next().word, "");
+  EXPECT_NE(terminal().find("ERROR: Command error >QUIT<"), std::string::npos);
+  EXPECT_TRUE(kal_lsi_fatal_issued());
+  EXPECT_EQ(next().word, "QUIT");
+  EXPECT_NE(terminal().find(" VEXIL>FILES>"), std::string::npos);  // prompt written
+}
+
+TEST_F(Cui, AbbreviationsSelectTheFirstWordOfTheLevel) {
+  ASSERT_TRUE(start_terminal({"fi re ob x", "c o tgt get_field ()", "q"}));
+  EXPECT_EQ(words(3), (std::vector<std::string>{"FILES", "READ", "OBJECT"}));
+  EXPECT_EQ(trim(cui_next_command()), "x");
+  EXPECT_EQ(cui_command_p(), "OB");
+  EXPECT_EQ(words(2), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(words(2), (std::vector<std::string>{"COMMAND", "OBJECT"}));
+  EXPECT_EQ(trim(cui_next_command()), "tgt get_field ()");
+  EXPECT_EQ(next().word, "");
+  EXPECT_EQ(next().word, "QUIT");
+  EXPECT_EQ(cui_command().size(), 80u);
+}
+
+TEST_F(Cui, CommandFileCommentsContinuationAndEndOfFile) {
+  ASSERT_TRUE(start_file({"# note", "//COMMAND OBJECT a b ()", "COMMAND OBJECT c d (x: 1, &",
+                          "y: 2) // tail"}));
+  EXPECT_TRUE(cui_file_open);
+  EXPECT_NE(terminal().find(" Cmf file: " + cui_file_p), std::string::npos);
+  EXPECT_EQ(next().word, "COMMAND");
+  Word w = next();
+  EXPECT_EQ(w.word, "OBJECT");
+  EXPECT_EQ(w.args, "c d (x: 1,  y: 2) // tail");
+  EXPECT_EQ(next().word, "");
+  EXPECT_EQ(next().word, "QUIT");
+  EXPECT_EQ(cuifil_linnum, 5);
+  EXPECT_FALSE(kal_lsi_fatal_issued());
+}
+
+TEST_F(Cui, EndOfLineCommentIsBlanked) {
+  ASSERT_TRUE(start_file({"  COMMAND OBJECT e f () // note"}));
+  EXPECT_EQ(next().word, "COMMAND");
+  EXPECT_EQ(next().word, "OBJECT");
+  EXPECT_EQ(cui_next_command().substr(0, 7), "e f () ");
+  EXPECT_EQ(trim(cui_next_command()), "e f ()");
+  EXPECT_EQ(cui_next_command().size(), 2560u);
+}
+
+// After a FATAL the file is skipped to the next record whose first word is
+// QUIT; words that merely contain the letters do not stop the skip.
+TEST_F(Cui, FatalSkipsToTheQuitCommand) {
+  ASSERT_TRUE(start_file({"PROMPT", "PROMPT", "bogus word", "SYSTEM touch quit_marker",
+                          "COMMAND OBJECT quitter x ()", "  quit", "SYSTEM touch after"}));
+  EXPECT_EQ(next().word, "PROMPT");
+  EXPECT_EQ(next().word, "PROMPT");
+  EXPECT_EQ(next().word, "QUIT");
+  const std::string t = terminal();
+  EXPECT_NE(t.find("ERROR: Command error >BOGUS<"), std::string::npos);
+  EXPECT_NE(t.find("Line 3 in Cmf-file caused fatal error."), std::string::npos);
+  EXPECT_NE(t.find("Remaining commands in file not processed!"), std::string::npos);
+  EXPECT_EQ(cuifil_linnum, 6);
+  EXPECT_TRUE(cui_file_open);
+}
+
+TEST_F(Cui, IllegalContinuationTakesTheFatalPath) {
+  ASSERT_TRUE(start_file({"SYSTEM echo &", "", "QUIT"}));
+  EXPECT_EQ(next().word, "QUIT");
+  const std::string t = terminal();
+  EXPECT_NE(t.find("ERROR: Login command file line 2 illegal continuation!"), std::string::npos);
+  EXPECT_NE(t.find("Line 2 in Cmf-file caused fatal error."), std::string::npos);
+}
+
+// A FATAL with no later QUIT closes the file; the terminal takes over, and
+// the end of standard input then ends the run instead of spinning.
+TEST_F(Cui, FatalWithoutQuitEndsAtTheEndOfStandardInput) {
+  ASSERT_TRUE(start_file({"PROMPT", "bogus", "PROMPT"}));
+  EXPECT_EQ(next().word, "PROMPT");
+  EXPECT_EQ(next().word, "QUIT");
+  EXPECT_FALSE(cui_file_open);
+  EXPECT_EQ(terminal_reads_, 1);
+  EXPECT_NE(log_text().find("Cmf file closed. 3 line(s) processed"), std::string::npos);
+  // Further calls keep answering QUIT, one read each.
+  EXPECT_EQ(next().word, "QUIT");
+  EXPECT_EQ(terminal_reads_, 2);
+}
+
+TEST_F(Cui, EndOfStandardInputClosesOpenLevelsThenQuits) {
+  ASSERT_TRUE(start_terminal({"FILES", "READ"}));
+  EXPECT_EQ(next().word, "FILES");
+  EXPECT_EQ(next().word, "READ");
+  EXPECT_EQ(trim(cui_prompt()), "VEXIL>FILES>READ>");
+  EXPECT_EQ(words(3), (std::vector<std::string>{"", "", "QUIT"}));
+  EXPECT_EQ(trim(cui_prompt()), "VEXIL>");
+  EXPECT_FALSE(kal_lsi_fatal_issued());
+}
+
+TEST_F(Cui, PromptSwitchContinuesWithTheTerminal) {
+  ASSERT_TRUE(start_file({"PROMPT"}));
+  EXPECT_EQ(next().word, "PROMPT");
+  cui_set_prompt_cuifile_eof(true);
+  terminal_lines_ = {"system echo x"};
+  Word w = next();
+  EXPECT_EQ(w.word, "SYSTEM");
+  EXPECT_EQ(w.args, "echo x");
+  EXPECT_FALSE(cui_file_open);
+}
+
+TEST_F(Cui, QueryListsTheLevelAndHelpIsSilent) {
+  ASSERT_TRUE(start_terminal({"? files", "FILES", "?", "help", "", "QUIT"}));
+  EXPECT_EQ(next().word, "FILES");
+  EXPECT_EQ(next().word, "");  // "?" and "help" read their lines and go on
+  EXPECT_EQ(next().word, "QUIT");
+  const std::string t = terminal();
+  EXPECT_NE(t.find("Query on specific subject not implemented!"), std::string::npos);
+  EXPECT_NE(t.find("Available Commands"), std::string::npos);
+  EXPECT_NE(t.find(listed("READ", true)), std::string::npos);
+  EXPECT_NE(t.find(listed("TYPE", false)), std::string::npos);
+  EXPECT_EQ(t.find("Command error"), std::string::npos);
+  EXPECT_NE(log_text().find(listed("TYPE", false)), std::string::npos);
+}
+
+TEST_F(Cui, ComputeTakesItsLinesFromTheQueue) {
+  ASSERT_TRUE(start_terminal({"QUIT"}));
+  add_command_in_queue("COMMAND OBJECT a get_currents ()");
+  lsi_cui_compute = true;
+  task_increment_enabled = false;
+  task_message_enabled = false;
+  EXPECT_EQ(next().word, "COMMAND");
+  EXPECT_EQ(next().word, "OBJECT");
+  EXPECT_EQ(trim(cui_next_command()), "a get_currents ()");
+  EXPECT_EQ(next().word, "");
+  EXPECT_TRUE(lsi_cui_compute);
+  EXPECT_EQ(next().word, "");  // queue empty: the compute is over
+  EXPECT_FALSE(lsi_cui_compute);
+  EXPECT_TRUE(task_increment_enabled);
+  EXPECT_TRUE(task_message_enabled);
+  EXPECT_EQ(terminal_reads_, 0);
+  EXPECT_EQ(next().word, "QUIT");
+
+  // A FATAL during a compute drops the rest of the queue.
+  add_command_in_queue("COMMAND OBJECT b get_field ()");
+  lsi_cui_compute = true;
+  kal_lsi_send("TEST", "FATAL", "failed");
+  EXPECT_EQ(next().word, "");
+  EXPECT_FALSE(lsi_cui_compute);
+  EXPECT_TRUE(command_queue_is_empty());
+}
+
+TEST_F(Cui, CustomizeBlock) {
+  const std::string missing = path("no_such_folder");
+  ASSERT_TRUE(start_terminal({"CUSTOMIZE LSI THRESHOLD 2", "cust com 120",
+                              "customize directory " + missing, "customize lsi warning disable",
+                              "QUIT"}));
+  const std::string cwd = std::filesystem::current_path().string();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(next().word, "CUSTOMIZE");
+    kal_cui_customize();
+  }
+  EXPECT_EQ(lsi_threshold, 2);
+  EXPECT_EQ(lsi_command_window_width, 120);
+  EXPECT_EQ(std::filesystem::current_path().string(), cwd);
+  EXPECT_TRUE(kal_lsi_fatal_issued());
+  lsi_threshold = -1;
+  kal_lsi_send("TEST", "WARNING", "switched off");
+  EXPECT_EQ(terminal().find("switched off"), std::string::npos);
+  EXPECT_EQ(next().word, "QUIT");  // every level closed by the block itself
+}
+
+TEST_F(Cui, MissingCommandInputFile) {
+  // Started without arguments: a message, commands from the terminal.
+  EXPECT_TRUE(start(nullptr));
+  EXPECT_NE(terminal().find("MESSAGE: No vqz or cmf file found!"), std::string::npos);
+  EXPECT_FALSE(cui_file_open);
+  kal_cui_close();
+  // With arguments: the usage line and a FATAL.
+  char arg0[] = "vexil9";
+  char arg1[] = "x.cmf";
+  char* argv[] = {arg0, arg1};
+  kal_set_args(2, argv);
+  EXPECT_FALSE(start(nullptr));
+  const std::string t = terminal();
+  EXPECT_NE(t.find("ERROR: File " + cui_file_p + " not found!"), std::string::npos);
+  EXPECT_NE(t.find("Usage: vexil9 [v9p-filename [out-filename [log-filename]]]"),
+            std::string::npos);
+}
+
+TEST_F(Cui, MissingDefinitionFileCripplesTheInterface) {
+  bool ok = false;
+  kal_cui_set_default(ok);
+  lsi_file_p = path("t.log");
+  lsi_result_file_p = path("t.out");
+  cui_set_command_file(path("none.cmd"));
+  cui_set_prompt("VEXIL");
+  int status = -1;
+  kal_cui_chain_file(ok, status);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(terminal().find("Could not open command file!"), std::string::npos);
+  EXPECT_NE(terminal().find("COMMAND FILE:"), std::string::npos);  // the long name wraps
+  EXPECT_NE(terminal().find(path("none.cmd")), std::string::npos);
+  error_trace_only = false;
+  terminal_lines_ = {"files", "quit"};
+  EXPECT_EQ(next().word, "QUIT");  // only QUIT is known
+  EXPECT_NE(terminal().find("CUI CRIPPLED - IMPROPER INITIALISATION"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexil::core
