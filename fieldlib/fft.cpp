@@ -90,20 +90,34 @@ void stockham_pass(Line<T> in, Line<T> out, int l, int p, int m, int s) {
     for (int j = 0; j < l; ++j) {
       for (int k2 = 0; k2 < p; ++k2) {
         double ar = 0.0, ai = 0.0;
-        for (int t2 = 0; t2 < p; ++t2) {
-          const int q = static_cast<int>((static_cast<long long>(t2) * k2) % p);
-          double cr, ci;
-          if (table) {
-            cr = tr[q];
-            ci = ti[q];
-          } else {
-            cr = std::cos(kTwoPi * q / p);
-            ci = s * std::sin(kTwoPi * q / p);
+        if (table) {
+          int q = 0;  // t2 k2 mod p
+          for (int t2 = 0; t2 < p; ++t2) {
+            const size_t e = static_cast<size_t>(t1 + m * t2) * l + j;
+            const double xr = in.re(e), xi = in.im(e);
+            ar += xr * tr[q] - xi * ti[q];
+            ai += xr * ti[q] + xi * tr[q];
+            q += k2;
+            if (q >= p) q -= p;
           }
-          const size_t e = static_cast<size_t>(t1 + m * t2) * l + j;
-          const double xr = in.re(e), xi = in.im(e);
-          ar += xr * cr - xi * ci;
-          ai += xr * ci + xi * cr;
+        } else {
+          // Powers of w_p^k2 by multiplication, renewed exactly every 32 steps.
+          const double sr = std::cos(kTwoPi * k2 / p), si = s * std::sin(kTwoPi * k2 / p);
+          double cr = 1.0, ci = 0.0;
+          for (int t2 = 0; t2 < p; ++t2) {
+            if (t2 % 32 == 0) {
+              const double ang = kTwoPi * static_cast<double>((static_cast<long long>(t2) * k2) % p) / p;
+              cr = std::cos(ang);
+              ci = s * std::sin(ang);
+            }
+            const size_t e = static_cast<size_t>(t1 + m * t2) * l + j;
+            const double xr = in.re(e), xi = in.im(e);
+            ar += xr * cr - xi * ci;
+            ai += xr * ci + xi * cr;
+            const double t = cr;
+            cr = cr * sr - ci * si;
+            ci = t * si + ci * sr;
+          }
         }
         double wr, wi;
         if (table) {
