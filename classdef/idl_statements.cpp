@@ -202,14 +202,12 @@ int end_of_file() {
   std::string b;
   add_functions_to_classes(count, status, a, b);
   if (status == 1) {
-    idlpar_err_plain("Can't find class of function " + a);
-    idlpar_err_plain("Parent class specified " + b);
+    idlpar_err_plain_pair("Can't find class of function " + a, "Parent class specified " + b);
   }
   if (status != 0) return 1;
   link_classes(count, status, a, b);
   if (status != 0) {
-    idlpar_err_plain("Can't find parent of class " + a);
-    idlpar_err_plain("Parent class specified " + b);
+    idlpar_err_plain_pair("Can't find parent of class " + a, "Parent class specified " + b);
     return 1;
   }
   check_pseudo_classes(status, a, b);

@@ -76,10 +76,22 @@ void idlpar_err_line(const std::string& text) {
   send_fatal("IDL File -" + field + " " + digits);
 }
 
-void idlpar_err_plain(const std::string& text) {
+namespace {
+std::string plain_message(const std::string& text) {
   std::string field = text;
   if (field.size() > 79) field.resize(79);
-  send_fatal("IDL File -" + std::string(trimmed_right(field)));
+  return "IDL File -" + std::string(trimmed_right(field));
+}
+}  // namespace
+
+void idlpar_err_plain(const std::string& text) { send_fatal(plain_message(text)); }
+
+void idlpar_err_plain_pair(const std::string& first, const std::string& second) {
+  // One message of two lines, so that the second line is not taken for a
+  // follow-up error and silenced.
+  core::kal_lsi_block("IDLPARSER", "FATAL", plain_message(first), "");
+  core::kal_lsi_block("IDLPARSER", "FATAL", plain_message(second), "flush");
+  tables.ier = 1;
 }
 
 void mtree_initialize() {

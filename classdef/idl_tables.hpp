@@ -102,6 +102,8 @@ bool idl_index_listed(int index);
 // Error reports of the parser, FATAL from "IDLPARSER"; both set ier to 1.
 void idlpar_err_line(const std::string& text);   // with "in or before line" and the line number
 void idlpar_err_plain(const std::string& text);  // without line number
+// Two lines without line number as one message.
+void idlpar_err_plain_pair(const std::string& first, const std::string& second);
 
 // ---- builders (work on the cursor) -----------------------------------------------
 void mtree_initialize();                        // empties class and function tables
