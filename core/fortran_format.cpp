@@ -92,7 +92,7 @@ int sig_digits(double av, int nsig, char* dig) {
 // E (scientific = false) or ES form.
 void put_exp_form(std::string& out, double v, int w, int d, int e, bool scientific) {
   if (!std::isfinite(v)) return put_special(out, v, w);
-  if (d <= 0 || d > 200) return append_stars(out, w);
+  if (d < (scientific ? 0 : 1) || d > 200) return append_stars(out, w);  // E needs d >= 1
   const bool neg = std::signbit(v);
   const double av = std::fabs(v);
   char dig[256];

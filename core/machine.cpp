@@ -57,11 +57,11 @@ void kal_get_username(std::string& name, int& status) {
     name = login;
     return;
   }
-  if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) {
-    name = pw->pw_name;
+  if (const char* user = std::getenv("USER"); user && *user) {
+    name = user;
     return;
   }
-  if (const char* user = std::getenv("USER")) name = user;
+  if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) name = pw->pw_name;
 }
 
 void kal_get_pid(int& pid) { pid = static_cast<int>(::getpid()); }
