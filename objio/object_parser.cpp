@@ -40,7 +40,9 @@ std::string cut(std::string s, size_t n) {
   return s;
 }
 
-bool is_string_class() { return st.sym.find("string") != std::string::npos; }
+bool is_string_class() {
+  return st.kind == Sym::namestring || st.kind == Sym::unitidstring || st.kind == Sym::anystring;
+}
 
 // Count arrays grow by doubling as sequence or table numbers exceed them.
 long& count_slot(std::vector<long>& counts, long no) {
@@ -68,7 +70,7 @@ void number_construct() {
   }
   nextsymbol();
   if (st.icode > 0) return;
-  if (st.sym == "namestring" || st.sym == "unitidstring") {
+  if (st.kind == Sym::namestring || st.kind == Sym::unitidstring) {
     if (st.s_p) store_value(st.namestring);
     nextsymbol();
     if (st.icode > 0) return;
@@ -80,12 +82,12 @@ void reference() {
   if (st.s_p) oql_store_cstr("reference");
   nextsymbol();
   if (st.icode > 0) return;
-  if (st.sym == "(")
+  if (st.kind == Sym::lparen)
     nextsymbol();
   else
     oqlsbpar_error("Missing left parenthesis", false);
   if (st.icode != 0) return;
-  if (st.sym == "namestring") {
+  if (st.kind == Sym::namestring) {
     if (st.s_p) {
       std::string prefix;
       if (oql_prefix_on_input()) oql_name_prefix_get(prefix);
@@ -94,11 +96,11 @@ void reference() {
     }
     nextsymbol();
     if (st.icode > 0) return;
-    if (st.sym == ")")
+    if (st.kind == Sym::rparen)
       nextsymbol();
     else
       oqlsbpar_error("Missing right parenthesis", false);
-  } else if (st.sym == ")") {
+  } else if (st.kind == Sym::rparen) {
     if (st.s_p) {
       store_value(" ");
       oql_store_cstr("generic_end");
@@ -111,19 +113,19 @@ void reference() {
 
 // One field of a struct: name, optional ":", value (no struct, no sequence).
 void struct_attrib() {
-  if (st.sym != "namestring") {
+  if (st.kind != Sym::namestring) {
     oqlsbpar_error("Illegal attribute name", true);
     return;
   }
   if (st.s_p) store_lower(st.namestring);
   nextsymbol();
-  if (st.sym == ":") nextsymbol();
+  if (st.kind == Sym::colon) nextsymbol();
   if (st.icode > 0) return;
-  if (st.sym == "number" || is_string_class())
+  if (st.kind == Sym::number || is_string_class())
     number_construct();
-  else if (st.sym == "ref")
+  else if (st.kind == Sym::kw_ref)
     reference();
-  else if (st.sym == "table")
+  else if (st.kind == Sym::kw_table)
     table();
   else
     oqlsbpar_error("Illegal struct attribute", false);
@@ -133,7 +135,7 @@ void struct_construct() {
   if (st.s_p) oql_store_cstr("struct_begin");
   nextsymbol();
   if (st.icode > 0) return;
-  if (st.sym == "(")
+  if (st.kind == Sym::lparen)
     nextsymbol();
   else
     oqlsbpar_error("Missing left parenthesis", false);
@@ -141,14 +143,14 @@ void struct_construct() {
   for (;;) {
     struct_attrib();
     if (st.icode != 0) return;
-    if (st.sym != ",") break;
+    if (st.kind != Sym::comma) break;
     do {
       nextsymbol();
       if (st.icode > 0) return;
-    } while (st.sym == ",");
-    if (st.sym == ")") break;
+    } while (st.kind == Sym::comma);
+    if (st.kind == Sym::rparen) break;
   }
-  if (st.sym != ")") {
+  if (st.kind != Sym::rparen) {
     oqlsbpar_error("Missing or illegal attrb. separator", false);
     return;
   }
@@ -158,13 +160,13 @@ void struct_construct() {
 
 // A sequence element: scalar, struct, reference or table.
 void element_construct() {
-  if (st.sym == "number" || is_string_class())
+  if (st.kind == Sym::number || is_string_class())
     number_construct();
-  else if (st.sym == "struct")
+  else if (st.kind == Sym::kw_struct)
     struct_construct();
-  else if (st.sym == "ref")
+  else if (st.kind == Sym::kw_ref)
     reference();
-  else if (st.sym == "table")
+  else if (st.kind == Sym::kw_table)
     table();
   else
     oqlsbpar_error("Illegal struct attribute", false);
@@ -179,27 +181,27 @@ void sequence() {
   }
   nextsymbol();
   if (st.icode > 0) return;
-  if (st.sym == "(")
+  if (st.kind == Sym::lparen)
     nextsymbol();
   else
     oqlsbpar_error("Missing left parenthesis", false);
   if (st.icode != 0) return;
-  if (st.sym == ")") {
+  if (st.kind == Sym::rparen) {
     if (!st.s_p) count_slot(no_sequence_elem, no) = 0;
   } else {
     long count = 1;
     element_construct();
     if (st.icode != 0) return;
     for (;;) {
-      while (st.sym == ",") {
+      while (st.kind == Sym::comma) {
         nextsymbol();
         if (st.icode > 0) return;
-        if (st.sym == "," || st.sym == ")") continue;
+        if (st.kind == Sym::comma || st.kind == Sym::rparen) continue;
         ++count;
         element_construct();
         if (st.icode != 0) return;
       }
-      if (st.sym == ")") break;
+      if (st.kind == Sym::rparen) break;
       oqlsbpar_error("Missing element separator", false);
       return;
     }
@@ -218,23 +220,23 @@ void table() {
   }
   nextsymbol();
   if (st.icode > 0) return;
-  if (st.sym == "(")
+  if (st.kind == Sym::lparen)
     nextsymbol();
   else
     oqlsbpar_error("Missing left parenthesis", false);
   if (st.icode != 0) return;
   long count = 0;
   while (st.icode < 1) {
-    if (st.sym == "number" || is_string_class()) {
+    if (st.kind == Sym::number || is_string_class()) {
       if (st.s_p) {
         store_value(st.namestring);
         if (st.newline_flag) oql_store_cstr(kNewLineItem);
       }
       ++count;
       nextsymbol();
-      while (st.icode < 1 && st.sym == ",") nextsymbol();
+      while (st.icode < 1 && st.kind == Sym::comma) nextsymbol();
     } else {
-      if (st.sym == ")") {
+      if (st.kind == Sym::rparen) {
         nextsymbol();
         if (st.icode == 0 && st.s_p) store_marker("table_end");
       } else {
@@ -248,23 +250,23 @@ void table() {
 
 // Attribute: name, optional ":", value.
 void attribute() {
-  if (st.sym != "namestring") {
+  if (st.kind != Sym::namestring) {
     oqlsbpar_error("Illegal attribute name", true);
     return;
   }
   if (st.s_p) store_lower(st.namestring);
   nextsymbol();
-  if (st.sym == ":") nextsymbol();
+  if (st.kind == Sym::colon) nextsymbol();
   if (st.icode > 0) return;
-  if (st.sym == "number" || is_string_class())
+  if (st.kind == Sym::number || is_string_class())
     number_construct();
-  else if (st.sym == "struct")
+  else if (st.kind == Sym::kw_struct)
     struct_construct();
-  else if (st.sym == "sequence")
+  else if (st.kind == Sym::kw_sequence)
     sequence();
-  else if (st.sym == "ref")
+  else if (st.kind == Sym::kw_ref)
     reference();
-  else if (st.sym == "table")
+  else if (st.kind == Sym::kw_table)
     table();
   else
     oqlsbpar_error("Illegal attribute construct", false);
@@ -272,47 +274,47 @@ void attribute() {
 
 // The attribute list of an object, from "(" to the closing ")" (left current).
 void object_data() {
-  if (st.sym == "(")
+  if (st.kind == Sym::lparen)
     nextsymbol();
   else
     oqlsbpar_error("Missing left parenthesis", false);
   if (st.icode != 0) return;
-  if (st.sym == "namestring") {
+  if (st.kind == Sym::namestring) {
     for (;;) {
       attribute();
       if (st.icode != 0) return;
-      if (st.sym == ",") {
+      if (st.kind == Sym::comma) {
         do {
           nextsymbol();
           if (st.icode > 0) return;
-        } while (st.sym == ",");
-        if (st.sym == ")") break;
+        } while (st.kind == Sym::comma);
+        if (st.kind == Sym::rparen) break;
         continue;
       }
-      if (st.sym != ")") oqlsbpar_error("Missing or illegal separator", false);
+      if (st.kind != Sym::rparen) oqlsbpar_error("Missing or illegal separator", false);
       break;
     }
-  } else if (st.sym != ")") {
+  } else if (st.kind != Sym::rparen) {
     oqlsbpar_error("Illegal attribute name", true);
     return;
   }
-  if (st.sym != ")") oqlsbpar_error("Missing right parenthesis", false);
+  if (st.kind != Sym::rparen) oqlsbpar_error("Missing right parenthesis", false);
 }
 
 void object_constructor() {
   st.icode = 0;
-  if (st.sym != "namestring") {
+  if (st.kind != Sym::namestring) {
     oqlsbpar_error("Illegal object name", true);
     return;
   }
   if (st.s_p) oql_store_object(st.namestring);
   nextsymbol();
   if (st.icode > 0) return;
-  if (st.sym == "=") {
+  if (st.kind == Sym::equals) {
     nextsymbol();
     if (st.icode > 0) return;
   }
-  if (st.sym != "namestring") {
+  if (st.kind != Sym::namestring) {
     oqlsbpar_error("Illegal class name", true);
     return;
   }

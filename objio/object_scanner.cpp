@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "objio/item_stream.hpp"
 #include "objio/object_parser.hpp"
@@ -35,7 +36,27 @@ long ipos_nextchar2 = 1;
 bool return_blank_file = true;
 bool return_blank_mem = true;
 
-const char* const kKeywords[] = {"=", "(", ")", ",", ":", "struct", "sequence", "ref", "table"};
+struct Keyword {
+  const char* text;
+  size_t length;
+  Sym kind;
+};
+const Keyword kKeywords[] = {{"=", 1, Sym::equals},         {"(", 1, Sym::lparen},   {")", 1, Sym::rparen},
+                             {",", 1, Sym::comma},          {":", 1, Sym::colon},    {"struct", 6, Sym::kw_struct},
+                             {"sequence", 8, Sym::kw_sequence}, {"ref", 3, Sym::kw_ref}, {"table", 5, Sym::kw_table}};
+
+const char* class_word(Sym kind) {
+  switch (kind) {
+    case Sym::namestring: return "namestring";
+    case Sym::unitidstring: return "unitidstring";
+    case Sym::anystring: return "anystring";
+    case Sym::number: return "number";
+    case Sym::illegal: return "Illegal_char(s)";
+    default: return "";
+  }
+}
+
+std::string low_buffer;  // lower-case copy of the current token
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -52,10 +73,10 @@ std::string sub(const std::string& s, long from, long to) {
   return s.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
 }
 
+// Stops at the line's first non-blank, so long lines with many comments stay linear.
 bool only_blanks_before(const std::string& s, long p) {
-  for (long i = 1; i < p; ++i)
-    if (s[static_cast<size_t>(i - 1)] != ' ') return false;
-  return true;
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos || static_cast<long>(first) >= p - 1;
 }
 
 // Reads the next whole line; sets eof_found (line empty) at the end of the file.
@@ -294,7 +315,7 @@ void add_char(std::string& name, char c) { name.push_back(c); }
 
 // Reads the next token into state.name.
 void nextname() {
-  state.last_name = std::move(state.name);
+  std::swap(state.last_name, state.name);  // keeps both buffers' capacity
   state.name.clear();
   state.doub_quote_flag = false;
   if (!is_symbol_char(ch)) {
@@ -382,12 +403,13 @@ bool free_format_real(const std::string& text) {
 // The number test: the first non-blank of (at most) the first 132 characters
 // must start a number and the whole value must read.
 bool is_number_token(const std::string& low) {
-  std::string t = low.substr(0, 132);
-  size_t b = t.find_first_not_of(' ');
-  if (b == std::string::npos) return false;
-  char c = t[b];
+  const size_t n = std::min<size_t>(low.size(), 132);
+  size_t b = 0;
+  while (b < n && low[b] == ' ') ++b;
+  if (b == n) return false;
+  char c = low[b];
   if (!(is_digit(c) || c == '+' || c == '-' || c == '.')) return false;
-  return free_format_real(t);
+  return free_format_real(low.size() > 132 ? low.substr(0, 132) : low);
 }
 
 bool name_chars(const std::string& s, long L, bool unit) {
@@ -492,38 +514,45 @@ void scanner_reset() {
 
 void nextsymbol() {
   state.sym.clear();
+  state.kind = Sym::none;
   state.newline_flag = false;
   nextname();
   if (state.icode > 0) return;
   const std::string& name = state.name;
-  std::string low = name;
+  std::string& low = low_buffer;
+  low.assign(name);
   for (char& c : low)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   const long trimmed = last_nonblank(low);
-  for (const char* kw : kKeywords) {
-    if (low.compare(0, static_cast<size_t>(trimmed), kw) == 0 &&
-        std::char_traits<char>::length(kw) == static_cast<size_t>(trimmed)) {
-      state.sym = kw;
-      return;  // a keyword leaves namestring as it was
+  if (trimmed <= 8) {
+    for (const Keyword& kw : kKeywords) {
+      if (kw.length == static_cast<size_t>(trimmed) && low.compare(0, kw.length, kw.text) == 0) {
+        state.sym = kw.text;
+        state.kind = kw.kind;
+        return;  // a keyword leaves namestring as it was
+      }
     }
   }
   long L = trimmed;
   if (is_number_token(low)) {
-    state.sym = "number";
+    state.kind = Sym::number;
   } else if (L == 0) {
-    state.sym = "anystring";  // an empty or all-blank quoted token
+    state.kind = Sym::anystring;  // an empty or all-blank quoted token
     L = 1;
   } else if (L <= 132 && name_chars(name, L, false)) {
-    state.sym = "namestring";
+    state.kind = Sym::namestring;
   } else if (L <= 132 && name_chars(name, L, true)) {
-    state.sym = "unitidstring";
+    state.kind = Sym::unitidstring;
   } else if (state.doub_quote_flag || legal_chars(name, L)) {
-    state.sym = "anystring";
+    state.kind = Sym::anystring;
   } else {
-    state.sym = "Illegal_char(s)";
+    state.kind = Sym::illegal;
   }
-  state.namestring = name.size() >= static_cast<size_t>(L) ? name.substr(0, static_cast<size_t>(L))
-                                                           : name + std::string(static_cast<size_t>(L) - name.size(), ' ');
+  state.sym = class_word(state.kind);
+  if (name.size() >= static_cast<size_t>(L))
+    state.namestring.assign(name, 0, static_cast<size_t>(L));
+  else
+    state.namestring.assign(name).append(static_cast<size_t>(L) - name.size(), ' ');
   if (state.doub_quote_flag && state.s_p) {
     oql_store_cstr(kQuotedMarker);
     if (oql_prefix_on_input() && low.find("ref(") != std::string::npos) {

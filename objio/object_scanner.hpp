@@ -15,7 +15,13 @@ bool is_legal_stringp(const std::string& text);
 bool is_special_char(char ch);                   // one of -*.$%&_/\^
 
 // ---- scanner state shared with the parser (one parse at a time) ----
+// The kind of the current symbol (the same as its class word in sym).
+enum class Sym {
+  none, equals, lparen, rparen, comma, colon, kw_struct, kw_sequence, kw_ref, kw_table,
+  namestring, unitidstring, anystring, number, illegal
+};
 struct ScanState {
+  Sym kind = Sym::none;     // kind of the current symbol
   int icode = 0;            // 0 none, 1 error reported, 2 end of input, 3 end of file inside a comment
   bool s_p = false;         // storing (second) pass
   bool file_input = false;  // text comes from a file

@@ -1,0 +1,91 @@
+// Parse time of generated object files and texts in memory: it must grow
+// linearly with the number of objects (checked by the fitted complexity).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "objio/item_stream.hpp"
+#include "objio/object_parser.hpp"
+
+namespace {
+
+// One object of every construct, with comments and a quoted value.
+void append_object(std::string& out, long i, const std::string& line_end) {
+  const std::string n = std::to_string(i);
+  out += "// object number " + n + line_end;
+  out += "obj_" + n + " reflector" + line_end + "(" + line_end;
+  out += "  coor_sys : ref(cs_" + n + ")," + line_end;
+  out += "  focal_length : " + n + ".5 mm," + line_end;
+  out += "  label : \"text of object " + n + "\",   /* a remark */" + line_end;
+  out += "  rim : struct(x: 1.0, y: -2.5e-3 m, frame: ref())," + line_end;
+  out += "  points : sequence(1, 2, struct(a: 3), ref(p_" + n + "))," + line_end;
+  out += "  grid : table(" + line_end + "    1 2 3" + line_end + "    4 5 6" + line_end + "  )" + line_end;
+  out += ")" + line_end;
+}
+
+std::string make_text(long objects, const std::string& line_end) {
+  std::string text;
+  text.reserve(static_cast<size_t>(objects) * 330);
+  for (long i = 0; i < objects; ++i) append_object(text, i, line_end);
+  return text;
+}
+
+std::string file_of(long objects) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("vexil_bench_objects_" + std::to_string(::getpid()) + "_" + std::to_string(objects) + ".kob");
+  if (!std::filesystem::exists(path)) std::ofstream(path, std::ios::binary) << make_text(objects, "\n");
+  return path.string();
+}
+
+void BM_ParseFile(benchmark::State& state) {
+  const long objects = state.range(0);
+  const std::string path = file_of(objects);
+  for (auto _ : state) {
+    int status = vexil::objio::oql_subset_parser(path, "", "file");
+    if (status != 0) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(status);
+  }
+  state.SetComplexityN(objects);
+  state.SetItemsProcessed(state.iterations() * objects);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ParseFile)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_ParseMemoryText(benchmark::State& state) {
+  const long objects = state.range(0);
+  const std::string text = make_text(objects, "%&%");
+  for (auto _ : state) {
+    int status = vexil::objio::oql_subset_parser("", text, "string");
+    if (status != 0) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(status);
+  }
+  state.SetComplexityN(objects);
+  state.SetItemsProcessed(state.iterations() * objects);
+}
+BENCHMARK(BM_ParseMemoryText)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// Walking all objects of a parsed file with the object search.
+void BM_NextConstr(benchmark::State& state) {
+  const long objects = state.range(0);
+  const std::string text = make_text(objects, "%&%");
+  vexil::objio::oql_subset_parser("", text, "string");
+  std::string name;
+  int status = 0;
+  for (auto _ : state) {
+    vexil::objio::oql_rewind();
+    long n = 0;
+    for (;;) {
+      vexil::objio::oql_nextconstr(name, status);
+      if (status != 0 || name == "end_of_storage") break;
+      ++n;
+    }
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetComplexityN(objects);
+}
+BENCHMARK(BM_NextConstr)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace
