@@ -9,6 +9,7 @@
 #include <fstream>
 #include <utility>
 
+#include "core/cps.hpp"
 #include "objio/item_stream.hpp"
 #include "objio/object_parser.hpp"
 
@@ -351,65 +352,12 @@ void nextname() {
   nextchar();
 }
 
-// Free-format reading of one real from a text, as a list-directed read does:
-// the value runs to the first blank, comma, slash or semicolon; "r*c" repeats.
-bool free_format_real(const std::string& text) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return false;
-  size_t e = text.find_first_of(" \t,/;", b);
-  std::string f = text.substr(b, e == std::string::npos ? std::string::npos : e - b);
-  size_t star = f.find('*');
-  if (star != std::string::npos) {
-    if (star == 0) return false;
-    long long r = 0;
-    for (size_t i = 0; i < star; ++i) {
-      if (!is_digit(f[i])) return false;
-      r = r * 10 + (f[i] - '0');
-      if (r > 1000000000) break;
-    }
-    if (r <= 0) return false;
-    f = f.substr(star + 1);
-    if (f.empty()) return true;  // a null value: the read succeeds
-  }
-  size_t i = 0;
-  if (f[i] == '+' || f[i] == '-') ++i;
-  std::string rest = f.substr(i);
-  for (char& c : rest)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (rest == "inf" || rest == "infinity" || rest == "nan") return true;
-  if (rest.compare(0, 4, "nan(") == 0 && rest.back() == ')') return true;
-  size_t digits = 0;
-  while (i < f.size() && is_digit(f[i])) ++i, ++digits;
-  if (i < f.size() && f[i] == '.') {
-    ++i;
-    while (i < f.size() && is_digit(f[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i == f.size()) return true;
-  char c = f[i];
-  if (c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q') {
-    ++i;
-    if (i < f.size() && (f[i] == '+' || f[i] == '-')) ++i;
-  } else if (c == '+' || c == '-') {
-    ++i;
-  } else {
-    return false;
-  }
-  size_t exp_digits = 0;
-  while (i < f.size() && is_digit(f[i])) ++i, ++exp_digits;
-  return exp_digits > 0 && i == f.size();
-}
-
-// The number test: the first non-blank of (at most) the first 132 characters
-// must start a number and the whole value must read.
+// The number test: the token, read as one real in free format, converts.
 bool is_number_token(const std::string& low) {
-  const size_t n = std::min<size_t>(low.size(), 132);
-  size_t b = 0;
-  while (b < n && low[b] == ' ') ++b;
-  if (b == n) return false;
-  char c = low[b];
-  if (!(is_digit(c) || c == '+' || c == '-' || c == '.')) return false;
-  return free_format_real(low.size() > 132 ? low.substr(0, 132) : low);
+  double value = 0.0;
+  int status = 0;
+  core::cps_to_real(low, value, status);
+  return status == 0;
 }
 
 bool name_chars(const std::string& s, long L, bool unit) {

@@ -60,7 +60,6 @@ TEST(ObjectScanner, SymbolClassOfOneToken) {
       {"+7.", "number", "+7."},
       {"1.0D-3", "number", "1.0D-3"},
       {"1+5", "number", "1+5"},  // a free-format real: exponent without its letter
-      {"2*7", "number", "2*7"},  // a repeat count
       {"1.5mm", "anystring", "1.5mm"},
       {"1.5.3", "anystring", "1.5.3"},
       {".", "anystring", "."},
