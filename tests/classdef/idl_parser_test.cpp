@@ -385,3 +385,13 @@ TEST(IdlParser, ASuccessfulParseLeavesNoFatalFlag) {
   EXPECT_FALSE(vexil::core::kal_lsi_fatal_issued());
   EXPECT_EQ(idl_file_name(), fixture("every_type.idl"));
 }
+
+TEST(IdlParser, KernelClassDefinitionFile) {
+  MessageCapture capture;
+  ASSERT_EQ(idl_parser(std::string(VEXIL_SOURCE_DIR) + "/data/vexil.idl"), 0) << capture.text();
+  EXPECT_EQ(idl_tables().class_table.back().name, "root");
+  // A numeric attribute may name a real variable: its first attribute is the real "value".
+  const IdlNode& rv = class_node("real_variable");
+  ASSERT_FALSE(members_of(rv).empty());
+  EXPECT_EQ(members_of(rv)[0], (Member{"value", 12, ND}));
+}
