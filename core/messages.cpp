@@ -260,7 +260,7 @@ void kal_lsi_send(const std::string& routine, const std::string& class_word,
   st.source = fit(routine, 32);
   st.text = text.substr(0, std::min<std::size_t>(600, text.size()));
   lsi_manager();
-  if (st.last_warning) fill_summary_of_warnings(routine, st.text);
+  if (st.last_warning) fill_summary_of_warnings(st.source, st.text);
   if (!completes) return;
 
   st.source = std::string(32, ' ');
