@@ -342,3 +342,21 @@ TEST(ItemStreamStore, WriteDumpsEveryItem) {
   EXPECT_NE(dump.find("[object a]"), std::string::npos);
   EXPECT_NE(dump.find("EMPTY NODE !!!"), std::string::npos);
 }
+
+// A stream without any object item: the searches come back empty-handed and stop.
+TEST(ItemStreamSearch, StreamWithoutObjects) {
+  vexil::core::lsi_reset_state();
+  ASSERT_EQ(oql_subset_parser("", "// only a comment%&%", "string"), 0);
+  bool found = true;
+  oql_locateconstr("a", found);
+  EXPECT_FALSE(found);
+  oql_locateconstr("a", found);
+  EXPECT_FALSE(found);
+  std::string name;
+  int status = -1;
+  oql_rewind();
+  oql_nextconstr(name, status);
+  EXPECT_EQ(name, "end_of_storage");
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(oql_last_report().lines.empty());
+}
