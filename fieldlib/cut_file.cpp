@@ -352,6 +352,12 @@ void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, boo
 }
 
 void partition_cut(int ip, partition_data& p, cut_io& io, field_type& field, int& status) {
+  const std::size_t slot = static_cast<std::size_t>(ip - 1);
+  if (slot >= p.first_point.size() || slot >= p.last_point.size() || slot >= p.start_row.size() ||
+      slot >= p.start_index.size()) {
+    core::internal_error = true;  // the partition record lacks this partition
+    return fail(io, "Could not allocate temporary memory", status);
+  }
   const std::string& name = io.file_name;
   std::vector<CVec3>& values = field.e_h == 1 ? field.e : field.h;
   const int size = std::max(0, p.last_point[ip - 1] - p.first_point[ip - 1] + 1);

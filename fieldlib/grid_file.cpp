@@ -286,6 +286,12 @@ std::size_t row_ix(int row) { return static_cast<std::size_t>(row - 1); }
 
 void partition_grid(int ip, partition_data& p, const truncation_data& t, grid_io& io,
                     field_type& field, int& status) {
+  const std::size_t slot = static_cast<std::size_t>(ip - 1);
+  if (slot >= p.first_point.size() || slot >= p.last_point.size() || slot >= p.start_row.size() ||
+      slot >= p.start_index.size()) {
+    core::internal_error = true;  // the partition record lacks this partition
+    return fail(io, "Could not allocate temporary memory", status);
+  }
   const std::string& name = io.file_name;
   std::vector<CVec3>& values = field.e_h == 1 ? field.e : field.h;
   const int size = std::max(0, p.last_point[ip - 1] - p.first_point[ip - 1] + 1);
