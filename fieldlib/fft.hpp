@@ -12,7 +12,8 @@ namespace vexil::fieldlib {
 
 // Transforms every dimension.
 void fourt(double* data, const int* nn, int ndim, int isign, int iform, double* work);
-// Transforms the last dimension only (the others carried along), complex input.
+// Transforms the last dimension only (the others carried along); the data are
+// always treated as complex, so iform does not matter here.
 void fourth(double* data, const int* nn, int ndim, int isign, int iform, double* work);
 // fourt in single precision.
 void fourt_single(float* data, const int* nn, int ndim, int isign, int iform, float* work);

@@ -70,6 +70,9 @@ TEST(TemporaryStorage, SecondBorrowingIsRefusedAsInternalError) {
 }
 
 TEST(TemporaryStorage, ExhaustedMemoryEmptiesTheGroup) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer aborts on a failed allocation";
+#endif
   int st = -1;
   storage_alloc_complex_i(2000, st);
   ASSERT_EQ(st, 0);
