@@ -2,6 +2,8 @@
 // stored cuts, and that a failed addition never loses the file.
 #include "fieldlib/cut_file.hpp"
 
+#include "core/output_file_summary.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -483,6 +485,31 @@ TEST_F(CutFile, MissingAndMalformedFiles) {
   w.file_name = (dir_ / "no_such_folder" / "a.cut").string();
   EXPECT_EQ(run(w, p, 2, zero), 1);
   EXPECT_EQ(field_lib_io_error_mess(), "Path does not exist or file is write-protected.");
+}
+
+TEST_F(CutFile, SummaryEntriesNameTheCutFile) {
+  int st = 0;
+  const fs::path summary = dir_ / "summary.xml";
+  core::init_custom_output_file_summary(summary.string(), st);
+  cut_io io = far_io("listed.cut", 3);
+  io.summary_type = core::ofs_cut_spherical;
+  io.meta_data = "<Parameter Name=\"theta\" />$";
+  partition_data p = make_partitions(5, 4, {{1, 20}});
+  const int s1 = run(io, p, 2, golden_far);
+  io.mode = 2;
+  const int s2 = run(io, p, 2, golden_far);
+  const std::string pending = core::output_file_summary_meta_data();
+  core::disable_output_file_summary();
+  EXPECT_EQ(s1, 0);
+  EXPECT_EQ(s2, 0) << field_lib_io_error_mess();
+  EXPECT_EQ(io.meta_data, "<Parameter Name=\"theta\" />$");  // lent, not taken
+  EXPECT_TRUE(pending.empty());
+  const std::string xml = read_file(summary);
+  std::size_t entries = 0;
+  for (auto at = xml.find(io.file_name); at != std::string::npos; at = xml.find(io.file_name, at + 1))
+    ++entries;
+  EXPECT_EQ(entries, 2u) << xml;
+  EXPECT_EQ(xml.find("tmp_"), std::string::npos) << xml;
 }
 
 TEST(Equidistant, Cases) {
