@@ -451,8 +451,13 @@ void scanner_text_set(const std::string& text) {
   }
 }
 
-void scanner_reset() {
+void scanner_close() {
   if (sc.opened && !sc.finished && !sc.from_text && sc.idlunit != 0) core::kal_close(sc.idlunit);
+  sc.idlunit = 0;
+}
+
+void scanner_reset() {
+  scanner_close();
   sc = Scanner{};
   token = IdlToken{};
 }

@@ -27,6 +27,7 @@ int scanner_which_line();                            // lines read so far + 1
 void scanner_infile_set(const std::string& file);    // file read at the first request
 void scanner_text_set(const std::string& text);      // read this text instead of a file
 void scanner_reset();                                // back to the state before the first request
+void scanner_close();                                // closes the file when it is still open
 // The 19 keywords in table order (the parser's names use the first 17).
 const std::string& idl_keyword(int number);
 bool in_table(const std::string& sym);  // sym is one of the first 17 keywords

@@ -243,7 +243,9 @@ int idl_parser(const std::string& file_name) {
   idl_reset();
   scanner_infile_set(file_name);
   idl_tables().idl_file_name = file_name;
-  return run_parser();
+  const int status = run_parser();
+  scanner_close();  // also after an error in the middle of the file
+  return status;
 }
 
 int idl_parse_string(const std::string& text) {

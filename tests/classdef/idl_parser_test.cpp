@@ -9,6 +9,7 @@
 #include "classdef/idl_capture.hpp"
 #include "classdef/idl_query.hpp"
 #include "classdef/idl_tables.hpp"
+#include "core/file_units.hpp"
 #include "core/messages.hpp"
 
 using namespace vexil::classdef;
@@ -394,4 +395,18 @@ TEST(IdlParser, KernelClassDefinitionFile) {
   const IdlNode& rv = class_node("real_variable");
   ASSERT_FALSE(members_of(rv).empty());
   EXPECT_EQ(members_of(rv)[0], (Member{"value", 12, ND}));
+}
+
+TEST(IdlParser, FileIsClosedAfterAnError) {
+  const std::string path = ::testing::TempDir() + "idl_parser_bad.idl";
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("class a root\n1\nbad name here\nclass b root\n0\n", f);
+  std::fclose(f);
+  MessageCapture capture;
+  EXPECT_EQ(idl_parser(path), 1);
+  EXPECT_EQ(lines_of(capture.text(), " ERROR: "),
+            (std::vector<std::string>{line_error("Illegal attribute identifier", 3)}));
+  EXPECT_EQ(vexil::core::kal_unit_of_file(path), -1);
+  std::remove(path.c_str());
 }

@@ -487,3 +487,26 @@ TEST(IdlQuery, FindFmemberWalksTheSisters) {
   idl_find_fmember(first, "q", 11, found);
   EXPECT_FALSE(found);
 }
+
+TEST(IdlQuery, ReferenceTargetsAndPseudoMembersNamedBySynonyms) {
+  std::string out;
+  ASSERT_EQ(parse_capturing("class a root _ alias\n1\n" + m("rf", "_ generic") + "\n" +
+                                m("reference", "_ a") + "\npseudo_class p\n1\nalias\n",
+                            out),
+            0)
+      << out;
+  const int rf = member_index("a", "rf");
+  double value = 0.0;
+  idl_default_value_get(value);
+  EXPECT_EQ(value, idl_no_default);
+  int code = 0;
+  idl_target_type_get(rf, code);
+  EXPECT_EQ(code, idl_code_target);
+  // The pseudo-class member is checked through the synonym but not rewritten.
+  EXPECT_EQ(idl_tables().pseudo_class_table[0].member_list[0].member_class, "alias");
+  bool flag = true;
+  idl_obj_inherit("p", "alias", flag);  // "alias" is in no row of the class table
+  EXPECT_FALSE(flag);
+  idl_obj_inherit("p", "a", flag);
+  EXPECT_FALSE(flag);
+}

@@ -129,8 +129,12 @@ TEST(IdlScanner, TokenKindsAndValues) {
     next_symbol();
     const IdlToken& t = idl_token();
     EXPECT_EQ(t.sym, c.kind) << c.word;
-    if (c.kind.rfind("number_int", 0) == 0) EXPECT_EQ(t.int_value, c.int_value) << c.word;
-    if (c.kind.rfind("number", 0) == 0) EXPECT_DOUBLE_EQ(t.dp_value, c.dp_value) << c.word;
+    if (c.kind.rfind("number_int", 0) == 0) {
+      EXPECT_EQ(t.int_value, c.int_value) << c.word;
+    }
+    if (c.kind.rfind("number", 0) == 0) {
+      EXPECT_DOUBLE_EQ(t.dp_value, c.dp_value) << c.word;
+    }
   }
 }
 
