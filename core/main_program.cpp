@@ -317,7 +317,9 @@ int main_program(int argc, char** argv) {
     }
   }
   if (lsi_background) {
-    // The channel to the graphical front end is not part of this build.
+    // The channel to the graphical front end is not part of this build: the
+    // report goes to the terminal instead.
+    lsi_background = false;
     kal_lsi_send("MAIN", "FATAL", "Front-end mode (background) is not available in this build");
     return start_failure();
   }

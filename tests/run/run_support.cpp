@@ -1,0 +1,185 @@
+// Helpers of the end-to-end tests.
+#include "run/run_support.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace vexil::runtest {
+
+namespace fs = std::filesystem;
+
+RunFolder::RunFolder(const std::string& tag) {
+  static int counter = 0;
+  path_ = fs::temp_directory_path() /
+          ("vexil_run_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" + tag);
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+}
+
+RunFolder::~RunFolder() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void RunFolder::write(const std::string& name, const std::string& text) const {
+  std::ofstream(path_ / name, std::ios::binary) << text;
+}
+
+std::string RunFolder::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool RunFolder::exists(const std::string& name) const { return fs::exists(path_ / name); }
+
+void RunFolder::provide_definition_files() const {
+  const fs::path exe_dir = fs::path(vexil9_exe()).parent_path();
+  if (fs::exists(exe_dir / "vexil.cmd") && fs::exists(exe_dir / "vexil.idl")) return;
+  const fs::path data = fs::path(VEXIL_SOURCE_DIR) / "data";
+  fs::copy_file(data / "vexil.cmd", path_ / "vexil.cmd", fs::copy_options::overwrite_existing);
+  if (fs::exists(data / "vexil.idl"))
+    fs::copy_file(data / "vexil.idl", path_ / "vexil.idl", fs::copy_options::overwrite_existing);
+  else
+    fs::copy_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "empty.idl", path_ / "vexil.idl",
+                  fs::copy_options::overwrite_existing);
+}
+
+std::string vexil9_exe() { return VEXIL9_EXE; }
+
+Child::Child(const std::string& exe, const std::vector<std::string>& args, const fs::path& cwd,
+             const std::string& path_env) {
+  int in[2], out[2], err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return;
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    if (!path_env.empty()) ::setenv("PATH", path_env.c_str(), 1);
+    ::unsetenv("OMP_NUM_THREADS");
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  in_ = in[1];
+  out_fd_ = out[0];
+  err_fd_ = err[0];
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+Child::~Child() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  for (int fd : {in_, out_fd_, err_fd_})
+    if (fd >= 0) ::close(fd);
+}
+
+void Child::write_input(const std::string& text) {
+  size_t done = 0;
+  while (in_ >= 0 && done < text.size()) {
+    const ssize_t n = ::write(in_, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+void Child::close_input() {
+  if (in_ >= 0) ::close(in_);
+  in_ = -1;
+}
+
+void Child::read_available(int timeout_ms) {
+  pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
+  if (::poll(fds, 2, timeout_ms) <= 0) return;
+  char buf[4096];
+  for (int i = 0; i < 2; ++i) {
+    if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+    const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+    if (n > 0) (i == 0 ? out_ : err_).append(buf, static_cast<size_t>(n));
+    else if (i == 0) { ::close(out_fd_); out_fd_ = -1; }
+    else { ::close(err_fd_); err_fd_ = -1; }
+  }
+}
+
+bool Child::wait_for_output(const std::string& text, double timeout) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+  while (out_.find(text) == std::string::npos) {
+    if (out_fd_ < 0 || std::chrono::steady_clock::now() > end) return false;
+    read_available(50);
+  }
+  return true;
+}
+
+void Child::send_signal(int sig) {
+  if (pid_ > 0) ::kill(pid_, sig);
+}
+
+RunResult Child::finish(double timeout) {
+  RunResult r;
+  close_input();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+  while (out_fd_ >= 0 || err_fd_ >= 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      r.timed_out = true;
+      ::kill(pid_, SIGKILL);
+      break;
+    }
+    if (out_fd_ < 0) {
+      pollfd f{err_fd_, POLLIN, 0};
+      if (::poll(&f, 1, 50) > 0) {
+        char buf[4096];
+        const ssize_t n = ::read(err_fd_, buf, sizeof buf);
+        if (n > 0) err_.append(buf, static_cast<size_t>(n));
+        else { ::close(err_fd_); err_fd_ = -1; }
+      }
+      continue;
+    }
+    if (err_fd_ < 0) {
+      pollfd f{out_fd_, POLLIN, 0};
+      if (::poll(&f, 1, 50) > 0) {
+        char buf[4096];
+        const ssize_t n = ::read(out_fd_, buf, sizeof buf);
+        if (n > 0) out_.append(buf, static_cast<size_t>(n));
+        else { ::close(out_fd_); out_fd_ = -1; }
+      }
+      continue;
+    }
+    read_available(50);
+  }
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  if (WIFEXITED(status)) r.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+  r.out = out_;
+  r.err = err_;
+  return r;
+}
+
+RunResult run_vexil(const std::vector<std::string>& args, const fs::path& cwd,
+                    const std::string& input, double timeout, const std::string& exe,
+                    const std::string& path_env) {
+  Child child(exe.empty() ? vexil9_exe() : exe, args, cwd, path_env);
+  child.write_input(input);
+  return child.finish(timeout);
+}
+
+}  // namespace vexil::runtest

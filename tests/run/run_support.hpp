@@ -1,0 +1,69 @@
+// Helpers of the end-to-end tests: run the built vexil9 in a folder of its own
+// with given arguments and standard input, and collect what it writes.
+#pragma once
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vexil::runtest {
+
+struct RunResult {
+  std::string out;        // standard output
+  std::string err;        // standard error
+  int exit_status = -1;   // exit status, -1 when it ended by a signal
+  int signal = 0;         // the signal that ended it
+  bool timed_out = false;
+};
+
+// A folder under the temporary folder, removed at the end of the test.
+class RunFolder {
+ public:
+  explicit RunFolder(const std::string& tag);
+  ~RunFolder();
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  void write(const std::string& name, const std::string& text) const;
+  std::string read(const std::string& name) const;  // "" when missing
+  bool exists(const std::string& name) const;
+  // Puts the command- and class-definition files here when the folder of the
+  // executable has none (they are found in the current folder then).
+  void provide_definition_files() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The executable under test.
+std::string vexil9_exe();
+
+// A running vexil9 with pipes on its standard input and output.
+class Child {
+ public:
+  // path_env: value of PATH for the child ("" keeps the current one).
+  Child(const std::string& exe, const std::vector<std::string>& args,
+        const std::filesystem::path& cwd, const std::string& path_env = "");
+  ~Child();
+  void write_input(const std::string& text);
+  void close_input();
+  // Reads standard output until it holds text; false after timeout seconds.
+  bool wait_for_output(const std::string& text, double timeout);
+  void send_signal(int sig);
+  // Closes the input, reads everything and waits for the end (killed after timeout).
+  RunResult finish(double timeout);
+  const std::string& out() const { return out_; }
+
+ private:
+  void read_available(int timeout_ms);
+  pid_t pid_ = -1;
+  int in_ = -1, out_fd_ = -1, err_fd_ = -1;
+  std::string out_, err_;
+};
+
+// Runs to the end with the given standard input.
+RunResult run_vexil(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                    const std::string& input = "", double timeout = 60,
+                    const std::string& exe = "", const std::string& path_env = "");
+
+}  // namespace vexil::runtest
