@@ -36,47 +36,69 @@ partition_data grid_partitions() {
   return p;
 }
 
-void BM_GridBody1001(benchmark::State& state) {
-  const fs::path file = fs::temp_directory_path() / ("vexil_bench_" + std::to_string(::getpid()) + ".grd");
+struct GridBench {
+  fs::path file = fs::temp_directory_path() / ("vexil_bench_" + std::to_string(::getpid()) + ".grd");
   partition_data p = grid_partitions();
   truncation_data t;
   field_type f;
-  field_type_allocate(f, kPartition);
-  f.near_far_flag = 2;
-  for (int i = 0; i < kPartition; ++i)
-    f.e[i] = {std::complex<double>(std::sin(i), std::cos(i) * 1e-3),
-              std::complex<double>(-1.0 / (i + 1), 3.25e5 * i), {}};
   grid_io io;
-  io.mode = 3;
-  io.file_name = file.string();
-  io.x_start = -0.1;
-  io.y_start = -0.1;
-  io.x_end = 0.1;
-  io.y_end = 0.1;
-  io.nx = kN;
-  io.ny = kN;
-  io.polarisation = 3;
-  io.n_comp = 2;
-  io.grid_type = 1;
-  io.summary_type = -100;
-  io.beam_ix = {0};
-  io.beam_iy = {0};
-  io.header_text = "VERSION: KALMO-EM-FIELD-V0.1$bench";
-  for (auto _ : state) {
+
+  GridBench() {
+    field_type_allocate(f, kPartition);
+    f.near_far_flag = 2;
+    io.file_name = file.string();
+    io.x_start = -0.1;
+    io.y_start = -0.1;
+    io.x_end = 0.1;
+    io.y_end = 0.1;
+    io.nx = kN;
+    io.ny = kN;
+    io.polarisation = 3;
+    io.n_comp = 2;
+    io.grid_type = 1;
+    io.summary_type = -100;
+    io.beam_ix = {0};
+    io.beam_iy = {0};
+    io.header_text = "VERSION: KALMO-EM-FIELD-V0.1$bench";
+  }
+  ~GridBench() { fs::remove(file); }
+
+  // One open, all partitions, close in the given mode; the status.
+  int pass(int mode) {
+    io.mode = mode;
     int status = 0;
     field_lib_io_grid(0, p, t, io, f, status);
-    for (int ip = 1; ip <= p.n_partitions; ++ip) {
+    for (int ip = 1; ip <= p.n_partitions && status == 0; ++ip) {
       f.n_points = p.last_point[ip - 1] - p.first_point[ip - 1] + 1;
+      for (int i = 0; i < f.n_points; ++i)
+        f.e[i] = {std::complex<double>(std::sin(i), std::cos(i) * 1e-3),
+                  std::complex<double>(-1.0 / (i + 1), 3.25e5 * i), {}};
       field_lib_io_grid(ip, p, t, io, f, status);
     }
-    field_lib_io_grid(p.n_partitions + 1, p, t, io, f, status);
-    if (status != 0) state.SkipWithError("grid write failed");
+    int close_status = 0;
+    field_lib_io_grid(p.n_partitions + 1, p, t, io, f, close_status);
+    return status != 0 ? status : close_status;
   }
+};
+
+void BM_GridBody1001(benchmark::State& state) {
+  GridBench g;
+  for (auto _ : state)
+    if (g.pass(3) != 0) state.SkipWithError("grid write failed");
   state.SetItemsProcessed(state.iterations() * kN * kN);
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(file)));
-  fs::remove(file);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(g.file)));
 }
 BENCHMARK(BM_GridBody1001)->Unit(benchmark::kMillisecond);
+
+// Adding to an existing 1001 x 1001 grid: read, sum and rewrite every point.
+void BM_GridAdd1001(benchmark::State& state) {
+  GridBench g;
+  if (g.pass(3) != 0) state.SkipWithError("grid write failed");
+  for (auto _ : state)
+    if (g.pass(2) != 0) state.SkipWithError("grid add failed");
+  state.SetItemsProcessed(state.iterations() * kN * kN);
+}
+BENCHMARK(BM_GridAdd1001)->Unit(benchmark::kMillisecond);
 
 void BM_PointLineFormat(benchmark::State& state) {
   std::string out;
