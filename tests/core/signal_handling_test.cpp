@@ -1,0 +1,140 @@
+// Tests of the signal handler: its texts, the deletion of the run's temporary
+// files, exit status 1, and the front-end interrupt that lets the run go on.
+// Each case runs in a forked child whose standard output goes to a file.
+#include "core/signal_handling.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "core/temp_files.hpp"
+
+namespace vexil::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ChildResult {
+  int exit_status = -1;
+  int signal = 0;
+  std::string out;
+};
+
+class SignalHandler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vexil_sig_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  ChildResult run_child(const std::function<void()>& body) {
+    const std::string out_file = (dir_ / "stdout.txt").string();
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fd, 1);
+      ::close(fd);
+      if (::chdir(dir_.c_str()) != 0) ::_exit(99);
+      signal_set_program_name("VEXIL");
+      body();
+      ::_exit(42);  // the handler should have ended the process
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ChildResult r;
+    if (WIFEXITED(status)) r.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+    std::ifstream in(out_file);
+    r.out = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return r;
+  }
+  fs::path dir_;
+};
+
+TEST_F(SignalHandler, TextsAndExitStatusPerSignal) {
+  const std::string contact = " Please report this error to the vexil9 maintainers.\n";
+  struct Case {
+    int sig;
+    std::string text;
+  } cases[] = {
+      {SIGINT, " \n \n CTRL+C detected!\n VEXIL aborted by user\n"},
+      {SIGSEGV, " \n A severe internal error has occured in VEXIL. Error code 1\n" + contact + " \n"},
+      {SIGABRT, " \n A severe internal error has occured in VEXIL. Error code 2\n" + contact + " \n"},
+      {SIGILL, " \n A severe internal error has occured in VEXIL. Error code 3\n" + contact + " \n"},
+      {SIGFPE, " \n A floating point exception has occured in VEXIL.\n" + contact + " \n"},
+  };
+  for (const Case& c : cases) {
+    const ChildResult r = run_child([&] {
+      set_signals(true, false);
+      ::raise(c.sig);
+    });
+    EXPECT_EQ(r.exit_status, 1) << c.sig;
+    EXPECT_EQ(r.out, c.text) << c.sig;
+  }
+}
+
+TEST_F(SignalHandler, DeletesOnlyTheRunsTemporaryFiles) {
+  std::ofstream(dir_ / "tmp_0000") << "a file of the user";
+  const ChildResult r = run_child([] {
+    std::string name;
+    get_t_file_name(name, false);  // tmp_0001: tmp_0000 is taken
+    std::ofstream(name) << "scratch";
+    signal_sync_temp_files();
+    set_signals(true, false);
+    ::raise(SIGINT);
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(fs::exists(dir_ / "tmp_0000"));
+  EXPECT_FALSE(fs::exists(dir_ / "tmp_0001"));
+}
+
+TEST_F(SignalHandler, NotedNamesAreDeletedEvenWithoutSync) {
+  std::ofstream(dir_ / "tmp_0042") << "scratch";
+  const ChildResult r = run_child([] {
+    signal_note_temp_file("tmp_0042");
+    set_signals(true, false);
+    ::raise(SIGTERM);
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, " \n Termination request received from the operating system\n VEXIL aborting\n");
+  EXPECT_FALSE(fs::exists(dir_ / "tmp_0042"));
+}
+
+TEST_F(SignalHandler, FrontEndInterruptReturnsAndTheSecondTakesTheDefault) {
+  const ChildResult r = run_child([] {
+    set_signals(false, false);
+    ::raise(SIGINT);
+    const char text[] = "still running\n";
+    if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
+    ::raise(SIGINT);
+  });
+  EXPECT_EQ(r.signal, SIGINT);
+  EXPECT_EQ(r.out,
+            " Background process for VEXIL\n Please use the preprocessor to exit\n"
+            " (Breaking again will terminate process)\nstill running\n");
+}
+
+TEST_F(SignalHandler, NoReportInstallsNothing) {
+  const ChildResult r = run_child([] {
+    set_signals(true, true);
+    ::raise(SIGTERM);
+  });
+  EXPECT_EQ(r.signal, SIGTERM);
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+}  // namespace vexil::core
