@@ -331,6 +331,7 @@ int main_program(int argc, char** argv) {
   // 9. Definition files.
   status = cmd_idl_names();
   if (status != 0) {
+    error_trace_only = false;  // the parser's own FATAL must not hide this line
     kal_lsi_send("MAIN", "STOP",
                  status == 2 ? "Error in IDL file - program terminates" : "IDL file not found");
     return start_failure();

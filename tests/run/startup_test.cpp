@@ -95,6 +95,19 @@ TEST_F(Startup, MissingDefinitionFilePairStops) {
   EXPECT_TRUE(has(found.out, " Total time was "));
 }
 
+TEST_F(Startup, ClassDefinitionErrorStops) {
+  RunFolder bin("badidl");
+  fs::copy_file(vexil9_exe(), bin.file("vexil9"));
+  bin.write("vexil.cmd", "QUIT\n");
+  bin.write("vexil.idl", "class    no_parent_given\n");
+  bin.write("run.cmf", "quit\n");
+  const RunResult r = run_vexil({"-nif", "run.cmf"}, bin.path(), "", 60, bin.file("vexil9"));
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_TRUE(has(r.out, "ERROR: IDL File -")) << r.out;
+  EXPECT_TRUE(has(r.out, "FATAL: Error in IDL file - program terminates")) << r.out;
+  EXPECT_FALSE(has(r.out, " version "));
+}
+
 TEST_F(Startup, MissingCommandFileGivesUsage) {
   const RunResult r = run_vexil({"missing.cmf"}, folder_.path());
   EXPECT_EQ(r.exit_status, 1);
