@@ -82,7 +82,8 @@ int read_record(int unit, std::string& line);
 // Reads count reals in free form, continuing on the next lines when a line holds
 // fewer; the rest of the last line is skipped. 0, -1 end of file, 1 malformed.
 int read_reals(int unit, int count, double* values, std::string& line);
-// Flushes and closes a unit, retrying a failed close once after 200 ms. 0 or 1.
+// Flushes and closes a unit, retrying a failed close once after 200 ms.
+// 0, 1 the close failed, 2 buffered data could not be written.
 int close_checked(int unit);
 // Gives temp the permissions of target and renames it over target. 0 or the error.
 int replace_file(const std::string& temp, const std::string& target);

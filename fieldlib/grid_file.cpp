@@ -442,16 +442,19 @@ void partition_grid(int ip, partition_data& p, const truncation_data& t, grid_io
 
 void close_grid(grid_io& io, int& status) {
   const std::string& name = io.file_name;
-  int in_rc = 0, out_rc = 0;
+  int in_rc = 0, write_rc = 0, close_rc = 0;
   const bool had_out = io.out_unit >= 0;
   if (io.in_unit >= 0) in_rc = field_file::close_checked(io.in_unit);
   io.in_unit = -1;
   if (had_out) {
-    out_rc = field_file::write_buffered(io.out_unit, state.out, true);
-    out_rc |= field_file::close_checked(io.out_unit);
+    write_rc = field_file::write_buffered(io.out_unit, state.out, true);
+    const int rc = field_file::close_checked(io.out_unit);
+    if (rc == 2) write_rc = 1;
+    else close_rc = rc;
   }
   io.out_unit = -1;
-  if (out_rc != 0 || (!had_out && in_rc != 0))
+  if (write_rc != 0) return fail(io, "Error while writing to file: " + name, status);
+  if (close_rc != 0 || (!had_out && in_rc != 0))
     return fail(io, "The file " + name + " can not be closed", status);
   if (state.out_is_temp) {
     if (field_file::replace_file(state.temp_name, name) != 0)

@@ -374,6 +374,32 @@ TEST_F(CutFile, FailedWritesAreReportedAndKeepTheOldFile) {
   expect_no_leftovers();
 }
 
+TEST_F(CutFile, FailedFlushAtTheCloseIsReported) {
+  // The lines fit the unit's buffer; only the flush at the close meets the size limit.
+  cut_io io = far_io("small.cut", 3);
+  partition_data p = make_partitions(1, 2, {{1, 2}});
+  field_type f;
+  field_type_allocate(f, 2);
+  f.n_points = 2;
+  struct rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int s0 = 0, s1 = 0, s2 = 0;
+  field_lib_io_cut(0, p, io, f, s0);
+  field_lib_io_cut(1, p, io, f, s1);
+  field_lib_io_cut(2, p, io, f, s2);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(s0, 0);
+  EXPECT_EQ(s1, 0);
+  EXPECT_EQ(s2, 1);
+  EXPECT_EQ(field_lib_io_error_mess(), "Error while writing to file: " + io.file_name);
+  EXPECT_EQ(io.out_unit, -1);
+}
+
 TEST_F(CutFile, AddInTheWorkingFolder) {
   const fs::path old_cwd = fs::current_path();
   fs::current_path(dir_);

@@ -420,6 +420,41 @@ TEST_F(GridFile, FailedWritesAreReportedAndKeepTheOldFile) {
   expect_no_leftovers();
 }
 
+TEST_F(GridFile, FailedFlushAtTheCloseOfAnAdditionKeepsTheFile) {
+  // The sum fits the unit's buffer; only the flush at the close meets the size limit.
+  grid_io io = full_io("small.grd", 3);
+  partition_data p = full_partitions(2, 3, {{1, 6}});
+  ASSERT_EQ(run(io, p, {}, 2, golden_full_value, 6), 0);
+  const std::string original = read_file(io.file_name);
+  struct rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  grid_io add = full_io("small.grd", 2);
+  field_type f;
+  field_type_allocate(f, 6);
+  f.n_points = 6;
+  int s0 = 0, close_status = 0;
+  std::vector<int> part_status;
+  field_lib_io_grid(0, p, {}, add, f, s0);
+  for (int set = 0; set < 6; ++set) {
+    int st = 0;
+    field_lib_io_grid(1, p, {}, add, f, st);
+    part_status.push_back(st);
+  }
+  field_lib_io_grid(2, p, {}, add, f, close_status);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(s0, 0);
+  EXPECT_EQ(part_status, std::vector<int>(6, 0));
+  EXPECT_EQ(close_status, 1);
+  EXPECT_EQ(field_lib_io_error_mess(), "Error while writing to file: " + io.file_name);
+  EXPECT_EQ(read_file(io.file_name), original);
+  expect_no_leftovers();
+}
+
 TEST_F(GridFile, ReadHeaderFromFileAndMalformedFiles) {
   grid_io io = full_io("geo.grd", 3);
   partition_data p = full_partitions(2, 3, {{1, 6}});
