@@ -2,6 +2,7 @@
 // lines, comments, the FATAL path, "system", "prompt", the end of the input.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "run/run_support.hpp"
@@ -41,7 +42,6 @@ TEST_F(CommandFile, FatalInTheThirdCommandEndsTheRun) {
       {"customize com_window_width 12", "ERROR: Missing or illegal width", false},
   };
   for (const Case& c : cases) {
-    folder_.write("marker", "");
     std::remove(folder_.file("marker").c_str());
     const RunResult r = run(std::string("system echo one\n# comment\nsystem echo two\n") + c.third +
                             "\nsystem touch marker\nquit\n");
@@ -51,7 +51,9 @@ TEST_F(CommandFile, FatalInTheThirdCommandEndsTheRun) {
     EXPECT_FALSE(folder_.exists("marker")) << c.third;
     EXPECT_TRUE(has(r.out, " Total time was ")) << c.third;
     EXPECT_EQ(has(r.out, "Line 4 in Cmf-file caused fatal error."), c.skip_block) << r.out;
-    if (c.skip_block) EXPECT_TRUE(has(r.out, "Remaining commands in file not processed!"));
+    if (c.skip_block) {
+      EXPECT_TRUE(has(r.out, "Remaining commands in file not processed!"));
+    }
   }
 }
 
@@ -130,8 +132,6 @@ TEST_F(CommandFile, FatalWithoutQuitEndsAtTheEndOfStandardInput) {
 
 TEST_F(CommandFile, TerminalBlocksAndEndOfInput) {
   // A block left open at the end of the input is closed, then the run quits.
-  folder_.write("vexil.cmf", "");
-  std::remove(folder_.file("vexil.cmf").c_str());
   const RunResult r = run_vexil({}, folder_.path(), "files\nread\n", 30);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0) << r.out;
