@@ -23,8 +23,10 @@ const int kSignals[] = {SIGINT, SIGSEGV, SIGTERM, SIGABRT, SIGILL, SIGFPE};
 char program_name[81] = "VEXIL";
 char contact_line[201] = "Please report this error to the vexil9 maintainers.";
 constexpr int kMaxTempNames = 10000;  // "tmp_0000" .. "tmp_9999"
-char temp_names[kMaxTempNames][9];
-std::atomic<int> temp_count{0};
+// Two lists: a refresh fills the one the handler does not read, then switches.
+char temp_names[2][kMaxTempNames][9];
+std::atomic<int> temp_count[2] = {0, 0};
+std::atomic<int> active_list{0};
 std::atomic<bool> first_call{true};
 
 void copy_text(char* target, size_t size, const std::string& text) {
@@ -77,24 +79,35 @@ void signal_set_contact_line(const std::string& text) {
 }
 
 void signal_note_temp_file(const std::string& name) {
-  const int n = temp_count.load(std::memory_order_relaxed);
+  const int list = active_list.load(std::memory_order_relaxed);
+  const int n = temp_count[list].load(std::memory_order_relaxed);
   if (n >= kMaxTempNames) return;
-  copy_text(temp_names[n], sizeof temp_names[n], name);
-  temp_count.store(n + 1, std::memory_order_release);
+  copy_text(temp_names[list][n], sizeof temp_names[list][n], name);
+  temp_count[list].store(n + 1, std::memory_order_release);
 }
 
-void signal_forget_temp_files() { temp_count.store(0, std::memory_order_release); }
+void signal_forget_temp_files() {
+  temp_count[active_list.load(std::memory_order_relaxed)].store(0, std::memory_order_release);
+}
 
 void signal_sync_temp_files() {
-  signal_forget_temp_files();
+  const int list = 1 - active_list.load(std::memory_order_relaxed);
+  int n = 0;
   char buf[16];
   for (int i = 0; i < kMaxTempNames; ++i) {
     std::snprintf(buf, sizeof buf, "tmp_%04d", i);
-    if (is_t_file_name(buf) && ::access(buf, F_OK) == 0) signal_note_temp_file(buf);
+    if (is_t_file_name(buf) && ::access(buf, F_OK) == 0) {
+      memcpy(temp_names[list][n], buf, 9);
+      ++n;
+    }
   }
+  temp_count[list].store(n, std::memory_order_release);
+  active_list.store(list, std::memory_order_release);
 }
 
-int signal_temp_file_count() { return temp_count.load(std::memory_order_acquire); }
+int signal_temp_file_count() {
+  return temp_count[active_list.load(std::memory_order_acquire)].load(std::memory_order_acquire);
+}
 
 void set_signals(bool enable_interrupt, bool no_report) {
   dont_report_errors = no_report;
@@ -151,8 +164,9 @@ void kal_signal_handler(int signal_number) {
       default: break;
     }
   }
-  const int n = temp_count.load(std::memory_order_acquire);
-  for (int i = 0; i < n; ++i) ::unlink(temp_names[i]);
+  const int list = active_list.load(std::memory_order_acquire);
+  const int n = temp_count[list].load(std::memory_order_acquire);
+  for (int i = 0; i < n; ++i) ::unlink(temp_names[list][i]);
   if (keep_window_open) {
     line("Press enter to continue");
     char c = 0;
