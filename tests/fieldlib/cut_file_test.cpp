@@ -400,6 +400,21 @@ TEST_F(CutFile, FailedFlushAtTheCloseIsReported) {
   EXPECT_EQ(io.out_unit, -1);
 }
 
+TEST_F(CutFile, AddInReadOnlyFolderKeepsTheFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
+  cut_io io = far_io("ro.cut", 3);
+  partition_data p = make_partitions(5, 4, {{1, 20}});
+  ASSERT_EQ(run(io, p, 2, golden_far), 0);
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  io.mode = 2;
+  const int status = run(io, p, 2, golden_far);
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(field_lib_io_error_mess(), "Could not write to temporary file");
+  EXPECT_EQ(read_file(io.file_name), golden("cut_far_5x4.txt"));
+  expect_no_leftovers();
+}
+
 TEST_F(CutFile, AddInTheWorkingFolder) {
   const fs::path old_cwd = fs::current_path();
   fs::current_path(dir_);
