@@ -1,6 +1,7 @@
 // core/signal_handling.cpp — signal handler of the kernel.
 #include "core/signal_handling.hpp"
 
+#include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -91,15 +92,20 @@ void signal_forget_temp_files() {
 }
 
 void signal_sync_temp_files() {
+  // Temporary files live in the working folder: look only at its tmp_NNNN entries.
   const int list = 1 - active_list.load(std::memory_order_relaxed);
   int n = 0;
-  char buf[16];
-  for (int i = 0; i < kMaxTempNames; ++i) {
-    std::snprintf(buf, sizeof buf, "tmp_%04d", i);
-    if (is_t_file_name(buf) && ::access(buf, F_OK) == 0) {
-      memcpy(temp_names[list][n], buf, 9);
+  if (DIR* dir = ::opendir(".")) {
+    while (const dirent* e = ::readdir(dir)) {
+      const char* name = e->d_name;
+      if (strlen(name) != 8 || strncmp(name, "tmp_", 4) != 0) continue;
+      bool digits = true;
+      for (int i = 4; i < 8; ++i) digits = digits && name[i] >= '0' && name[i] <= '9';
+      if (!digits || n >= kMaxTempNames || !is_t_file_name(name)) continue;
+      memcpy(temp_names[list][n], name, 9);
       ++n;
     }
+    ::closedir(dir);
   }
   temp_count[list].store(n, std::memory_order_release);
   active_list.store(list, std::memory_order_release);
