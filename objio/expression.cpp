@@ -1,0 +1,408 @@
+// objio/expression.cpp — the expression interpreter: a scanner of atoms (numbers,
+// names, operators, brackets) and an evaluator that gives each operator the
+// operand that runs over every following operator of higher precedence.
+#include "objio/expression.hpp"
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace vexil::objio {
+
+namespace {
+
+// Operators in table order: longest match wins, the earlier among equal lengths.
+constexpr std::array<std::string_view, 15> operators = {
+    "**", "!=", "==", ">=", "=>", "<=", "=<", "=", ">", "<", "^", "*", "/", "+", "-"};
+constexpr std::array<std::string_view, 16> commands = {
+    "cos(",  "sin(",  "tan(",  "exp(",  "log(",  "abs(",  "aint(",  "sqrt(",
+    "acos(", "asin(", "atan(", "cosh(", "sinh(", "tanh(", "anint(", "log10("};
+
+// Precedence given to the operand of a sign that follows an operator: it runs
+// over powers only, so 2*-3^2 is -18 and 2^-1*4 is 2.
+constexpr int kSignPrecedence = 100;
+
+// ---- state of one evaluation ----
+int numvariables = 0;
+std::vector<std::string> variables;
+std::vector<double> varvalues;
+std::string error;
+
+bool error_ok() { return error.empty() || error == "OK"; }
+
+std::string trim(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::string();
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// Messages keep their leading blanks; trailing blanks are dropped.
+void set_error(std::string_view message) {
+  const auto last = message.find_last_not_of(' ');
+  if (last == std::string_view::npos) return;
+  std::string m(message.substr(0, last + 1));
+  if (m.size() > 255) m.resize(255);
+  error = m;
+}
+
+int f_order(const std::string& kind) {
+  if (kind == "!=" || kind == "==" || kind == ">=" || kind == "=>" || kind == "<=" ||
+      kind == "=<" || kind == "=" || kind == "<" || kind == ">")
+    return 1;
+  if (kind == "+" || kind == "-") return 10;
+  if (kind == "*" || kind == "/") return 100;
+  if (kind == "**" || kind == "^") return 1000;
+  return 0;
+}
+
+bool is_operator(const std::string& kind) {
+  for (std::string_view op : operators)
+    if (kind == op) return true;
+  return false;
+}
+
+bool is_function(const std::string& kind) {
+  for (std::string_view f : commands)
+    if (kind == f) return true;
+  return false;
+}
+
+char first_char(const std::string& text) { return text.empty() ? ' ' : text[0]; }
+
+void drop(std::string& text, std::size_t count) {
+  text.erase(0, std::min(count, text.size()));
+}
+
+void f_readnumber(std::string& text, double& value) {
+  bool e_seen = false;
+  bool exponent = false;
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      if (e_seen) {
+        exponent = true;
+        e_seen = false;
+      }
+    } else if (c == 'd' || c == 'e' || c == 'D' || c == 'E') {
+      if (e_seen || exponent) break;
+      e_seen = true;
+    } else if (c == '.') {
+      if (e_seen || exponent) break;
+    } else if (c == '+' || c == '-') {
+      if (!e_seen) break;
+      exponent = true;
+      e_seen = false;
+    } else {
+      break;
+    }
+  }
+  std::string number = text.substr(0, i);
+  for (char& c : number)
+    if (c == 'd' || c == 'D') c = 'e';
+  const std::string before = trim(text);
+  drop(text, i);
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(number.c_str(), &end);
+  if (number.empty() || end != number.c_str() + number.size()) {
+    set_error(" '" + before + "' is illegal expression or number!");
+    return;
+  }
+  value = v;
+}
+
+void f_readoperator(std::string& text, std::string& kind) {
+  const std::size_t len = trim(text).size();
+  std::string_view best;
+  for (std::string_view op : operators) {
+    if (op.size() < len && text.compare(0, op.size(), op) == 0 && op.size() > best.size())
+      best = op;
+  }
+  if (best.empty()) {
+    set_error("Unknown operator: " + trim(text));
+    kind.clear();
+    return;
+  }
+  kind = std::string(best);
+  drop(text, best.size());
+}
+
+void s_readtext(std::string& text, std::string& kind, double& value) {
+  value = 0.0;
+  std::size_t best = 0;
+  kind.clear();
+  const std::size_t len = trim(text).size();
+  for (std::string_view f : commands) {
+    if (len >= f.size() && text.compare(0, f.size(), f) == 0 && f.size() > best) {
+      kind = std::string(f);
+      best = f.size() - 1;  // the opening bracket stays in the text
+    }
+  }
+  if (kind.empty()) {
+    for (int v = 0; v < numvariables; ++v) {
+      const std::string& name = variables[static_cast<std::size_t>(v)];
+      if (len >= name.size() && text.compare(0, name.size(), name) == 0 && name.size() > best) {
+        kind = "variable";
+        value = varvalues[static_cast<std::size_t>(v)];
+        best = name.size();
+      }
+    }
+  }
+  if (kind.empty()) {
+    set_error("Unknown command or variable: " + trim(text));
+    return;
+  }
+  drop(text, best);
+}
+
+// Next atom: its kind, and for numbers and variables its value.
+void s_getnextatom(std::string& text, std::string& kind, double& value) {
+  do {
+    kind.clear();
+    const char c = first_char(text);
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
+      f_readnumber(text, value);
+      kind = "number";
+    } else if (std::string_view("+-/*^!<>=").find(c) != std::string_view::npos) {
+      f_readoperator(text, kind);
+    } else if (std::isalpha(static_cast<unsigned char>(c))) {
+      s_readtext(text, kind, value);
+    } else if (c == '(') {
+      kind = "bracket";
+    } else if (c == ' ') {
+      if (trim(text).size() < 2) {
+        text.clear();
+        kind = "end";
+      } else {
+        drop(text, 1);
+        kind = "nop";
+      }
+    } else {
+      if (trim(text).size() >= 2) {
+        set_error("Unknown input: " + trim(text));
+        drop(text, 1);
+        kind = "nop";
+      } else {
+        text.clear();
+        kind = "end";
+      }
+    }
+  } while ((kind.empty() || kind == "nop") && error_ok());
+}
+
+void s_peeknextatom(const std::string& text, std::string& kind) {
+  std::string copy = text;
+  double ignored = 0.0;
+  s_getnextatom(copy, kind, ignored);
+}
+
+double f_compute(std::string& text, double value, const std::string& kind);
+
+double f_evaluate(std::string& text) {
+  double value = 0.0;
+  std::string kind;
+  while (kind != "end" && error_ok()) {
+    s_getnextatom(text, kind, value);
+    value = f_compute(text, value, kind);
+  }
+  return value;
+}
+
+// The inner expression of the bracket that begins the text; the bracket is dropped.
+std::string f_readbracket(std::string& text) {
+  const std::string whole = trim(text);
+  int depth = 0;
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    else if (text[i] == ')') --depth;
+    if (depth <= 0) break;
+  }
+  if (depth != 0) {
+    set_error("Unbalanced brackets: " + whole);
+    text.clear();
+    return std::string();
+  }
+  std::string inner = trim(std::string_view(text).substr(1, i - 1));
+  if (inner.empty()) {
+    set_error("Empty brackets encountered: " + whole);
+    text.clear();
+    return std::string();
+  }
+  drop(text, i + 1);
+  return inner;
+}
+
+// The right operand of an operator of the given precedence: every following atom
+// up to the next operator of equal or lower precedence. A sign directly after the
+// operator belongs to the operand.
+double f_evaluateblock(std::string& text, int precedence) {
+  double r = 0.0;
+  std::string next;
+  s_peeknextatom(text, next);
+  if (next == "end") set_error("Premature end of function");
+  if (error_ok() && (next == "+" || next == "-")) {
+    std::string sign;
+    double ignored = 0.0;
+    s_getnextatom(text, sign, ignored);
+    r = f_evaluateblock(text, kSignPrecedence);
+    if (sign == "-") r = -r;
+    s_peeknextatom(text, next);
+  }
+  for (;;) {
+    const int p = f_order(next);
+    if ((p > 0 && precedence >= p) || next == "end" || !error_ok()) break;
+    std::string kind;
+    s_getnextatom(text, kind, r);
+    r = f_compute(text, r, kind);
+    s_peeknextatom(text, next);
+  }
+  return r;
+}
+
+double f_power(double v, double r) {
+  if (v > 0.0) return std::pow(v, r);
+  if (v < 0.0) {
+    if (r == std::trunc(r)) return std::pow(v, r);
+    set_error("x**y, x<0 and y not integer");
+    return 0.0;
+  }
+  if (r == 0.0) set_error("Undefined result 0**0");
+  return 0.0;
+}
+
+double f_function(const std::string& f, double x) {
+  if (f == "cos(") return std::cos(x);
+  if (f == "sin(") return std::sin(x);
+  if (f == "tan(") return std::tan(x);
+  if (f == "exp(") return std::exp(x);
+  if (f == "log(") {
+    if (x > 0.0) return std::log(x);
+    set_error("log(x), x<=0");
+    return 0.0;
+  }
+  if (f == "log10(") {
+    if (x > 0.0) return std::log10(x);
+    set_error("log10(x), x<=0");
+    return 0.0;
+  }
+  if (f == "sqrt(") {
+    if (x >= 0.0) return std::sqrt(x);
+    set_error("sqrt(x), x<0");
+    return 0.0;
+  }
+  if (f == "acos(") {
+    if (std::abs(x) <= 1.0) return std::acos(x);
+    set_error("acos(x), |x|>1");
+    return 0.0;
+  }
+  if (f == "asin(") {
+    if (std::abs(x) <= 1.0) return std::asin(x);
+    set_error("asin(x), |x|>1");
+    return 0.0;
+  }
+  if (f == "atan(") return std::atan(x);
+  if (f == "cosh(") return std::cosh(x);
+  if (f == "sinh(") return std::sinh(x);
+  if (f == "tanh(") return std::tanh(x);
+  if (f == "abs(") return std::abs(x);
+  if (f == "aint(") return std::trunc(x);
+  if (f == "anint(") return std::round(x);
+  return 0.0;
+}
+
+double f_compute(std::string& text, double value, const std::string& kind) {
+  if (kind == "number" || kind == "variable" || kind == "nop" || kind == "end") return value;
+  if (kind == "bracket") {
+    std::string inner = f_readbracket(text);
+    return f_evaluate(inner);
+  }
+  if (is_operator(kind)) {
+    const double r = f_evaluateblock(text, f_order(kind));
+    const double v = value;
+    if (kind == "+") return v + r;
+    if (kind == "-") return v - r;
+    if (kind == "*") return v * r;
+    if (kind == "/") {
+      if (r != 0.0) return v / r;
+      set_error("x/y, y=0");
+      return 0.0;
+    }
+    if (kind == "**" || kind == "^") return f_power(v, r);
+    if (kind == "==" || kind == "=") return v == r ? 1.0 : 0.0;
+    if (kind == "!=") return v != r ? 1.0 : 0.0;
+    if (kind == ">=" || kind == "=>") return v >= r ? 1.0 : 0.0;
+    if (kind == "<=" || kind == "=<") return v <= r ? 1.0 : 0.0;
+    if (kind == ">") return v > r ? 1.0 : 0.0;
+    if (kind == "<") return v < r ? 1.0 : 0.0;
+    return 0.0;
+  }
+  if (is_function(kind)) {
+    std::string next;
+    double argument = 0.0;
+    s_getnextatom(text, next, argument);
+    argument = f_compute(text, argument, next);
+    return f_function(kind, argument);
+  }
+  set_error("Unknown input: " + trim(kind));
+  return 0.0;
+}
+
+void lower(std::string& text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+void s_assignvariables(const std::string& names, const std::vector<double>& values) {
+  variables.clear();
+  varvalues.clear();
+  numvariables = 0;
+  if (trim(names).empty()) return;
+  numvariables = static_cast<int>(values.size());
+  std::size_t pos = 0;
+  for (int i = 0; i < numvariables; ++i) {
+    const auto start = names.find_first_not_of(" \t", pos);
+    std::string name;
+    if (start != std::string::npos) {
+      const auto end = names.find_first_of(" \t", start);
+      name = names.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (name.size() > 132) name.resize(132);
+      pos = end == std::string::npos ? names.size() : end;
+    }
+    lower(name);
+    variables.push_back(name);  // a missing name stays empty and matches nothing
+    varvalues.push_back(values[static_cast<std::size_t>(i)]);
+  }
+}
+
+}  // namespace
+
+double f_evaluatefn(const std::string& expression, const std::string& names,
+                    const std::vector<double>& values, std::string& error_text) {
+  error = "OK";
+  s_assignvariables(names, values);
+  std::string text;
+  text.reserve(expression.size());
+  for (char c : expression)
+    if (c != ' ') text.push_back(c);
+  lower(text);
+  const double value = f_evaluate(text);
+  error_text = error;
+  variables.clear();
+  varvalues.clear();
+  numvariables = 0;
+  return value;
+}
+
+double f_evaluatefn(const std::string& expression, const std::string& names,
+                    const std::vector<double>& values) {
+  std::string ignored;
+  return f_evaluatefn(expression, names, values, ignored);
+}
+
+}  // namespace vexil::objio

@@ -1,0 +1,152 @@
+// Expression interpreter: the documented cases row by row, signs after operators,
+// precedence and grouping, functions and their range errors.
+#include "objio/expression.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using vexil::objio::f_evaluatefn;
+
+namespace {
+
+struct Row {
+  const char* expression;
+  const char* names;
+  std::vector<double> values;
+  double value;       // NAN: not meaningful
+  const char* error;
+};
+
+TEST(Expression, DocumentedCasesRowByRow) {
+  const double nm = NAN;
+  const std::vector<Row> rows = {
+      {"", "", {}, 0, "OK"},
+      {"2*3+4", "", {}, 10, "OK"},
+      {"2+3*4", "", {}, 14, "OK"},
+      {"2*(3+4)", "", {}, 14, "OK"},
+      {"2+3*4-5", "", {}, 9, "OK"},
+      {"2^3", "", {}, 8, "OK"},
+      {"2**3", "", {}, 8, "OK"},
+      {"(-2)**3", "", {}, -8, "OK"},
+      {"(-8)**(1/3)", "", {}, 0, "x**y, x<0 and y not integer"},
+      {"0**0", "", {}, 0, "Undefined result 0**0"},
+      {"0**2", "", {}, 0, "OK"},
+      // A sign directly after an operator belongs to the operand that follows.
+      {"2*-3", "", {}, -6, "OK"},
+      {"2^-1", "", {}, 0.5, "OK"},
+      {"2(3)", "", {}, 3, "OK"},
+      {"2x", "x", {7}, 7, "OK"},
+      {"1 2", "", {}, 12, "OK"},
+      {"3>=3", "", {}, 1, "OK"},
+      {"2=2", "", {}, 1, "OK"},
+      {"1<2", "", {}, 1, "OK"},
+      {"3=>4", "", {}, 0, "OK"},
+      {"COS(0)", "", {}, 1, "OK"},
+      {"ab", "a ab", {2, 5}, 5, "OK"},
+      {"sin+1", "sin", {4}, 5, "OK"},
+      {"ab+1", "a", {2}, nm, "Unknown input:"},
+      {"cos(0)^2", "", {}, 1, "OK"},
+      {"sqrt(-1)", "", {}, 0, "sqrt(x), x<0"},
+      {"log(0)", "", {}, 0, "log(x), x<=0"},
+      {"anint(2.5)", "", {}, 3, "OK"},
+      {"anint(-2.5)", "", {}, -3, "OK"},
+      {"aint(-2.7)", "", {}, -2, "OK"},
+      {"1.5e2", "", {}, 150, "OK"},
+      {"1.5d2", "", {}, 150, "OK"},
+      {".5", "", {}, 0.5, "OK"},
+      {"1.2.3", "", {}, nm, " '1.2.3' is illegal expression or number!"},
+      {"2+3#", "", {}, 5, "OK"},
+      {"2#3", "", {}, nm, "Unknown input: #3"},
+      {"2+#", "", {}, nm, "Premature end of function"},
+      {"2+", "", {}, nm, "Unknown input:"},
+      {"1+2+", "", {}, nm, "Unknown operator: +"},
+      {"y+1", "", {}, nm, "Unknown input:"},
+      {"1+y", "", {}, nm, "Unknown command or variable: y"},
+      {"(1+2", "", {}, nm, "Unbalanced brackets: (1+2"},
+      {"()", "", {}, nm, "Empty brackets encountered: ()"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expression);
+    std::string error;
+    const double v = f_evaluatefn(row.expression, row.names, row.values, error);
+    EXPECT_EQ(error, row.error);
+    if (!std::isnan(row.value)) {
+      EXPECT_DOUBLE_EQ(v, row.value);
+    }
+  }
+}
+
+TEST(Expression, GroupingAndSigns) {
+  const std::vector<Row> rows = {
+      {"8-3-2", "", {}, 3, "OK"},          // equal precedence groups to the left
+      {"2**3**2", "", {}, 64, "OK"},
+      {"1+1==2", "", {}, 1, "OK"},         // comparisons bind weakest
+      {"-2**2", "", {}, -4, "OK"},         // a leading sign acts on 0
+      {"2*-x", "x", {3}, -6, "OK"},
+      {"2*-3^2", "", {}, -18, "OK"},       // the sign's operand runs over powers
+      {"2*-3+1", "", {}, -5, "OK"},        // ... and stops at + and -
+      {"2^-1*4", "", {}, 2, "OK"},
+      {"3>=-1+5", "", {}, 0, "OK"},
+      {"2*--3", "", {}, 6, "OK"},
+      {"6/-2", "", {}, -3, "OK"},
+      {"2*+3", "", {}, 6, "OK"},
+      {"1-(-1)", "", {}, 2, "OK"},
+      {"(-2)**-1", "", {}, -0.5, "OK"},
+      {"2*-#", "", {}, NAN, "Premature end of function"},
+      {"1/0", "", {}, 0, "x/y, y=0"},
+      {"1!=2", "", {}, 1, "OK"},
+      {"2<=2", "", {}, 1, "OK"},
+      {"3=<2", "", {}, 0, "OK"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expression);
+    std::string error;
+    const double v = f_evaluatefn(row.expression, row.names, row.values, error);
+    EXPECT_EQ(error, row.error);
+    if (!std::isnan(row.value)) {
+      EXPECT_DOUBLE_EQ(v, row.value);
+    }
+  }
+}
+
+TEST(Expression, FunctionsAndRangeErrors) {
+  struct F {
+    const char* expression;
+    double value;
+    const char* error;
+  };
+  const std::vector<F> rows = {
+      {"exp(1)", std::exp(1.0), "OK"},     {"log10(1000)", 3, "OK"},
+      {"log10(-1)", 0, "log10(x), x<=0"},  {"acos(2)", 0, "acos(x), |x|>1"},
+      {"asin(-1.5)", 0, "asin(x), |x|>1"}, {"asin(1)", std::asin(1.0), "OK"},
+      {"atan(1)*4", 4 * std::atan(1.0), "OK"}, {"abs(-3)", 3, "OK"},
+      {"tanh(0)+cosh(0)+sinh(0)", 1, "OK"},     {"sqrt(16)+tan(0)", 4, "OK"},
+      {"log(exp(2))", 2, "OK"},
+  };
+  for (const F& row : rows) {
+    SCOPED_TRACE(row.expression);
+    std::string error;
+    const double v = f_evaluatefn(row.expression, "", {}, error);
+    EXPECT_EQ(error, row.error);
+    EXPECT_NEAR(v, row.value, 1e-12);
+  }
+}
+
+TEST(Expression, VariablesAreFoldedAndLongestNameWins) {
+  std::string error;
+  EXPECT_DOUBLE_EQ(f_evaluatefn("Radius*2", "RADIUS", {1.5}, error), 3.0);
+  EXPECT_EQ(error, "OK");
+  EXPECT_DOUBLE_EQ(f_evaluatefn("abc", "a  abc ab", {1, 3, 2}, error), 3.0);
+  EXPECT_EQ(error, "OK");
+  // A blank names text means no variables, whatever the values.
+  f_evaluatefn("a", " ", {1.0}, error);
+  EXPECT_EQ(error, "Unknown input:");
+  // The state of one evaluation does not leak into the next.
+  EXPECT_DOUBLE_EQ(f_evaluatefn("1+1", "", {}, error), 2.0);
+  EXPECT_EQ(error, "OK");
+}
+
+}  // namespace
