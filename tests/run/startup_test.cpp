@@ -175,6 +175,25 @@ TEST_F(Startup, ProjectFileNamesTheCommandFile) {
   EXPECT_TRUE(has(r.out, "from-default"));
 }
 
+TEST_F(Startup, ProjectObjectFileGoesToTheObjectManager) {
+  // Reading objects is not part of this build: the requests fail and the run
+  // ends with status 1 without running the command file.
+  folder_.write("job.cmf", "system touch marker\nquit\n");
+  folder_.write("p.v9p", "[KOB file]\nmodel.kob\n[CMF file]\njob.cmf\n");
+  const RunResult r = run_vexil({"-nif", "p.v9p"}, folder_.path());
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_TRUE(has(r.out, "Request >readall< is not available in this build")) << r.out;
+  EXPECT_FALSE(folder_.exists("marker"));
+  EXPECT_TRUE(has(r.out, " Total time was "));
+}
+
+TEST_F(Startup, NamedOutputFileSummary) {
+  folder_.write("run.cmf", "write_output_file_summary mine.xml\nquit\n");
+  const RunResult r = run_vexil({"-nif", "run.cmf"}, folder_.path());
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_TRUE(has(folder_.read("mine.xml"), "<OutputFiles>"));
+}
+
 TEST_F(Startup, FrontEndModeIsRefused) {
   folder_.write("run.cmf", "quit\n");
   const RunResult r = run_vexil({"background", "127.0.0.1:5000", "run.cmf"}, folder_.path());
