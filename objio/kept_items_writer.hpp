@@ -1,0 +1,17 @@
+// objio/kept_items_writer.hpp — writes the kept foreign attributes of a tree
+// (raw item texts of the item stream) back as object-file text, one attribute
+// per call, starting at the kept-item cursor (shadow_reset / shadow_next).
+// Main thread only.
+#pragma once
+#include <string>
+
+namespace vexil::objio {
+
+void shadow_attribute_write(int unit);                          // one kept attribute
+void shadow_gen_write(const std::string& kind_word, int unit);  // after its kind word
+void shadow_struct_write(int unit);                             // after "struct_begin"
+void shadow_seq_write(int unit);                                // after "sequence_begin"
+void shadow_table_write(int unit);                              // after "table_begin"
+bool shadow_items_left();                                       // the cursor holds an item
+
+}  // namespace vexil::objio
