@@ -15,6 +15,7 @@
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/machine.hpp"
+#include "core/signal_handling.hpp"
 
 namespace vexil::core {
 namespace {
@@ -39,6 +40,7 @@ int new_name(std::string& name) {
     ::close(fd);
     recorded.push_back({buf, st.st_dev, st.st_ino});
     name = buf;
+    signal_note_temp_file(name);  // so an interrupted run still removes it
     return 0;
   }
   name.clear();
@@ -56,6 +58,7 @@ void delete_all() {
     else ::unlink(t.name.c_str());
   }
   recorded.clear();
+  signal_forget_temp_files();
 }
 
 }  // namespace
