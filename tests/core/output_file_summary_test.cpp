@@ -115,6 +115,7 @@ TEST_F(SummaryTest, SwitchTemporaryFilesAndBrokenFile) {
   ASSERT_EQ(get_t_file_name(tmp, false), 0);
   add_to_output_file_summary(ofs_tmp, ofs_text, 0, tmp + "   ");
   EXPECT_EQ(parse_files(slurp(file())), 0);
+  get_t_file_name(tmp, true);  // remove the scratch file again
   set_output_file_summary_temp_check([](const std::string& p) { return p == "skip.me"; });
   add_to_output_file_summary(ofs_out, ofs_text, 0, "skip.me");
   add_to_output_file_summary(ofs_out, ofs_text, 0, "keep.me");
