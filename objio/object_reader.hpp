@@ -16,7 +16,8 @@ namespace vexil::objio {
 // ---- reading ------------------------------------------------------------------
 // Reads the items of the object or command `name` (at most 132 characters kept)
 // into its tree. With objio_input_flag false: re-arms the flag, reads nothing, 0.
-// With front-end data waiting (copy_raw_data): routes it to the front-end input.
+// With front-end data waiting (copy_raw_data): routes it to the front-end reader;
+// without one installed, FATAL from "OBJECT_CHAN_INPUT" and 1.
 int object_input(const std::string& name, object_structure& tree, int& status);
 inline int object_input(const std::string& name, object_structure& tree) {
   int status = 0;
@@ -47,22 +48,10 @@ void actual_seq_el_set(int element);
 bool objio_idl_trace();                         // the class-definition cursor follows the input
 
 // ---- front-end data ---------------------------------------------------------------
-// Raw attribute data of the latest front-end request, read by the next object_input.
-void copy_raw_data(const std::string& data);
-bool raw_data();                                // data is waiting
-const std::string& p_raw();                     // the data
-void raw_data_clear();
-// Reader of the front-end attribute data (installed by the front-end layer).
+// Raw data waiting (copy_raw_data of frontend_object_data.hpp) is read by
+// object_input through this reader, installed by the front-end input layer.
 using ChanInputHook = int (*)(const std::string& name, object_structure& tree);
-void object_chan_input_hook_set(ChanInputHook hook);
-// Reads the waiting front-end data into the tree through the installed reader;
-// without one, FATAL from "OBJECT_CHAN_INPUT" and 1.
-int object_chan_input(const std::string& name, object_structure& tree, int& status);
-
-// ---- hand-over slot ---------------------------------------------------------------
-// The attribute tree handed over by "get_object_data" (a view, not owned).
-void object_data_co_set(object_structure* tree);
-object_structure* object_data_co();
+void object_chan_input_hook_set(ChanInputHook hook);  // nullptr: none installed
 
 // ---- small helpers ------------------------------------------------------------------
 void object_obj_func_set(int kind, object_structure& tree);  // the tree's kind word
