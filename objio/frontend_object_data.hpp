@@ -1,7 +1,6 @@
 // objio/frontend_object_data.hpp — the answers to the graphical front end's
 // data-mode "get" of one attribute ("get_channel") and to "get_comment", written
-// into the answer sink (core/answer_sink.hpp); and the raw data of the latest
-// front-end request. Numbers go as 8-byte doubles in host order. Main thread only.
+// into the answer sink (core/answer_sink.hpp). Numbers go as 8-byte doubles in host order. Main thread only.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -13,11 +12,8 @@ struct object_structure;
 struct generic_element;
 struct sequence_list;
 
-// ---- raw data of the latest front-end request (p_raw, raw_data)
-void copy_raw_data(const void* data, std::size_t count);  // kept for the next consumer
-const std::vector<char>& raw_data_bytes();                // the bytes (size = raw_data())
-std::size_t raw_data();                                   // their number; 0 when consumed
-void raw_data_consume();                                  // raw_data() becomes 0
+// The request is the raw front-end data of object_reader.hpp (copy_raw_data, p_raw);
+// object_chan_output consumes it.
 
 // Writes the "get_channel" answer for the attribute named in the request (bytes
 // 265..396). Status: 1 when the request is short, the attribute is not found or a

@@ -8,7 +8,7 @@ namespace vexil::objio {
 
 struct object_structure;
 
-// The tree's comment becomes "/*" + raw data + "*/" + "%&%"; the raw data is consumed.
+// The tree's comment becomes "/*" + raw data (p_raw) + "*/" + "%&%"; the raw data is consumed.
 // Raw texts holding "*/", "/*", "//" or "%&%" are defused so they cannot close or
 // open a comment or split a line.
 void object_set_comment(object_structure& tree);
@@ -28,7 +28,6 @@ int object_get_oql(const std::string& name, const std::string& cls, object_struc
 // the registry's or the class module's status and view unchanged.
 int object_get_data(int obj_no, object_structure*& view);
 int function_get_data(int command_no, object_structure*& view);  // the same for a stored command
-void object_set_data(object_structure* view);                    // places a view in the slot
-object_structure* object_data_co();                              // the slot (nullptr at start)
+void object_set_data(object_structure* view);  // places a view in the slot (object_data_co)
 
 }  // namespace vexil::objio
