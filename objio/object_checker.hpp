@@ -5,6 +5,7 @@
 // normalises the stream for the reader and leaves the references found on the
 // reference stack. Module state is process-wide; main thread only.
 #pragma once
+#include <functional>
 #include <string>
 
 namespace vexil::objio {
@@ -26,6 +27,7 @@ struct OscheckState {
   bool item_flag_mrgtd = false;  // renaming switches of obsolete item values
   bool item_flag_xyrim = false;
   std::string command_class;     // class of the command word being checked (kinds 'F'/'C')
+  bool stream_end = false;       // the latest read met the end of the item stream
 };
 OscheckState& oscheck_state();
 
@@ -67,5 +69,7 @@ void oscheck_attr_error(const std::string& level, const std::string& attribute,
 // Reads the next item, comments and quote markers passed over, left-adjusted and
 // trailing blanks removed; status 1 at the end of the stream. Kept in input_buffer.
 void oscheck_next_item(std::string& item, int& status);
+// Sends a message of its own now, or after the check's block when that is open.
+void oscheck_defer(std::function<void()> message);
 
 }  // namespace vexil::objio
