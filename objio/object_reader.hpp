@@ -48,10 +48,21 @@ void actual_seq_el_set(int element);
 bool objio_idl_trace();                         // the class-definition cursor follows the input
 
 // ---- front-end data ---------------------------------------------------------------
-// Raw data waiting (copy_raw_data of frontend_object_data.hpp) is read by
-// object_input through this reader, installed by the front-end input layer.
+// Raw attribute data of the latest front-end request, read by the next object_input
+// (or by the comment setter / channel output that consumes it).
+void copy_raw_data(const std::string& data);
+bool raw_data();                                // data is waiting
+const std::string& p_raw();                     // the data (bytes)
+void raw_data_clear();                          // consumed: raw_data() false
+// Reader of the front-end attribute data (installed by the front-end input layer);
+// object_input hands waiting raw data to it.
 using ChanInputHook = int (*)(const std::string& name, object_structure& tree);
 void object_chan_input_hook_set(ChanInputHook hook);  // nullptr: none installed
+
+// ---- hand-over slot ---------------------------------------------------------------
+// The attribute tree handed over by "get_object_data" (a view, not owned).
+void object_data_co_set(object_structure* tree);
+object_structure* object_data_co();
 
 // ---- small helpers ------------------------------------------------------------------
 void object_obj_func_set(int kind, object_structure& tree);  // the tree's kind word
