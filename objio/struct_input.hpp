@@ -16,5 +16,8 @@ int struct_input(struct_element& structure, const std::vector<int>& member_ids,
 // built from the template; on a failing element the old elements come back.
 // 0, or 1 after a FATAL "SEQ_INPUT".
 int seq_input(sequence_list& sequence, bool& write_back, bool& given, int& status);
+// A new struct element or table row from a template: its fields' values, blank
+// comments, no expressions.
+struct_element fresh_struct(const struct_element& model);
 
 }  // namespace vexil::objio
