@@ -71,6 +71,17 @@ bool surface_curved(int obj_no, int& status);         // true for every surface
 bool tabulated_surface(int obj_no, int& status);      // true for the tabulated kind codes
 int determine_area_int_accuracy_for_surface(int obj_no, int& status);  // 1
 
+// Echo-line number: G14.6 with its trailing blanks removed (leading ones kept).
+std::string surface_echo_number(double v);
+// Writes one echo line to the result file, cut to 132 characters.
+void surface_echo(const std::string& line);
+// Echo of one length attribute as written (label) and in metres (si_label), after
+// a blank line; value gets metres. False when a getter failed.
+bool surface_echo_length(objio::object_structure& tree, const char* attribute,
+                         const std::string& label, const std::string& si_label, double& value);
+// Level-2 class name of the record's class path (blank when it has none).
+const std::string& surface_kind_class(const SurfaceRecord& record);
+
 // Record of the slot (nullptr when unused); the kinds reach their record by it.
 SurfaceRecord* surface_record(int slot);
 int surface_max_pointers();     // slots of the record store

@@ -1,0 +1,255 @@
+// basic/surface_ellipsoid.cpp — the ellipsoid kind of the surface class: the
+// axis-aligned case in closed form, a tilted axis through the quadratic in z.
+#include "basic/surface_ellipsoid.hpp"
+
+#include <cmath>
+
+#include "basic/surface.hpp"
+#include "core/cps.hpp"
+#include "core/fortran_format.hpp"
+#include "core/messages.hpp"
+#include "core/run_state.hpp"
+#include "numlib/roots.hpp"
+#include "objio/attribute_getters.hpp"
+#include "objio/object_reader.hpp"
+#include "objman/obj_table.hpp"
+#include "objman/om_error.hpp"
+
+namespace vexil::basic {
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+constexpr const char* kCalc = "ELLIPSOIDAL_SURFACE_CALC";
+
+// One-object cache.
+int last_obj_no = 0;
+EllipsoidData* p = nullptr;
+SurfaceRecord* p_surf = nullptr;
+// Object and clock value of the last reported out-of-region failure of a tilted
+// ellipsoid: repeated failures there are not reported again (status still 1).
+int iflag = 0;
+int iflag_time = 0;
+bool last_failure_reported = true;
+
+int fail(int obj_no, const char* tag, const std::string& reason, bool internal) {
+  objman::error_mess = reason;
+  if (internal) core::internal_error = true;
+  objman::om_error(obj_no, tag, "FATAL", objman::error_mess);
+  return 1;
+}
+
+SurfaceRecord* kind_record(int slot) {
+  SurfaceRecord* record = surface_record(slot);
+  if (record == nullptr || surface_kind_class(*record) != "ellipsoid") return nullptr;
+  return record;
+}
+
+EllipsoidData* ellipsoid_of(int obj_no) {
+  if (obj_no == last_obj_no && p != nullptr) return p;
+  int slot = 0;
+  SurfaceRecord* record = nullptr;
+  if (objman::om_get_pointer(obj_no, slot) == 0) record = surface_record(slot);
+  if (record == nullptr || !record->ellipsoid) {
+    fail(obj_no, kCalc, "Not able to get object pointer index", true);
+    return nullptr;
+  }
+  last_obj_no = obj_no;
+  p_surf = record;
+  p = record->ellipsoid.get();
+  return p;
+}
+
+std::string two_numbers(double u, double v) {
+  return core::trim_right(surface_echo_number(u) + core::fmt_g(v, 14, 6));
+}
+
+}  // namespace
+
+void ellipsoidal_surface_cache_reset() {
+  last_obj_no = 0;
+  p = nullptr;
+  p_surf = nullptr;
+}
+
+bool ellipsoidal_surface_failure_reported() { return last_failure_reported; }
+
+int ellipsoidal_surface_create(int obj_no, int slot) {
+  ellipsoidal_surface_cache_reset();
+  SurfaceRecord* record = kind_record(slot);
+  if (record == nullptr)
+    return fail(obj_no, "ELLIPSOIDAL_SURFACE_CREATE", "Illegal class name", true);
+  record->evaluation_outside = false;
+  record->ellipsoid = std::make_unique<EllipsoidData>();
+  record->kind_codes.at(0) = kSurfaceEllipsoid;
+  return 0;
+}
+
+int ellipsoidal_surface_del(int obj_no, int slot) {
+  ellipsoidal_surface_cache_reset();
+  SurfaceRecord* record = kind_record(slot);
+  if (record == nullptr) return fail(obj_no, "ELLIPSOIDAL_SURFACE_DEL", "Illegal class name", true);
+  if (!record->ellipsoid)
+    return fail(obj_no, "ELLIPSOIDAL_SURFACE_DEL", "Not able to deallocate class data", true);
+  record->ellipsoid.reset();
+  return 0;
+}
+
+int ellipsoidal_surface_set(int obj_no, int slot, const std::string& name) {
+  ellipsoidal_surface_cache_reset();
+  constexpr const char* kTag = "ELLIPSOIDAL_SURFACE_SET";
+  SurfaceRecord* record = kind_record(slot);
+  if (record == nullptr || !record->ellipsoid) {
+    if (record != nullptr) record->complete = false;
+    return fail(obj_no, kTag, "Illegal class name", true);
+  }
+  EllipsoidData& e = *record->ellipsoid;
+  objio::object_structure& tree = record->attributes;
+  auto refuse = [&](const std::string& reason, bool internal) {
+    record->complete = false;
+    return fail(obj_no, kTag, reason, internal);
+  };
+  if (objio::object_input(name, tree) != 0) return refuse("Object data does not exist", true);
+
+  if (objio::is_defined(tree, "vertex_distance")) {
+    e.vertex_given = false;
+    double value = 0.0;
+    if (!surface_echo_length(tree, "vertex_distance", " Distance between the vertices, 2a : ",
+                             "  and in SI units                  : ", value))
+      return refuse("Object not set", true);
+    // A zero or negative major axis gives no ellipsoid around the stated foci.
+    if (value <= 0.0) return refuse("The distance between the vertices must be positive", false);
+    e.vertex_distance = value;
+    e.vertex_given = true;
+  }
+  if (objio::is_defined(tree, "foci_distance")) {
+    e.foci_given = false;
+    double value = 0.0;
+    if (!surface_echo_length(tree, "foci_distance", " Distance between the foci, 2c     : ",
+                             "  and in SI units                  : ", value))
+      return refuse("Object not set", true);
+    if (value <= 0.0) return refuse("The distance between the foci must be positive", false);
+    e.foci_distance = value;
+    e.foci_given = true;
+  }
+  if (objio::is_defined(tree, "axis_angle")) {
+    e.angle_given = false;
+    double degrees = 0.0;
+    std::string text;
+    if (objio::get_gen_att(tree, "axis_angle", degrees, text) != 0)
+      return refuse("Object not set", true);
+    surface_echo("");
+    surface_echo(" Angle between z-axis and ellipsoid axis: " + surface_echo_number(degrees) +
+                 " degrees");
+    e.axis_angle = degrees * kDegree;
+    e.angle_given = true;
+  }
+  record->complete = e.vertex_given && e.foci_given;
+  if (!record->complete) return 0;
+
+  const double a = e.vertex_distance / 2.0;
+  const double c = e.foci_distance / 2.0;
+  if (c > a) return refuse("The foci distance must be smaller than the vertex distance", false);
+  const double b2 = std::fabs(a * a - c * c);
+  if (b2 <= 0.0)
+    return refuse("The vertex distance must be different from the foci distance", false);
+  const double b = std::sqrt(b2);
+  if (a != 0.0) {
+    surface_echo("");
+    surface_echo("   giving the eccentricity         : " + surface_echo_number(c / a));
+  }
+  e.c = c;
+  e.a2 = a * a;
+  e.b2 = b2;
+  e.a_over_b = a / b;
+  if (e.angle_given) {
+    const double sc = std::sin(e.axis_angle) * c;
+    const double cc = std::cos(e.axis_angle) * c;
+    e.q_xx = a * a - sc * sc;
+    e.q_yy = a * a;
+    e.q_x = 2.0 * b2 * sc;
+    e.q_0 = -(b2 * b2);
+    e.q_zz = a * a - cc * cc;
+    e.q_z = -2.0 * b2 * cc;
+    e.q_xz = 2.0 * sc * cc;
+  }
+  return 0;
+}
+
+int ellipsoidal_surface_calc(int obj_no, double x, double y, int order,
+                             std::array<double, 6>& values) {
+  values = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  last_failure_reported = true;
+  const EllipsoidData* e = ellipsoid_of(obj_no);
+  if (e == nullptr) return 1;
+
+  if (e->axis_angle == 0.0) {
+    const double d = e->b2 - x * x - y * y;
+    if (d < 0.0) {
+      values[0] = e->c;
+      static const std::string kText =
+          "attempt to evaluate ellipsoidal surface outside its region of definition";
+      core::write_log(kText);
+      core::write_log("   in point x,y : " + two_numbers(x, y));
+      core::write_log("   and with B**2 and determinant: " + two_numbers(e->b2, d));
+      return fail(obj_no, kCalc, kText, false);
+    }
+    const double r = std::sqrt(d);
+    values[0] = e->c - e->a_over_b * r;
+    if (order == 0) return 0;
+    // On the outline itself the slopes are infinite.
+    if (r == 0.0) return fail(obj_no, kCalc, " Attempt to evaluate surface derivatives failed", false);
+    const double k = e->a_over_b / r;
+    values[1] = k * x;
+    values[2] = k * y;
+    if (order == 1) return 0;
+    const double m = k / d;
+    values[3] = m * (e->b2 - y * y);
+    values[4] = m * x * y;
+    values[5] = m * (e->b2 - x * x);
+    return 0;
+  }
+
+  const double qa = e->q_zz;
+  const double qb = e->q_xz * x + e->q_z;
+  const double qc = x * (e->q_xx * x + e->q_x) + e->q_yy * y * y + e->q_0;
+  double root1 = 0.0, root2 = 0.0;
+  if (numlib::eqn_2nd_deg(qa, qb, qc, root1, root2) != 0) {
+    values = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    const int now = objman::om_vexil_time();
+    if (obj_no == iflag && now == iflag_time) {
+      last_failure_reported = false;  // reported already at this clock value
+      return 1;
+    }
+    iflag = obj_no;
+    iflag_time = now;
+    return fail(obj_no, kCalc, " Attempt to evaluate surface outside its region of definition ",
+                false);
+  }
+  const double z = root1 < root2 ? root1 : root2;
+  values[0] = z;
+  if (order == 0) return 0;
+  const double d = 2.0 * qa * z + qb;
+  if (d == 0.0) return fail(obj_no, kCalc, " Attempt to evaluate surface derivatives failed", false);
+  const double n = -d;
+  const double zx = (2.0 * e->q_xx * x + e->q_x + e->q_xz * z) / n;
+  const double zy = 2.0 * e->q_yy * y / n;
+  values[1] = zx;
+  values[2] = zy;
+  if (order == 1) return 0;
+  values[3] = 2.0 * (e->q_xx + zx * (e->q_xz + qa * zx)) / n;
+  values[4] = (e->q_xz + 2.0 * qa * zx) * zy / n;
+  values[5] = 2.0 * (e->q_yy + qa * zy * zy) / n;
+  return 0;
+}
+
+double ellipsoidal_surface_zval(int obj_no, double x, double y, int& status) {
+  std::array<double, 6> values;
+  status = ellipsoidal_surface_calc(obj_no, x, y, 0, values);
+  if (status == 0) return values[0];
+  status = 1;
+  if (last_failure_reported)
+    fail(obj_no, "ELLIPSOIDAL_SURFACE_ZVAL", "No z value", true);
+  return 0.0;
+}
+
+}  // namespace vexil::basic

@@ -1,0 +1,307 @@
+// basic/surface_quadrics.cpp — paraboloid and hyperboloid kinds of the surface
+// class. The coefficients are derived once per set; an evaluation is a few
+// multiplications (and one square root for the hyperboloid).
+#include "basic/surface_quadrics.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "basic/surface.hpp"
+#include "core/cps.hpp"
+#include "core/run_state.hpp"
+#include "objio/attribute_getters.hpp"
+#include "objio/object_reader.hpp"
+#include "objman/obj_table.hpp"
+#include "objman/om_error.hpp"
+
+namespace vexil::basic {
+namespace {
+
+// One-object caches: the object last evaluated, its kind data and its record.
+int par_last_obj_no = 0;
+ParaboloidData* par_p = nullptr;
+SurfaceRecord* par_p_surf = nullptr;
+int hyp_last_obj_no = 0;
+HyperboloidData* hyp_p = nullptr;
+SurfaceRecord* hyp_p_surf = nullptr;
+
+// Reports a FATAL of the routine; the internal-error note for everything but
+// the value checks.
+int fail(int obj_no, const char* tag, const std::string& reason, bool internal) {
+  objman::error_mess = reason;
+  if (internal) core::internal_error = true;
+  objman::om_error(obj_no, tag, "FATAL", objman::error_mess);
+  return 1;
+}
+
+// The record of the slot when its level-2 class is the kind's, else nullptr.
+SurfaceRecord* kind_record(int slot, const char* kind) {
+  SurfaceRecord* record = surface_record(slot);
+  if (record == nullptr || surface_kind_class(*record) != kind) return nullptr;
+  return record;
+}
+
+}  // namespace
+
+// Echo of one length as written and in SI units; false when a getter failed.
+// Shared with the ellipsoid.
+bool surface_echo_length(objio::object_structure& tree, const char* attribute,
+                         const std::string& label, const std::string& si_label, double& value) {
+  double written = 0.0;
+  std::string unit;
+  if (objio::get_gen_un(tree, attribute, written, unit) != 0) return false;
+  surface_echo("");
+  surface_echo(label + surface_echo_number(written) + " " + core::trim(unit));
+  std::string text;
+  if (objio::get_gen_att(tree, attribute, value, text) != 0) return false;
+  surface_echo(si_label + surface_echo_number(value) + " meter");
+  return true;
+}
+
+// ---- paraboloid ------------------------------------------------------------------
+
+void paraboloid_cache_reset() {
+  par_last_obj_no = 0;
+  par_p = nullptr;
+  par_p_surf = nullptr;
+}
+
+int paraboloid_create(int obj_no, int slot) {
+  paraboloid_cache_reset();
+  SurfaceRecord* record = kind_record(slot, "paraboloid");
+  if (record == nullptr) return fail(obj_no, "PARABOLOID_CREATE", "Illegal class name", true);
+  record->paraboloid = std::make_unique<ParaboloidData>();
+  record->kind_codes.at(0) = kSurfaceParaboloid;
+  return 0;
+}
+
+int paraboloid_del(int obj_no, int slot) {
+  paraboloid_cache_reset();
+  SurfaceRecord* record = kind_record(slot, "paraboloid");
+  if (record == nullptr) return fail(obj_no, "PARABOLOID_DEL", "Illegal class name", true);
+  if (!record->paraboloid)
+    return fail(obj_no, "PARABOLOID_DEL", "Not able to deallocate class data", true);
+  record->paraboloid.reset();
+  return 0;
+}
+
+int paraboloid_set(int obj_no, int slot, const std::string& name) {
+  paraboloid_cache_reset();
+  constexpr const char* kTag = "PARABOLOID_SET";
+  SurfaceRecord* record = kind_record(slot, "paraboloid");
+  if (record == nullptr || !record->paraboloid) {
+    if (record != nullptr) record->complete = false;
+    return fail(obj_no, kTag, "Illegal class name", true);
+  }
+  ParaboloidData& p = *record->paraboloid;
+  objio::object_structure& tree = record->attributes;
+  auto refuse = [&](const std::string& reason, bool internal) {
+    record->complete = false;
+    return fail(obj_no, kTag, reason, internal);
+  };
+  if (objio::object_input(name, tree) != 0) return refuse("Object data does not exist", true);
+
+  if (objio::is_defined(tree, "vertex")) {
+    std::vector<double> values;
+    std::vector<std::string> units;
+    int count = 0;
+    if (objio::get_seq_un(tree, "vertex", values, units, count) != 0 || count != 3)
+      return refuse("Object not set", true);
+    static const char* const kAxis[3] = {"   x : ", "   y : ", "   z : "};
+    surface_echo(" The paraboloid vertex is placed at");
+    for (int k = 0; k < 3; ++k)
+      surface_echo(kAxis[k] + surface_echo_number(values[k]) + " " + core::trim(units[k]));
+    if (objio::get_seq_att(tree, "vertex", values, units, count) != 0 || count != 3)
+      return refuse("Object not set", true);
+    surface_echo(" and in SI units");
+    for (int k = 0; k < 3; ++k) surface_echo(kAxis[k] + surface_echo_number(values[k]) + " meter");
+    p.vertex = {values[0], values[1], values[2]};
+  }
+
+  if (objio::is_defined(tree, "focal_length")) {
+    p.complete = false;
+    double f = 0.0;
+    if (!surface_echo_length(tree, "focal_length", " Focal length     : ",
+                             "  and in SI units : ", f))
+      return refuse("Object not set", true);
+    if (f == 0.0) return refuse("Focal length is set to zero in object: ", false);
+    p.focal_length = f;
+    p.c1 = 0.25 / f;
+    p.c2 = 2.0 * p.c1;
+    p.complete = true;  // a negative F opens the paraboloid towards -z
+  }
+  record->complete = p.complete;
+  return 0;
+}
+
+namespace {
+// Kind data of a paraboloid for an evaluation, through the cache.
+ParaboloidData* paraboloid_of(int obj_no, const char* tag) {
+  if (obj_no == par_last_obj_no && par_p != nullptr) return par_p;
+  int slot = 0;
+  SurfaceRecord* record = nullptr;
+  if (objman::om_get_pointer(obj_no, slot) == 0) record = surface_record(slot);
+  if (record == nullptr || !record->paraboloid) {
+    fail(obj_no, tag, "Not able to get object pointer index", true);
+    return nullptr;
+  }
+  par_last_obj_no = obj_no;
+  par_p_surf = record;
+  par_p = record->paraboloid.get();
+  return par_p;
+}
+}  // namespace
+
+double paraboloid_zval(int obj_no, double x, double y, int& status) {
+  const ParaboloidData* p = paraboloid_of(obj_no, "PARABOLOID_ZVAL");
+  status = p == nullptr ? 1 : 0;
+  if (p == nullptr) return 0.0;
+  const double u = x - p->vertex[0], v = y - p->vertex[1];
+  return (u * u + v * v) * p->c1 + p->vertex[2];
+}
+
+int paraboloid_calc(int obj_no, double x, double y, int order, std::array<double, 6>& values) {
+  const ParaboloidData* p = paraboloid_of(obj_no, "PARABOLOID_CALC");
+  if (p == nullptr) return 1;
+  const double u = x - p->vertex[0], v = y - p->vertex[1];
+  values[0] = (u * u + v * v) * p->c1 + p->vertex[2];
+  if (order == 0) return 0;
+  values[1] = u * p->c2;
+  values[2] = v * p->c2;
+  if (order == 1) return 0;
+  values[3] = p->c2;
+  values[4] = 0.0;
+  values[5] = p->c2;
+  return 0;
+}
+
+// ---- hyperboloid -----------------------------------------------------------------
+
+void hyperboloid_cache_reset() {
+  hyp_last_obj_no = 0;
+  hyp_p = nullptr;
+  hyp_p_surf = nullptr;
+}
+
+int hyperboloid_create(int obj_no, int slot) {
+  hyperboloid_cache_reset();
+  SurfaceRecord* record = kind_record(slot, "hyperboloid");
+  if (record == nullptr) return fail(obj_no, "HYPERBOLOID_CREATE", "Illegal class name", true);
+  record->hyperboloid = std::make_unique<HyperboloidData>();
+  record->kind_codes.at(0) = kSurfaceHyperboloid;
+  return 0;
+}
+
+int hyperboloid_del(int obj_no, int slot) {
+  hyperboloid_cache_reset();
+  SurfaceRecord* record = kind_record(slot, "hyperboloid");
+  if (record == nullptr) return fail(obj_no, "HYPERBOLOID_DEL", "Illegal class name", true);
+  if (!record->hyperboloid)
+    return fail(obj_no, "HYPERBOLOID_DEL", "Not able to deallocate class data", true);
+  record->hyperboloid.reset();
+  return 0;
+}
+
+int hyperboloid_set(int obj_no, int slot, const std::string& name) {
+  hyperboloid_cache_reset();
+  constexpr const char* kTag = "HYPERBOLOID_SET";
+  SurfaceRecord* record = kind_record(slot, "hyperboloid");
+  if (record == nullptr || !record->hyperboloid) {
+    if (record != nullptr) record->complete = false;
+    return fail(obj_no, kTag, "Illegal class name", true);
+  }
+  HyperboloidData& p = *record->hyperboloid;
+  objio::object_structure& tree = record->attributes;
+  auto refuse = [&](const std::string& reason, bool internal) {
+    record->complete = false;
+    return fail(obj_no, kTag, reason, internal);
+  };
+  if (objio::object_input(name, tree) != 0) return refuse("Object data does not exist", true);
+
+  if (objio::is_defined(tree, "vertex_distance")) {
+    p.vertex_given = false;
+    double value = 0.0;
+    if (!surface_echo_length(tree, "vertex_distance", " Distance between the vertices, 2a : ",
+                             "  and in SI units                  : ", value))
+      return refuse("Object not set", true);
+    // A zero or negative distance would give a plane or the other sheet, not a
+    // hyperboloid with the stated foci.
+    if (value <= 0.0) return refuse("The distance between the vertices must be positive", false);
+    p.vertex_distance = value;
+    p.vertex_given = true;
+  }
+  if (objio::is_defined(tree, "foci_distance")) {
+    p.foci_given = false;
+    double value = 0.0;
+    if (!surface_echo_length(tree, "foci_distance", " Distance between the foci, 2c     : ",
+                             "  and in SI units                  : ", value))
+      return refuse("Object not set", true);
+    if (value <= 0.0) return refuse("The distance between the foci must be positive", false);
+    p.foci_distance = value;
+    p.foci_given = true;
+  }
+  record->complete = p.vertex_given && p.foci_given;
+  if (!record->complete) return 0;
+
+  const double a = p.vertex_distance / 2.0;
+  const double c = p.foci_distance / 2.0;
+  if (a > c) return refuse("The foci distance must be larger than the vertex distance", false);
+  const double b2 = std::fabs(a * a - c * c);
+  if (b2 <= 0.0) return refuse("The foci distance must be larger than the vertex distance", false);
+  const double b = std::sqrt(b2);
+  if (a != 0.0) {
+    surface_echo("");
+    surface_echo("   giving the eccentricity         : " + surface_echo_number(c / a));
+  }
+  p.c = c;
+  p.b2 = b2;
+  p.a_over_b = a / b;
+  return 0;
+}
+
+namespace {
+HyperboloidData* hyperboloid_of(int obj_no, const char* tag) {
+  if (obj_no == hyp_last_obj_no && hyp_p != nullptr) return hyp_p;
+  int slot = 0;
+  SurfaceRecord* record = nullptr;
+  if (objman::om_get_pointer(obj_no, slot) == 0) record = surface_record(slot);
+  if (record == nullptr || !record->hyperboloid) {
+    fail(obj_no, tag, "Not able to get object pointer index", true);
+    return nullptr;
+  }
+  hyp_last_obj_no = obj_no;
+  hyp_p_surf = record;
+  hyp_p = record->hyperboloid.get();
+  return hyp_p;
+}
+}  // namespace
+
+double hyperboloid_zval(int obj_no, double x, double y, int& status) {
+  const HyperboloidData* p = hyperboloid_of(obj_no, "HYPERBOLOID_ZVAL");
+  status = p == nullptr ? 1 : 0;
+  if (p == nullptr) return 0.0;
+  return p->c - p->a_over_b * std::sqrt(x * x + y * y + p->b2);
+}
+
+int hyperboloid_calc(int obj_no, double x, double y, int order, std::array<double, 6>& values) {
+  const bool cached = obj_no == hyp_last_obj_no && hyp_p != nullptr;
+  if (!cached) values[0] = 0.0;
+  values[1] = values[2] = values[3] = values[4] = values[5] = 0.0;
+  const HyperboloidData* p = hyperboloid_of(obj_no, "HYPERBOLOID_CALC");
+  if (p == nullptr) return 1;
+  const double h = x * x + y * y + p->b2;
+  const double s = std::sqrt(h);
+  values[0] = p->c - p->a_over_b * s;
+  if (order == 0) return 0;
+  const double g = -p->a_over_b / s;
+  values[1] = x * g;
+  values[2] = y * g;
+  if (order == 1) return 0;
+  const double gh = g / h;
+  values[3] = (y * y + p->b2) * gh;
+  values[4] = -(x * y) * gh;
+  values[5] = (x * x + p->b2) * gh;
+  return 0;
+}
+
+}  // namespace vexil::basic
