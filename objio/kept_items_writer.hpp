@@ -7,11 +7,14 @@
 
 namespace vexil::objio {
 
+struct kept_item_list;
+
+void shadow_write_start(kept_item_list& list);                 // cursor to the list's first item
 void shadow_attribute_write(int unit);                          // one kept attribute
 void shadow_gen_write(const std::string& kind_word, int unit);  // after its kind word
 void shadow_struct_write(int unit);                             // after "struct_begin"
 void shadow_seq_write(int unit);                                // after "sequence_begin"
 void shadow_table_write(int unit);                              // after "table_begin"
-bool shadow_items_left();                                       // the cursor holds an item
+bool shadow_items_left();  // the cursor (set by shadow_write_start) holds an item
 
 }  // namespace vexil::objio

@@ -4,6 +4,7 @@
 // or the text buffer (-1). Everything written reads back to the same tree.
 // Reports nothing. Main thread only.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace vexil::objio {
@@ -17,6 +18,10 @@ struct sequence_list;
 // unit. Always 0 (the writer never fails; the signature fits the object-io hooks).
 int object_write(const std::string& name, const std::string& cls, object_structure& tree,
                  int unit);
+
+// Position in the text buffer of the "(" that opened the attribute list of the
+// object written last into the text buffer.
+std::size_t object_write_list_start();
 
 // ---- value writers: one value at the current position of the output line
 void gen_write(const generic_element& value, int unit);

@@ -19,6 +19,8 @@ inline constexpr int kWriteLineLimit = 110;    // characters of one output line
 // Appends the piece to the output line; ends the line first when it would exceed
 // 110 characters and no_wrap is false. A piece is never split.
 void write_buf(std::string_view piece, int unit, bool no_wrap = false);
+// As write_buf for a value text: a "%&%" inside it is text, not a line break.
+void write_buf_literal(std::string_view piece, int unit, bool no_wrap = false);
 // The first count characters of a fixed-length text: the text blank padded or cut.
 void write_buf_fixed(std::string_view text, std::size_t count, int unit, bool no_wrap = false);
 // Ends the output line and sends it to the unit; an empty line sends nothing.

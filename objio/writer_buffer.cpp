@@ -1,0 +1,105 @@
+// objio/writer_buffer.cpp — the writer's output line and the text buffer.
+#include "objio/writer_buffer.hpp"
+
+#include <algorithm>
+
+#include "core/file_units.hpp"
+#include "core/messages.hpp"
+
+namespace vexil::objio {
+namespace {
+
+std::string out_buf;      // the current output line
+std::string out_literal;  // one flag per character: '1' inside a value text
+bool out_allocated = false;
+
+std::string p_data;       // the text buffer; size() is its capacity n_alloc
+std::size_t i_pos = 0;
+
+void send_line(int unit, const std::string& line) {
+  if (unit < 1)
+    core::write_screen(line);
+  else
+    core::kal_write_line(unit, line);
+}
+
+void append(std::string_view piece, int unit, bool no_wrap, bool literal) {
+  if (!out_allocated) {
+    out_buf.reserve(kWriteLineLimit);
+    out_literal.reserve(kWriteLineLimit);
+    out_allocated = true;
+  }
+  if (out_buf.size() + piece.size() > kWriteLineLimit && !no_wrap) flush_buf(unit);
+  out_buf.append(piece);
+  out_literal.append(piece.size(), literal ? '1' : '0');
+}
+
+}  // namespace
+
+void write_buf(std::string_view piece, int unit, bool no_wrap) {
+  append(piece, unit, no_wrap, false);
+}
+
+void write_buf_literal(std::string_view piece, int unit, bool no_wrap) {
+  append(piece, unit, no_wrap, true);
+}
+
+void write_buf_fixed(std::string_view text, std::size_t count, int unit, bool no_wrap) {
+  std::string piece(text.substr(0, std::min(count, text.size())));
+  piece.resize(count, ' ');
+  append(piece, unit, no_wrap, false);
+}
+
+void flush_buf(int unit) {
+  if (out_buf.empty()) return;
+  if (unit == kWriteToTextBuffer) {
+    text_buffer_append(out_buf);
+  } else {
+    // Each marker outside a value text ends a line there; the marker is not written.
+    std::string gathered;
+    gathered.reserve(out_buf.size());
+    const std::size_t n = out_buf.size();
+    std::size_t i = 0;
+    while (i < n) {
+      if (out_buf[i] == '%' && i + 2 < n && out_buf[i + 1] == '&' && out_buf[i + 2] == '%' &&
+          out_literal[i] == '0') {
+        if (!gathered.empty()) send_line(unit, gathered);
+        gathered.clear();
+        i += 3;
+        continue;
+      }
+      gathered.push_back(out_buf[i]);
+      ++i;
+    }
+    if (!gathered.empty()) send_line(unit, gathered);
+  }
+  out_buf.clear();
+  out_literal.clear();
+}
+
+std::size_t write_buf_length() { return out_buf.size(); }
+
+void write_buf_discard() {
+  out_buf.clear();
+  out_literal.clear();
+}
+
+void init_buf() {
+  if (p_data.empty()) p_data.assign(500, ' ');
+  i_pos = 0;
+}
+
+std::string_view text_buffer() { return std::string_view(p_data).substr(0, i_pos); }
+std::size_t text_buffer_pos() { return i_pos; }
+std::size_t text_buffer_capacity() { return p_data.size(); }
+
+void text_buffer_append(std::string_view text) {
+  if (p_data.empty()) p_data.assign(500, ' ');
+  std::size_t capacity = p_data.size();
+  while (capacity < i_pos + text.size()) capacity *= 2;
+  if (capacity != p_data.size()) p_data.resize(capacity, ' ');
+  p_data.replace(i_pos, text.size(), text);
+  i_pos += text.size();
+}
+
+}  // namespace vexil::objio
