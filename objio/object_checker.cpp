@@ -50,22 +50,16 @@ void run_deferred() {
 }
 
 // Reads past one attribute value whose first item is first: up to the closing
-// item of its kind, nested values of the same kind counted, quoted texts ignored.
-// Returns the stream status; last holds the item read last.
+// item of its kind. Value texts (quoted, or right after "string") are never taken
+// for markers. Returns the stream status; last holds the item read last.
 int skip_value(const std::string& first, std::string& last) {
-  std::string open, close;
-  if (first == "struct_begin") {
-    open = "struct_begin", close = "struct_end";
-  } else if (first == "sequence_begin") {
-    open = "sequence_begin", close = "sequence_end";
-  } else if (first == "table_begin") {
-    open = "table_begin", close = "table_end";
-  } else {
-    close = "generic_end";
-  }
+  std::string close = "generic_end";
+  if (first == "struct_begin") close = "struct_end";
+  if (first == "sequence_begin") close = "sequence_end";
+  if (first == "table_begin") close = "table_end";
   last = first;
   if (first == close) return 0;
-  int depth = 1;
+  bool value_next = first == "string";
   for (;;) {
     std::string item;
     bool quoted = false;
@@ -78,9 +72,9 @@ int skip_value(const std::string& first, std::string& last) {
     item = core::trim(item);
     last = item;
     state.input_buffer = item;
-    if (quoted) continue;
-    if (!open.empty() && item == open) ++depth;
-    if (item == close && --depth == 0) return 0;
+    const bool is_value = value_next || (quoted && item != "string");
+    value_next = !is_value && item == "string";
+    if (!is_value && item == close) return 0;
   }
 }
 
