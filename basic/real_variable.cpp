@@ -1,0 +1,301 @@
+// basic/real_variable.cpp — the real-variable class module and the propagation
+// of a new value to the objects and stored commands that use the variable.
+#include "basic/real_variable.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "basic/units_constants.hpp"
+#include "core/cps.hpp"
+#include "core/messages.hpp"
+#include "core/record_store.hpp"
+#include "core/run_state.hpp"
+#include "objio/attribute_getters.hpp"
+#include "objio/common_messages.hpp"
+#include "objio/expression_attributes.hpp"
+#include "objio/object_comments.hpp"
+#include "objio/object_reader.hpp"
+#include "objman/class_levels.hpp"
+#include "objman/fnci_table.hpp"
+#include "objman/message_routing.hpp"
+#include "objman/obj_refs.hpp"
+#include "objman/obj_table.hpp"
+#include "objman/om_error.hpp"
+
+namespace vexil::basic {
+
+namespace {
+
+core::RecordStore<RealVariableRecord> records;
+
+void fatal(int obj_no, const char* tag, const std::string& text) {
+  objman::om_error(obj_no, tag, "FATAL", text);
+}
+std::string registry_name(int obj_no) {
+  std::string name;
+  objman::om_get_name(obj_no, name);
+  return core::trim_right(name);
+}
+
+RealVariableRecord* lookup(int obj_no, int& slot) {
+  slot = 0;
+  if (objman::om_get_pointer(obj_no, slot) != 0) return nullptr;
+  RealVariableRecord* record = records.get(slot);
+  return record != nullptr && record->obj_no == obj_no ? record : nullptr;
+}
+
+// The referrers on the object's "From" list, newest first, each once. Taken
+// before the walk: re-sent "set" messages re-record the references.
+std::vector<std::pair<int, char>> referrers(int obj_no) {
+  std::vector<std::pair<int, char>> result;
+  int number = 0;
+  std::string cls;
+  char kind = 'O';
+  int position = 0;
+  int end = 0;
+  for (bool first = true;; first = false) {
+    objman::om_get_references2(obj_no, "From", first, number, cls, kind, position, end);
+    if (end != 0) break;
+    const std::pair<int, char> entry{number, kind == 'O' ? 'O' : 'F'};
+    if (std::find(result.begin(), result.end(), entry) == result.end()) result.push_back(entry);
+  }
+  return result;
+}
+
+// Step 2 of marking dependants incomplete: every complete object referrer
+// (recursively) and every stored-command referrer.
+void referrers_incomplete(int obj_no) {
+  for (auto [number, kind] : referrers(obj_no)) {
+    if (kind == 'O') {
+      bool complete = false;
+      objman::om_is_complete(number, complete);
+      if (complete) real_variable_set_incomplete(number);
+    } else {
+      objman::om_set_fnci_complete(number, false);
+    }
+  }
+}
+
+// Re-sends "set" to one referrer with its expressions re-evaluated.
+// Returns 0 done or skipped, 1 "Failed to get referencing object info",
+// 2 the walk ends here; resend_failed is set when the re-sent "set" failed.
+int resend_set(int number, char kind, bool& resend_failed) {
+  const bool object = kind == 'O';
+  if (object ? !objman::om_object_exists(number) : !objman::om_fnci_exists(number)) return 0;
+  objio::object_structure* data = nullptr;
+  if ((object ? objio::object_get_data(number, data) : objio::function_get_data(number, data)) != 0 ||
+      data == nullptr) {
+    return 2;
+  }
+  std::string name;
+  std::string cls;
+  const bool named = object ? objman::om_get_name(number, name) == 0
+                            : objman::om_get_fnci_name(number, name) == 0;
+  bool all = false;
+  int status = 0;
+  objio::object_expression(core::trim_right(name), *data, all, status);
+  all = all && status == 0;
+  const bool classed = object ? objman::om_get_class(number, cls) == 0
+                              : objman::om_get_fnci_class(number, cls) == 0;
+  if (!named || !classed) return 1;
+  objio::object_set_data(data);
+  bool saved = false;
+  if (object) objman::om_is_saved(number, saved);
+  objio::objio_input_flag_set(false);
+  int n = number;
+  const int sent = objman::om_message(n, core::trim_right(name), core::trim(cls), "set", kind);
+  // A "set" that failed before reading leaves the flag cleared: the next reader must read.
+  objio::objio_input_flag_set(true);
+  if (!all) {
+    if (object) {
+      objman::om_set_complete(number, false);
+    } else {
+      objman::om_set_fnci_complete(number, false);
+    }
+  }
+  if (sent != 0) resend_failed = true;
+  if (object && saved) objman::om_mark_as_saved(number);
+  return 0;
+}
+
+int set_steps(int obj_no, RealVariableRecord& record, std::string& reason) {
+  const std::string name = registry_name(obj_no);
+  std::string cls;
+  objman::om_get_class(obj_no, cls);
+  if (objio::object_input(name, record.attributes) != 0) {
+    reason = "Object data does not exist";
+    return 1;
+  }
+  core::mess_log(name, core::trim(cls), "New values in object");
+  if (record.n_levels >= 2) {
+    reason = "No derived classes for real_variable!";
+    return 1;
+  }
+  if (objio::is_defined(record.attributes, "value")) {
+    record.defined = false;
+    double value = 0.0;
+    std::string text;
+    if (objio::get_gen_att(record.attributes, "value", value, text) != 0) {
+      objman::om_set_complete(obj_no, false);
+      reason = "Failed to get attrib. >value< in REAL_VARIABLE_SET";
+      return 1;
+    }
+    record.value = value;
+    record.defined = true;
+  }
+  auto ring_found = [&]() {
+    bool ring = false;
+    objman::om_check_for_ring_ref(obj_no, ring, name);
+    if (ring) {
+      objman::om_set_complete(obj_no, false);
+      reason = "Illegal circular reference detected";
+    }
+    return ring;
+  };
+  if (ring_found()) return 1;
+  objman::om_set_complete(obj_no, record.defined);
+
+  // Depth-first, newest referrer first: a referrer that is a variable passes the
+  // change on to its own referrers within its "set".
+  bool resend_failed = false;
+  for (auto [number, kind] : referrers(obj_no)) {
+    const int step = resend_set(number, kind, resend_failed);
+    if (step == 1) {
+      reason = "Failed to get referencing object info";
+      return 1;
+    }
+    if (step == 2) break;
+  }
+  if (ring_found()) return 1;
+  if (resend_failed) {
+    reason = "Objects or commands that use the variable could not be updated";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int real_variable_message(int obj_no, const std::string& message) {
+  const std::string word = core::trim_right(default_message(message));
+  int status = 1;
+  if (word == "create") {
+    int n = 0;
+    status = real_variable_create(objman::om_message_name(),
+                                  core::trim(objman::om_message_class()), n);
+    if (status == 0) objman::om_message_created(n);
+  } else if (word == "delete") {
+    status = real_variable_del(obj_no);
+  } else if (word == "set") {
+    status = real_variable_set(obj_no);
+  } else if (word == "default") {
+    status = real_variable_default(obj_no, message);
+  }
+  if (status == 0) return 0;
+  fatal(obj_no, "REAL_VARIABLE_MESSAGE", "invalid message");
+  return 1;
+}
+
+int real_variable_create(const std::string& name, const std::string& cls, int& obj_no) {
+  obj_no = 0;
+  const int slot = records.set_pointer();
+  bool failed = objman::om_new(name, cls, slot, obj_no) != 0;
+  if (failed) records.del_pointer(slot);
+  RealVariableRecord* record = failed ? nullptr : records.get(slot);
+  if (record != nullptr) {
+    record->obj_no = obj_no;
+    failed = objio::object_structure_build(cls, objio::kTreeObject, record->attributes) != 0;
+  }
+  if (!failed && objman::get_object_class_path(obj_no, record->class_path) != 0) {
+    objman::error_mess = "Unable to get object class path.";
+    core::internal_error = true;
+    failed = true;
+  }
+  if (!failed) {
+    record->n_levels = static_cast<int>(record->class_path.size());
+    record->kind_codes.assign(std::max(record->n_levels - 1, 0), 0);
+    record->value = 0.0;
+    record->defined = false;
+    failed = record->n_levels >= 2;
+  }
+  if (failed) {
+    fatal(obj_no, "REAL_VARIABLE_CREATE", "Object not created");
+    return 1;
+  }
+  core::mess_log(name, cls, "Object created");
+  return 0;
+}
+
+int real_variable_set(int obj_no) {
+  int slot = 0;
+  RealVariableRecord* record = lookup(obj_no, slot);
+  std::string reason = "Object number does not exist";
+  if (record != nullptr && set_steps(obj_no, *record, reason) == 0) return 0;
+  fatal(obj_no, "REAL_VARIABLE_SET", reason);
+  return 1;
+}
+
+int real_variable_del(int obj_no) {
+  auto fail = [obj_no](const std::string& reason) {
+    fatal(obj_no, "REAL_VARIABLE_DEL", reason + " - object not deleted.");
+    return 1;
+  };
+  int slot = 0;
+  RealVariableRecord* record = lookup(obj_no, slot);
+  int level = 0;
+  if (record == nullptr || objman::get_object_class_level(obj_no, level) != 0) {
+    return fail("Illegal class name");
+  }
+  if (level >= 2) return fail("Error returned from subroutine");
+  const std::string name = registry_name(obj_no);
+  std::string cls;
+  if (objman::om_get_class(obj_no, cls) != 1 && core::trim(cls) == "real_variable") {
+    referrers_incomplete(obj_no);
+    objman::om_set_complete(obj_no, false);
+  }
+  if (objio::object_delete(record->attributes) != 0 || records.del_pointer(slot) != 0 ||
+      objman::om_del(obj_no) != 0) {
+    return fail("Unable to delete object");
+  }
+  core::mess_log(name, core::trim(cls), "Object deleted");
+  return 0;
+}
+
+int real_variable_default(int obj_no, const std::string& message) {
+  int slot = 0;
+  RealVariableRecord* record = lookup(obj_no, slot);
+  if (record == nullptr) return 1;
+  std::string cls;
+  objman::om_get_class(obj_no, cls);
+  return objio::object_default_message(registry_name(obj_no), core::trim(cls), message,
+                                       record->attributes);
+}
+
+int real_variable_set_incomplete(int obj_no) {
+  std::string cls;
+  if (objman::om_get_class(obj_no, cls) == 1) return 1;
+  if (core::trim(cls) == "real_variable") referrers_incomplete(obj_no);
+  return objman::om_set_complete(obj_no, false);
+}
+
+void real_variable_depending_incomplete() {
+  const int last = objman::om_max_obj_index();
+  for (int n = 1; n <= last; ++n) {
+    std::string cls;
+    if (objman::om_get_class(n, cls) == 1 || core::trim(cls) != "real_variable") continue;
+    bool complete = false;
+    objman::om_is_complete(n, complete);
+    if (complete) continue;
+    referrers_incomplete(n);
+    objman::om_set_complete(n, false);
+  }
+}
+
+const RealVariableRecord* real_variable_record(int obj_no) {
+  int slot = 0;
+  return lookup(obj_no, slot);
+}
+int real_variable_max_pointers() { return records.max_pointers(); }
+void real_variable_reset_records() { records.clear(); }
+
+}  // namespace vexil::basic

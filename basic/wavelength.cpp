@@ -1,0 +1,381 @@
+// basic/wavelength.cpp — the frequency-object class module: record store,
+// create, the "set" of the four kinds (lists and ranges of wavelengths or
+// frequencies, with their echo lines and list texts) and delete.
+#include "basic/wavelength.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "basic/units_constants.hpp"
+#include "basic/wavelength_queries.hpp"
+#include "core/cps.hpp"
+#include "core/fortran_format.hpp"
+#include "core/messages.hpp"
+#include "core/record_store.hpp"
+#include "core/run_state.hpp"
+#include "objio/attribute_getters.hpp"
+#include "objio/common_messages.hpp"
+#include "objio/object_reader.hpp"
+#include "objman/class_levels.hpp"
+#include "objman/message_routing.hpp"
+#include "objman/obj_table.hpp"
+#include "objman/om_error.hpp"
+
+namespace vexil::basic {
+
+namespace {
+
+core::RecordStore<WavelengthRecord> records;
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kSpeedOfLight = 299792458.0;
+
+void fatal(int obj_no, const char* tag, const std::string& text) {
+  objman::om_error(obj_no, tag, "FATAL", text);
+}
+std::string registry_name(int obj_no) {
+  std::string name;
+  objman::om_get_name(obj_no, name);
+  return core::trim_right(name);
+}
+std::string registry_class(int obj_no) {
+  std::string cls;
+  objman::om_get_class(obj_no, cls);
+  return core::trim(cls);
+}
+
+std::string a4(const std::string& text) {
+  std::string out = text.substr(0, 4);
+  out.resize(4, ' ');
+  return out;
+}
+
+void append_list_text(WavelengthRecord& record, const std::string& piece) {
+  record.list_text += piece;
+  if (record.list_text.size() > kListTextLength) record.list_text.resize(kListTextLength);
+}
+
+// The list becomes values (wavelengths or, for now, frequencies); both arrays agree.
+void store_list(WavelengthRecord& record, const std::vector<double>& values, int n) {
+  record.wavelengths.assign(values.begin(), values.begin() + n);
+  record.wave_numbers.assign(n, 0.0);
+  record.n_freq = n;
+}
+void clear_list(WavelengthRecord& record) {
+  record.wavelengths.clear();
+  record.wave_numbers.clear();
+  record.n_freq = 0;
+}
+
+// first_value and step of n values from first to last.
+void spacing(WavelengthRecord& record, double first, double last, int n) {
+  record.first_value = first;
+  record.step = n < 2 ? last - first : (last - first) / (n - 1);
+}
+
+// Texts of one kind of "set": wavelength or frequency wording.
+struct KindTexts {
+  const char* tag;            // routine tag of the failures
+  const char* read_error;     // a failing attribute read
+  const char* list_start;     // start of the list text of a range
+  const char* range_heading;  // first echo line of a range
+  const char* start_line;
+  const char* end_line;
+  const char* count_line;
+  const char* too_few;
+  const char* count_range;    // a count beyond what a list may hold
+  const char* not_positive;
+};
+constexpr KindTexts kWavelengthTexts{
+    "WAVELENGTH_SET",        "Error in WAVELENGTH_SET",
+    "start_wavelength:",     " The wavelength range is defined by:",
+    "   Start wavelength: ", "   End   wavelength: ",
+    "   Number of wavelengths: ", "Less than one wavelength",
+    "Number of wavelengths out of range", "One or more wavelengths are not positive"};
+constexpr KindTexts kFrequencyTexts{
+    "FREQUENCY_SET",         "Error in getting attributes",
+    "start_frequency:",      " The frequency loop is defined by:",
+    "   Start frequency: ",  "   End   frequency: ",
+    "   Number of frequencies: ", "Less than one frequency",
+    "Number of frequencies out of range", "One or more frequencies are not positive"};
+
+// Range steps common to both kinds: values in SI units (m or Hz) from start to end.
+int range_steps(WavelengthRecord& record, const std::string& attribute, const KindTexts& texts,
+                std::string& reason) {
+  std::vector<double> values;
+  std::vector<std::string> units;
+  int count = 0;
+  if (objio::get_seq_un(record.attributes, attribute, values, units, count) != 0 || count < 3) {
+    reason = texts.read_error;
+    return 1;
+  }
+  units.resize(3);
+  // The count is checked while it is still a real: no overflow, no huge list.
+  if (!(std::fabs(values[2]) <= kMaxFrequencies)) {
+    reason = texts.count_range;
+    return 1;
+  }
+  const int n = static_cast<int>(std::lround(values[2]));
+  record.list_text = texts.list_start;
+  core::write_log(" ");
+  core::write_log(texts.range_heading);
+  for (int i = 0; i < 2; ++i) {
+    const std::string value = free_real_text(values[i]);
+    const std::string unit = core::trim(units[i]);
+    append_list_text(record, " " + value + " " + unit + ",");
+    core::write_log((i == 0 ? texts.start_line : texts.end_line) + value + " " + unit);
+  }
+  append_list_text(record, " " + free_int_text(n));
+  core::write_log(texts.count_line + free_int_text(n));
+  spacing(record, values[0], values[1], n);
+
+  if (objio::get_seq_att(record.attributes, attribute, values, units, count) != 0 || count < 3) {
+    reason = texts.read_error;
+    return 1;
+  }
+  if (n < 1) {
+    reason = texts.too_few;
+    return 1;
+  }
+  const double start = values[0];
+  const double w = n > 1 ? (values[1] - start) / (n - 1) : 0.0;
+  std::vector<double> list(n);
+  for (int i = 0; i < n; ++i) list[i] = start + w * i;
+  store_list(record, list, n);
+  return 0;
+}
+
+// Completion: at least one positive value; wave numbers; complete flag.
+// frequencies: the stored values are frequencies in Hz, turned into wavelengths.
+int completion_steps(int obj_no, WavelengthRecord& record, bool frequencies,
+                     const KindTexts& texts, std::string& reason) {
+  const std::string name = registry_name(obj_no);
+  if (record.n_freq < 1) {
+    if (objman::om_set_complete(obj_no, false) != 0) {
+      reason = "Not able to set object status as incomplete: " + name;
+      return 1;
+    }
+    return 0;
+  }
+  if (*std::min_element(record.wavelengths.begin(), record.wavelengths.end()) <= 0.0) {
+    reason = texts.not_positive;
+    return 1;
+  }
+  if (frequencies) {
+    for (double& v : record.wavelengths) v = kSpeedOfLight / v;
+  }
+  for (int i = 0; i < record.n_freq; ++i) record.wave_numbers[i] = kTwoPi / record.wavelengths[i];
+  if (objman::om_set_complete(obj_no, true) != 0) {
+    reason = "Not able to set object status as complete: " + name;
+    return 1;
+  }
+  return 0;
+}
+
+// "set" of the kinds frequency list and frequency range.
+int frequency_set(int slot, const std::string& name, const std::string& cls) {
+  WavelengthRecord& record = *records.get(slot);
+  (void)name;
+  std::string reason;
+  bool newly_read = false;
+  int status = 0;
+  if (cls == "frequency") {
+    if (objio::is_defined(record.attributes, "frequency_list")) {
+      std::vector<double> values;
+      std::vector<std::string> units;
+      int n = 0;
+      status = objio::get_seq_un(record.attributes, "frequency_list", values, units, n);
+      if (status == 0) {
+        units.resize(n);
+        record.list_text.clear();
+        for (int i = 0; i < n; ++i) {
+          std::string line = " Frequency No. " + core::fmt_i(i + 1, 4) + "  : ";
+          core::append_e(line, values[i], 14, 6);
+          core::write_log(line + " " + a4(units[i]));
+          append_list_text(record, " " + core::trim_left(core::fmt_f(values[i], 9, 4)) + " " +
+                                       core::trim(units[i]) + ",");
+        }
+        if (n >= 1) spacing(record, values[0], values[n - 1], n);
+        status = objio::get_seq_att(record.attributes, "frequency_list", values, units, n);
+      }
+      if (status != 0) {
+        reason = kFrequencyTexts.read_error;
+      } else {
+        store_list(record, values, n);
+        newly_read = true;
+      }
+    }
+  } else if (cls == "frequency_range") {
+    if (objio::is_defined(record.attributes, "frequency_range")) {
+      status = range_steps(record, "frequency_range", kFrequencyTexts, reason);
+      newly_read = status == 0;
+    }
+  }
+  if (status == 0 &&
+      completion_steps(record.obj_no, record, newly_read, kFrequencyTexts, reason) == 0) {
+    return 0;
+  }
+  // A refused list is not kept: the arrays may hold frequencies, not wavelengths.
+  clear_list(record);
+  fatal(record.obj_no, "FREQUENCY_SET", reason);
+  objman::om_set_complete(record.obj_no, false);
+  return 1;
+}
+
+// The steps of "set" after the slot look-up.
+int set_steps(int obj_no, int slot, WavelengthRecord& record, std::string& reason) {
+  const std::string name = registry_name(obj_no);
+  const std::string cls = registry_class(obj_no);
+  if (objio::object_input(name, record.attributes) != 0) {
+    reason = "Object data does not exist";
+    return 1;
+  }
+  core::mess_log(name, cls, "New values in object");
+  if (record.n_levels >= 2) {
+    const int kind = record.kind_codes.empty() ? 0 : record.kind_codes[0];
+    if (kind == kFrequencyList || kind == kFrequencyRange) {
+      if (frequency_set(slot, name, cls) != 0) {
+        reason = "Error in FREQUENCY_SET";
+        return 1;
+      }
+      return 0;
+    }
+    if (kind != kWavelengthRange) return 0;
+  }
+  if (cls == "wavelength" && objio::is_defined(record.attributes, "wavelength_list")) {
+    std::vector<double> values;
+    std::vector<std::string> texts;
+    int n = 0;
+    if (objio::get_seq_att(record.attributes, "wavelength_list", values, texts, n) != 0) {
+      reason = kWavelengthTexts.read_error;
+      return 1;
+    }
+    record.list_text.clear();
+    for (int i = 0; i < n; ++i) {
+      std::string line = " Frequency No. " + core::fmt_i(i + 1, 4) + "  Wavelength : ";
+      core::append_e(line, values[i], 14, 6);
+      core::write_log(line);
+      append_list_text(record, " " + free_real_text(values[i]) + " ,");
+    }
+    if (n >= 1) spacing(record, values[0], values[n - 1], n);
+    store_list(record, values, n);
+  } else if (cls == "wavelength_range" &&
+             objio::is_defined(record.attributes, "wavelength_range")) {
+    if (range_steps(record, "wavelength_range", kWavelengthTexts, reason) != 0) return 1;
+  }
+  return completion_steps(obj_no, record, false, kWavelengthTexts, reason);
+}
+
+WavelengthRecord* lookup(int obj_no, int& slot) {
+  slot = 0;
+  if (objman::om_get_pointer(obj_no, slot) != 0) return nullptr;
+  WavelengthRecord* record = records.get(slot);
+  return record != nullptr && record->obj_no == obj_no ? record : nullptr;
+}
+
+}  // namespace
+
+int wavelength_message(int obj_no, const std::string& message) {
+  const std::string word = core::trim_right(default_message(message));
+  int status = 1;
+  if (word == "create") {
+    int n = 0;
+    status = wavelength_create(objman::om_message_name(), core::trim(objman::om_message_class()), n);
+    if (status == 0) objman::om_message_created(n);
+  } else if (word == "delete") {
+    status = wavelength_del(obj_no);
+  } else if (word == "set") {
+    status = wavelength_set(obj_no);
+  } else if (word == "default") {
+    status = wavelength_default(obj_no, message);
+  }
+  if (status == 0) return 0;
+  fatal(obj_no, "WAVELENGTH_MESSAGE", "invalid message");
+  return 1;
+}
+
+int wavelength_create(const std::string& name, const std::string& cls, int& obj_no) {
+  wavelength_query_reports_rearm();
+  obj_no = 0;
+  const int slot = records.set_pointer();
+  bool failed = objman::om_new(name, cls, slot, obj_no) != 0;
+  if (failed) records.del_pointer(slot);
+  WavelengthRecord* record = failed ? nullptr : records.get(slot);
+  if (record != nullptr) {
+    record->obj_no = obj_no;
+    failed = objio::object_structure_build(cls, objio::kTreeObject, record->attributes) != 0;
+  }
+  if (!failed && objman::get_object_class_path(obj_no, record->class_path) != 0) {
+    objman::error_mess = "Unable to get object class path.";
+    core::internal_error = true;
+    failed = true;
+  }
+  if (failed) {
+    fatal(obj_no, "WAVELENGTH_CREATE", "Object not created");
+    return 1;
+  }
+  record->n_levels = static_cast<int>(record->class_path.size());
+  record->kind_codes.assign(std::max(record->n_levels - 1, 0), 0);
+  record->n_freq = 0;
+  record->list_text.clear();
+  if (record->n_levels >= 2) {
+    if (cls == "wavelength_range") record->kind_codes[0] = kWavelengthRange;
+    if (cls == "frequency") record->kind_codes[0] = kFrequencyList;
+    if (cls == "frequency_range") record->kind_codes[0] = kFrequencyRange;
+  }
+  core::mess_log(name, cls, "Object created");
+  return 0;
+}
+
+int wavelength_set(int obj_no) {
+  wavelength_query_reports_rearm();
+  int slot = 0;
+  WavelengthRecord* record = lookup(obj_no, slot);
+  std::string reason = "Object number does not exist";
+  if (record != nullptr && set_steps(obj_no, slot, *record, reason) == 0) return 0;
+  if (record != nullptr) clear_list(*record);
+  fatal(obj_no, "WAVELENGTH_SET", reason);
+  objman::om_set_complete(obj_no, false);
+  return 1;
+}
+
+int wavelength_del(int obj_no) {
+  wavelength_query_reports_rearm();
+  int slot = 0;
+  WavelengthRecord* record = lookup(obj_no, slot);
+  bool failed = record == nullptr;
+  if (!failed) {
+    clear_list(*record);
+    core::mess_log(registry_name(obj_no), registry_class(obj_no), "Object deleted");
+    failed = objio::object_delete(record->attributes) != 0 || records.del_pointer(slot) != 0 ||
+             objman::om_del(obj_no) != 0;
+  }
+  if (failed) {
+    fatal(obj_no, "WAVELENGTH_DEL", "Object not deleted");
+    return 1;
+  }
+  return 0;
+}
+
+int wavelength_default(int obj_no, const std::string& message) {
+  int slot = 0;
+  WavelengthRecord* record = lookup(obj_no, slot);
+  if (record == nullptr) return 1;
+  return objio::object_default_message(registry_name(obj_no), registry_class(obj_no), message,
+                                       record->attributes);
+}
+
+const WavelengthRecord* wavelength_record(int obj_no) {
+  // om_object_exists first: a failing om_get_pointer would write the registry's
+  // error number, which worker threads must not do.
+  if (!objman::om_object_exists(obj_no)) return nullptr;
+  int slot = 0;
+  objman::om_get_pointer(obj_no, slot);
+  const WavelengthRecord* record = records.get(slot);
+  return record != nullptr && record->obj_no == obj_no ? record : nullptr;
+}
+
+int wavelength_max_pointers() { return records.max_pointers(); }
+void wavelength_reset_records() { records.clear(); }
+
+}  // namespace vexil::basic
