@@ -97,6 +97,9 @@ std::string consistency() {
       if (t == nullptr || !om_list_find(t->from_list, c, 'F', r.attribute, node, previous))
         return "command " + std::to_string(c) + " -> object " + std::to_string(r.number) +
                " has no FROM half";
+      if (t->from_list[node].mark != r.mark)
+        return "command " + std::to_string(c) + " -> object " + std::to_string(r.number) +
+               ": the halves differ in the class-wide mark";
     }
   }
   for (int n = 1; n <= om_max_obj_index(); ++n) {
@@ -541,6 +544,29 @@ TEST_F(FnciTableTest, ReorderingCommandsAimedAtOneCutKeepsTheListsConsistent) {
   for (int c = 3; c >= 1; --c) EXPECT_EQ(om_del_fnci(c), 0);
   EXPECT_TRUE(om_entry(cut)->from_list.empty());
   EXPECT_TRUE(om_entry(2)->from_list.empty());
+}
+
+// Two commands refer to one object through the same argument, one class-wide and
+// one by name: after the move each FROM node keeps the mark of its own command,
+// so deleting the object takes only the class-wide reference.
+TEST_F(FnciTableTest, ReorderingKeepsEachReferenceWithItsOwnCommand) {
+  const int p1 = object("p1", "tabulated_pattern");
+  const int a = argument("get_field", "everything");
+  bool ok = false;
+  om_set_fnci_reference(command("c1"), a, "all", ok);
+  command("c2");
+  om_set_fnci_reference(command("c3"), a, "p1", ok);
+  ASSERT_EQ(consistency(), "");
+  EXPECT_EQ(om_fnci_reorder("c3 c1"), 0);
+  ASSERT_EQ(fnci_no("c3"), 1);
+  ASSERT_EQ(fnci_no("c1"), 2);
+  EXPECT_EQ(consistency(), "");
+  EXPECT_EQ(om_del(p1), 0);
+  EXPECT_EQ(consistency(), "");
+  EXPECT_EQ(om_entry(p1)->state, kStateGhost);  // still named by c3
+  ASSERT_EQ(om_fnci_entry(1)->to_list.size(), 1u);
+  EXPECT_EQ(om_fnci_entry(1)->to_list[0].number, p1);
+  EXPECT_TRUE(om_fnci_entry(2)->to_list.empty());
 }
 
 TEST_F(FnciTableTest, ReorderingPacksAroundAFreeEntry) {
