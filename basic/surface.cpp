@@ -91,8 +91,14 @@ void surface_reset_records() {
 // ---- message routine -----------------------------------------------------------
 
 int surface_message(int obj_no, const std::string& message) {
-  const std::string& name = objman::om_message_name();
-  const std::string& cls = objman::om_message_class();
+  // Name and class of the message being routed; outside the routing (a direct
+  // call) those of the object's table entry.
+  std::string name = objman::om_message_name();
+  std::string cls = objman::om_message_class();
+  if (cls.empty() && obj_no != 0) {
+    objman::om_get_name(obj_no, name);
+    objman::om_get_class(obj_no, cls);
+  }
   std::string reason;
   std::string level_name;
   if (objman::get_level_name(cls, 1, level_name) != 0 ||
