@@ -85,8 +85,7 @@ TEST_F(Checker, ReportBlocksOfBadObjects) {
        block("WARNING:", with({"Referenced object name is empty string", "Attribute  : frame"}, kAntennaTrailer))},
   };
   for (const auto& c : cases) {
-    terminal_.clear();
-    core::lsi_set_terminal_stream(terminal_.file());
+    reset_terminal();
     EXPECT_EQ(check(c.text), c.status) << c.text;
     EXPECT_EQ(terminal(), c.report) << c.text;
   }
@@ -107,14 +106,12 @@ TEST_F(Checker, CommandArgumentsAndTheirTrailers) {
                               {"In arguments to function: rotate", "Of class : antenna"}));
   EXPECT_EQ(oscheck_state().constr_type, 'C');
 
-  terminal_.clear();
-  core::lsi_set_terminal_stream(terminal_.file());
+  reset_terminal();
   EXPECT_EQ(check("cmd1 rotate(angle: 1.5 mm)", false, 'F'), 1);
   EXPECT_EQ(terminal(), block("ERROR:", {"Attribute must be a legal real expression without unit!",
                                          "Attribute  : angle", "In function: cmd1", "Of class   : rotate"}));
 
-  terminal_.clear();
-  core::lsi_set_terminal_stream(terminal_.file());
+  reset_terminal();
   EXPECT_EQ(check("cmd1 rotate(angle: 2, about: ref(c9))", true, 'F'), 0);
   EXPECT_EQ(terminal(), "");
   EXPECT_EQ(pop_all(), std::vector<std::string>{"cmd1|rotate|" +
@@ -199,8 +196,7 @@ TEST_F(Checker, DuplicatesAreCountedPerLevel) {
                         " for item attribute >status<\n in objects of class >tabulated_rim_xy<\n \n" +
                         block("ERROR:", {"Attribute >status< is defined more than once!", "In object  : r1",
                                          "Of class   : tabulated_rim_xy"}));
-  terminal_.clear();
-  core::lsi_set_terminal_stream(terminal_.file());
+  reset_terminal();
   EXPECT_EQ(check("a1 antenna(corner: struct(y: 1, x: 2), nodes: sequence(1, 1), n: 2)", false), 0);
   EXPECT_EQ(terminal(), "");
   EXPECT_EQ(check("a1 antenna(corner: struct(x: 1, x: 2))", false), 1);
@@ -224,8 +220,7 @@ TEST_F(Checker, ForeignAttributesAreSkippedAndLogged) {
   EXPECT_EQ(oscheck_stack_size(), 2);
 
   // Once per object file: the next object only gets its log block.
-  terminal_.clear();
-  core::lsi_set_terminal_stream(terminal_.file());
+  reset_terminal();
   EXPECT_EQ(check("a2 antenna(n: 1, hue: 2)", false), 0);
   EXPECT_EQ(terminal(), "");
   core::lsi_set_log_stream(nullptr);
@@ -260,8 +255,7 @@ TEST_F(Checker, ForeignFieldOfAStructOrArgumentOfACommandFails) {
 TEST_F(Checker, RequiredFlagsDoNotOutliveAnotherCheck) {
   // A failed check leaves marks behind; the next marking walk starts afresh.
   EXPECT_EQ(check("a1 antenna(n: 1.5)"), 1);
-  terminal_.clear();
-  core::lsi_set_terminal_stream(terminal_.file());
+  reset_terminal();
   EXPECT_EQ(check("a1 antenna(n: 1, frame: ref(c1), corner: struct(y: 1))"), 0);
   EXPECT_EQ(terminal(), "");
 }

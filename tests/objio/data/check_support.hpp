@@ -119,6 +119,8 @@ class CheckTest : public ::testing::Test {
     core::lsi_threshold_screen = 1;
     core::lsi_command_window_width = 80;
   }
+
+ public:
   // Parses text and checks its first object or command as the object manager does:
   // the object item and the class item read, then the check.
   int check(const std::string& text, bool required = true, char kind = 'O') {
@@ -143,6 +145,11 @@ class CheckTest : public ::testing::Test {
     return n;
   }
   std::string terminal() { return terminal_.text(); }
+  // Starts the terminal capture afresh.
+  void reset_terminal() {
+    terminal_.clear();
+    core::lsi_set_terminal_stream(terminal_.file());
+  }
   Capture terminal_;
 };
 
