@@ -3,8 +3,6 @@
 #include "objio/attribute_tree.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 #include "classdef/idl_query.hpp"
 #include "core/messages.hpp"

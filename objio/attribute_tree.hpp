@@ -2,9 +2,10 @@
 // its layout, its construction empty with the class-definition defaults, its
 // release, and the kept-item list of comments and foreign attributes.
 //
-// Indices: the spec-like counts (`n`) are kept in every level and always equal
-// the sizes of the vectors beside them; vectors are 0-based, so attribute h
-// (1-based) is names[h-1], nodes[h-1] ... Texts are plain std::string: names
+// Indices: the counts (`n`) are kept in every level and always equal the sizes
+// of the vectors beside them (whoever adds elements updates n). Vectors are
+// 0-based: attribute h (1-based) is names[h-1], nodes[h-1] ... Texts are plain
+// std::string: names
 // are stored trimmed, comments and new texts start as one blank (" ", which
 // stands for "no comment"); an empty `expression` means "no expression".
 // Main thread only.
@@ -84,7 +85,7 @@ struct sequence_list {
 };
 
 // Kept items: comments and foreign attribute texts kept for writing back, in order.
-// (The spec's linked list with an empty last node; the end is one past the last item.)
+// The end of the list is one past the last item.
 struct kept_item_list {
   std::vector<std::string> items;
 };

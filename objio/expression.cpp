@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -107,7 +106,6 @@ void f_readnumber(std::string& text, double& value) {
   const std::string before = trim(text);
   drop(text, i);
   char* end = nullptr;
-  errno = 0;
   const double v = std::strtod(number.c_str(), &end);
   if (number.empty() || end != number.c_str() + number.size()) {
     set_error(" '" + before + "' is illegal expression or number!");
