@@ -5,9 +5,8 @@
 // Indices: the counts (`n`) are kept in every level and always equal the sizes
 // of the vectors beside them (whoever adds elements updates n). Vectors are
 // 0-based: attribute h (1-based) is names[h-1], nodes[h-1] ... Texts are plain
-// std::string: names
-// are stored trimmed, comments and new texts start as one blank (" ", which
-// stands for "no comment"); an empty `expression` means "no expression".
+// std::string: names are stored trimmed, comments and new texts start as one
+// blank (" ", which stands for "no comment"); an empty `expression` means none.
 // Main thread only.
 #pragma once
 #include <memory>
