@@ -33,7 +33,7 @@ bool om_message_write_copy();
 
 // ---- object-file services the registry's own class modules use (the object
 // reader and writer of the object-file layer install them; until then "set"
-// fails with "Object data not available" and "write" writes nothing).
+// fails with "Object data not available" and "write" with "Invalid message").
 struct ObjectIoHooks {
   // Reads the named object's or command's items from the item stream into its tree.
   int (*object_input)(const std::string& name, objio::object_structure& tree) = nullptr;
