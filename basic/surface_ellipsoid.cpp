@@ -60,7 +60,7 @@ EllipsoidData* ellipsoid_of(int obj_no) {
 }
 
 std::string two_numbers(double u, double v) {
-  return core::trim_right(surface_echo_number(u) + core::fmt_g(v, 14, 6));
+  return core::trim_right(core::fmt_g(u, 14, 6) + core::fmt_g(v, 14, 6));
 }
 
 }  // namespace
