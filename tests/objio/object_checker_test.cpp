@@ -119,6 +119,12 @@ TEST_F(Checker, CommandArgumentsAndTheirTrailers) {
                                                 "|c9|coor_sys|set"});
 }
 
+TEST_F(Checker, RequiredArgumentsOfAStoredCommand) {
+  EXPECT_EQ(check("cmd1 rotate(about: ref(c9))", true, 'F'), 0);
+  EXPECT_EQ(terminal(), block("WARNING:", {"Value required for attribute (no default)", "Attribute  : angle",
+                                           "In function: cmd1", "Of class   : rotate"}));
+}
+
 TEST_F(Checker, UnknownClassOrCommandIsNotReported) {
   EXPECT_EQ(check("x1 nothing(a: 1)"), -1);
   EXPECT_EQ(check("x1 nothing(a: 1)", false, 'F'), 1);
