@@ -412,12 +412,12 @@ void oscheck_table(const std::string& attribute, const std::string& name, int& s
     bool bad_rows = false, wrong_rows = false;
     if (code == classdef::idl_code_table_column) {
       classdef::idl_node_flag_clear();
-      std::string spec;
-      classdef::idl_name_get(spec);
-      spec = core::trim(spec);
-      if (spec != "*") {
+      std::string rows_name;
+      classdef::idl_name_get(rows_name);
+      rows_name = core::trim(rows_name);
+      if (rows_name != "*") {
         int n = 0, ns = 0;
-        core::cps_to_integer(spec, n, ns);
+        core::cps_to_integer(rows_name, n, ns);
         bad_rows = ns != 0;
         wrong_rows = !bad_rows && n != rows;
       }

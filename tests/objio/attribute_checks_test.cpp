@@ -148,7 +148,7 @@ TEST_F(ValueChecks, TableCellsAcrossInputLines) {
   EXPECT_EQ(attribute_items(), expected);
 }
 
-TEST_F(ValueChecks, TableRowSpecification) {
+TEST_F(ValueChecks, TableRowCount) {
   EXPECT_EQ(check("s1 sheet(cells: table(1, a, 2, b, 3, c), parts: sequence(struct(width: 1)))"), 0);
   EXPECT_EQ(terminal(), "");
   EXPECT_EQ(check("s1 sheet(cells: table(1, a, 2, b), parts: sequence(struct(width: 1)))"), 1);
