@@ -166,7 +166,6 @@ void console_value(const attribute_node& node) {
         }
         core::write_screen(" ");
       }
-      core::write_screen(" ");
       core::write_screen_na("     )");
       break;
     }
@@ -280,8 +279,8 @@ std::string table_real_text(double value) {
     std::size_t sign = text.find_first_of("+-", text.find_first_not_of(" -") + 1);
     if (sign != std::string::npos) {
       text.insert(sign, "E");
-      e = sign;
       if (text.size() > 23 && text[0] == ' ') text.erase(0, 1);
+      e = text.find('E');
     }
   }
   if (e != std::string::npos && e >= 10 && text.compare(e - 10, 10, "0000000000") == 0)
