@@ -1,6 +1,7 @@
 // objman/object_manager.hpp — the object manager's entry for the main command
-// loop: a request word ("object", "readall", "readcmf", "compute", "browseclass",
-// ...) and the rest of the command line as argument text.
+// loop: a request word ("object", "readall", "function", "deleteall", ...) and
+// the rest of the command line as argument text; and the few flags the object
+// actions and the commands sent to objects share.
 #pragma once
 #include <string>
 
@@ -9,5 +10,22 @@ namespace vexil::objman {
 // Carries out one request; returns 0 on success, 1 on failure. Errors are
 // reported through the message system (the caller tests kal_lsi_fatal_issued).
 int object_manager(const std::string& request, const std::string& arguments);
+
+// First-call set-up: object and stored-command tables, the registry's hooks
+// into the stored-command table and the object-file layer. Safe to call again.
+void om_manager_init();
+
+// "deleteall": every stored command and object is sent "delete", the tables
+// are emptied and the run's object file is forgotten.
+void om_delete_all();
+// "prefixdelete": every created object whose name begins with the prefix
+// (case-sensitive) is sent "delete", so its class module frees the record.
+void om_delete_prefix(const std::string& prefix);
+
+// A create, set or delete action ran in the current command-file run or compute.
+bool& cr_set_del_command();
+// Commands come from a command-input file, not under the front end, not in
+// project mode (the reports then carry the command-file line).
+bool om_command_file_run();
 
 }  // namespace vexil::objman

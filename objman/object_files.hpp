@@ -1,0 +1,35 @@
+// objman/object_files.hpp — reading object files into the registry (a whole
+// file in three passes, or one named object), creating one object through its
+// class module, and writing objects back as object-file text.
+#pragma once
+#include <string>
+
+namespace vexil::objman {
+
+// Reads every object of the file. A failed read leaves the registry as it was:
+// every object the read entered or created is removed again, and the file does
+// not become the run's object file. Returns 0, or 1 after "The kob-file has not
+// been read!" (or another report).
+int om_readall(const std::string& file);
+// Reads the one object of that name from the file; mark_saved: the object is
+// marked saved after a successful "set" (else unsaved). Returns 0 or 1.
+int om_readobject(const std::string& name, const std::string& file, bool mark_saved);
+// Creates one object of the class through its class module (status 0 or 1).
+int om_create_object(const std::string& name, const std::string& cls, int& status);
+
+// Writes one object to the file (or "*": the screen); append adds to an
+// existing file; temporary leaves the saved flag alone. Returns 0 or 1.
+int om_write(const std::string& name, const std::string& destination, bool append = false,
+             bool temporary = false);
+// Writes every created object; front-end-managed objects (views and the object
+// plots views refer to) come last, behind the four marker lines. submit: the
+// saved flags and the run's object file stay as they are. prefix: only objects
+// whose names begin with it. Returns 0 or 1.
+int om_writeall(const std::string& destination, bool submit, const std::string& prefix = "");
+
+// The four comment lines in front of the front-end-managed objects.
+inline constexpr const char* kMarkerLines[4] = {
+    "//DO NOT MODIFY OBJECTS BELOW THIS LINE.", "//THESE OBJECTS ARE CREATED AND MANAGED BY THE",
+    "//GRAPHICAL USER INTERFACE AND SHOULD NOT BE", "//MODIFIED MANUALLY!"};
+
+}  // namespace vexil::objman
