@@ -46,6 +46,14 @@ inline int member_id(const std::string& cls, const std::string& attribute) {
   return index;
 }
 
+// Node index of the element node of a sequence attribute (0 when absent).
+inline int sequence_element(const std::string& cls, const std::string& attribute) {
+  if (member_id(cls, attribute) == 0 || classdef::idl_goto_members() != 0) return 0;
+  int index = 0;
+  classdef::node_index_get(index);
+  return index;
+}
+
 // Replaces the item stream by exactly these items, ready to be read.
 inline void set_stream(const Items& items) {
   oql_stream_reset();
