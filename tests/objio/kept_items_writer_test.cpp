@@ -1,0 +1,99 @@
+// tests/objio/kept_items_writer_test.cpp — kept foreign attributes written back
+// from their item texts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "objio/attribute_tree.hpp"
+#include "objio/item_stream.hpp"
+#include "objio/kept_items_writer.hpp"
+#include "objio/object_comments.hpp"
+#include "objio/object_parser.hpp"
+#include "objio/writer_buffer.hpp"
+
+namespace vexil::objio {
+namespace {
+
+using Items = std::vector<std::string>;
+
+// Writes every kept attribute of the items into the text buffer, "|" between them.
+std::string written(const Items& items) {
+  kept_item_list list;
+  list.items = items;
+  write_buf_discard();
+  init_buf();
+  shadow_write_start(list);
+  bool first = true;
+  while (shadow_items_left()) {
+    if (!first) write_buf("|", kWriteToTextBuffer);
+    first = false;
+    shadow_attribute_write(kWriteToTextBuffer);
+  }
+  flush_buf(kWriteToTextBuffer);
+  return std::string(text_buffer());
+}
+
+std::string count(int n) {
+  std::string s = std::to_string(n);
+  return std::string(24 - s.size(), ' ') + s;
+}
+
+TEST(KeptItemsWriter, ValueForms) {
+  struct Row {
+    Items items;
+    std::string text;
+  };
+  const std::vector<Row> rows = {
+      {{"colour", "string", "7", "generic_end"}, " colour           :  7"},
+      {{"gap", "string", "2.5", "mm", "generic_end"}, " gap              :  2.5 mm"},
+      {{"big", "string", "1.0E+03", "generic_end"}, " big              :  \"1.0E+03\""},
+      {{"s", "string", "abc", "generic_end"}, " s                :  abc"},
+      {{"s", "string", "a b", "generic_end"}, " s                :  \"a b\""},
+      {{"s", "string", "table", "generic_end"}, " s                :  \"table\""},
+      {{"r", "reference", "frame", "generic_end"}, " r                :  ref(frame)"},
+      {{"a_rather_long_name_x", "string", "1", "generic_end"}, " a_rather_long_name_x :  1"},
+      {{"q", "sequence_begin", count(3), "string", "1", "generic_end", "string", "2", "generic_end",
+        "string", "3", "generic_end", "sequence_end"},
+       " q                :  sequence(1,2,3)"},
+      {{"p", "struct_begin", "x", "string", "3", "generic_end", "struct_end"},
+       " p                :  struct(x: 3)"},
+      {{"p", "struct_begin", "x", "string", "3", "generic_end", "r", "reference", "f", "generic_end",
+        "struct_end"},
+       " p                :  struct(x: 3,r: ref(f))"},
+      {{"e", "struct_begin", "struct_end"}, " e                :  struct()"},
+      {{"t", "table_begin", count(4), "1", "2", kNewLineItem, "3", "a b", kNewLineItem, "table_end"},
+       " t                :  table    (    1  2    3  \"a b\"    )"},
+      {{"ss", "sequence_begin", count(2), "struct_begin", "x", "string", "1", "generic_end",
+        "struct_end", "struct_begin", "x", "string", "2", "generic_end", "struct_end", "sequence_end"},
+       " ss               :  sequence    (    struct(x: 1),    struct(x: 2)    )"},
+      {{"//c%&%", "n", "string", "1", "generic_end"}, "//c%&% n                :  1"},
+      {{"n", "/* c */", "string", "1", "generic_end"}, " n                :  /* c */1"},
+      {{"a", "string", "1", "generic_end", "b", "reference", " ", "generic_end"},
+       " a                :  1| b                :  ref()"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(written(row.items), row.text) << row.items[0];
+}
+
+TEST(KeptItemsWriter, ListsEndingEarlyStop) {
+  // The reader closes every value; a list cut short still ends the writing.
+  EXPECT_EQ(written({"n", "string", "1"}), " n                :  1");
+  EXPECT_EQ(written({"p", "struct_begin", "x"}), " p                :  struct(x: )");
+  EXPECT_EQ(written({"t", "table_begin", count(4), "1"}), " t                :  table    (    1    )");
+  EXPECT_EQ(written({"n"}), " n                :  ");
+}
+
+TEST(KeptItemsWriter, TableRowsRunTogetherInTheTextBuffer) {
+  kept_item_list list;
+  list.items = {"t", "table_begin", count(4), "1", "2", kNewLineItem, "3", "4", kNewLineItem, "table_end"};
+  // The text buffer holds no line separators: the rows follow each other.
+  write_buf_discard();
+  init_buf();
+  shadow_write_start(list);
+  shadow_attribute_write(kWriteToTextBuffer);
+  flush_buf(kWriteToTextBuffer);
+  EXPECT_EQ(std::string(text_buffer()), " t                :  table    (    1  2    3  4    )");
+}
+
+}  // namespace
+}  // namespace vexil::objio
