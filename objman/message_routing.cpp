@@ -4,6 +4,10 @@
 
 #include <vector>
 
+#include "basic/coor_sys.hpp"
+#include "basic/real_variable.hpp"
+#include "basic/surface.hpp"
+#include "basic/wavelength.hpp"
 #include "core/cps.hpp"
 #include "core/run_state.hpp"
 #include "objman/class_levels.hpp"
@@ -40,10 +44,13 @@ struct ContextGuard {
 //   d3_plot (both d3_plot_message), obj_plot, view, field_storage, real_variable.
 // Any other root class, or a blank one (a class the definitions do not know),
 // belongs to the foreign class module.
-int route_object([[maybe_unused]] const std::string& root, int obj_no,
-                 const std::string& message, bool& foreign) {
+int route_object(const std::string& root, int obj_no, const std::string& message,
+                 bool& foreign) {
   foreign = false;
-  // if (root == "coor_sys") return basic::coor_sys_message(obj_no, message);
+  if (root == "coor_sys") return basic::coor_sys_message(obj_no, message);
+  if (root == "surface") return basic::surface_message(obj_no, message);
+  if (root == "wavelength") return basic::wavelength_message(obj_no, message);
+  if (root == "real_variable") return basic::real_variable_message(obj_no, message);
   foreign = true;
   return foreign_message(obj_no, message);
 }

@@ -118,6 +118,17 @@ TEST_F(MessageRoutingTest, ClassesWithoutAModuleAndUnknownClassesAreForeign) {
   }
 }
 
+TEST_F(MessageRoutingTest, ClassesWithAModuleReachIt) {
+  const int n = create("rv", "real_variable");
+  ASSERT_GT(n, 0);
+  int word = 0;
+  om_get_status(n, word);
+  EXPECT_EQ(word, 5);  // not marked foreign
+  EXPECT_EQ(foreign_tree(n), nullptr);
+  EXPECT_EQ(foreign_max_pointers(), 0);
+  EXPECT_FALSE(saved(n));
+}
+
 TEST_F(MessageRoutingTest, AnyKindOtherThanUpperCaseOGoesToTheStoredCommands) {
   int i = 0;
   for (char kind : {'F', 'f', 'o', 'x'}) {
