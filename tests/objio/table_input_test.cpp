@@ -149,10 +149,14 @@ TEST_F(TableInput, ExpressionCells) {
   EXPECT_EQ(end, 0);
   EXPECT_EQ(cls, "real_variable");
 
+  // (The registry records variables of real columns only; an integer column's
+  // variable is refused with its own report, and the cell is still evaluated.)
+  messages();
   // A variable not there yet: the cell stays open, the table is not given.
-  ASSERT_EQ(read_body(table({"__expression 1 w+1 w", "1", "t"})), 0);
+  ASSERT_EQ(read_body(table({"1", "__expression 1 w+1 w", "t"})), 0);
   EXPECT_FALSE(tree_.given[index_of(tree_, "mesh")]);
-  EXPECT_EQ(mesh().struct_elements.at(0).nodes[0].generic.expression, "1 w+1 w");
+  EXPECT_EQ(mesh().struct_elements.at(0).nodes[1].generic.expression, "1 w+1 w");
+  EXPECT_EQ(messages(), "");
   // A malformed expression fails the row.
   EXPECT_EQ(read_body(table({"__expression x v+1 v", "1", "t"})), 1);
   EXPECT_EQ(lines_of(messages()),
