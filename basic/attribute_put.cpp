@@ -68,6 +68,26 @@ int put_seq_att(objio::object_structure& tree, const std::string& name,
   return 0;
 }
 
+int get_seq_units(const objio::object_structure& tree, const std::string& name,
+                  std::vector<std::string>& units) {
+  units.clear();
+  const int index = objio::find_attribute_index(tree, name);
+  if (index < 0) return 1;
+  const objio::attribute_node& node = tree.nodes[index];
+  auto unit_of = [](const objio::generic_element& e) {
+    return e.type == objio::kGenRealUnit ? core::trim(e.text) : std::string();
+  };
+  if (node.node_kind == objio::kNodeStruct && node.structure) {
+    for (const auto& field : node.structure->nodes) units.push_back(unit_of(field.generic));
+    return 0;
+  }
+  if (node.node_kind == objio::kNodeSequence && node.list && node.list->element_kind == 1) {
+    for (const auto& element : node.list->generic_elements) units.push_back(unit_of(element));
+    return 0;
+  }
+  return 1;
+}
+
 int put_ref_att(int obj_no, const std::string& cls, objio::object_structure& tree,
                 const std::string& name, const std::string& target) {
   const int index = objio::find_attribute_index(tree, name);

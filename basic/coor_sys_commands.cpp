@@ -227,11 +227,9 @@ int coor_sys_change_base(int obj_no) {
 
   core::mess_log(name, cls, "New values in object");
   record->origin = r.origin;
-  std::vector<double> written;
   std::vector<std::string> units;
-  int count = 0;
-  objio::get_seq_un(record->attributes, "origin", written, units, count);
-  units.resize(3, " ");
+  get_seq_units(record->attributes, "origin", units);
+  units.resize(3);
   std::vector<double> origin(3);
   std::string line = " Origin : ";
   for (int i = 0; i < 3; ++i) {
