@@ -81,12 +81,12 @@ class ReadUndo {
       was_free_.push_back(e == nullptr || e->state == kStateFree);
     }
   }
-  void created(int n) { created_.push_back(n); }
-  // Objects made by the read are deleted through their class modules, the
-  // entries still pending are removed, and ghosts that only the read's own
-  // objects referred to go too.
+  void entered(int n) { entered_.push_back(n); }
+  // Objects made by the read (also one whose creation failed half-way) are
+  // deleted through their class modules, the entries still pending are
+  // removed, and ghosts that only the read's own objects referred to go too.
   void undo() {
-    for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
+    for (auto it = entered_.rbegin(); it != entered_.rend(); ++it) {
       std::string name;
       if (om_get_name(*it, name) != 0) continue;
       int k = *it;
@@ -104,10 +104,12 @@ class ReadUndo {
  private:
   int old_max_;
   std::vector<bool> was_free_;
-  std::vector<int> created_;
+  std::vector<int> entered_;
 };
 
+// The failed read is always named, also after the report that caused it.
 void report_not_read() {
+  core::error_trace_only = false;
   core::kal_lsi_send("OM_READALL", "FATAL", "The kob-file has not been read!");
 }
 
@@ -212,8 +214,9 @@ int om_readall(const std::string& file) {
 
   // Pass 1: every name entered, pending; forward references then find it.
   int status = 0;
+  objio::oql_rewind();
   objio::oql_nextconstr(name, status);
-  if (status != 0) {
+  if (status != 0 || core::trim(name) == objio::kEndOfStorage) {
     core::kal_lsi_send("OM_READALL", "FATAL", "No object constructors in file " + core::trim(file));
     return 1;
   }
@@ -221,7 +224,10 @@ int om_readall(const std::string& file) {
   bool failed = false;
   while (!failed && next_object(name, cls, error)) {
     int n = 0;
-    if (om_new(name, cls, kStatePending, n) != 0) failed = true;
+    if (om_new(name, cls, kStatePending, n) != 0)
+      failed = true;
+    else
+      undo.entered(n);
   }
   failed = failed || error;
 
@@ -260,7 +266,6 @@ int om_readall(const std::string& file) {
       }
       int n = 0;
       om_get_no(obj, n);
-      undo.created(n);
       if (set_object(n, obj, class_of(n)) == 0)
         om_mark_as_saved(n);
       else

@@ -1,0 +1,282 @@
+// Reading object files into the registry and writing them back.
+#include <gtest/gtest.h>
+
+#include "core/run_state.hpp"
+#include "objman/object_files.hpp"
+#include "om_fixture.hpp"
+
+namespace vexil::objman::omtest {
+namespace {
+
+class ObjectFiles : public OmTest {};
+
+// Objects refer to each other in both directions and to objects further down
+// the file: no ghost is made for them, and every reference is entered.
+TEST_F(ObjectFiles, ForwardReferencesGiveNoGhosts) {
+  write("m.kob",
+        "// model\n"
+        "a gadget (next: ref(b), parts: sequence(ref(b), ref(c), ref(d)), size: 1.5)\n"
+        "b gadget (next: ref(a))\n"
+        "c gadget (next: ref(lost))\n"
+        "d small_gadget ()\n");
+  EXPECT_EQ(request("readall", path("m.kob")), 0);
+  const std::string text = out();
+  EXPECT_FALSE(has(text, "ERROR")) << text;
+  EXPECT_FALSE(has(text, "WARNING")) << text;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    EXPECT_EQ(look(name), 0) << name;
+    bool saved = false;
+    om_is_saved(number(name), saved);
+    EXPECT_TRUE(saved) << name;
+  }
+  // A name no file defines stays a ghost.
+  EXPECT_EQ(look("lost"), -1);
+  EXPECT_EQ(core::lsi_kob_file_p, path("m.kob"));
+  // Every element of the sequence is referenced, besides "next".
+  const std::string to_a = targets("a");
+  for (const char* t : {"b", "c", "d"}) EXPECT_TRUE(has(to_a, t)) << to_a;
+  EXPECT_EQ(om_entry(number("a"))->to_list.size(), 4u) << to_a;
+  EXPECT_EQ(targets("b"), "a");
+}
+
+// Reading one object keeps a reference to every element of a sequence.
+TEST_F(ObjectFiles, ReadObjectKeepsEveryElementOfASequence) {
+  write("m.kob",
+        "a gadget (parts: sequence(ref(b), ref(c), ref(d)))\n"
+        "b gadget ()\n");
+  EXPECT_EQ(request("readobject", "a " + path("m.kob")), 0);
+  EXPECT_EQ(look("a"), 0);
+  EXPECT_EQ(look("b"), -1);  // only named, not read
+  EXPECT_EQ(om_entry(number("a"))->to_list.size(), 3u) << targets("a");
+  bool saved = false;
+  om_is_saved(number("a"), saved);
+  EXPECT_TRUE(saved);
+  // The current object file stays as it was.
+  EXPECT_TRUE(core::lsi_kob_file_p.empty());
+
+  EXPECT_EQ(request("importobject", "b " + path("m.kob")), 0);
+  om_is_saved(number("b"), saved);
+  EXPECT_FALSE(saved);
+
+  EXPECT_EQ(request("readobject", "zz " + path("m.kob")), 1);
+  EXPECT_TRUE(has(out(), "ERROR: Object constructor zz not found in file " + path("m.kob")));
+}
+
+// A read that fails leaves the registry as it was before it: no entry, no
+// ghost, no object of the file, and the file is not the current object file.
+TEST_F(ObjectFiles, FailedReadLeavesTheModelAsItWas) {
+  write("base.kob", "old gadget (next: ref(far))\n");
+  ASSERT_EQ(request("readall", path("base.kob")), 0);
+  const int before_max = om_max_obj_index();
+  const int before_count = om_current_no_obj();
+  out();
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* report;
+  } cases[] = {
+      {"name of a created object", "x gadget (next: ref(y))\ny gadget ()\nold gadget ()\n",
+       "ERROR: Illegal new object name >old<"},
+      {"same name twice", "x gadget (next: ref(new_ghost))\nx gadget ()\n",
+       "Duplicate object name(s) in file!"},
+      {"reference to an incompatible class",
+       "x gadget (next: ref(y), parts: sequence(ref(q)))\ny gadget ()\ncs coor_sys ()\n"
+       "z gadget (next: ref(cs))\n",
+       "Incompatible classes!"},
+  };
+  for (const Case& c : cases) {
+    write("bad.kob", c.text);
+    EXPECT_EQ(request("readall", path("bad.kob")), 1) << c.what;
+    const std::string text = out();
+    EXPECT_TRUE(has(text, c.report)) << c.what << "\n" << text;
+    EXPECT_TRUE(has(text, "ERROR: The kob-file has not been read!")) << c.what << "\n" << text;
+    for (const char* name : {"x", "y", "z", "cs", "q", "new_ghost"})
+      EXPECT_EQ(look(name), 1) << c.what << ": " << name;
+    EXPECT_EQ(om_current_no_obj(), before_count) << c.what;
+    EXPECT_LE(om_max_obj_index(), before_max) << c.what;
+    EXPECT_EQ(look("old"), 0);
+    EXPECT_EQ(look("far"), -1);
+    EXPECT_EQ(core::lsi_kob_file_p, path("base.kob")) << c.what;
+  }
+  // Reading the first file again fails on its first name; its objects stay.
+  EXPECT_EQ(request("readall", path("base.kob")), 1);
+  EXPECT_EQ(look("old"), 0);
+  EXPECT_EQ(targets("old"), "far");
+}
+
+TEST_F(ObjectFiles, FileWithoutObjectsAndMissingFile) {
+  write("empty.kob", "// nothing but a comment\n");
+  EXPECT_EQ(request("readall", path("empty.kob")), 1);
+  const std::string text = out();
+  EXPECT_TRUE(has(text, "No object constructors in file " + path("empty.kob"))) << text;
+  EXPECT_FALSE(has(text, "The kob-file has not been read!")) << text;
+
+  EXPECT_EQ(request("readall", path("missing.kob")), 1);
+  EXPECT_TRUE(has(out(), "The kob-file has not been read!"));
+}
+
+// A quoted file name may hold blanks; the quotes are not part of the name.
+TEST_F(ObjectFiles, QuotedFileNameWithBlank) {
+  write("my model.kob", "a gadget ()\n");
+  EXPECT_EQ(request("readall", "\"" + path("my model.kob") + "\""), 0) << out();
+  EXPECT_EQ(look("a"), 0);
+  EXPECT_EQ(core::lsi_kob_file_p, path("my model.kob"));
+}
+
+// Written objects read back to the same objects; views and the object plots
+// they show come last, behind the four marker lines.
+TEST_F(ObjectFiles, WriteAllReadsBackToTheSameObjects) {
+  write("m.kob",
+        "v1 view (shows: ref(p1))\n"
+        "p1 gadget_plot (target: ref(a))\n"
+        "p2 gadget_plot ()\n"
+        "a gadget (next: ref(b), parts: sequence(ref(b), ref(a2)), size: 2.5)\n"
+        "a2 gadget ()\n"
+        "b small_gadget (next: ref(a))\n");
+  ASSERT_EQ(request("readall", path("m.kob")), 0) << out();
+  ASSERT_EQ(request("writeall", path("out.kob")), 0) << out();
+  EXPECT_EQ(core::lsi_kob_file_p, path("out.kob"));
+  const std::string first = read("out.kob");
+  const std::string lines = "\n" + first;
+  const size_t marker = first.find(kMarkerLines[0]);
+  ASSERT_NE(marker, std::string::npos) << first;
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(has(first, kMarkerLines[i])) << first;
+  // Before the marker: p2 (shown by no view), a, a2, b; after it: v1 and p1.
+  for (const char* name : {"p2 ", "a ", "a2 ", "b "})
+    EXPECT_LT(lines.find("\n" + std::string(name)), marker) << name << "\n" << first;
+  EXPECT_GT(first.find("v1 "), marker);
+  EXPECT_GT(first.find("p1 "), marker);
+
+  const std::string to_a = targets("a");
+  request("deleteall", "");
+  EXPECT_EQ(om_current_no_obj(), 0);
+  EXPECT_TRUE(core::lsi_kob_file_p.empty());
+  ASSERT_EQ(request("readall", path("out.kob")), 0) << out();
+  EXPECT_EQ(targets("a"), to_a);
+  std::string cls;
+  om_get_class(number("b"), cls);
+  EXPECT_EQ(cls, "small_gadget");
+  ASSERT_EQ(request("writeall", path("again.kob")), 0);
+  EXPECT_EQ(read("again.kob"), first);
+}
+
+TEST_F(ObjectFiles, WriteAllWithoutFrontEndObjectsHasNoMarker) {
+  write("m.kob", "a gadget (size: 1)\nb gadget ()\n");
+  ASSERT_EQ(request("readall", path("m.kob")), 0);
+  ASSERT_EQ(request("writeall", path("out.kob")), 0);
+  EXPECT_FALSE(has(read("out.kob"), "//DO NOT MODIFY")) << read("out.kob");
+}
+
+// A submitted write and a write to the screen leave the saved flags and the
+// current object file alone.
+TEST_F(ObjectFiles, SubmitAndScreenWritesChangeNoState) {
+  write("m.kob", "a gadget (size: 1)\n");
+  ASSERT_EQ(request("readall", path("m.kob")), 0);
+  object("a set (size: 2)");
+  const std::string set_text = out();
+  EXPECT_FALSE(has(set_text, "ERROR")) << set_text;
+  bool saved = true;
+  om_is_saved(number("a"), saved);
+  ASSERT_FALSE(saved);
+  ASSERT_EQ(request("writeall_submit", path("sub.kob")), 0);
+  EXPECT_TRUE(has(read("sub.kob"), "2.0")) << read("sub.kob");
+  om_is_saved(number("a"), saved);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(core::lsi_kob_file_p, path("m.kob"));
+  out();
+  ASSERT_EQ(request("writeall", "*"), 0);
+  EXPECT_TRUE(has(out(), "a  gadget"));
+  EXPECT_EQ(core::lsi_kob_file_p, path("m.kob"));
+  object("a set (size: 3)");
+  ASSERT_EQ(request("writetemp", "a " + path("t.kob")), 0);
+  om_is_saved(number("a"), saved);
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(request("writeobject", "a " + path("w.kob")), 0);
+  om_is_saved(number("a"), saved);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(read("t.kob"), read("w.kob"));
+}
+
+TEST_F(ObjectFiles, WriteRefusals) {
+  write("m.kob", "a gadget ()\n");
+  ASSERT_EQ(request("readall", path("m.kob")), 0);
+  out();
+  struct Case {
+    const char* word;
+    std::string arguments;
+    const char* report;
+  } cases[] = {
+      {"writeobject_add", "a " + path("none.kob"), "ERROR: Output file could not be opened!"},
+      {"writeobject", "a", "ERROR: Missing destination specification!"},
+      {"writeall", "", "ERROR: Missing destination specification!"},
+      {"writeobject", "nobody " + path("x.kob"), "Object nobody does not exist!"},
+      {"writeall", path("no_dir/x.kob"), "ERROR: Output file could not be opened!"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(request(c.word, c.arguments), 1) << c.word << " " << c.arguments;
+    EXPECT_TRUE(has(out(), c.report)) << c.word << " " << c.arguments;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("none.kob")));
+  // Appending adds the object a second time to an existing file.
+  ASSERT_EQ(request("writeobject", "a " + path("add.kob")), 0);
+  const std::string once = read("add.kob");
+  ASSERT_EQ(request("writeobject_add", "a " + path("add.kob")), 0);
+  EXPECT_EQ(read("add.kob"), once + once);
+}
+
+// The prefix goes in front of every object name and referenced name when
+// reading, and is left out when writing the objects that carry it.
+TEST_F(ObjectFiles, PrefixReadAndWrite) {
+  write("m.kob", "feed gadget (frame: ref(cs), next: ref(other))\ncs coor_sys ()\n");
+  ASSERT_EQ(request("readprefixall", "a_ " + path("m.kob")), 0) << out();
+  EXPECT_EQ(look("a_feed"), 0);
+  EXPECT_EQ(look("a_cs"), 0);
+  EXPECT_EQ(look("a_other"), -1);
+  EXPECT_TRUE(has(targets("a_feed"), "a_cs"));
+  write("n.kob", "plain gadget ()\n");
+  ASSERT_EQ(request("readall", path("n.kob")), 0);
+  ASSERT_EQ(request("writeprefixall", "a_ " + path("p.kob")), 0);
+  const std::string text = read("p.kob");
+  EXPECT_TRUE(has(text, "feed  gadget")) << text;
+  EXPECT_TRUE(has(text, "ref(cs)")) << text;
+  EXPECT_FALSE(has(text, "a_")) << text;
+  EXPECT_FALSE(has(text, "plain")) << text;
+}
+
+TEST_F(ObjectFiles, CreateObject) {
+  int status = 0;
+  EXPECT_EQ(om_create_object("a", "gadget", status), 0);
+  EXPECT_EQ(look("a"), 0);
+  EXPECT_EQ(om_create_object("A", "gadget", status), 1);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(has(out(), "ERROR: Object A already exists. No creation!"));
+  core::kal_lsi_fatal_remove();
+  EXPECT_EQ(om_create_object("b", "9x", status), 1);
+  EXPECT_TRUE(has(out(), "ERROR: Illegal class name: 9x"));
+  // A class synonym creates an object of the class under its current name.
+  core::kal_lsi_fatal_remove();
+  EXPECT_EQ(om_create_object("w", "widget", status), 0);
+  std::string cls;
+  om_get_class(number("w"), cls);
+  EXPECT_EQ(cls, "gadget");
+}
+
+// A class the definitions do not know makes a foreign object of the class in
+// lower case; the summary warning comes once per file read.
+TEST_F(ObjectFiles, ForeignObjectsOfAnUnknownClass) {
+  write("m.kob", "h1 Horn_X (gain: 3)\nh2 Horn_X ()\ng gadget ()\n");
+  ASSERT_EQ(request("readall", path("m.kob")), 0);
+  const std::string text = out();
+  std::string cls;
+  om_get_class(number("h1"), cls);
+  EXPECT_EQ(cls, "horn_x");
+  size_t first = text.find("Foreign objects ignored! See names in Object Explorer.");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find("Foreign objects ignored!", first + 1), std::string::npos) << text;
+  EXPECT_TRUE(has(text, "See details with \"Browse Foreign\".")) << text;
+  ASSERT_EQ(request("writeall", path("out.kob")), 0);
+  EXPECT_TRUE(has(read("out.kob"), "gain")) << read("out.kob");
+}
+
+}  // namespace
+}  // namespace vexil::objman::omtest
