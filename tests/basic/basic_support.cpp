@@ -23,6 +23,7 @@
 #include "objio/reference_stack.hpp"
 #include "objman/class_levels.hpp"
 #include "objman/fnci_table.hpp"
+#include "objman/message_routing.hpp"
 #include "objman/obj_refs.hpp"
 #include "objman/obj_table.hpp"
 
@@ -52,19 +53,10 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
-std::string root_of(const std::string& cls) {
-  std::string root;
-  objman::get_level_name(core::to_lower(core::trim(cls)), 1, root);
-  return core::trim(root);
-}
 
 int create(const std::string& name, const std::string& cls, int& n) {
-  const std::string root = root_of(cls);
-  const std::string lower = core::to_lower(core::trim(cls));
-  if (root == "coor_sys") return coor_sys_create(name, lower, n);
-  if (root == "wavelength") return wavelength_create(name, lower, n);
-  if (root == "real_variable") return real_variable_create(name, lower, n);
-  return 1;
+  n = 0;
+  return objman::om_message(n, name, core::to_lower(core::trim(cls)), "create", 'O');
 }
 
 // Records the references the check left on the stack.
@@ -97,14 +89,10 @@ int number_of(const std::string& name) {
 }
 
 int send(const std::string& name, const std::string& message) {
-  const int n = number_of(name);
+  int n = number_of(name);
   std::string cls;
   objman::om_get_class(n, cls);
-  const std::string root = root_of(cls);
-  if (root == "coor_sys") return coor_sys_message(n, message);
-  if (root == "wavelength") return wavelength_message(n, message);
-  if (root == "real_variable") return real_variable_message(n, message);
-  return 1;
+  return objman::om_message(n, name, core::trim(cls), message, 'O');
 }
 
 // The parser takes lines separated by "%&%".
