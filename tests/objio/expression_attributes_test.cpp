@@ -4,6 +4,7 @@
 #include "reader_fixture.hpp"
 
 #include "objio/expression_attributes.hpp"
+#include "objman/message_routing.hpp"
 
 namespace vexil::objio::reader_test {
 namespace {
@@ -100,6 +101,26 @@ TEST_F(ExpressionAttributes, Evaluation) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(messages(), "");
   EXPECT_TRUE(objio_exprx_error_get());
+}
+
+TEST_F(ExpressionAttributes, VariableValueComesFromItsClassModule) {
+  // No test hook: the value is the first attribute of the tree that the
+  // real_variable class hands over for "get_object_data".
+  real_variable_value_hook_set(nullptr);
+  int n = 0;
+  ASSERT_EQ(objman::om_message(n, "rv", "real_variable", "create", 'O'), 0) << messages();
+  ASSERT_GT(n, 0);
+  set_stream(object_items("rv", "real_variable", scalar("value", "2.5")));
+  ASSERT_EQ(objman::om_message(n, "rv", "real_variable", "set", 'O'), 0) << messages();
+  actual_object_set(kTreeObject, obj_);
+  current_obj_name_set("h1");
+  double value = 0;
+  bool computed = false;
+  int status = 1;
+  expression_evaluate(real_with("1 rv*2 rv"), value, computed, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(computed);
+  EXPECT_EQ(value, 5.0);
 }
 
 TEST_F(ExpressionAttributes, OwnerOfACommand) {
