@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -110,7 +111,7 @@ TEST_F(CommonMessagesTest, SetChannelReadsTheFrontEndData) {
 }
 
 TEST_F(CommonMessagesTest, WriteGoesToTheOpenOutputUnit) {
-  const std::string path = ::testing::TempDir() + "common_write.kob";
+  const std::string path = ::testing::TempDir() + "objio_common_" + std::to_string(::getpid()) + ".kob";
   std::remove(path.c_str());
   int unit = 0, status = 0;
   core::kal_open_write(path, "FORMATTED", "UNKNOWN", unit, status, false, false, -100);

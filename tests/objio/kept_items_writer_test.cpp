@@ -97,3 +97,42 @@ TEST(KeptItemsWriter, TableRowsRunTogetherInTheTextBuffer) {
 
 }  // namespace
 }  // namespace vexil::objio
+
+namespace vexil::objio {
+namespace {
+
+// The attribute items of the one object of the text, as the reader keeps them
+// (quoted-value markers passed over).
+std::vector<std::string> parsed_attribute_items(const std::string& text, bool& ok) {
+  ok = oql_subset_parser("", text, "string") == 0;
+  std::vector<std::string> items;
+  if (!ok) return items;
+  const std::vector<std::string> all = oql_store_items();
+  for (std::size_t i = 2; i + 1 < all.size(); ++i)
+    if (all[i] != kQuotedMarker) items.push_back(all[i]);
+  return items;
+}
+
+TEST(KeptItemsWriter, EveryKeptFormParsesBackToTheSameItems) {
+  const std::string source =
+      "o c (a: 7, b: 2.5 mm, c: \"1.0E+03\", d: \"a b\", e: ref(frame), f: ref(),"
+      " g: sequence(1, \"x y\", ref(q)), h: struct(x: 3, r: ref(f), u: 1 mm),"
+      " i: sequence(struct(x: 1), struct(x: 2, y: \"p%&%q\")), j: sequence(),"
+      " k: table(1 2 \"a b\" 4), l: struct(t: table(1 2)), m: sequence(table(1 2), table(3)),"
+      " n: \"a//b\", o: \"x/*y\")";
+  bool ok = false;
+  const std::vector<std::string> items = parsed_attribute_items(source, ok);
+  ASSERT_TRUE(ok);
+  ASSERT_FALSE(items.empty());
+  // written() separates the attributes with "|"; the object text needs ",".
+  std::string object_text = "o c (" + written(items) + ")";
+  for (char& ch : object_text)
+    if (ch == '|') ch = ',';
+  const std::vector<std::string> again = parsed_attribute_items(object_text, ok);
+  ASSERT_TRUE(ok) << object_text;
+  EXPECT_EQ(again, items) << object_text;
+  oql_stream_reset();
+}
+
+}  // namespace
+}  // namespace vexil::objio

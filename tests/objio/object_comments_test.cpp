@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ object_structure tree_with_count(int value) {
 }
 
 std::string write_file(object_structure& tree, const std::string& file) {
-  const std::string path = ::testing::TempDir() + file;
+  const std::string path =
+      ::testing::TempDir() + "objio_comments_" + std::to_string(::getpid()) + "_" + file;
   std::remove(path.c_str());
   int unit = 0, status = 0;
   core::kal_open_write(path, "FORMATTED", "UNKNOWN", unit, status, false, false, -100);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -58,10 +59,16 @@ std::string read_all(const std::string& path) {
   return s.str();
 }
 
+// A file of this test process (test cases run in parallel processes).
+std::string path_of(const std::string& file) {
+  return ::testing::TempDir() + "objio_writer_" + std::to_string(::getpid()) + "_" + file;
+}
+
 // Writes the object to a fresh file and returns its records.
 Lines write_to_file(const std::string& name, const std::string& cls, object_structure& tree,
                     const std::string& file = "writer_out.kob") {
-  const std::string path = ::testing::TempDir() + file;
+  const std::string path = path_of(file);
+  std::remove(path.c_str());
   int unit = 0, status = 0;
   core::kal_open_write(path, "FORMATTED", "UNKNOWN", unit, status, false, false, -100);
   EXPECT_EQ(status, 0);
@@ -70,7 +77,6 @@ Lines write_to_file(const std::string& name, const std::string& cls, object_stru
   return read_lines(path);
 }
 
-std::string path_of(const std::string& file) { return ::testing::TempDir() + file; }
 
 // ---- hand-built trees ------------------------------------------------------------
 

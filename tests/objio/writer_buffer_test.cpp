@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ using Lines = std::vector<std::string>;
 template <typename F>
 Lines records_of(F&& writes) {
   static int calls = 0;
-  const std::string path = ::testing::TempDir() + "writer_buffer_" + std::to_string(++calls) + ".txt";
+  const std::string path = ::testing::TempDir() + "objio_writer_buffer_" + std::to_string(::getpid()) + "_" +
+                           std::to_string(++calls) + ".txt";
   std::remove(path.c_str());
   int unit = 0, status = 0;
   core::kal_open_write(path, "FORMATTED", "UNKNOWN", unit, status, false, false, -100);
