@@ -81,7 +81,9 @@ TEST_F(Ellipsoid, FocalPropertyAndFiniteDifferences) {
       const double d2 = std::sqrt((pt[0] - f2[0]) * (pt[0] - f2[0]) + pt[1] * pt[1] +
                                   (v[0] - f2[2]) * (v[0] - f2[2]));
       EXPECT_NEAR(d1 + d2, 2 * a, 1e-10) << angle << " deg at " << pt[0] << "," << pt[1];
-      if (angle == 0.0) EXPECT_LT(v[0], c);  // below the centre
+      if (angle == 0.0) {
+        EXPECT_LT(v[0], c);  // below the centre
+      }
       expect_consistent_derivatives(e, pt[0], pt[1]);
     }
     EXPECT_GE(inside, 4) << angle;
