@@ -15,10 +15,10 @@
 namespace vexil::basic {
 namespace {
 
-using test::calc2;
-using test::count_of;
-using test::expect_consistent_derivatives;
-using test::SurfaceTest;
+using surface_test::calc2;
+using surface_test::count_of;
+using surface_test::expect_consistent_derivatives;
+using surface_test::SurfaceTest;
 
 using Ellipsoid = SurfaceTest;
 

@@ -16,9 +16,9 @@
 namespace vexil::basic {
 namespace {
 
-using test::calc2;
-using test::count_of;
-using test::SurfaceTest;
+using surface_test::calc2;
+using surface_test::count_of;
+using surface_test::SurfaceTest;
 
 using SurfaceClass = SurfaceTest;
 

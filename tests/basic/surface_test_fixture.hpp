@@ -18,7 +18,7 @@
 #include "objio/object_reader.hpp"
 #include "objman/obj_table.hpp"
 
-namespace vexil::basic::test {
+namespace vexil::basic::surface_test {
 
 // Text written to a temporary stream so far.
 inline std::string stream_text(std::FILE* f) {
@@ -133,4 +133,4 @@ inline void expect_consistent_derivatives(int obj_no, double x, double y, double
   EXPECT_DOUBLE_EQ(v1[2], v[2]);
 }
 
-}  // namespace vexil::basic::test
+}  // namespace vexil::basic::surface_test
