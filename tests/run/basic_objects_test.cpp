@@ -1,0 +1,102 @@
+// End-to-end runs of vexil9 with coordinate systems, frequency objects and real
+// variables: an object file and a command file give the golden echo lines in
+// the result file (chains of bases, both coordinate-system commands, the four
+// frequency kinds, a variable whose new value re-echoes the objects that use
+// it); refused objects give the golden FATAL texts and exit status 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "run/run_support.hpp"
+
+namespace vexil::runtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The text from the line holding `from` up to (not including) `to`, without the
+// lines that carry the clock time.
+std::string section(const std::string& text, const std::string& from, const std::string& to) {
+  const auto begin = text.find(from);
+  const auto end = text.find(to, begin == std::string::npos ? 0 : begin);
+  if (begin == std::string::npos || end == std::string::npos) return "missing section:\n" + text;
+  std::istringstream lines(text.substr(begin, end - begin));
+  std::string out;
+  for (std::string line; std::getline(lines, line);) {
+    if (has(line, "Started at ") || has(line, "Completed at ")) continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Runs a private copy of vexil9 whose class definitions hold the basic classes.
+class BasicRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (vexil9_exe().empty()) GTEST_SKIP() << "vexil9 not built";
+    const fs::path data = fs::path(VEXIL_SOURCE_DIR) / "data";
+    fs::copy_file(vexil9_exe(), bin_.file("vexil9"));
+    fs::copy_file(data / "vexil.cmd", bin_.file("vexil.cmd"));
+    std::string idl = fs::exists(data / "vexil.idl") ? read_file(data / "vexil.idl") : "";
+    if (!has(idl, "class    coor_sys ")) {
+      if (!idl.empty() && idl.back() != '\n') idl += '\n';
+      idl += read_file(fs::path(VEXIL_TEST_DATA) / "basic" / "data" / "basic_classes.idl");
+    }
+    bin_.write("vexil.idl", idl);
+  }
+  RunResult run(const std::string& kob, const std::string& commands) {
+    work_.write("objects.kob", kob);
+    work_.write("run.cmf", "files read all objects.kob\n" + commands + "quit\n");
+    RunResult r = run_vexil({"run.cmf"}, work_.path(), "", 60, bin_.file("vexil9"));
+    EXPECT_FALSE(r.timed_out);
+    return r;
+  }
+  const fs::path data_ = fs::path(VEXIL_TEST_DATA) / "run" / "data";
+  RunFolder bin_{"basic_bin"};
+  RunFolder work_{"basic_work"};
+};
+
+TEST_F(BasicRun, ObjectsCommandsAndAVariableGiveTheGoldenEchoLines) {
+  const RunResult r = run(read_file(data_ / "basic_objects.kob"),
+                          "command object tilted get_coor_sys ()\n"
+                          "command object feed_cs get_coor_sys (base: ref(base_a))\n"
+                          "command object feed_cs coor_sys_change_base ()\n"
+                          "command object offset set (value: 0.5)\n");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+  EXPECT_EQ(section(work_.read("vexil.out"), "  Reading kob-file: objects.kob", " Total time was "),
+            read_file(data_ / "basic_echo.golden"));
+}
+
+TEST_F(BasicRun, RefusedObjectsGiveTheGoldenFatalTexts) {
+  const RunResult r = run(read_file(data_ / "basic_bad.kob"), "");
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_EQ(section(r.out, " ERROR: ", " Total time was "), read_file(data_ / "basic_bad.golden"));
+}
+
+TEST_F(BasicRun, ChangeOfBaseIntoItsOwnChildIsRefused) {
+  const RunResult r = run("a coor_sys (origin: struct(x: 1 m, y: 0 m, z: 0 m))\n"
+                          "s coor_sys (base: ref(a))\n",
+                          "command object a coor_sys_change_base (base: ref(s))\n");
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_TRUE(has(r.out, " ERROR: Message from object a:\n"
+                         " Too deep nesting of coordinate systems\n"))
+      << r.out;
+}
+
+}  // namespace
+}  // namespace vexil::runtest
