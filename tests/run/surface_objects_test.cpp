@@ -82,6 +82,7 @@ TEST_F(SurfaceRun, ImpossibleSurfacesAreRefused) {
       {"e ellipsoid (vertex_distance: 0 m, foci_distance: 6 m)",
        "The distance between the vertices must be positive"},
       {"p paraboloid (focal_length: 0 m)", "Focal length is set to zero in object:"},
+      {"s surface ()", "Illegal class name - object not created"},  // no kind
   };
   for (const Case& c : cases) {
     const RunResult r = run(std::string(c.object) + "\n");
