@@ -37,9 +37,6 @@ bool raw_waiting = false;
 std::string raw_bytes;
 object_structure* handed_over = nullptr;
 
-// Attributes already read in the current input (grown to the largest tree seen).
-std::vector<bool> marks;
-
 // An item's first 132 characters without trailing blanks: names and markers.
 std::string item_word(const std::string& item) {
   return core::trim_right(std::string_view(item).substr(0, kNameLength));
@@ -218,8 +215,9 @@ int object_input(const std::string& name, object_structure& tree, int& status) {
   }
 
   const std::size_t n = tree.nodes.size();
-  if (marks.size() < n) marks.resize(n);
-  std::fill(marks.begin(), marks.end(), false);
+  // Attributes already read in this input; kept per call, so that an input
+  // started while another runs cannot disturb it.
+  std::vector<bool> marks(n, false);
   for (std::size_t k = 0; k < tree.given.size(); ++k) tree.given[k] = false;
 
   std::string item;

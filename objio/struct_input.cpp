@@ -21,8 +21,6 @@ namespace {
 
 namespace cd = vexil::classdef;
 
-std::vector<bool> field_marks;
-
 std::string item_word(const std::string& item) {
   return core::trim_right(std::string_view(item).substr(0, 132));
 }
@@ -67,8 +65,7 @@ int struct_input(struct_element& structure, const std::vector<int>& member_ids,
                  bool& write_back, bool& given, int& status) {
   status = 0;
   const std::size_t n = structure.nodes.size();
-  if (field_marks.size() < n) field_marks.resize(n);
-  std::fill(field_marks.begin(), field_marks.end(), false);
+  std::vector<bool> field_marks(n, false);  // fields read in this call
 
   std::string item;
   for (;;) {

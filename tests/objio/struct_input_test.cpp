@@ -86,7 +86,7 @@ TEST_F(StructInput, StructErrors) {
     const Lines lines = lines_of(messages());
     EXPECT_EQ(lines.empty() ? "" : lines[0], row.report);
     // Fields read before the failure keep their new values.
-    if (row.report != "ERROR: No struct available") EXPECT_EQ(corner().nodes[0].generic.real_value, 2.0);
+    if (row.report != "ERROR: No struct available") { EXPECT_EQ(corner().nodes[0].generic.real_value, 2.0); }
   }
   tree_ = tree_of("holder");
   EXPECT_EQ(read("h1", tree_, {"object h1", "holder", "corner", "struct_begin", "x"}), 1);

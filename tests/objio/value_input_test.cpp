@@ -43,10 +43,11 @@ void check(const Row& row, const object_structure& tree, int status, const std::
   EXPECT_EQ(lines.empty() ? "" : lines[0], row.report) << where;
   const generic_element& v = gen(tree, row.attribute);
   const double stored = v.type == kGenInteger ? v.int_value : v.real_value;
-  if (v.type != kGenString && v.type != kGenReference) EXPECT_EQ(stored, row.number) << where;
-  if (v.type != kGenInteger && v.type != kGenReal) EXPECT_EQ(v.text, row.text) << where;
-  if (row.status == 0)
+  if (v.type != kGenString && v.type != kGenReference) { EXPECT_EQ(stored, row.number) << where; }
+  if (v.type != kGenInteger && v.type != kGenReal) { EXPECT_EQ(v.text, row.text) << where; }
+  if (row.status == 0) {
     EXPECT_EQ(tree.write_back[index_of(tree, row.attribute)], row.write_back) << where;
+  }
 }
 
 TEST_F(ValueInput, Numbers) {
@@ -207,7 +208,7 @@ TEST_F(ValueInput, NumberFields) {
   for (const auto& row : reals) {
     double value = 0.0;
     EXPECT_EQ(read_real_field(row.text, value), row.status) << row.text;
-    if (row.status == 0) EXPECT_DOUBLE_EQ(value, row.value) << row.text;
+    if (row.status == 0) { EXPECT_DOUBLE_EQ(value, row.value) << row.text; }
   }
   const struct {
     std::string text;
@@ -221,7 +222,7 @@ TEST_F(ValueInput, NumberFields) {
   for (const auto& row : integers) {
     int value = 0;
     EXPECT_EQ(read_integer_field(row.text, value), row.status) << row.text;
-    if (row.status == 0) EXPECT_EQ(value, row.value) << row.text;
+    if (row.status == 0) { EXPECT_EQ(value, row.value) << row.text; }
   }
   const struct {
     double number;
@@ -231,7 +232,7 @@ TEST_F(ValueInput, NumberFields) {
   for (const auto& row : rounding) {
     int value = 0;
     EXPECT_EQ(round_to_int(row.number, value), row.status) << row.number;
-    if (row.status == 0) EXPECT_EQ(value, row.value) << row.number;
+    if (row.status == 0) { EXPECT_EQ(value, row.value) << row.number; }
   }
 }
 
