@@ -4,6 +4,7 @@
 #include "reader_fixture.hpp"
 
 #include "objio/expression_attributes.hpp"
+#include "objio/object_comments.hpp"
 #include "objman/message_routing.hpp"
 
 namespace vexil::objio::reader_test {
@@ -121,6 +122,34 @@ TEST_F(ExpressionAttributes, VariableValueComesFromItsClassModule) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(computed);
   EXPECT_EQ(value, 5.0);
+}
+
+TEST_F(ExpressionAttributes, VariableChangeReachesItsUsers) {
+  // Variable b is an expression over variable a; a new value of a is pushed to b.
+  real_variable_value_hook_set(nullptr);
+  auto send = [&](const std::string& name, const std::string& message, int& n) {
+    return objman::om_message(n, name, "real_variable", message, 'O');
+  };
+  int a = 0, b = 0;
+  ASSERT_EQ(send("a", "create", a), 0);
+  set_stream(object_items("a", "real_variable", scalar("value", "2")));
+  ASSERT_EQ(send("a", "set", a), 0) << messages();
+  ASSERT_EQ(send("b", "create", b), 0);
+  set_stream(object_items("b", "real_variable", scalar("value", "__expression 1 a*2 a")));
+  ASSERT_EQ(send("b", "set", b), 0) << messages();
+  auto value_of = [](int n) {
+    object_structure* view = nullptr;
+    if (object_get_data(n, view) != 0 || view == nullptr) return -1.0;
+    return view->nodes[0].generic.real_value;
+  };
+  EXPECT_EQ(value_of(b), 4.0);
+  set_stream(object_items("a", "real_variable", scalar("value", "3.5")));
+  ASSERT_EQ(send("a", "set", a), 0) << messages();
+  EXPECT_EQ(value_of(b), 7.0);
+  EXPECT_TRUE(objio_input_flag());
+  bool complete = false;
+  objman::om_is_complete(b, complete);
+  EXPECT_TRUE(complete);
 }
 
 TEST_F(ExpressionAttributes, OwnerOfACommand) {
