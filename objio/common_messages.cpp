@@ -1,6 +1,7 @@
 // objio/common_messages.cpp — the messages every class module answers alike.
 #include "objio/common_messages.hpp"
 
+#include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "objio/attribute_tree.hpp"
 #include "objio/frontend_object_data.hpp"
@@ -13,10 +14,7 @@
 namespace vexil::objio {
 namespace {
 
-std::string trim_right(const std::string& s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
+using core::trim_right;
 
 int input_hook(const std::string& name, object_structure& tree) { return object_input(name, tree); }
 

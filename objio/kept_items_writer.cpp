@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/cps.hpp"
 #include "objio/attribute_tree.hpp"
 #include "objio/object_writer.hpp"
 #include "objio/writer_buffer.hpp"
@@ -11,12 +12,7 @@
 namespace vexil::objio {
 namespace {
 
-std::string trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return std::string();
-  std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
+using core::trim;
 
 const kept_item_list* written_list = nullptr;  // the list being written
 std::size_t taken = 0;                         // items taken from it since the start

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdlib>
 
+#include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
 #include "objio/attribute_tree.hpp"
@@ -19,24 +19,17 @@ std::string obj_name_prefix;
 bool objio_prefix_flag = false;
 std::size_t list_start = 0;  // text-buffer position of the list's "(" (unit -1)
 
-// Appends the "(" that opens the attribute list on a line of its own piece and ends the line.
+// Appends the "(" that opens the attribute list and ends the line; in the text
+// buffer its position is kept for object_get_args.
 void open_list(int unit) {
   write_buf("(", unit);
   flush_buf(unit);
   if (unit == kWriteToTextBuffer) list_start = text_buffer_pos() - 1;
 }
 
-std::string trim_right(const std::string& s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
+using core::trim_right;
 
-std::string trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return std::string();
-  std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
+using core::trim;
 
 bool has_comment(const std::string& c) { return c.size() >= 2; }
 
