@@ -188,6 +188,19 @@ TEST_F(ObjectReader, ErrorReports) {
       EXPECT_TRUE(tree.given[index_of(tree, "size")]);
     }
   }
+  // An attribute of the tree that the class definition does not know.
+  object_structure renamed = tree_of("holder");
+  renamed.names[0] = "not_in_class";
+  EXPECT_EQ(read("h1", renamed, object_items("h1", "holder", scalar("not_in_class", "1"))), 1);
+  EXPECT_EQ(lines_of(messages()),
+            (Lines{"ERROR: Invalid data in attribute: not_in_class", "ERROR: Error in object: h1"}));
+  // A tree read without class definitions (command-call arguments) needs none.
+  renamed.kind = kTreeArguments;
+  EXPECT_EQ(read("anything", renamed, object_items("anything", "x", scalar("not_in_class", "1"))), 0);
+  EXPECT_EQ(renamed.nodes[0].generic.int_value, 1);
+  EXPECT_EQ(actual_obj_no(), 0);
+  EXPECT_FALSE(objio_idl_trace());
+
   object_structure tree = tree_of("holder");
   EXPECT_EQ(read("nobody", tree, object_items("nobody", "holder", {})), 1);
   EXPECT_EQ(lines_of(messages()), Lines{"ERROR: Object not created before set command: nobody"});
