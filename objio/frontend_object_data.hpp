@@ -1,6 +1,7 @@
 // objio/frontend_object_data.hpp — the answers to the graphical front end's
 // data-mode "get" of one attribute ("get_channel") and to "get_comment", written
-// into the answer sink (core/answer_sink.hpp). Numbers go as 8-byte doubles in host order. Main thread only.
+// into the answer sink (core/answer_sink.hpp). Numbers go as 8-byte doubles in
+// host order. Main thread only.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
 // objio/kept_items_writer.hpp — writes the kept foreign attributes of a tree
 // (raw item texts of the item stream) back as object-file text, one attribute
-// per call, starting at the kept-item cursor (shadow_reset / shadow_next).
+// per call, from the kept-item cursor that shadow_write_start puts on the list.
 // Main thread only.
 #pragma once
 #include <string>
