@@ -10,6 +10,7 @@
 
 #include "basic/wavelength_queries.hpp"
 #include "basic_support.hpp"
+#include "core/cps.hpp"
 #include "objman/obj_table.hpp"
 
 namespace vexil::basic::test {
@@ -71,10 +72,18 @@ TEST_F(Wavelength, FrequencyRangeOfTenToTwelveGigahertz) {
   int count = 0;
   EXPECT_EQ(wavelength_indices(n, first, step, count), 0);
   EXPECT_EQ(count, 3);
+  EXPECT_EQ(first, 10.0);
+  EXPECT_EQ(step, 1.0);
   std::string pending;
   EXPECT_EQ(wavelength_meta_data(n, pending), 0);
-  EXPECT_THAT(pending, HasSubstr("Frequency"));
-  EXPECT_THAT(pending, HasSubstr("GHz"));
+  EXPECT_THAT(pending, HasSubstr("Name=\"Frequency\" Values=\"[10.0000000000000;12.0000000000000;3]\" "
+                                 "Unit=\"GHz\""));
+  // The list text cut or padded to the caller's length.
+  EXPECT_EQ(wavelength_string(n, text, 17), 0);
+  EXPECT_EQ(text, "start_frequency: ");
+  EXPECT_EQ(wavelength_string(n, text, 70), 0);
+  EXPECT_EQ(text.size(), 70u);
+  EXPECT_EQ(core::trim_right(text), r.list_text);
 }
 
 TEST_F(Wavelength, WavelengthListAndItsTexts) {
