@@ -8,6 +8,9 @@
 #include "core/answer_sink.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objman/message_routing.hpp"
+#include "objio/object_checker.hpp"
+#include "objio/object_parser.hpp"
+#include "objio/reference_stack.hpp"
 
 namespace vexil::objio::reader_test {
 namespace {
@@ -271,6 +274,49 @@ TEST_F(ObjectReader, RegistryHooksReachTheReader) {
   set_stream(object_items("h1", "holder", scalar("count", "6")));
   EXPECT_EQ(hooks.object_input("h1", tree_), 0);
   EXPECT_EQ(gen(tree_, "count").int_value, 6);
+}
+
+TEST_F(ObjectReader, ObjectFileThroughParserCheckerAndReader) {
+  variable("v", 2.3);  // v + 0.7 is 2.9999999999999996: an integer rounds it to 3
+  ASSERT_EQ(oql_subset_parser(std::string(VEXIL_TEST_DATA) + "/objio/data/reader_holder.kob", "",
+                              "file"),
+            0)
+      << messages();
+  bool found = false;
+  oql_locateconstr("h1", found);
+  ASSERT_TRUE(found);
+  std::string cls;
+  int status = 0;
+  oql_next_item(cls, status);
+  ASSERT_EQ(cls, "holder");
+  EXPECT_EQ(oscheck_obj_constr("h1", "holder", false, 'O'), 0) << messages();
+  oscheck_clear_stack();
+  oql_constr_start();
+  ASSERT_EQ(object_input("h1", tree_), 0) << messages() << oql_store_dump();
+  EXPECT_EQ(tree_.comment, "%&%// A holder read from a file%&%");
+  EXPECT_EQ(gen(tree_, "count").int_value, 3);
+  EXPECT_EQ(gen(tree_, "count").expression.substr(0, 2), "1 ") << gen(tree_, "count").expression;
+  EXPECT_TRUE(tree_.given[index_of(tree_, "count")]);
+  EXPECT_EQ(gen(tree_, "size").real_value, 2.5);
+  EXPECT_NE(tree_.nodes[index_of(tree_, "size")].comment.find("the size"), std::string::npos);
+  EXPECT_EQ(gen(tree_, "label").text, "a b");
+  EXPECT_EQ(gen(tree_, "length").real_value, 20.0);
+  EXPECT_EQ(gen(tree_, "length").text, "cm");
+  const struct_element& corner = *tree_.nodes[index_of(tree_, "corner")].structure;
+  EXPECT_EQ(corner.nodes[0].generic.real_value, 2.0);
+  EXPECT_EQ(corner.nodes[1].generic.real_value, 2.5);
+  EXPECT_EQ(corner.nodes[2].generic.int_value, 5);
+  const sequence_list& samples = *tree_.nodes[index_of(tree_, "samples")].list;
+  ASSERT_EQ(samples.n, 3);
+  EXPECT_EQ(samples.generic_elements[2].real_value, 1000.0);
+  const sequence_list& mesh = *tree_.nodes[index_of(tree_, "mesh")].list;
+  ASSERT_EQ(mesh.n, 2);
+  EXPECT_EQ(mesh.struct_elements[1].nodes[0].generic.int_value, 2);
+  EXPECT_EQ(mesh.struct_elements[1].nodes[2].generic.text, "b");
+  ASSERT_FALSE(tree_.shadow.items.empty());
+  EXPECT_EQ(tree_.shadow.items.front(), "alien");
+  EXPECT_EQ(tree_.shadow.items.back(), "struct_end");
+  EXPECT_EQ(messages(), "");
 }
 
 TEST_F(ObjectReader, StoredCommandArguments) {
