@@ -2,7 +2,7 @@
 // stream into its attribute tree, and holds the reader context.
 #include "objio/object_reader.hpp"
 
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "classdef/idl_query.hpp"

@@ -245,7 +245,6 @@ int read_real_field(const std::string& text, double& value) {
     if (exponent == 0) return 1;
   }
   if (i != s.size()) return 1;
-  errno = 0;
   const double number = std::strtod(s.c_str(), nullptr);
   if (!std::isfinite(number)) return 1;
   value = number;
