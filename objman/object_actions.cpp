@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "basic/real_variable.hpp"
 #include "classdef/idl_query.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
@@ -245,6 +246,8 @@ void om_set_object(const std::string& name, const std::string& data) {
   om_parse_data(name, n, data, cls, 'O', false, status);
   if (status == 1) return;
   om_message(n, name, cls, "set", 'O');
+  // Whatever "set" gave: users of an incomplete real variable are incomplete too.
+  basic::real_variable_depending_incomplete();
 }
 
 void om_delete_object(const std::string& name, bool start_task) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "basic/real_variable.hpp"
 #include "classdef/idl_query.hpp"
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
@@ -271,6 +272,7 @@ int om_readall(const std::string& file) {
       else
         om_mark_as_unsaved(n);
     }
+    basic::real_variable_depending_incomplete();
     failed = !created_all || error;
   }
 
