@@ -92,6 +92,8 @@ class ReadUndo {
       if (om_get_name(*it, name) != 0) continue;
       int k = *it;
       om_message(k, name, class_of(*it), "delete", 'O');
+      // A module that cannot delete what it half made: the entry goes all the same.
+      if (om_object_exists(*it)) om_del(*it);
     }
     for (int n = 1; n <= om_max_obj_index(); ++n)
       if (om_is_pending(n)) om_del(n);

@@ -98,6 +98,17 @@ TEST_F(ObjectFiles, FailedReadLeavesTheModelAsItWas) {
     EXPECT_EQ(look("far"), -1);
     EXPECT_EQ(core::lsi_kob_file_p, path("base.kob")) << c.what;
   }
+  // A class module that refuses to create one object (a coordinate system
+  // below the root class): the objects already created go again.
+  write("bad.kob", "ok1 gadget (next: ref(ok2))\nok2 gadget ()\nsub1 coor_sys_sub ()\n");
+  EXPECT_EQ(request("readall", path("bad.kob")), 1);
+  const std::string text = out();
+  EXPECT_TRUE(has(text, "ERROR: The kob-file has not been read!")) << text;
+  EXPECT_TRUE(has(text, "object not created")) << text;
+  for (const char* name : {"ok1", "ok2", "sub1"}) EXPECT_EQ(look(name), 1) << name << "\n" << text;
+  EXPECT_EQ(om_current_no_obj(), before_count);
+  EXPECT_EQ(core::lsi_kob_file_p, path("base.kob"));
+
   // Reading the first file again fails on its first name; its objects stay.
   EXPECT_EQ(request("readall", path("base.kob")), 1);
   EXPECT_EQ(look("old"), 0);
