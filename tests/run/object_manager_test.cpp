@@ -145,6 +145,30 @@ TEST_F(ObjectManagerRun, IncompleteObjectRefusesTheCommand) {
   EXPECT_FALSE(has(r.out, "local get_coor_sys")) << r.out;
 }
 
+// Stored commands made, given arguments, activated and reported through the
+// "function" request; a duplicate name ends the command file.
+TEST_F(ObjectManagerRun, StoredCommandsThroughTheFunctionRequest) {
+  const RunResult r = run(
+      "files read all om_model.kob\n"
+      "command function job create get_coor_sys local\n"
+      "command function job set (base: ref(cs))\n"
+      "command function job set_comment first%&%second\n"
+      "command function job activate\n"
+      "command function job get_active\n"
+      "command function job get_target\n"
+      "command function job create get_coor_sys cs\n"
+      "system touch marker\n"
+      "quit\n");
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_TRUE(has(r.out, " ERROR: Duplicate command names!\n A command named job\n"
+                         " has already been loaded.\n"))
+      << r.out;
+  EXPECT_FALSE(folder_.exists("marker"));
+  const std::string log = folder_.read("vexil.log");
+  EXPECT_TRUE(has(log, "Function job is active")) << log;
+  EXPECT_TRUE(has(log, "Function job target: local")) << log;
+}
+
 // A failed read leaves nothing of its file: the objects of a good file read
 // afterwards are written alone.
 TEST_F(ObjectManagerRun, FailedReadLeavesNothingBehind) {
