@@ -139,6 +139,64 @@ int replace_file(const std::string& temp, const std::string& target) {
   return status;
 }
 
+int to_int(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+bool has_partition(const partition_data& p, int ip) {
+  const std::size_t slot = static_cast<std::size_t>(ip - 1);
+  return slot < p.first_point.size() && slot < p.last_point.size() && slot < p.start_row.size() &&
+         slot < p.start_index.size();
+}
+
+void abandon(int& in_unit, int& out_unit, body_state& state) {
+  if (in_unit >= 0) core::kal_close(in_unit);
+  if (out_unit >= 0) core::kal_close(out_unit);
+  in_unit = -1;
+  out_unit = -1;
+  if (state.out_is_temp) {
+    std::error_code ec;
+    std::filesystem::remove(state.temp_name, ec);
+    state.out_is_temp = false;
+  }
+  state.out.clear();
+}
+
+int finish(int& in_unit, int& out_unit, body_state& state, const std::string& target) {
+  int in_rc = 0, write_rc = 0, close_rc = 0;
+  const bool had_out = out_unit >= 0;
+  if (in_unit >= 0) in_rc = close_checked(in_unit);
+  in_unit = -1;
+  if (had_out) {
+    write_rc = write_buffered(out_unit, state.out, true);
+    const int rc = close_checked(out_unit);
+    if (rc == 2) write_rc = 1;
+    else close_rc = rc;
+  }
+  out_unit = -1;
+  if (write_rc != 0) return 1;
+  if (close_rc != 0 || (!had_out && in_rc != 0)) return 2;
+  if (state.out_is_temp) {
+    if (replace_file(state.temp_name, target) != 0) return 3;
+    state.out_is_temp = false;
+  }
+  return 0;
+}
+
+void take_read_points(std::vector<CVec3>& values, int n_read, int n_comp, bool add) {
+  for (int i = 0; i < n_read; ++i) {
+    for (int c = 0; c < n_comp; ++c) {
+      if (add)
+        values[i][c] += numlib::cvt1[i][c];
+      else
+        values[i][c] = numlib::cvt1[i][c];
+    }
+  }
+}
+
 }  // namespace field_file
 
 // ---- the cut file body -----------------------------------------------------------------
@@ -148,13 +206,8 @@ constexpr const char* kTag = "FIELD_LIB_IO_CUT";
 constexpr double kTol = 1e-7;
 
 // State kept between the calls of one open file.
-struct CutState {
-  std::string temp_name;     // new contents of an addition until the close
-  bool out_is_temp = false;  // the written file is temp_name
-  int n_comp = 2;            // 2 far field, 3 near field
-  bool wide_count = false;   // point count written I12 instead of I5
-  std::string line;          // read buffer
-  std::string out;           // write buffer
+struct CutState : field_file::body_state {
+  bool wide_count = false;  // point count written I12 instead of I5
 };
 CutState state;
 
@@ -169,13 +222,7 @@ struct CutHeader {
   int n_comp = 2;
 };
 
-// Truncation to int, clamped (a corrupt file must not give undefined behaviour).
-int to_int(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
+using field_file::to_int;
 
 // Parses the numbers line of a cut. 1 when any of the first six items is missing.
 int read_cut_header(const std::string& line, CutHeader& h) {
@@ -221,16 +268,7 @@ std::string header_mismatch(const CutHeader& h, const cut_io& io, int row_length
 void fail(cut_io& io, const std::string& text, int& status) {
   field_file::report(io.object_number, kTag, text);
   status = 1;
-  if (io.in_unit >= 0) core::kal_close(io.in_unit);
-  if (io.out_unit >= 0) core::kal_close(io.out_unit);
-  io.in_unit = -1;
-  io.out_unit = -1;
-  if (state.out_is_temp) {
-    std::error_code ec;
-    std::filesystem::remove(state.temp_name, ec);
-    state.out_is_temp = false;
-  }
-  state.out.clear();
+  field_file::abandon(io.in_unit, io.out_unit, state);
 }
 
 bool open_output(cut_io& io, const std::string& path, int near_far) {
@@ -353,9 +391,7 @@ void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, boo
 }
 
 void partition_cut(int ip, partition_data& p, cut_io& io, field_type& field, int& status) {
-  const std::size_t slot = static_cast<std::size_t>(ip - 1);
-  if (slot >= p.first_point.size() || slot >= p.last_point.size() || slot >= p.start_row.size() ||
-      slot >= p.start_index.size()) {
+  if (!field_file::has_partition(p, ip)) {
     core::internal_error = true;  // the partition record lacks this partition
     return fail(io, "Could not allocate temporary memory", status);
   }
@@ -409,14 +445,7 @@ void partition_cut(int ip, partition_data& p, cut_io& io, field_type& field, int
         if (cut > n_rows) break;
       }
     }
-    for (int i = 0; i < n_read; ++i) {
-      for (int c = 0; c < n_comp; ++c) {
-        if (io.mode == 2)
-          values[i][c] += numlib::cvt1[i][c];
-        else
-          values[i][c] = numlib::cvt1[i][c];
-      }
-    }
+    field_file::take_read_points(values, n_read, n_comp, io.mode == 2);
     if (io.mode == 1) return;
   }
 
@@ -445,27 +474,10 @@ void partition_cut(int ip, partition_data& p, cut_io& io, field_type& field, int
 
 void close_cut(cut_io& io, int& status) {
   const std::string& name = io.file_name;
-  int in_rc = 0, write_rc = 0, close_rc = 0;
-  const bool had_out = io.out_unit >= 0;
-  if (io.in_unit >= 0) in_rc = field_file::close_checked(io.in_unit);
-  io.in_unit = -1;
-  if (had_out) {
-    write_rc = field_file::write_buffered(io.out_unit, state.out, true);
-    const int rc = field_file::close_checked(io.out_unit);
-    if (rc == 2) write_rc = 1;
-    else close_rc = rc;
-  }
-  io.out_unit = -1;
-  if (write_rc != 0) return fail(io, "Error while writing to file: " + name, status);
-  if (close_rc != 0 || (!had_out && in_rc != 0)) {
-    core::internal_error = true;
-    return fail(io, "The file " + name + " can not be closed", status);
-  }
-  if (state.out_is_temp) {
-    if (field_file::replace_file(state.temp_name, name) != 0)
-      return fail(io, "The file " + name + " can not be closed", status);
-    state.out_is_temp = false;
-  }
+  const int rc = field_file::finish(io.in_unit, io.out_unit, state, name);
+  if (rc == 1) return fail(io, "Error while writing to file: " + name, status);
+  if (rc == 2) core::internal_error = true;
+  if (rc != 0) return fail(io, "The file " + name + " can not be closed", status);
 }
 
 }  // namespace

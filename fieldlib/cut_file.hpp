@@ -88,6 +88,29 @@ int close_checked(int unit);
 // Gives temp the permissions of target and renames it over target. 0 or the error.
 int replace_file(const std::string& temp, const std::string& target);
 
+// Output state both bodies keep between the calls of one open file.
+struct body_state {
+  std::string temp_name;     // new contents of an addition until the close
+  bool out_is_temp = false;  // the written file is temp_name
+  int n_comp = 2;            // components per point line: 2 far field, 3 near field
+  std::string line;          // read buffer
+  std::string out;           // write buffer
+};
+// Truncation to int, clamped (a corrupt file must not give undefined behaviour).
+int to_int(double v);
+// True when the partition record holds entries for partition ip.
+bool has_partition(const partition_data& p, int ip);
+// Closes both units unchecked and drops an unfinished addition and the write
+// buffer (the target file itself is never touched).
+void abandon(int& in_unit, int& out_unit, body_state& state);
+// Closes the units, writing the buffer first, then renames a finished addition over
+// target. 0; 1 the data could not be written; 2 a unit could not be closed; 3 the
+// addition could not replace target. The units are -1 afterwards.
+int finish(int& in_unit, int& out_unit, body_state& state, const std::string& target);
+// Moves the n_read points read into the scratch vector cvt1 to values, added to
+// the values there when add.
+void take_read_points(std::vector<CVec3>& values, int n_read, int n_comp, bool add);
+
 }  // namespace field_file
 
 }  // namespace vexil::fieldlib

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <limits>
 #include <new>
 
 #include "core/cps.hpp"
@@ -23,21 +21,9 @@ constexpr const char* kTag = "FIELD_LIB_IO_GRID";
 constexpr double kTol = 1e-7;
 constexpr std::size_t kHeaderWidth = 600;
 
-struct GridState {
-  std::string temp_name;     // new contents of an addition until the close
-  bool out_is_temp = false;
-  int n_comp = 2;            // components per point line: 2 far, 3 near
-  std::string line;
-  std::string out;
-};
-GridState state;
+field_file::body_state state;
 
-int to_int(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
+using field_file::to_int;
 
 // Reads count integers in free form across lines. 0, -1 end of file, >0 error or malformed.
 int read_ints(int unit, int count, long long* values) {
@@ -68,16 +54,7 @@ void append_pair(std::string& out, long long a, long long b) {
 void fail(grid_io& io, const std::string& text, int& status) {
   field_file::report(io.object_number, kTag, text);
   status = 1;
-  if (io.in_unit >= 0) core::kal_close(io.in_unit);
-  if (io.out_unit >= 0) core::kal_close(io.out_unit);
-  io.in_unit = -1;
-  io.out_unit = -1;
-  if (state.out_is_temp) {
-    std::error_code ec;
-    std::filesystem::remove(state.temp_name, ec);
-    state.out_is_temp = false;
-  }
-  state.out.clear();
+  field_file::abandon(io.in_unit, io.out_unit, state);
 }
 
 std::string unexpected(const std::string& what) { return "Unexpected values in grid file: " + what; }
@@ -286,9 +263,7 @@ std::size_t row_ix(int row) { return static_cast<std::size_t>(row - 1); }
 
 void partition_grid(int ip, partition_data& p, const truncation_data& t, grid_io& io,
                     field_type& field, int& status) {
-  const std::size_t slot = static_cast<std::size_t>(ip - 1);
-  if (slot >= p.first_point.size() || slot >= p.last_point.size() || slot >= p.start_row.size() ||
-      slot >= p.start_index.size()) {
+  if (!field_file::has_partition(p, ip)) {
     core::internal_error = true;  // the partition record lacks this partition
     return fail(io, "Could not allocate temporary memory", status);
   }
@@ -389,14 +364,7 @@ void partition_grid(int ip, partition_data& p, const truncation_data& t, grid_io
       }
     }
     if (!err.empty()) return fail(io, err, status);
-    for (int i = 0; i < n_read; ++i) {
-      for (int c = 0; c < n_comp; ++c) {
-        if (io.mode == 2)
-          values[i][c] += numlib::cvt1[i][c];
-        else
-          values[i][c] = numlib::cvt1[i][c];
-      }
-    }
+    field_file::take_read_points(values, n_read, n_comp, io.mode == 2);
     if (io.mode == 1) return;
   }
 
@@ -442,25 +410,9 @@ void partition_grid(int ip, partition_data& p, const truncation_data& t, grid_io
 
 void close_grid(grid_io& io, int& status) {
   const std::string& name = io.file_name;
-  int in_rc = 0, write_rc = 0, close_rc = 0;
-  const bool had_out = io.out_unit >= 0;
-  if (io.in_unit >= 0) in_rc = field_file::close_checked(io.in_unit);
-  io.in_unit = -1;
-  if (had_out) {
-    write_rc = field_file::write_buffered(io.out_unit, state.out, true);
-    const int rc = field_file::close_checked(io.out_unit);
-    if (rc == 2) write_rc = 1;
-    else close_rc = rc;
-  }
-  io.out_unit = -1;
-  if (write_rc != 0) return fail(io, "Error while writing to file: " + name, status);
-  if (close_rc != 0 || (!had_out && in_rc != 0))
-    return fail(io, "The file " + name + " can not be closed", status);
-  if (state.out_is_temp) {
-    if (field_file::replace_file(state.temp_name, name) != 0)
-      return fail(io, "The file " + name + " can not be closed", status);
-    state.out_is_temp = false;
-  }
+  const int rc = field_file::finish(io.in_unit, io.out_unit, state, name);
+  if (rc == 1) return fail(io, "Error while writing to file: " + name, status);
+  if (rc != 0) return fail(io, "The file " + name + " can not be closed", status);
 }
 
 }  // namespace
