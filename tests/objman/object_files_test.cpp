@@ -115,6 +115,25 @@ TEST_F(ObjectFiles, FailedReadLeavesTheModelAsItWas) {
   EXPECT_EQ(targets("old"), "far");
 }
 
+// A class module's "set" error: the object stays, unsaved and incomplete, and
+// the read counts as done.
+TEST_F(ObjectFiles, SetErrorOfAClassModuleKeepsTheRead) {
+  write("m.kob", "bad coor_sys (x_axis: struct(x: 0, y: 0, z: 0))\ngood coor_sys ()\n");
+  EXPECT_EQ(request("readall", path("m.kob")), 0);
+  const std::string text = out();
+  EXPECT_TRUE(has(text, "x-axis has zero length - object not updated")) << text;
+  EXPECT_FALSE(has(text, "The kob-file has not been read!")) << text;
+  EXPECT_EQ(look("bad"), 0);
+  bool saved = true, complete = true;
+  om_is_saved(number("bad"), saved);
+  om_is_complete(number("bad"), complete);
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(complete);
+  om_is_saved(number("good"), saved);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(core::lsi_kob_file_p, path("m.kob"));
+}
+
 TEST_F(ObjectFiles, FileWithoutObjectsAndMissingFile) {
   write("empty.kob", "// nothing but a comment\n");
   EXPECT_EQ(request("readall", path("empty.kob")), 1);

@@ -149,6 +149,13 @@ TEST_F(StoredCommandActions, ArgumentsCommentsAndReports) {
                         " --- end of comment --"))
       << text;
 
+  // A long comment line is continued after 77 characters.
+  const std::string long_line(100, 'x');
+  fn("job set_comment " + long_line);
+  fn("job get_c");
+  text = out();
+  EXPECT_TRUE(has(text, "\n " + std::string(77, 'x') + "\n " + std::string(23, 'x') + "\n")) << text;
+
   fn("job get");
   EXPECT_TRUE(has(out(), "Invalid message"));
 
