@@ -3,16 +3,14 @@
 #include "fieldlib/cut_file.hpp"
 
 #include "core/output_file_summary.hpp"
+#include "fieldlib/field_file_support.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <complex>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -23,28 +21,11 @@ namespace fs = std::filesystem;
 using cplx = std::complex<double>;
 using ValueFn = std::function<CVec3(int set, int point)>;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-std::string golden(const std::string& name) {
-  return read_file(fs::path(VEXIL_TEST_DATA) / "fieldlib" / "data" / name);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
+using test::FileSizeLimit;
+using test::golden;
+using test::lines_of;
+using test::read_file;
+using test::write_file;
 
 // Partitions given as (first, last) global point numbers of a set.
 partition_data make_partitions(int n_rows, int row_length,
@@ -78,16 +59,9 @@ CVec3 golden_near(int, int g) {
   return {cplx(g, -g), cplx(0.5 * g, std::pow(2.0, -g)), cplx(-3.0 * g, 1.0 / g)};
 }
 
-class CutFile : public testing::Test {
+class CutFile : public test::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("vexil_cut_" + std::to_string(::getpid()) + "_" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  CutFile() : ScratchFolderTest("vexil_cut_") {}
 
   cut_io far_io(const std::string& file, int mode) const {
     cut_io io;
@@ -132,14 +106,6 @@ class CutFile : public testing::Test {
     field_lib_io_cut(p.n_partitions + 1, p, io, f, status);
     return status;
   }
-
-  // No temporary file is left beside the cut files.
-  void expect_no_leftovers() const {
-    for (const auto& e : fs::directory_iterator(dir_))
-      EXPECT_NE(e.path().filename().string().rfind("tmp_", 0), 0u) << e.path();
-  }
-
-  fs::path dir_;
 };
 
 TEST_F(CutFile, GoldenFarFieldWithPartitionsStartingMidCut) {
@@ -346,12 +312,8 @@ TEST_F(CutFile, FailedWritesAreReportedAndKeepTheOldFile) {
   const std::string original = read_file(io.file_name);
   ASSERT_GT(original.size(), 1000000u);
 
-  struct rlimit old_limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 200000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit(200000);
+  ASSERT_TRUE(limit.ok());
 
   cut_io add = far_io("big.cut", 2);
   add.cut_angles = io.cut_angles;
@@ -362,8 +324,7 @@ TEST_F(CutFile, FailedWritesAreReportedAndKeepTheOldFile) {
   const int new_status = run(fresh, p, 2, v);
   const std::string new_error = field_lib_io_error_mess();
 
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, old_handler);
+  limit.restore();
 
   EXPECT_EQ(add_status, 1);
   EXPECT_EQ(add_error, "Error while writing to file: " + add.file_name);
@@ -381,18 +342,13 @@ TEST_F(CutFile, FailedFlushAtTheCloseIsReported) {
   field_type f;
   field_type_allocate(f, 2);
   f.n_points = 2;
-  struct rlimit old_limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit(100);
+  ASSERT_TRUE(limit.ok());
   int s0 = 0, s1 = 0, s2 = 0;
   field_lib_io_cut(0, p, io, f, s0);
   field_lib_io_cut(1, p, io, f, s1);
   field_lib_io_cut(2, p, io, f, s2);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, old_handler);
+  limit.restore();
   EXPECT_EQ(s0, 0);
   EXPECT_EQ(s1, 0);
   EXPECT_EQ(s2, 1);

@@ -2,15 +2,13 @@
 // addition, add and subtract, header checks, and failures that keep the file.
 #include "fieldlib/grid_file.hpp"
 
+#include "fieldlib/field_file_support.hpp"
+
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <complex>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -21,28 +19,11 @@ namespace fs = std::filesystem;
 using cplx = std::complex<double>;
 using ValueFn = std::function<CVec3(int set, int point)>;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-std::string golden(const std::string& name) {
-  return read_file(fs::path(VEXIL_TEST_DATA) / "fieldlib" / "data" / name);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
+using test::FileSizeLimit;
+using test::golden;
+using test::lines_of;
+using test::read_file;
+using test::write_file;
 
 // Partitions of a full grid, as (first, last) point numbers of a set.
 partition_data full_partitions(int ny, int nx, const std::vector<std::pair<int, int>>& parts) {
@@ -85,16 +66,9 @@ CVec3 golden_truncated_value(int, int g) {
   return {cplx(g, 0.5), cplx(-g, 0.25 * g), cplx(1.0 / g, -1.0)};
 }
 
-class GridFile : public testing::Test {
+class GridFile : public test::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("vexil_grid_" + std::to_string(::getpid()) + "_" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  GridFile() : ScratchFolderTest("vexil_grid_") {}
 
   grid_io full_io(const std::string& file, int mode) const {
     grid_io io;
@@ -167,13 +141,6 @@ class GridFile : public testing::Test {
     field_lib_io_grid(p.n_partitions + 1, p, t, io, f, status);
     return status;
   }
-
-  void expect_no_leftovers() const {
-    for (const auto& e : fs::directory_iterator(dir_))
-      EXPECT_NE(e.path().filename().string().rfind("tmp_", 0), 0u) << e.path();
-  }
-
-  fs::path dir_;
 };
 
 TEST_F(GridFile, GoldenFullRowsTwoFrequenciesThreeBeams) {
@@ -397,12 +364,8 @@ TEST_F(GridFile, FailedWritesAreReportedAndKeepTheOldFile) {
   const std::string original = read_file(io.file_name);
   ASSERT_GT(original.size(), 1000000u);
 
-  struct rlimit old_limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 300000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit(300000);
+  ASSERT_TRUE(limit.ok());
   grid_io add = io;
   add.mode = 2;
   const int add_status = run(add, p, {}, 2, v, 1);
@@ -410,8 +373,7 @@ TEST_F(GridFile, FailedWritesAreReportedAndKeepTheOldFile) {
   grid_io fresh = io;
   fresh.file_name = (dir_ / "new.grd").string();
   const int new_status = run(fresh, p, {}, 2, v, 1);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, old_handler);
+  limit.restore();
 
   EXPECT_EQ(add_status, 1);
   EXPECT_EQ(add_error, "Error while writing to file: " + io.file_name);
@@ -426,12 +388,8 @@ TEST_F(GridFile, FailedFlushAtTheCloseOfAnAdditionKeepsTheFile) {
   partition_data p = full_partitions(2, 3, {{1, 6}});
   ASSERT_EQ(run(io, p, {}, 2, golden_full_value, 6), 0);
   const std::string original = read_file(io.file_name);
-  struct rlimit old_limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit(100);
+  ASSERT_TRUE(limit.ok());
   grid_io add = full_io("small.grd", 2);
   field_type f;
   field_type_allocate(f, 6);
@@ -445,8 +403,7 @@ TEST_F(GridFile, FailedFlushAtTheCloseOfAnAdditionKeepsTheFile) {
     part_status.push_back(st);
   }
   field_lib_io_grid(2, p, {}, add, f, close_status);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, old_handler);
+  limit.restore();
   EXPECT_EQ(s0, 0);
   EXPECT_EQ(part_status, std::vector<int>(6, 0));
   EXPECT_EQ(close_status, 1);

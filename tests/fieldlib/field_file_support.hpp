@@ -1,0 +1,60 @@
+// tests/fieldlib/field_file_support.hpp — shared set-up of the cut and grid file
+// tests: whole-file text, golden files, a scratch folder per test and a file
+// size limit that makes writes fail for real.
+#pragma once
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vexil::fieldlib::test {
+
+namespace fs = std::filesystem;
+
+// The whole file as bytes (empty when it cannot be read).
+std::string read_file(const fs::path& p);
+// Writes text as the whole file.
+void write_file(const fs::path& p, const std::string& text);
+// A golden file of tests/fieldlib/data.
+std::string golden(const std::string& name);
+// The lines of text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
+// A fresh scratch folder dir_ for each test, named by prefix, process and test.
+class ScratchFolderTest : public testing::Test {
+ protected:
+  explicit ScratchFolderTest(std::string prefix) : prefix_(std::move(prefix)) {}
+  void SetUp() override;
+  void TearDown() override;
+  // No temporary file ("tmp_...") is left in dir_.
+  void expect_no_leftovers() const;
+
+  fs::path dir_;
+
+ private:
+  std::string prefix_;
+};
+
+// Limits the size of files the process writes to bytes, with SIGXFSZ ignored so
+// that writes past it fail (EFBIG), until restore() or the end of the scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit() { restore(); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool ok() const { return ok_; }  // the limit is in force
+  void restore();
+
+ private:
+  struct rlimit old_limit_{};
+  void (*old_handler_)(int) = SIG_DFL;
+  bool have_old_ = false;
+  bool ok_ = false;
+};
+
+}  // namespace vexil::fieldlib::test
