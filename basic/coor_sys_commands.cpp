@@ -4,7 +4,6 @@
 #include <tuple>
 #include <vector>
 
-#include "basic/attribute_put.hpp"
 #include "basic/units_constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
@@ -12,6 +11,7 @@
 #include "core/run_state.hpp"
 #include "core/tasks.hpp"
 #include "objio/attribute_getters.hpp"
+#include "objio/attribute_setters.hpp"
 #include "objio/object_reader.hpp"
 #include "objman/class_levels.hpp"
 #include "objman/obj_refs.hpp"
@@ -51,6 +51,21 @@ std::string a4(const std::string& text) {
   std::string out = text.substr(0, 4);
   out.resize(4, ' ');
   return out;
+}
+
+// The unit names as written of the fields of a struct attribute (blank for
+// none), read without conversion or report.
+void get_field_units(const objio::object_structure& tree, const std::string& name,
+                     std::vector<std::string>& units) {
+  units.clear();
+  const int index = objio::find_attribute_index(tree, name);
+  if (index < 0) return;
+  const objio::attribute_node& node = tree.nodes[index];
+  if (node.node_kind != objio::kNodeStruct || !node.structure) return;
+  for (const auto& field : node.structure->nodes) {
+    units.push_back(field.generic.type == objio::kGenRealUnit ? core::trim(field.generic.text)
+                                                              : std::string());
+  }
 }
 
 // Frame of a (global frame) expressed in b (global frame).
@@ -228,7 +243,7 @@ int coor_sys_change_base(int obj_no) {
   core::mess_log(name, cls, "New values in object");
   record->origin = r.origin;
   std::vector<std::string> units;
-  get_seq_units(record->attributes, "origin", units);
+  get_field_units(record->attributes, "origin", units);
   units.resize(3);
   std::vector<double> origin(3);
   std::string line = " Origin : ";
@@ -259,9 +274,11 @@ int coor_sys_change_base(int obj_no) {
   record->base = base;
   core::write_log(" Base name : " + base_name);
 
-  if (put_seq_att(record->attributes, "origin", origin, units) != 0 ||
+  int status = 0;
+  if (objio::put_seq_att(name, record->attributes, "origin", origin, units, 3, status) != 0 ||
       coor_sys_redef(obj_no, r.x_axis, r.y_axis, r.z_axis) != 0 ||
-      put_ref_att(obj_no, cls, record->attributes, "base", base == 0 ? " " : base_name) != 0) {
+      objio::put_gen_att(name, record->attributes, "base", 0.0, base == 0 ? " " : base_name,
+                         status) != 0) {
     return fail("Illegal class name");
   }
   objman::om_set_updtime(obj_no);
@@ -279,8 +296,12 @@ int coor_sys_redef(int obj_no, const Vec3& x_axis, const Vec3& y_axis, const Vec
     return 1;
   }
   const std::vector<std::string> no_units(3, " ");
-  if (put_seq_att(record->attributes, "x_axis", {x_axis[0], x_axis[1], x_axis[2]}, no_units) != 0 ||
-      put_seq_att(record->attributes, "y_axis", {y_axis[0], y_axis[1], y_axis[2]}, no_units) != 0) {
+  const std::string target = core::trim_right(name);
+  int status = 0;
+  if (objio::put_seq_att(target, record->attributes, "x_axis", {x_axis[0], x_axis[1], x_axis[2]},
+                         no_units, 3, status) != 0 ||
+      objio::put_seq_att(target, record->attributes, "y_axis", {y_axis[0], y_axis[1], y_axis[2]},
+                         no_units, 3, status) != 0) {
     objman::om_error(obj_no, "COOR_SYS_CHANGE", "FATAL", "Automatic coor_sys update failed");
     return 1;
   }

@@ -11,6 +11,7 @@
 #include "core/cps.hpp"
 #include "core/record_store.hpp"
 #include "objio/attribute_getters.hpp"
+#include "objman/obj_refs.hpp"
 #include "objman/obj_table.hpp"
 
 namespace vexil::basic::test {
@@ -283,6 +284,12 @@ TEST_F(ChangeBase, ToTheGlobalSystemKeepsTheFrameAndTheUnits) {
   std::string base;
   ASSERT_EQ(objio::get_gen_att(tree, "base", unused, base), 0);
   EXPECT_EQ(core::trim(base), "");
+  // The registry no longer has s refer to a.
+  int number = 0, position = 0, end = 0;
+  std::string cls;
+  char kind = 'O';
+  objman::om_get_references2(number_of("s"), "TO", true, number, cls, kind, position, end);
+  EXPECT_EQ(end, 1) << "s still refers to object " << number;
   // A system defined in s has not moved either.
   expect_vec(global("t").origin, before.origin);
 }
