@@ -98,5 +98,21 @@ TEST_F(BasicRun, ChangeOfBaseIntoItsOwnChildIsRefused) {
       << r.out;
 }
 
+TEST_F(BasicRun, ObjectsOverAnUndefinedVariableWaitForItsValue) {
+  const std::string kob = "v real_variable ()\n"
+                          "s coor_sys (origin: struct(x: \"2*ref(v)\" m, y: 0 m, z: 0 m))\n";
+  const RunResult refused = run(kob, "command object s get_coor_sys ()\n");
+  EXPECT_EQ(refused.exit_status, 1) << refused.out;
+  EXPECT_TRUE(has(refused.out, " ERROR: No calculations - incomplete objects (USE BROWSE)!\n"))
+      << refused.out;
+
+  const RunResult r = run(kob, "command object v set (value: 1.5)\n"
+                               "command object s get_coor_sys ()\n");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_TRUE(has(work_.read("vexil.out"),
+                  "  Origin : struct(x: 3.00000000000000 m, y: 0.000000000000000E+000 m, "
+                  "z: 0.000000000000000E+000 m) ,\n"));
+}
+
 }  // namespace
 }  // namespace vexil::runtest
