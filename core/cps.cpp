@@ -217,6 +217,17 @@ std::string trim_left(std::string_view s) {
   return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
 }
 std::string trim(std::string_view s) { return trim_left(trim_right(s)); }
+std::string trim_blanks_tabs(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return std::string(s.substr(b, e - b));
+}
+std::string fixed_text(std::string_view s, std::size_t n) {
+  std::string r(s.substr(0, std::min(n, s.size())));
+  r.resize(n, ' ');
+  return r;
+}
 std::string to_lower(std::string_view s) {
   std::string r(s);
   locase_cps(r);

@@ -6,6 +6,7 @@
 // padded). Positions are 1-based; a range (from, to) includes both ends. An
 // unset dynamic string reads as an empty std::string.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,10 @@ int intoch(long long v, std::string& t, int n);
 std::string trim_right(std::string_view s);
 std::string trim_left(std::string_view s);
 std::string trim(std::string_view s);
+// Blanks and tabs trimmed at both ends.
+std::string trim_blanks_tabs(std::string_view s);
+// s cut or blank padded to exactly n characters.
+std::string fixed_text(std::string_view s, std::size_t n);
 std::string to_lower(std::string_view s);
 std::string to_upper(std::string_view s);
 

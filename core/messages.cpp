@@ -10,6 +10,7 @@
 
 #include "core/answer_sink.hpp"
 #include "core/clock.hpp"
+#include "core/cps.hpp"
 #include "core/warnings_summary.hpp"
 
 namespace vexil::core {
@@ -46,23 +47,6 @@ std::string contact_line =
 
 std::FILE* term() { return term_stream ? term_stream : stdout; }
 
-std::string rtrim(const std::string& s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-std::string trim_both(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
-}
-std::string fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, std::min(n, s.size()));
-  r.resize(n, ' ');
-  return r;
-}
-
 // Splits text at "$" and TAB; empty pieces are skipped.
 std::vector<std::string> split_dollar(const std::string& text) {
   std::vector<std::string> pieces;
@@ -84,7 +68,7 @@ std::vector<std::string> split_dollar(const std::string& text) {
 std::vector<std::string> wrap(const std::string& line, int width) {
   std::vector<std::string> out;
   auto sep = [](char c) { return c == ' ' || c == '\t'; };
-  if (rtrim(line).empty()) {
+  if (trim_right(line).empty()) {
     out.emplace_back(" ");
     return out;
   }
@@ -99,7 +83,7 @@ std::vector<std::string> wrap(const std::string& line, int width) {
     std::size_t s = i;
     while (i < n && sep(line[i])) ++i;
     std::string gap = (i < n) ? line.substr(s, i - s) : std::string(" ");
-    int cur_trim = static_cast<int>(rtrim(cur).size());
+    int cur_trim = static_cast<int>(trim_right(cur).size());
     bool has_nonblank = cur.find_first_not_of(" \t") != std::string::npos;
     if (has_nonblank && cur_trim + static_cast<int>(word.size()) >= width) {
       out.push_back(cur);
@@ -128,7 +112,7 @@ void end_progress_line() {
 
 void terminal_wrapped(const std::string& line, int width) {
   end_progress_line();
-  for (const auto& l : wrap(line, width)) put_line(term(), " " + rtrim(l));
+  for (const auto& l : wrap(line, width)) put_line(term(), " " + trim_right(l));
 }
 
 void log_wrapped(const std::string& line, int width) {
@@ -155,11 +139,11 @@ void front_end_progress(const std::string& text) {
 void append_channel_line(const std::string& composed) {
   if (!st.pending) {
     st.pending = true;
-    std::string header = fit(chan_header[st.cls], 132);
+    std::string header = fixed_text(chan_header[st.cls], 132);
     if (answer_write(header.data(), header.size()) != 0 && lsi_active && log_stream)
       put_line(log_stream, "FATAL - CHAN_WRITE FAILED!");
   }
-  std::string line = rtrim(composed.substr(0, std::min<std::size_t>(600, composed.size())));
+  std::string line = trim_right(composed.substr(0, std::min<std::size_t>(600, composed.size())));
   double len = static_cast<double>(line.size());
   answer_write(&len, sizeof len);
   answer_write(line.data(), line.size());
@@ -173,9 +157,9 @@ void lsi_manager() {
   if (level < lsi_threshold) return;
   std::string composed;
   if (st.cls == 1 || st.cls == 7 || st.cls == 8)
-    composed = rtrim(st.text);
+    composed = trim_right(st.text);
   else
-    composed = std::string(user_header[st.cls]) + ": " + rtrim(st.text);
+    composed = std::string(user_header[st.cls]) + ": " + trim_right(st.text);
   if (level >= lsi_threshold_screen) {
     if (!lsi_background) {
       terminal_wrapped(composed, lsi_command_window_width);
@@ -204,7 +188,7 @@ void write_continuation(const std::string& text, int level) {
 // ---- classes and levels ---------------------------------------------------------
 
 int get_lsi_class(const std::string& w) {
-  std::string t = rtrim(w);
+  std::string t = trim_right(w);
   if (t.empty()) return 1;
   if (t == "INFORMATION" || t == "INFO" || t == "info" || t == "information") return 2;
   if (t == "WARNING" || t == "warning") return 3;
@@ -257,7 +241,7 @@ void kal_lsi_send(const std::string& routine, const std::string& class_word,
     return;
   }
 
-  st.source = fit(routine, 32);
+  st.source = fixed_text(routine, 32);
   st.text = text.substr(0, std::min<std::size_t>(600, text.size()));
   lsi_manager();
   if (st.last_warning) fill_summary_of_warnings(st.source, st.text);
@@ -267,7 +251,7 @@ void kal_lsi_send(const std::string& routine, const std::string& class_word,
   st.cls = 1;
   const int level = lsi_get_level(st.last_class);
   for (const auto& piece : split_dollar(st.queued)) {
-    std::string line = trim_both(piece);
+    std::string line = trim_blanks_tabs(piece);
     if (line.empty()) continue;
     write_continuation(line, level);
     if (st.last_warning) fill_summary_of_warnings(" ", line);
@@ -295,7 +279,7 @@ void kal_lsi_send(const std::string& routine, const std::string& class_word,
 
 void kal_lsi_block(const std::string& routine, const std::string& class_word,
                    const std::string& text, const std::string& action) {
-  const bool flush = rtrim(action) == "flush" || rtrim(action) == "FLUSH";
+  const bool flush = trim_right(action) == "flush" || trim_right(action) == "FLUSH";
   if (st.block_first) {
     st.block_first = false;
     st.block_level = lsi_get_level(get_lsi_class(class_word));
@@ -310,7 +294,7 @@ void kal_lsi_block(const std::string& routine, const std::string& class_word,
 bool kal_lsi_block_open() { return !st.block_first; }
 
 void kal_lsi_error_line_add(const std::string& text) {
-  std::string t = trim_both(text);
+  std::string t = trim_blanks_tabs(text);
   if (!t.empty()) st.queued += "$" + t;
 }
 void kal_lsi_error_lines_clear() { st.queued.clear(); }
@@ -328,14 +312,14 @@ void kal_lsi_fatal_remove() {
 void write_screen(const std::string& text) {
   if (!lsi_background) {
     end_progress_line();
-    put_line(term(), " " + rtrim(text));
+    put_line(term(), " " + trim_right(text));
   } else if (lsi_cui_compute) {
-    front_end_progress("\n" + rtrim(text));
+    front_end_progress("\n" + trim_right(text));
   }
 }
 
 void write_screen_na(const std::string& text) {
-  std::string t = rtrim(text);
+  std::string t = trim_right(text);
   if (!lsi_background) {
     for (char c : t) std::fputc(c, term());
     std::fflush(term());
@@ -351,7 +335,7 @@ void write_screen_newline() {
 
 void write_screen_cr(const std::string& text, bool last) {
   if (lsi_background && !lsi_cui_compute) return;
-  std::string t = rtrim(text);
+  std::string t = trim_right(text);
   int tl = static_cast<int>(t.size());
   std::string display = "\r " + t;
   if (!lsi_background) {
@@ -374,11 +358,11 @@ void write_screen_cr(const std::string& text, bool last) {
 }
 
 void write_log(const std::string& text) {
-  if (result_open()) put_line(result_stream, " " + rtrim(text));
+  if (result_open()) put_line(result_stream, " " + trim_right(text));
 }
 
 void write_lsi(const std::string& text) {
-  if (lsi_active && log_stream) put_line(log_stream, " " + rtrim(text));
+  if (lsi_active && log_stream) put_line(log_stream, " " + trim_right(text));
 }
 
 void write_lsi_raw(const std::string& text) {
@@ -386,17 +370,17 @@ void write_lsi_raw(const std::string& text) {
 }
 
 void write_cps_split(const std::string& line, int width, const std::string& target) {
-  if (rtrim(target) == "SCREEN") {
+  if (trim_right(target) == "SCREEN") {
     if (!lsi_background) {
       terminal_wrapped(line, width);
     } else if (lsi_cui_compute) {
-      for (const auto& l : wrap(line, width)) kal_lsi_send(" ", "PROGRESS", "\n" + rtrim(l));
+      for (const auto& l : wrap(line, width)) kal_lsi_send(" ", "PROGRESS", "\n" + trim_right(l));
       send_answer_now();
     }
     return;
   }
   if (!result_open()) return;
-  for (const auto& l : wrap(line, width)) put_line(result_stream, " " + rtrim(l));
+  for (const auto& l : wrap(line, width)) put_line(result_stream, " " + trim_right(l));
 }
 
 void write_lsi_cps_split(const std::string& line, int width) { log_wrapped(line, width); }
@@ -407,7 +391,7 @@ std::string lsi_time_stamp_text(const std::string& word) {
   LocalTime t = local_now();
   char buf[128];
   std::snprintf(buf, sizeof buf, "Program %s at %2d:%02d:%02d on %2d %s %04d",
-                trim_both(word).c_str(), t.hour, t.minute, t.second, t.day,
+                trim_blanks_tabs(word).c_str(), t.hour, t.minute, t.second, t.day,
                 month_names[(t.month - 1 + 12) % 12], t.year);
   return buf;
 }
@@ -470,7 +454,7 @@ void kal_lsi_init() {
 namespace {
 // Whole-text integer (blanks around allowed); false when none.
 bool parse_int(const std::string& value, long& out) {
-  std::string t = trim_both(value);
+  std::string t = trim_blanks_tabs(value);
   if (t.empty()) return false;
   char* end = nullptr;
   errno = 0;
@@ -482,8 +466,8 @@ bool parse_int(const std::string& value, long& out) {
 }  // namespace
 
 void kal_lsi_customize(const std::string& key_in, const std::string& value) {
-  const std::string key = rtrim(key_in);
-  const bool enable = rtrim(value) == "enable";
+  const std::string key = trim_right(key_in);
+  const bool enable = trim_right(value) == "enable";
   if (key == "information") {
     st.info_enabled = enable;
   } else if (key == "message") {

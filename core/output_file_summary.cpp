@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "core/clock.hpp"
+#include "core/cps.hpp"
 #include "core/machine.hpp"
 #include "core/temp_files.hpp"
 
@@ -30,16 +31,6 @@ std::string file_name;
 std::string meta_data;
 OfsNameLookup name_lookup;
 OfsTempCheck temp_check;
-
-std::string rtrim(const std::string& s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-std::string adjust_trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : rtrim(s.substr(b));
-}
 
 // Attribute values are escaped so that any text gives well-formed XML.
 std::string xml_escape(const std::string& s) {
@@ -116,7 +107,7 @@ void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_
       LocalTime t = local_now();
       std::string stamp = std::to_string(t.year) + two(t.month) + two(t.day) + "_" +
                           two(t.hour) + two(t.minute) + two(t.second);
-      std::string name = rtrim(cmf_name);
+      std::string name = trim_right(cmf_name);
       std::size_t dot = name.rfind('.');
       if (dot != std::string::npos && dot >= 1)
         file_name = name.substr(0, dot) + "_" + stamp + ".xml";
@@ -135,7 +126,7 @@ void init_custom_output_file_summary(const std::string& name, int& status) {
   status = 0;
   enabled = true;
   name_chosen = true;
-  file_name = adjust_trim(name);
+  file_name = trim(name);
   create_file(file_name);
   meta_data.clear();
 }
@@ -148,7 +139,7 @@ std::string& output_file_summary_meta_data() { return meta_data; }
 void add_to_output_file_summary(int file_type, int format, int obj_no, const std::string& path_in,
                                 bool near_field, const std::optional<std::string>& object_name) {
   if (!enabled) return;
-  const std::string path = rtrim(path_in);
+  const std::string path = trim_right(path_in);
   if (is_temporary(path)) return;
 
   std::ifstream in(file_name);
@@ -173,9 +164,9 @@ void add_to_output_file_summary(int file_type, int format, int obj_no, const std
   std::string obj = "unknown";
   if (obj_no >= 1 && name_lookup) {
     std::string name;
-    if (name_lookup(obj_no, name) == 0) obj = rtrim(name);
+    if (name_lookup(obj_no, name) == 0) obj = trim_right(name);
   }
-  if (object_name) obj = rtrim(*object_name);
+  if (object_name) obj = trim_right(*object_name);
   entry += attr("Object", obj);
   if (near_field) entry += attr("IsNearField", "1");
 
@@ -209,8 +200,8 @@ void meta_data_interval(const std::string& name, double start, double end, int c
                         const std::string& unit, std::string& pending) {
   std::string values = "[" + real_text(start) + ";" + real_text(end) + ";" +
                        std::to_string(count) + "]";
-  pending += "<Parameter" + attr("Name", rtrim(name)) + attr("Values", values) +
-             attr("Unit", rtrim(unit)) + " />$";
+  pending += "<Parameter" + attr("Name", trim_right(name)) + attr("Values", values) +
+             attr("Unit", trim_right(unit)) + " />$";
 }
 
 void meta_data_samples(const std::string& name, const std::vector<double>& values, int count,
@@ -220,8 +211,8 @@ void meta_data_samples(const std::string& name, const std::vector<double>& value
     if (i > 0) text += ",";
     text += " " + real_text(values[i]);
   }
-  pending += "<Parameter" + attr("Name", rtrim(name)) + attr("Values", text) +
-             attr("Unit", rtrim(unit)) + " />$";
+  pending += "<Parameter" + attr("Name", trim_right(name)) + attr("Values", text) +
+             attr("Unit", trim_right(unit)) + " />$";
 }
 
 void meta_data_string_list(const std::string& name, const std::vector<std::string>& texts,
@@ -229,9 +220,9 @@ void meta_data_string_list(const std::string& name, const std::vector<std::strin
   std::string text;
   for (int i = 0; i < count && i < static_cast<int>(texts.size()); ++i) {
     if (i > 0) text += ",";
-    text += adjust_trim(texts[i]);
+    text += trim(texts[i]);
   }
-  pending += "<Parameter" + attr("Name", rtrim(name)) + attr("Values", text) + "/>$";
+  pending += "<Parameter" + attr("Name", trim_right(name)) + attr("Values", text) + "/>$";
 }
 
 void output_file_summary_reset() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/cps.hpp"
 #include "core/messages.hpp"
 
 namespace vexil::core {
@@ -30,25 +31,11 @@ struct TaskState {
 };
 TaskState ts;
 
-std::string rtrim(const std::string& s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-std::string ltrim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-std::string fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, std::min(n, s.size()));
-  r.resize(n, ' ');
-  return r;
-}
 bool is_blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 // A log line of this module: full width, trailing blanks kept, not in front-end mode.
 void log_line(const std::string& text, std::size_t width) {
-  if (!lsi_background) write_lsi_raw(fit(text, width));
+  if (!lsi_background) write_lsi_raw(fixed_text(text, width));
 }
 
 std::string clock_parts(const LocalTime& t) {
@@ -66,10 +53,10 @@ std::string task_date_text() { return ts.date_text; }
 void task_date_time(bool final) {
   const LocalTime t = local_now();
   if (final) {
-    ts.date_text = fit(" Completed at " + clock_parts(t), 60);
+    ts.date_text = fixed_text(" Completed at " + clock_parts(t), 60);
     ts.task_info_written = false;
   } else {
-    ts.date_text = fit(" Started at " + clock_parts(t), 60);
+    ts.date_text = fixed_text(" Started at " + clock_parts(t), 60);
   }
 }
 
@@ -98,11 +85,11 @@ void task_write(const std::string& /*text*/, bool final) {
   if (ts.task_info_written || !ts.time_output) return;
   write_log(" ");
   write_screen(" ");
-  const std::string date = rtrim(ltrim(ts.date_text));
+  const std::string date = trim_right(trim_left(ts.date_text));
   std::string banner = final ? "----- END OF TASKS -----     " + date
                              : "----- TASK No. " + std::to_string(ts.task_no) + " -----" +
                                    "     " + date;
-  banner = fit(banner, 80);
+  banner = fixed_text(banner, 80);
   if (lsi_active) {
     log_line(banner, 80);
     write_log(banner);
@@ -155,7 +142,7 @@ void time_start() { ts.start_time = second(); }
 void time_end() {
   if (!task_finished) return;
   const double elapsed = second() - ts.start_time;
-  const std::string line = "Total task time: " + rtrim(sec_min_hour(elapsed));
+  const std::string line = "Total task time: " + trim_right(sec_min_hour(elapsed));
   if (ts.time_output && ts.start_time > 1e-7) {
     if (ts.task_time_estimate_written) write_screen_cr(" ");
     write_screen(line);
@@ -193,10 +180,10 @@ void time_message(const std::string& text, const std::vector<int>& values) {
     while (i < text.size() && !sep(text[i])) ++i;
     std::string token = text.substr(b, std::min<std::size_t>(132, i - b));
     if (token[0] == '%' && next_value < values.size()) token = std::to_string(values[next_value++]);
-    line = line.empty() ? token : rtrim(line) + " " + token;
+    line = line.empty() ? token : trim_right(line) + " " + token;
   }
   std::replace(line.begin(), line.end(), '%', ' ');
-  line = fit(line, 132);
+  line = fixed_text(line, 132);
   if (ts.time_output) write_screen(line.substr(0, 78));
   log_line(line, 132);
 }
@@ -204,7 +191,8 @@ void time_message(const std::string& text, const std::vector<int>& values) {
 void time_expected(const std::string& text, double t) {
   char num[64];
   std::snprintf(num, sizeof num, "%12.2f", t);
-  std::string line = fit("  Expected CPU time " + rtrim(text) + " :" + num + " seconds", 80);
+  std::string line =
+      fixed_text("  Expected CPU time " + trim_right(text) + " :" + num + " seconds", 80);
   if (ts.time_output) write_screen(line);
   log_line(line, 80);
 }
@@ -215,7 +203,8 @@ void time_since_last_call(bool reset) {
     ts.last_time = now;
     return;
   }
-  std::string line = fit("Time for subtask: " + rtrim(sec_min_hour(now - ts.last_time)), 41);
+  std::string line =
+      fixed_text("Time for subtask: " + trim_right(sec_min_hour(now - ts.last_time)), 41);
   write_screen(line);
   ts.last_time = now;
   log_line(line, 41);
@@ -239,7 +228,7 @@ void block_timer_start_long(std::int64_t first, std::int64_t current, std::int64
                             int& status, const std::string& text, bool sibling_average) {
   if (!ts.timer_enabled) return;
   VdtInfo info;
-  info.text = fit(text, 132);
+  info.text = fixed_text(text, 132);
   info.n_first = first;
   info.n_current = current;
   info.n_last = last;
@@ -272,9 +261,9 @@ void time_concat_dyn_out_long(std::int64_t count, const std::string& text) {
   if (!ts.timer_enabled || !ts.time_output || count < 2) return;
   char num[32];
   std::snprintf(num, sizeof num, "%12lld", static_cast<long long>(count));
-  std::string buf = fit(text, 35) + num;
+  std::string buf = fixed_text(text, 35) + num;
   if (!ts.task_dyn_output) ts.task_dyn_output = std::string();
-  *ts.task_dyn_output += rtrim(buf);
+  *ts.task_dyn_output += trim_right(buf);
 }
 
 void time_concat_dyn_out_short(int count, const std::string& text) {
@@ -319,8 +308,8 @@ void estimator_output(double start, const std::string& start_text, int& status) 
   const double elapsed = now - start;
   const double estimate = estimate_time();
   const double remaining = std::max(0.0, estimate - elapsed);
-  std::string line = fit("Estimated task time: " + rtrim(sec_min_hour(estimate)) +
-                             ", Estimated remaining time: " + rtrim(sec_min_hour(remaining)),
+  std::string line = fixed_text("Estimated task time: " + trim_right(sec_min_hour(estimate)) +
+                             ", Estimated remaining time: " + trim_right(sec_min_hour(remaining)),
                          76);
   if ((elapsed > 5 || estimate > 5) &&
       (now - ts.last_output_time > 5 || estimate > 2 * ts.last_est_time)) {

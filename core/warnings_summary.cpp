@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/answer_sink.hpp"
+#include "core/cps.hpp"
 #include "core/messages.hpp"
 
 namespace vexil::core {
@@ -15,28 +16,17 @@ std::string summary;          // "$" + line per remembered line
 std::string plotting_errors;  // "$" + line per collected line
 bool blank_collected = true;
 
-std::string rtrim(const std::string& s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-std::string trim_both(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
-}
 }  // namespace
 
 void fill_summary_of_warnings(const std::string& routine, const std::string& text) {
-  const std::string tag = trim_both(routine);
+  const std::string tag = trim_blanks_tabs(routine);
   if (!tag.empty()) ++n_summary;
   if (n_summary > 5) return;
   if (!tag.empty()) {
     summary += "$WARNING NO. " + std::to_string(n_summary);
     summary += "$Issued by routine: " + tag;
   }
-  const std::string t = trim_both(text);
+  const std::string t = trim_blanks_tabs(text);
   if (t.empty() && tag.empty())
     summary += "$ $";
   else
@@ -86,21 +76,22 @@ int summary_warning_count() { return n_summary; }
 const std::string& summary_of_warnings_text() { return summary; }
 
 void lsi_fill_plotting_errors(const std::string& text) {
-  const std::string t = rtrim(text);
+  const std::string t = trim_right(text);
   if (t.empty()) {
     if (!blank_collected) plotting_errors += "$ ";
     blank_collected = true;
     return;
   }
   if (t == "error" || t == "ERROR:") return;
-  plotting_errors += "$" + trim_both(t);
+  plotting_errors += "$" + trim_blanks_tabs(t);
   blank_collected = false;
 }
 
 int lsi_send_plotting_errors() {
   int status = 0;
   if (!plotting_errors.empty()) {
-    std::string text = rtrim(plotting_errors.substr(0, std::min<std::size_t>(2988, plotting_errors.size())));
+    std::string text =
+        trim_right(plotting_errors.substr(0, std::min<std::size_t>(2988, plotting_errors.size())));
     std::int32_t head[3] = {999, 0, static_cast<std::int32_t>(text.size())};
     std::vector<char> record(sizeof head + text.size());
     std::memcpy(record.data(), head, sizeof head);

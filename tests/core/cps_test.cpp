@@ -157,6 +157,28 @@ TEST(Cps, IntochTable) {
             "      INTNUM was NOT converted\n");
 }
 
+// Trimmed and fixed-width copies: tabs count as blanks only for trim_blanks_tabs.
+TEST(Cps, TrimmedAndFixedWidthCopies) {
+  struct Row { std::string in, right, left, both, blanks_tabs; };
+  const Row rows[] = {
+      {"", "", "", "", ""},
+      {"   ", "", "", "", ""},
+      {"  ab c  ", "  ab c", "ab c  ", "ab c", "ab c"},
+      {"\t a\t ", "\t a\t", "\t a\t ", "\t a\t", "a"},
+      {" \t\t ", " \t\t", "\t\t ", "\t\t", ""},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(trim_right(r.in), r.right) << '"' << r.in << '"';
+    EXPECT_EQ(trim_left(r.in), r.left) << '"' << r.in << '"';
+    EXPECT_EQ(trim(r.in), r.both) << '"' << r.in << '"';
+    EXPECT_EQ(trim_blanks_tabs(r.in), r.blanks_tabs) << '"' << r.in << '"';
+  }
+  EXPECT_EQ(fixed_text("abc", 5), "abc  ");
+  EXPECT_EQ(fixed_text("abcdef", 4), "abcd");
+  EXPECT_EQ(fixed_text("", 3), "   ");
+  EXPECT_EQ(fixed_text("ab  ", 0), "");
+}
+
 TEST(Cps, CompareSearchAndEdit) {
   EXPECT_TRUE(cps_eq_chs("abc  ", "abc"));
   EXPECT_FALSE(cps_eq_chs("abc", "ABC"));
