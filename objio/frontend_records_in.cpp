@@ -232,6 +232,9 @@ int chan_input_hook(const std::string& name, object_structure& tree) {
   return object_chan_input(name, tree, status);
 }
 
+int gen_value_input(generic_element& element, int node_index, const std::string& record,
+                    std::size_t& pos, bool& write_back, bool& given, int& status);
+
 }  // namespace
 
 // ---- record helpers -----------------------------------------------------------------
@@ -270,6 +273,20 @@ bool chan_read_number(const std::string& record, std::size_t& pos, double& value
 
 int gen_chan_input(generic_element& element, int node_index, const std::string& record,
                    std::size_t& pos, bool& write_back, bool& given, int& status) {
+  // A value that cannot be read leaves the element as it was.
+  if (element.type != kGenReference) {
+    generic_element saved = element;
+    gen_value_input(element, node_index, record, pos, write_back, given, status);
+    if (status != 0) element = std::move(saved);
+    return status;
+  }
+  return gen_value_input(element, node_index, record, pos, write_back, given, status);
+}
+
+namespace {
+
+int gen_value_input(generic_element& element, int node_index, const std::string& record,
+                    std::size_t& pos, bool& write_back, bool& given, int& status) {
   status = 0;
   if (!element.is_default) write_back = true;
   given = true;
@@ -294,6 +311,8 @@ int gen_chan_input(generic_element& element, int node_index, const std::string& 
       return report("GEN_CHAN_INPUT", "Invalid data type", status);
   }
 }
+
+}  // namespace
 
 int struct_chan_input(struct_element& structure, const std::vector<int>& node_indices,
                       const std::string& record, std::size_t& pos, bool& write_back,
