@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "classdef/idl_query.hpp"
+#include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "objman/obj_refs.hpp"
 
@@ -26,10 +27,8 @@ constexpr int kNoDefault = -33124572;
 void fatal(const char* tag, const char* text) { core::kal_lsi_send(tag, "FATAL", text); }
 
 std::string trimmed_or_blank(const std::string& text) {
-  const auto last = text.find_last_not_of(' ');
-  if (last == std::string::npos) return " ";
-  const auto first = text.find_first_not_of(' ');
-  return text.substr(first, last - first + 1);
+  std::string t = core::trim(text);
+  return t.empty() ? std::string(" ") : t;
 }
 
 // One step of the class-definition cursor to the next member node.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/cps.hpp"
+
 namespace vexil::objio {
 
 namespace {
@@ -32,12 +34,7 @@ std::string error;
 
 bool error_ok() { return error.empty() || error == "OK"; }
 
-std::string trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::string();
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
+using core::trim;
 
 // Messages keep their leading blanks; trailing blanks are dropped.
 void set_error(std::string_view message) {

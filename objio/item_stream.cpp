@@ -8,6 +8,7 @@
 #include <iterator>
 #include <list>
 
+#include "core/cps.hpp"
 #include "objio/object_parser.hpp"
 
 namespace vexil::objio {
@@ -34,15 +35,7 @@ bool comment_flag = false;
 bool add_prefix = false;
 std::string namestring_prefix;
 
-std::string trim_right(const std::string& s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string::npos ? std::string() : s.substr(0, n + 1);
-}
-
-void fold_lower(std::string& s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-}
+using core::trim_right;
 
 bool lower_mode(const std::string& mode) { return mode == "locase" || mode == "LOCASE"; }
 
@@ -133,7 +126,7 @@ bool is_comment_item(const std::string& t) {
 void oql_store_cstr(const std::string& text, const std::string& mode) {
   take_comment();
   std::string t = trim_right(text);
-  if (lower_mode(mode)) fold_lower(t);
+  if (lower_mode(mode)) core::locase_cps(t);
   append(std::move(t));
 }
 
@@ -141,7 +134,7 @@ void oql_store_pstr(std::string& text, const std::string& mode) {
   take_comment();
   std::string t = std::move(text);
   text.clear();
-  if (lower_mode(mode)) fold_lower(t);
+  if (lower_mode(mode)) core::locase_cps(t);
   append(std::move(t));
 }
 
@@ -363,7 +356,7 @@ void oql_name_prefix_clear() {
 void prefix_to_rv_names(std::string& text, int& status) {
   status = 0;
   std::string low = text;
-  fold_lower(low);
+  core::locase_cps(low);
   size_t h = trim_right(low).size();
   if (h < 6) return;
   std::string result;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "objio/item_stream.hpp"
 #include "objio/object_scanner.hpp"
@@ -30,10 +31,7 @@ void send_block(const std::string& first, const std::string& second) {
   core::kal_lsi_block(" ", " ", second, "flush");
 }
 
-std::string trim_right(const std::string& s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string::npos ? std::string() : s.substr(0, n + 1);
-}
+using core::trim_right;
 
 std::string cut(std::string s, size_t n) {
   if (s.size() > n) s.resize(n);
