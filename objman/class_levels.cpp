@@ -3,9 +3,9 @@
 #include "objman/class_levels.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "classdef/idl_query.hpp"
+#include "core/cps.hpp"
 #include "objman/obj_table.hpp"
 
 namespace vexil::objman {
@@ -13,16 +13,7 @@ namespace {
 
 constexpr int kMaxDepth = 20;
 
-std::string trim_text(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-std::string lower_trim(const std::string& s) {
-  std::string t = trim_text(s);
-  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return t;
-}
+std::string lower_trim(const std::string& s) { return core::to_lower(core::trim(s)); }
 
 // Finds the class (under its current name when a synonym is given) and returns its level.
 bool find_and_count(const std::string& cls, int& level) {
@@ -45,7 +36,7 @@ void step_up(int steps) {
 std::string current_name() {
   std::string name;
   classdef::idl_name_get(name);
-  return trim_text(name);
+  return core::trim(name);
 }
 
 }  // namespace
@@ -53,8 +44,8 @@ std::string current_name() {
 bool om_class_find(const std::string& cls, std::string& newer) {
   bool found = false;
   std::string current;
-  classdef::idl_find_class(trim_text(cls), found, current);
-  newer = trim_text(current);
+  classdef::idl_find_class(core::trim(cls), found, current);
+  newer = core::trim(current);
   return found;
 }
 

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "classdef/idl_query.hpp"
+#include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/messages.hpp"
 #include "objman/class_levels.hpp"
@@ -25,20 +26,9 @@ int om_outunit = 0;
 bool reading_kob_file = false;
 ClassRenameHook class_rename_hook = nullptr;
 
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-std::string trim_right(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-std::string lower_trim(const std::string& s) {
-  std::string t = trim(s);
-  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return t;
-}
+using core::trim;
+using core::trim_right;
+std::string lower_trim(const std::string& s) { return core::to_lower(core::trim(s)); }
 
 // Stored name equals the key (lower case, trimmed), case and surrounding blanks
 // ignored; no allocation, since every look-up scans the whole table.

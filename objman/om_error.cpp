@@ -3,17 +3,12 @@
 
 #include <cctype>
 
+#include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "objman/obj_table.hpp"
 
 namespace vexil::objman {
 namespace {
-
-std::string trim_text(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::string cut80(std::string s) {
   if (s.size() > 80) s.resize(80);
@@ -23,19 +18,19 @@ std::string cut80(std::string s) {
 }  // namespace
 
 void om_error(int obj_no, const std::string& tag, const std::string& level, const std::string& text) {
-  std::string level_word = trim_text(level).substr(0, 19);
+  std::string level_word = core::trim(level).substr(0, 19);
   for (char& c : level_word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   // Take the queued lines now: whatever the message system does, they belong to this report.
   std::vector<std::string> extra;
   extra.swap(error_mess_add_lines);
 
   std::string line = text;
-  if (obj_no != 0 && trim_text(text) == "Object number does not exist" &&
+  if (obj_no != 0 && core::trim(text) == "Object number does not exist" &&
       !om_object_exists(obj_no_err)) {
     std::string name, cls;
     om_get_name(obj_no_err, name);
     om_get_class(obj_no_err, cls);
-    line = "Object " + trim_text(name) + " of class " + trim_text(cls) + " does not exist";
+    line = "Object " + core::trim(name) + " of class " + core::trim(cls) + " does not exist";
   }
 
   std::string heading = " ";
@@ -43,7 +38,7 @@ void om_error(int obj_no, const std::string& tag, const std::string& level, cons
     if (om_object_exists(obj_no)) {
       std::string name;
       om_get_name(obj_no, name);
-      heading = "Message from object " + trim_text(name) + ":";
+      heading = "Message from object " + core::trim(name) + ":";
     } else {
       heading = "Error message due to ghost object";
       level_word = "FATAL";
@@ -63,8 +58,8 @@ void om_mess_log(int obj_no, const std::string& text) {
   om_get_class(obj_no, cls);
   core::write_log("");
   core::write_log("");
-  core::write_log(cut80(" *** Object name:  " + trim_text(name)));
-  core::write_log(cut80(" *** Class name :  " + trim_text(cls)));
+  core::write_log(cut80(" *** Object name:  " + core::trim(name)));
+  core::write_log(cut80(" *** Class name :  " + core::trim(cls)));
   core::write_log(cut80(" *** Message    :  " + text));
   core::write_log("");
 }
