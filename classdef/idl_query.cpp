@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "classdef/idl_tables.hpp"
+#include "core/cps.hpp"
 
 namespace vexil::classdef {
 namespace {
@@ -13,11 +14,7 @@ namespace {
 IdlTables& T() { return idl_tables(); }
 IdlNode* cur() { return idl_node(T().current); }
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
+std::string lower(const std::string& s) { return core::to_lower(s); }
 
 bool is_class_node(const IdlNode& n) { return n.nosubs_type <= 0; }
 
