@@ -12,6 +12,7 @@
 #include "classdef/idl_statements.hpp"
 #include "core/messages.hpp"
 #include "objio/unit_factors.hpp"
+#include "terminal_capture.hpp"
 
 using namespace vexil::objio;
 using Texts = std::vector<std::string>;
@@ -20,41 +21,7 @@ namespace {
 
 const std::string kFixture = std::string(VEXIL_TEST_DATA) + "/objio/data/tree_classes.idl";
 
-// Captures what the message system writes to the terminal.
-class Terminal {
- public:
-  Terminal() : f_(std::tmpfile()) {
-    vexil::core::lsi_reset_state();
-    vexil::core::lsi_command_window_width = 1000;
-    vexil::core::lsi_set_terminal_stream(f_);
-  }
-  ~Terminal() {
-    vexil::core::lsi_set_terminal_stream(stdout);
-    std::fclose(f_);
-    vexil::core::lsi_reset_state();
-  }
-  std::string text() {
-    std::fflush(f_);
-    std::rewind(f_);
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f_)) > 0) out.append(buf, n);
-    return out;
-  }
-  // The first report since the last call (later FATALs of a chain are traced only).
-  std::string take() {
-    std::string all = text();
-    std::string out = all.substr(seen_);
-    seen_ = all.size();
-    vexil::core::kal_lsi_fatal_remove();
-    return out;
-  }
-
- private:
-  std::FILE* f_;
-  std::size_t seen_ = 0;
-};
+using vexil::objio::test::Terminal;
 
 bool has(const std::string& out, const std::string& text) {
   return out.find(text) != std::string::npos;

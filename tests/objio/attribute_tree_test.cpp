@@ -14,6 +14,7 @@
 #include "core/messages.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objman/obj_refs.hpp"
+#include "terminal_capture.hpp"
 
 using namespace vexil::objio;
 
@@ -21,32 +22,7 @@ namespace {
 
 const std::string kFixture = std::string(VEXIL_TEST_DATA) + "/objio/data/tree_classes.idl";
 
-// Captures what the message system writes to the terminal.
-class Terminal {
- public:
-  Terminal() : f_(std::tmpfile()) {
-    vexil::core::lsi_reset_state();
-    vexil::core::lsi_command_window_width = 1000;
-    vexil::core::lsi_set_terminal_stream(f_);
-  }
-  ~Terminal() {
-    vexil::core::lsi_set_terminal_stream(stdout);
-    std::fclose(f_);
-    vexil::core::lsi_reset_state();
-  }
-  std::string text() {
-    std::fflush(f_);
-    std::rewind(f_);
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f_)) > 0) out.append(buf, n);
-    return out;
-  }
-
- private:
-  std::FILE* f_;
-};
+using vexil::objio::test::Terminal;
 
 // The texts appear in the output in this order.
 bool in_order(const std::string& out, const std::vector<std::string>& texts) {
