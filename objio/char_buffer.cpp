@@ -64,4 +64,9 @@ std::string_view char_buf_text() { return std::string_view(p_data).substr(0, sta
 int char_buf_capacity() { return static_cast<int>(p_data.size()); }
 void realloc_buf() { double_once(); }
 
+void char_buf_release() {
+  std::string().swap(p_data);
+  i_pos = 0;
+}
+
 }  // namespace vexil::objio

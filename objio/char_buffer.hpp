@@ -26,5 +26,7 @@ std::string_view char_buf_text();      // the composed characters
 int char_buf_capacity();               // n_alloc (0 before the first start)
 // Doubles the capacity once, keeping the characters written so far.
 void realloc_buf();
+// Frees the storage: the next start allocates 500 characters again (tests).
+void char_buf_release();
 
 }  // namespace vexil::objio

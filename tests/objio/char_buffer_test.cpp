@@ -10,15 +10,17 @@ namespace vexil::objio {
 namespace {
 
 TEST(CharBuffer, OneLongAppendDoublesUntilItFits) {
+  char_buf_release();
   char_buf_init();
   const int start = char_buf_capacity();
-  ASSERT_EQ(start, 500);  // the first start of the process
+  ASSERT_EQ(start, 500);
   add_string_buf(std::string(1600, 'x'), 1600);
   EXPECT_EQ(char_buf_capacity(), 2000);
   EXPECT_EQ(get_pointer_pos(), 1600);
 }
 
 TEST(CharBuffer, GrowsByDoublingAndKeepsText) {
+  char_buf_release();
   char_buf_init();
   EXPECT_EQ(char_buf_capacity(), 500);
   add_string_buf(std::string(500, 'a'), 500);
