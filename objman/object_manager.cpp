@@ -11,6 +11,9 @@
 #include "objio/common_messages.hpp"
 #include "objio/object_scanner.hpp"
 #include "objio/object_writer.hpp"
+#include "objman/cmf_reader.hpp"
+#include "objman/cmf_writer.hpp"
+#include "objman/compute_submission.hpp"
 #include "objman/fnci_table.hpp"
 #include "objman/message_routing.hpp"
 #include "objman/obj_table.hpp"
@@ -41,10 +44,8 @@ bool takes_file_name(const std::string& r) {
 
 // The requests whose subsystems are not part of this build.
 bool not_in_this_build(const std::string& r) {
-  static const char* const words[] = {
-      "listall",        "readcmf",        "appendcmf",  "writecmf",           "writecmf_all",
-      "writecmf_submit", "browse_changed", "browse_changed_since", "browse_changed_functions",
-      "query",          "time_query"};
+  static const char* const words[] = {"listall",         "browse_changed", "browse_changed_since",
+                                      "browse_changed_functions", "query", "time_query"};
   for (const char* w : words)
     if (r == w) return true;
   return false;
@@ -244,10 +245,15 @@ int object_manager(const std::string& request_word, const std::string& arguments
     om_function(first, remainder);
     return fatal_status();
   }
+  if (request == "readcmf") return om_readcmf(file);
+  if (request == "appendcmf") return om_readcmf(file, true);
+  if (request == "writecmf") return om_writecmf(file, remainder, false);
+  if (request == "writecmf_all") return om_writecmf(file, remainder, false, true);
+  if (request == "writecmf_submit") return om_writecmf(file, remainder, true);
   if (request == "reorder_functions") return om_fnci_reorder(remainder);
   if (request == "compute") {
     core::kal_lsi_fatal_remove();
-    return refuse(request);
+    return om_intern_submit(remainder);
   }
   if (request == "copy") return om_copy(first);
   if (not_in_this_build(request)) return refuse(request);

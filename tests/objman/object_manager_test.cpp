@@ -44,9 +44,8 @@ TEST_F(ObjectManager, FirstWordMustBeALegalName) {
 }
 
 TEST_F(ObjectManager, RequestsOfOtherSubsystemsAreRefused) {
-  for (const char* word : {"readcmf", "appendcmf", "listall", "writecmf", "writecmf_all",
-                           "writecmf_submit", "compute", "time_query", "browse_changed",
-                           "browseclass", "browse_real_object"}) {
+  for (const char* word : {"listall", "time_query", "browse_changed", "browseclass",
+                           "browse_real_object"}) {
     EXPECT_EQ(request(word, "x.cmf"), 1) << word;
     EXPECT_TRUE(has(out(), "ERROR: Request >" + std::string(word) +
                                "< is not available in this build"))
@@ -109,6 +108,25 @@ TEST_F(ObjectManager, ObjectRequestRemainder) {
   EXPECT_FALSE(has(out(), "ERROR"));
   request("writeobject", "keep " + path("k.kob"));
   EXPECT_TRUE(has(read("k.kob"), "4.0")) << read("k.kob");
+}
+
+// Command files: the quoted name of "writecmf" may hold a blank, the text after
+// it goes on to the writer; the file reads back into stored commands.
+TEST_F(ObjectManager, CommandFileRequests) {
+  request("function", "job create spin keep");
+  request("function", "job set (speed: 2)");
+  request("function", "job activate");
+  out();
+  EXPECT_EQ(request("writecmf", "\"" + path("my jobs.cmf") + "\" " + path("m.kob") + " job"), 0)
+      << out();
+  const std::string text = read("my jobs.cmf");
+  EXPECT_TRUE(has(text, "spin")) << text;
+  EXPECT_TRUE(has(text, "job")) << text;
+  request("function", "deleteall");
+  ASSERT_EQ(om_current_no_fnci(), 0);
+  EXPECT_EQ(request("readcmf", path("my jobs.cmf")), 0) << out();
+  int c = 0;
+  EXPECT_EQ(om_get_fnci_no("job", c), 0);
 }
 
 TEST_F(ObjectManager, ReorderFunctions) {
