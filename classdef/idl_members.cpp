@@ -48,6 +48,26 @@ bool unit_name_get(const std::string& kind, int position, std::string& name) {
   return false;
 }
 
+// An optional default "_ value" of an integer (integer true) or real member.
+// true when the caller must return (an error was set).
+bool number_default(bool integer) {
+  if (sym() != "_") return false;
+  if (read()) return true;
+  if (at_eof()) {
+    idlpar_err_line("Missing default value");
+    return true;
+  }
+  if (is_integer_token()) {
+    default_value_set(static_cast<double>(idl_token().int_value));
+  } else if (!integer && sym() == "number_dp") {
+    default_value_set(idl_token().dp_value);
+  } else {
+    idlpar_err_line(integer ? "Illegal default integer value" : "Illegal default real value");
+    return true;
+  }
+  return read();
+}
+
 // Appends a node named by the text under the cursor node; the cursor moves to it.
 // true when the caller must return (duplicate name or node table full).
 bool append(const std::string& name) {
@@ -123,22 +143,7 @@ void member_type() {
       const bool integer = sym() == "integer";
       nosubs_type_set(integer ? idl_code_integer : idl_code_real);
       if (read()) return;
-      if (sym() == "_") {
-        if (read()) return;
-        if (at_eof()) {
-          idlpar_err_line("Missing default value");
-          return;
-        }
-        if (is_integer_token()) {
-          default_value_set(static_cast<double>(idl_token().int_value));
-        } else if (!integer && sym() == "number_dp") {
-          default_value_set(idl_token().dp_value);
-        } else {
-          idlpar_err_line(integer ? "Illegal default integer value" : "Illegal default real value");
-          return;
-        }
-        if (read()) return;
-      }
+      if (number_default(integer)) return;
     } else if (sym() == "string") {
       gen_string();
     } else if (sym() == "reference") {
@@ -323,22 +328,7 @@ void gen_item() {
 void gen_unit() {
   nosubs_type_set(idl_code_real);
   if (read()) return;
-  if (sym() == "_") {
-    if (read()) return;
-    if (at_eof()) {
-      idlpar_err_line("Missing default value");
-      return;
-    }
-    if (is_integer_token()) {
-      default_value_set(static_cast<double>(idl_token().int_value));
-    } else if (sym() == "number_dp") {
-      default_value_set(idl_token().dp_value);
-    } else {
-      idlpar_err_line("Illegal default real value");
-      return;
-    }
-    if (read()) return;
-  }
+  if (number_default(false)) return;
   if (at_eof()) {
     idlpar_err_line("Missing unit type spec.");
     return;

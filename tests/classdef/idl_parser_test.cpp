@@ -314,6 +314,8 @@ TEST(IdlParser, EveryErrorTextWithItsLine) {
        line_error("Item list is empty!", 4)},
       {cls + "1\n" + m("x", "_ generic") + "\n" + m("item", "_ a b a") + "\n",
        line_error("Dupplicate attribute names on same level!", 4)},
+      {cls + "1\n" + m("x", "_ generic unit") + "\n_\n", line_error("Missing default value", 4)},
+      {cls + "1\n" + m("x", "_ generic unit _ abc") + "\n", line_error("Illegal default real value", 3)},
       {cls + "1\n" + m("x", "_ generic unit") + "\n", line_error("Missing unit type spec.", 3)},
       {cls + "1\n" + m("x", "_ generic unit time") + "\n", line_error("Illegal or missing unit type spec.", 3)},
       {cls + "1\n" + m("x", "_ generic unit length") + "\n_\n", line_error("Missing default spec.", 4)},
