@@ -20,6 +20,19 @@ struct Row {
   const char* error;
 };
 
+// Evaluates each row: the error text, and the value where it is meaningful.
+void expect_rows(const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expression);
+    std::string error;
+    const double v = f_evaluatefn(row.expression, row.names, row.values, error);
+    EXPECT_EQ(error, row.error);
+    if (!std::isnan(row.value)) {
+      EXPECT_DOUBLE_EQ(v, row.value);
+    }
+  }
+}
+
 TEST(Expression, DocumentedCasesRowByRow) {
   const double nm = NAN;
   const std::vector<Row> rows = {
@@ -68,15 +81,7 @@ TEST(Expression, DocumentedCasesRowByRow) {
       {"(1+2", "", {}, nm, "Unbalanced brackets: (1+2"},
       {"()", "", {}, nm, "Empty brackets encountered: ()"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.expression);
-    std::string error;
-    const double v = f_evaluatefn(row.expression, row.names, row.values, error);
-    EXPECT_EQ(error, row.error);
-    if (!std::isnan(row.value)) {
-      EXPECT_DOUBLE_EQ(v, row.value);
-    }
-  }
+  expect_rows(rows);
 }
 
 TEST(Expression, GroupingAndSigns) {
@@ -101,15 +106,7 @@ TEST(Expression, GroupingAndSigns) {
       {"2<=2", "", {}, 1, "OK"},
       {"3=<2", "", {}, 0, "OK"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.expression);
-    std::string error;
-    const double v = f_evaluatefn(row.expression, row.names, row.values, error);
-    EXPECT_EQ(error, row.error);
-    if (!std::isnan(row.value)) {
-      EXPECT_DOUBLE_EQ(v, row.value);
-    }
-  }
+  expect_rows(rows);
 }
 
 TEST(Expression, FunctionsAndRangeErrors) {
