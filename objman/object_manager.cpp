@@ -107,7 +107,10 @@ int class_rename(const std::string& new_class) {
 
 bool& cr_set_del_command() { return cr_set_del; }
 
-bool om_command_file_run() { return core::cui_file_open && !core::lsi_background && !core::v9p_flag; }
+// During a compute the commands come from the internal queue, not from the file.
+bool om_command_file_run() {
+  return core::cui_file_open && !core::lsi_background && !core::v9p_flag && !core::lsi_cui_compute;
+}
 
 void om_manager_init() {
   if (initialised) return;

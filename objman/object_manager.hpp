@@ -24,8 +24,9 @@ void om_delete_prefix(const std::string& prefix);
 
 // A create, set or delete action ran in the current command-file run or compute.
 bool& cr_set_del_command();
-// Commands come from a command-input file, not under the front end, not in
-// project mode (the reports then carry the command-file line).
+// Commands come from a command-input file (not from the queue of a compute),
+// not under the front end, not in project mode: the reports then carry the
+// command-file line and a command line is held as a temporary stored command.
 bool om_command_file_run();
 
 }  // namespace vexil::objman

@@ -169,6 +169,27 @@ TEST_F(ObjectManagerRun, StoredCommandsThroughTheFunctionRequest) {
   EXPECT_TRUE(has(log, "Function job target: local")) << log;
 }
 
+// A compute runs the active stored commands; their lines come from the queue,
+// so no temporary command is made beside the stored one of the same name.
+TEST_F(ObjectManagerRun, ComputeRunsTheActiveStoredCommands) {
+  const RunResult r = run(
+      "files read all om_model.kob\n"
+      "command function job create get_coor_sys local\n"
+      "command function job set (base: ref(cs))\n"
+      "command function job activate\n"
+      "command function idle create get_coor_sys cs\n"
+      "compute\n"
+      "system touch marker\n"
+      "quit\n");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+  EXPECT_TRUE(folder_.exists("marker"));
+  // Only the active command ran.
+  const std::string result = folder_.read("vexil.out");
+  EXPECT_TRUE(has(result, " local defined in base: cs")) << result;
+  EXPECT_FALSE(has(result, " cs defined in base")) << result;
+}
+
 // A failed read leaves nothing of its file: the objects of a good file read
 // afterwards are written alone.
 TEST_F(ObjectManagerRun, FailedReadLeavesNothingBehind) {
