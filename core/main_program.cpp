@@ -10,6 +10,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "basic/units_constants.hpp"
 #include "classdef/idl_statements.hpp"
 #include "core/clock.hpp"
 #include "core/command_interface.hpp"
@@ -345,6 +346,7 @@ int main_program(int argc, char** argv) {
   // 11-12. Banner and thread count.
   header();
   thread_count_line();
+  basic::constant_init();  // constant tables of the coordinate and unit classes
 
   // 13. Object file and command file of a project.
   if (!run.object_file.empty()) {
