@@ -19,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using cplx = std::complex<double>;
-using ValueFn = std::function<CVec3(int set, int point)>;
 
 using test::FileSizeLimit;
+using test::ValueFn;
 using test::golden;
 using test::lines_of;
 using test::read_file;
@@ -82,29 +82,10 @@ class CutFile : public test::ScratchFolderTest {
   // (the calls stop there). sums receives the record's values after each partition.
   int run(cut_io& io, partition_data& p, int near_far, const ValueFn& value, int n_sets = 1,
           std::vector<CVec3>* sums = nullptr, int e_h = 1) {
-    field_type f;
-    field_type_allocate(f, std::max(1, p.max_points));
-    f.near_far_flag = near_far;
-    f.e_h = e_h;
-    int status = 0;
-    field_lib_io_cut(0, p, io, f, status);
-    if (status != 0) return status;
-    for (int set = 0; set < n_sets; ++set) {
-      for (int ip = 1; ip <= p.n_partitions; ++ip) {
-        const int first = p.first_point[ip - 1], last = p.last_point[ip - 1];
-        f.n_points = last - first + 1;
-        for (int g = first; g <= last; ++g) {
-          CVec3& v = e_h == 1 ? f.e[g - first] : f.h[g - first];
-          v = value(set, g);
-        }
-        field_lib_io_cut(ip, p, io, f, status);
-        if (status != 0) return status;
-        if (sums)
-          for (int g = first; g <= last; ++g) sums->push_back(e_h == 1 ? f.e[g - first] : f.h[g - first]);
-      }
-    }
-    field_lib_io_cut(p.n_partitions + 1, p, io, f, status);
-    return status;
+    auto body = [&](int i_part, field_type& f, int& status) {
+      field_lib_io_cut(i_part, p, io, f, status);
+    };
+    return test::run_body(body, p, near_far, value, n_sets, sums, e_h);
   }
 };
 

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -29,6 +30,34 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
+}
+
+int run_body(const BodyCall& body, const partition_data& p, int near_far, const ValueFn& value,
+             int n_sets, std::vector<CVec3>* sums, int e_h) {
+  field_type f;
+  field_type_allocate(f, std::max(1, p.max_points));
+  f.near_far_flag = near_far;
+  f.e_h = e_h;
+  int status = 0;
+  body(0, f, status);
+  if (status != 0) return status;
+  for (int set = 0; set < n_sets; ++set) {
+    for (int ip = 1; ip <= p.n_partitions; ++ip) {
+      const int first = p.first_point[ip - 1], last = p.last_point[ip - 1];
+      f.n_points = last - first + 1;
+      for (int g = first; g <= last; ++g) {
+        CVec3& v = e_h == 1 ? f.e[g - first] : f.h[g - first];
+        v = value(set, g);
+      }
+      body(ip, f, status);
+      if (status != 0) return status;
+      if (sums)
+        for (int g = first; g <= last; ++g)
+          sums->push_back(e_h == 1 ? f.e[g - first] : f.h[g - first]);
+    }
+  }
+  body(p.n_partitions + 1, f, status);
+  return status;
 }
 
 void ScratchFolderTest::SetUp() {

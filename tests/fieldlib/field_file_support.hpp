@@ -6,10 +6,14 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "fieldlib/cut_file.hpp"
+#include "fieldlib/field_record.hpp"
 
 namespace vexil::fieldlib::test {
 
@@ -23,6 +27,16 @@ void write_file(const fs::path& p, const std::string& text);
 std::string golden(const std::string& name);
 // The lines of text, without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
+
+// Field values of point g (from 1) of a set (from 0).
+using ValueFn = std::function<CVec3(int set, int point)>;
+// One call of a file body: i_part 0 opens, 1..n processes a partition, n + 1 closes.
+using BodyCall = std::function<void(int i_part, field_type& record, int& status)>;
+// Open, every partition of n_sets sets (E filled by value when e_h is 1, else H),
+// close. Returns the first failing status (the calls stop there). sums receives
+// the record's values after each partition.
+int run_body(const BodyCall& body, const partition_data& p, int near_far, const ValueFn& value,
+             int n_sets, std::vector<CVec3>* sums, int e_h = 1);
 
 // A fresh scratch folder dir_ for each test, named by prefix, process and test.
 class ScratchFolderTest : public testing::Test {

@@ -17,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using cplx = std::complex<double>;
-using ValueFn = std::function<CVec3(int set, int point)>;
 
 using test::FileSizeLimit;
+using test::ValueFn;
 using test::golden;
 using test::lines_of;
 using test::read_file;
@@ -121,25 +121,10 @@ class GridFile : public test::ScratchFolderTest {
 
   int run(grid_io& io, partition_data& p, const truncation_data& t, int near_far,
           const ValueFn& value, int n_sets, std::vector<CVec3>* sums = nullptr) {
-    field_type f;
-    field_type_allocate(f, std::max(1, p.max_points));
-    f.near_far_flag = near_far;
-    int status = 0;
-    field_lib_io_grid(0, p, t, io, f, status);
-    if (status != 0) return status;
-    for (int set = 0; set < n_sets; ++set) {
-      for (int ip = 1; ip <= p.n_partitions; ++ip) {
-        const int first = p.first_point[ip - 1], last = p.last_point[ip - 1];
-        f.n_points = last - first + 1;
-        for (int g = first; g <= last; ++g) f.e[g - first] = value(set, g);
-        field_lib_io_grid(ip, p, t, io, f, status);
-        if (status != 0) return status;
-        if (sums)
-          for (int g = first; g <= last; ++g) sums->push_back(f.e[g - first]);
-      }
-    }
-    field_lib_io_grid(p.n_partitions + 1, p, t, io, f, status);
-    return status;
+    auto body = [&](int i_part, field_type& f, int& status) {
+      field_lib_io_grid(i_part, p, t, io, f, status);
+    };
+    return test::run_body(body, p, near_far, value, n_sets, sums);
   }
 };
 
