@@ -38,7 +38,7 @@ TEST_F(CommandFile, FatalInTheThirdCommandEndsTheRun) {
     bool skip_block;  // the FATAL path of the command interface reports the line
   } cases[] = {
       {"bogus word", "ERROR: Command error >BOGUS<", true},
-      {"command object a b ()", "ERROR: Request >object< is not available in this build", false},
+      {"command object a b ()", "ERROR: No objects found!", false},
       {"customize com_window_width 12", "ERROR: Missing or illegal width", false},
   };
   for (const Case& c : cases) {
@@ -92,8 +92,9 @@ TEST_F(CommandFile, AbbreviationsContinuationAndComments) {
   EXPECT_FALSE(has(r.out, "deactivated"));
   EXPECT_FALSE(has(r.out, "end-of-line"));
   EXPECT_TRUE(has(r.out, " INFO: VEXIL\n"));
-  // FILES READ OBJECT reaches the object manager as "readobject".
-  EXPECT_TRUE(has(r.out, "Request >readobject< is not available")) << r.out;
+  // FILES READ OBJECT reaches the object manager as "readobject"; the object
+  // named x.kob has no file to come from.
+  EXPECT_TRUE(has(r.out, "ERROR: KOB file does not exist!")) << r.out;
   EXPECT_EQ(r.exit_status, 1);
 }
 

@@ -176,14 +176,21 @@ TEST_F(Startup, ProjectFileNamesTheCommandFile) {
 }
 
 TEST_F(Startup, ProjectObjectFileGoesToTheObjectManager) {
-  // Reading objects is not part of this build: the requests fail and the run
-  // ends with status 1 without running the command file.
-  folder_.write("job.cmf", "system touch marker\nquit\n");
+  // The project's object file is read before its command file is loaded.
+  folder_.write("job.cmf", "QUIT\n");
+  folder_.write("model.kob", "cs coor_sys (origin: struct(x: 0 m, y: 0 m, z: 1 m))\n");
   folder_.write("p.v9p", "[KOB file]\nmodel.kob\n[CMF file]\njob.cmf\n");
-  const RunResult r = run_vexil({"-nif", "p.v9p"}, folder_.path());
+  RunResult r = run_vexil({"-nif", "p.v9p"}, folder_.path());
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  const std::string out = folder_.read("vexil.out");
+  EXPECT_TRUE(has(out, "Reading kob-file: model.kob")) << out;
+  EXPECT_TRUE(has(out, "Origin :   0.000000E+00 m     0.000000E+00 m     0.100000E+01 m")) << out;
+
+  // A project whose object file is missing ends with status 1.
+  folder_.write("p.v9p", "[KOB file]\nmissing.kob\n[CMF file]\njob.cmf\n");
+  r = run_vexil({"-nif", "p.v9p"}, folder_.path());
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, "Request >readall< is not available in this build")) << r.out;
-  EXPECT_FALSE(folder_.exists("marker"));
+  EXPECT_TRUE(has(r.out, "ERROR: The kob-file has not been read!")) << r.out;
   EXPECT_TRUE(has(r.out, " Total time was "));
 }
 
