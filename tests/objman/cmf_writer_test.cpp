@@ -92,7 +92,7 @@ TEST_F(CmfWriterTest, EveryKindWrittenAndReadBack) {
   EXPECT_EQ(lines[0].substr(0, 31), "//COMMAND OBJECT cut1 get_field");
   EXPECT_EQ(lines[1], "COMMAND OBJECT f1 set (class : feed) s1");
   EXPECT_TRUE(has(lines[2], "power")) << lines[2];
-  EXPECT_EQ(lines[2].substr(lines[2].size() - 19), ", class : feed) s2") << lines[2];
+  EXPECT_EQ(lines[2], "COMMAND OBJECT f2 set ( power : 2.0, class : feed) s2");
   EXPECT_EQ(lines[3], "COMMAND OBJECT cs2 create coor_sys c1");
   EXPECT_EQ(lines[4], "COMMAND OBJECT cs2 delete");
   EXPECT_EQ(lines[5], "COMMAND DELETEALL () d1");
