@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace vexil::runtest {
 
 struct RunResult {
@@ -65,5 +67,22 @@ class Child {
 RunResult run_vexil(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                     const std::string& input = "", double timeout = 60,
                     const std::string& exe = "", const std::string& path_env = "");
+
+// True when text holds part.
+inline bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A test that runs vexil9 in a folder of its own (named by tag) holding the
+// definition files; skipped while vexil9 is not built.
+class RunFolderTest : public ::testing::Test {
+ protected:
+  explicit RunFolderTest(const std::string& tag) : folder_(tag) {}
+  void SetUp() override {
+    if (vexil9_exe().empty()) GTEST_SKIP() << "vexil9 not built";
+    folder_.provide_definition_files();
+  }
+  RunFolder folder_;
+};
 
 }  // namespace vexil::runtest

@@ -10,17 +10,9 @@
 namespace vexil::runtest {
 namespace {
 
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-class Signals : public ::testing::Test {
+class Signals : public RunFolderTest {
  protected:
-  void SetUp() override {
-    if (vexil9_exe().empty()) GTEST_SKIP() << "vexil9 not built";
-    folder_.provide_definition_files();
-  }
-  RunFolder folder_{"signals"};
+  Signals() : RunFolderTest("signals") {}
 };
 
 // The kernel waits for a command on a pipe when the signal arrives.
@@ -31,8 +23,8 @@ TEST_F(Signals, InterruptEndsTheConsoleRun) {
   const RunResult r = child.finish(30);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, " \n \n CTRL+C detected!\n VEXIL aborted by user\n")) << r.out;
-  EXPECT_FALSE(has(r.out, "Total time was"));
+  EXPECT_TRUE(contains(r.out, " \n \n CTRL+C detected!\n VEXIL aborted by user\n")) << r.out;
+  EXPECT_FALSE(contains(r.out, "Total time was"));
 }
 
 TEST_F(Signals, TerminationRequestPausesThenAborts) {
@@ -46,11 +38,11 @@ TEST_F(Signals, TerminationRequestPausesThenAborts) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, " \n Termination request received from the operating system\n VEXIL aborting\n"))
+  EXPECT_TRUE(contains(r.out, " \n Termination request received from the operating system\n VEXIL aborting\n"))
       << r.out;
   EXPECT_GE(seconds, 3.9);
   // The log file was not closed with a stop stamp.
-  EXPECT_FALSE(has(folder_.read("vexil.log"), "Program stopped"));
+  EXPECT_FALSE(contains(folder_.read("vexil.log"), "Program stopped"));
 }
 
 TEST_F(Signals, KeepWindowOpenWaitsForEnter) {
@@ -62,7 +54,7 @@ TEST_F(Signals, KeepWindowOpenWaitsForEnter) {
   child.write_input("\n");
   const RunResult r = child.finish(30);
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_TRUE(has(r.out, "CTRL+C detected!"));
+  EXPECT_TRUE(contains(r.out, "CTRL+C detected!"));
 }
 
 }  // namespace
