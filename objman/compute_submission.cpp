@@ -78,7 +78,7 @@ int om_fnci_command_line(int c, std::string& line) {
   } else {
     std::string args;
     if (function_get_args(c, args) != 0 || core::trim(args).empty()) args = "()";
-    line += args;
+    line += core::trim(args);
   }
   if (user && !root_func_no_args(word)) line += " " + core::trim(name);
   return 0;
