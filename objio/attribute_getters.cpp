@@ -36,6 +36,22 @@ void copy_fixed(const std::vector<std::string>& from, int count, int length,
   for (int i = 0; i < count; ++i) to[i] = fixed(from[i], length);
 }
 
+// End of a read for a fixed-length caller: a failed read (read_status not 0) is
+// reported under tag; else the texts (and expressions) read are cut or padded to length.
+int finish_fixed(const char* tag, int read_status, const std::vector<std::string>& read_texts,
+                 const std::vector<std::string>& read_expressions, int count, int length,
+                 std::vector<std::string>& texts, std::vector<std::string>* expressions) {
+  if (read_status != 0) {
+    fatal(tag, "Error in generic element");
+    return 1;
+  }
+  if (count > 0) {
+    copy_fixed(read_texts, count, length, texts);
+    if (expressions != nullptr) copy_fixed(read_expressions, count, length, *expressions);
+  }
+  return 0;
+}
+
 const attribute_node* find_node(const object_structure& tree, const std::string& name) {
   const int i = find_attribute_index(tree, name);
   return i < 0 ? nullptr : &tree.nodes[static_cast<std::size_t>(i)];
@@ -258,16 +274,9 @@ int get_seq_fixed(const char* tag, const object_structure& tree, const std::stri
                   int& count, std::vector<std::string>* expressions, int length) {
   std::vector<std::string> read_texts;
   std::vector<std::string> read_expressions;
-  if (get_seq_cp(tree, name, as_written, values, read_texts, count,
-                 expressions ? &read_expressions : nullptr) != 0) {
-    fatal(tag, "Error in generic element");
-    return 1;
-  }
-  if (count > 0) {
-    copy_fixed(read_texts, count, length, texts);
-    if (expressions != nullptr) copy_fixed(read_expressions, count, length, *expressions);
-  }
-  return 0;
+  const int rc = get_seq_cp(tree, name, as_written, values, read_texts, count,
+                            expressions ? &read_expressions : nullptr);
+  return finish_fixed(tag, rc, read_texts, read_expressions, count, length, texts, expressions);
 }
 }  // namespace
 
@@ -319,16 +328,9 @@ int get_seq_seq_fixed(const char* tag, const object_structure& tree, const std::
                       std::vector<std::string>* expressions, int length) {
   std::vector<std::string> read_texts;
   std::vector<std::string> read_expressions;
-  if (get_seq_seq_cp(tree, name, as_written, index, values, read_texts, count,
-                     expressions ? &read_expressions : nullptr) != 0) {
-    fatal(tag, "Error in generic element");
-    return 1;
-  }
-  if (count > 0) {
-    copy_fixed(read_texts, count, length, texts);
-    if (expressions != nullptr) copy_fixed(read_expressions, count, length, *expressions);
-  }
-  return 0;
+  const int rc = get_seq_seq_cp(tree, name, as_written, index, values, read_texts, count,
+                                expressions ? &read_expressions : nullptr);
+  return finish_fixed(tag, rc, read_texts, read_expressions, count, length, texts, expressions);
 }
 }  // namespace
 
