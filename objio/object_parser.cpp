@@ -55,6 +55,38 @@ void store_marker(const char* text) {                             // closing mar
   oql_store_put(t);
 }
 
+// Steps over the "(" that opens a list, or reports it missing. true when the
+// construct must stop there.
+bool left_parenthesis() {
+  if (st.kind == Sym::lparen)
+    nextsymbol();
+  else
+    oqlsbpar_error("Missing left parenthesis", false);
+  return st.icode != 0;
+}
+
+// The name of an attribute or struct field and its optional ":". true when the
+// construct must stop there.
+bool attribute_name() {
+  if (st.kind != Sym::namestring) {
+    oqlsbpar_error("Illegal attribute name", true);
+    return true;
+  }
+  if (st.s_p) store_lower(st.namestring);
+  nextsymbol();
+  if (st.kind == Sym::colon) nextsymbol();
+  return st.icode > 0;
+}
+
+// Steps over the current "," and any that follow it. true when reading failed.
+bool skip_commas() {
+  do {
+    nextsymbol();
+    if (st.icode > 0) return true;
+  } while (st.kind == Sym::comma);
+  return false;
+}
+
 void number_construct();
 void reference();
 void struct_construct();
@@ -80,11 +112,7 @@ void reference() {
   if (st.s_p) oql_store_cstr("reference");
   nextsymbol();
   if (st.icode > 0) return;
-  if (st.kind == Sym::lparen)
-    nextsymbol();
-  else
-    oqlsbpar_error("Missing left parenthesis", false);
-  if (st.icode != 0) return;
+  if (left_parenthesis()) return;
   if (st.kind == Sym::namestring) {
     if (st.s_p) {
       std::string prefix;
@@ -111,14 +139,7 @@ void reference() {
 
 // One field of a struct: name, optional ":", value (no struct, no sequence).
 void struct_attrib() {
-  if (st.kind != Sym::namestring) {
-    oqlsbpar_error("Illegal attribute name", true);
-    return;
-  }
-  if (st.s_p) store_lower(st.namestring);
-  nextsymbol();
-  if (st.kind == Sym::colon) nextsymbol();
-  if (st.icode > 0) return;
+  if (attribute_name()) return;
   if (st.kind == Sym::number || is_string_class())
     number_construct();
   else if (st.kind == Sym::kw_ref)
@@ -133,19 +154,12 @@ void struct_construct() {
   if (st.s_p) oql_store_cstr("struct_begin");
   nextsymbol();
   if (st.icode > 0) return;
-  if (st.kind == Sym::lparen)
-    nextsymbol();
-  else
-    oqlsbpar_error("Missing left parenthesis", false);
-  if (st.icode != 0) return;
+  if (left_parenthesis()) return;
   for (;;) {
     struct_attrib();
     if (st.icode != 0) return;
     if (st.kind != Sym::comma) break;
-    do {
-      nextsymbol();
-      if (st.icode > 0) return;
-    } while (st.kind == Sym::comma);
+    if (skip_commas()) return;
     if (st.kind == Sym::rparen) break;
   }
   if (st.kind != Sym::rparen) {
@@ -179,11 +193,7 @@ void sequence() {
   }
   nextsymbol();
   if (st.icode > 0) return;
-  if (st.kind == Sym::lparen)
-    nextsymbol();
-  else
-    oqlsbpar_error("Missing left parenthesis", false);
-  if (st.icode != 0) return;
+  if (left_parenthesis()) return;
   if (st.kind == Sym::rparen) {
     if (!st.s_p) count_slot(no_sequence_elem, no) = 0;
   } else {
@@ -218,11 +228,7 @@ void table() {
   }
   nextsymbol();
   if (st.icode > 0) return;
-  if (st.kind == Sym::lparen)
-    nextsymbol();
-  else
-    oqlsbpar_error("Missing left parenthesis", false);
-  if (st.icode != 0) return;
+  if (left_parenthesis()) return;
   long count = 0;
   while (st.icode < 1) {
     if (st.kind == Sym::number || is_string_class()) {
@@ -248,14 +254,7 @@ void table() {
 
 // Attribute: name, optional ":", value.
 void attribute() {
-  if (st.kind != Sym::namestring) {
-    oqlsbpar_error("Illegal attribute name", true);
-    return;
-  }
-  if (st.s_p) store_lower(st.namestring);
-  nextsymbol();
-  if (st.kind == Sym::colon) nextsymbol();
-  if (st.icode > 0) return;
+  if (attribute_name()) return;
   if (st.kind == Sym::number || is_string_class())
     number_construct();
   else if (st.kind == Sym::kw_struct)
@@ -272,20 +271,13 @@ void attribute() {
 
 // The attribute list of an object, from "(" to the closing ")" (left current).
 void object_data() {
-  if (st.kind == Sym::lparen)
-    nextsymbol();
-  else
-    oqlsbpar_error("Missing left parenthesis", false);
-  if (st.icode != 0) return;
+  if (left_parenthesis()) return;
   if (st.kind == Sym::namestring) {
     for (;;) {
       attribute();
       if (st.icode != 0) return;
       if (st.kind == Sym::comma) {
-        do {
-          nextsymbol();
-          if (st.icode > 0) return;
-        } while (st.kind == Sym::comma);
+        if (skip_commas()) return;
         if (st.kind == Sym::rparen) break;
         continue;
       }
