@@ -24,18 +24,24 @@ constexpr double dxgt4[24] = {
     0.004851465748837247,  0.001903217698196405,  -0.0171229137389591,    0.02906406710413999,
     -0.02792895462980714,  0.01649730841640277,   -0.005598515106924008,  0.0008383862549591172};
 
+// The two twelve-term power series in f of a table (first and second halves).
+void series(const double (&table)[24], double f, double& first, double& second) {
+  double fk = 1.0;
+  for (int k = 0; k < 12; ++k) {
+    first += table[k] * fk;
+    second += table[12 + k] * fk;
+    fk *= f;
+  }
+}
+
 // R = G(sqrt X) for X >= 0; c, s receive cos X and sin X when need_trig (or X is small).
 std::complex<double> g_positive(double X, bool need_trig, double& c, double& s) {
   c = 1.0;
   s = 0.0;
   if (X > 4.0) {
     const double f = 4.0 / X;
-    double C = 0.0, D = 0.0, fk = 1.0;
-    for (int k = 0; k < 12; ++k) {
-      C += dxgt4[k] * fk;
-      D += dxgt4[12 + k] * fk;
-      fk *= f;
-    }
+    double C = 0.0, D = 0.0;
+    series(dxgt4, f, C, D);
     const double sf = std::sqrt(f);
     C *= sf;
     D *= sf;
@@ -47,12 +53,8 @@ std::complex<double> g_positive(double X, bool need_trig, double& c, double& s) 
   }
   if (X > 4.0e-7) {
     const double f = 0.25 * X;
-    double A = 0.0, B = 0.0, fk = 1.0;
-    for (int k = 0; k < 12; ++k) {
-      A += dxle4[k] * fk;
-      B += dxle4[12 + k] * fk;
-      fk *= f;
-    }
+    double A = 0.0, B = 0.0;
+    series(dxle4, f, A, B);
     c = std::cos(X);
     s = std::sin(X);
     const double sf = std::sqrt(f);
