@@ -510,6 +510,10 @@ int object_chan_input_record(const std::string& name, object_structure& tree,
   current_obj_name_set(name);
   if (record.compare(0, 6, "update") == 0) return 0;
   if (record.size() < kRecordValueStart) return report(tag, "Incomplete attribute record", status);
+  // Only a set record (or the blank request of the setters) carries a new value.
+  const std::string request = core::trim(record.substr(0, kRecordField));
+  if (!request.empty() && request.compare(0, 4, "set_") != 0)
+    return report(tag, "Invalid request >" + request + "< for attribute data", status);
   const std::string target = core::trim(record.substr(kRecordField, kRecordField));
   if (!target.empty() && target != core::trim(name))
     return report(tag, "Attribute data for " + target + " cannot be applied to " + core::trim(name),

@@ -118,6 +118,50 @@ TEST_F(SetterTest, TableRowCarriesCellCount) {
   EXPECT_EQ(t.struct_elements[1].nodes[2].generic.text, "b");
 }
 
+std::string num(double v) {
+  std::string s(8, ' ');
+  std::memcpy(s.data(), &v, 8);
+  return s;
+}
+
+// The records the setters compose, byte for byte: the blank request and target,
+// the attribute name padded to 132, then the value data.
+TEST_F(SetterTest, RecordsAreByteExact) {
+  struct Row {
+    const char* attribute;
+    std::vector<double> values;
+    std::vector<std::string> texts;
+    std::vector<std::string> expressions;
+    int count;
+    std::string data;
+  };
+  const Row rows[] = {
+      {"count", {4}, {"x"}, {" "}, 1, num(4) + num(0)},
+      {"size", {2.5}, {""}, {"1 2*r r  "}, 1, num(2.5) + num(7) + "1 2*r r"},
+      {"label", {0}, {"dish  "}, {" "}, 1, num(4) + "dish"},
+      {"label", {0}, {""}, {" "}, 1, num(1) + " "},
+      {"base", {0}, {"cs1"}, {" "}, 1, num(3) + "cs1"},
+      {"length", {1.5}, {"cm"}, {" "}, 1, num(1.5) + num(2) + "cm" + num(0)},
+      {"corner", {1, 2, 3}, {"", "", ""}, {"", "", ""}, 3,
+       num(1) + num(0) + num(2) + num(0) + num(3) + num(0)},
+      {"samples", {1, 2}, {"", ""}, {"", ""}, 2, num(2) + num(1) + num(0) + num(2) + num(0)},
+      {"feeds", {0}, {"f1"}, {""}, 1, num(1) + num(2) + "f1"},
+      {"points", {0.5, 7}, {"", ""}, {"", ""}, 4, num(4) + num(0.5) + num(0) + num(7) + num(0)},
+      {"mesh", {1, 0.5, 0}, {"", "", "ab"}, {"", "", ""}, 2,
+       num(6) + num(1) + num(0) + num(0.5) + num(0) + num(2) + "ab"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.attribute);
+    int status = 1;
+    put_any_att("h1", tree_, r.attribute, r.values, r.texts, true, false, r.count, status,
+                &r.expressions);
+    ASSERT_EQ(status, 0);
+    std::string name = r.attribute;
+    name.resize(132, ' ');
+    EXPECT_EQ(std::string(char_buf_text()), std::string(264, ' ') + name + r.data);
+  }
+}
+
 TEST_F(SetterTest, MissingAttributeTouchesNothing) {
   char_buf_init();
   add_string_buf("kept", 4);

@@ -239,6 +239,11 @@ TEST_F(ChanInputTest, UnknownAttributeAndForeignTarget) {
   EXPECT_DOUBLE_EQ(node("size").generic.real_value, 1.5);
   EXPECT_EQ(set(Record("size", "h1").num(9).num(0)), 0);
   EXPECT_DOUBLE_EQ(node("size").generic.real_value, 9.0);
+  // A get request left behind carries no value.
+  Record get("size", "h1");
+  get.bytes.replace(0, 10, "get_object");
+  EXPECT_EQ(set(get.num(4).num(0)), 1);
+  EXPECT_DOUBLE_EQ(node("size").generic.real_value, 9.0);
 }
 
 // Through object_input: the pending record is consumed, so a refused one never

@@ -91,6 +91,24 @@ TEST_F(ChanOutputTest, SequencesEmptyOrWithTemplate) {
   EXPECT_EQ(bytes(), num(1) + num(0) + num(0) + num(7) + num(0));
 }
 
+TEST_F(ChanOutputTest, TableAnswerCarriesTheCellCount) {
+  make("h1", "holder");
+  std::string record = chan_record_head("set_object", "h1", "mesh");
+  chan_append_number(record, 6);
+  for (int r = 1; r <= 2; ++r) {
+    chan_append_number(record, r);
+    chan_append_number(record, 0);
+    chan_append_number(record, 0.5 * r);
+    chan_append_number(record, 0);
+    chan_append_text(record, r == 1 ? "a" : "");
+  }
+  int status = 1;
+  object_chan_input_record("h1", tree_, record, status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(table_chan_output(*node("mesh").list), 0);
+  EXPECT_EQ(bytes(), record.substr(396));
+}
+
 TEST_F(ChanOutputTest, FailingWriteStopsTheAnswer) {
   sink_.fail_writes = 1;
   int status = 0;
