@@ -14,15 +14,12 @@
 
 using namespace vexil::classdef;
 using vexil::classdef::testing::MessageCapture;
+using vexil::classdef::testing::member_line;
 using vexil::classdef::testing::parse_capturing;
 
 namespace {
 
-std::string m(const std::string& name, const std::string& rest) {
-  std::string s = name;
-  s.resize(32, ' ');
-  return s + rest;
-}
+const auto m = member_line;  // a member line of a test file
 
 std::string fixture(const char* name) { return std::string(VEXIL_TEST_DATA) + "/classdef/data/" + name; }
 

@@ -12,15 +12,12 @@
 
 using namespace vexil::classdef;
 using vexil::classdef::testing::MessageCapture;
+using vexil::classdef::testing::member_line;
 using vexil::classdef::testing::parse_capturing;
 
 namespace {
 
-std::string m(const std::string& name, const std::string& rest) {
-  std::string s = name;
-  s.resize(32, ' ');
-  return s + rest;
-}
+const auto m = member_line;  // a member line of a test file
 
 struct Step {
   std::string name;

@@ -5,19 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "classdef/idl_capture.hpp"
 #include "classdef/idl_scanner.hpp"
 #include "classdef/idl_tables.hpp"
 
 using namespace vexil::classdef;
+using vexil::classdef::testing::member_line;
 
 namespace {
 
-// A line with a name field of 32 columns, the marker column and the rest.
-std::string m(const std::string& name, const std::string& rest) {
-  std::string s = name;
-  s.resize(32, ' ');
-  return s + rest;
-}
+const auto m = member_line;  // a member line of a test file
 
 // Every token of the text as "kind:value" (the keyword alone for keywords).
 std::vector<std::string> tokens(const std::string& text) {
