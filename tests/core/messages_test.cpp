@@ -360,11 +360,20 @@ TEST(Messages, InitUnsetsFileNamesAndQueue) {
 
 // ---- front end ---------------------------------------------------------------------
 
-TEST(MessagesFrontEnd, OneAnswerWithTheFirstLinesHeader) {
+// Messages of a run for a front end: captured streams and an answer sink that
+// keeps what is written and sent (removed again even when a test stops early).
+class MessagesFrontEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_answer_sink(&sink);
+    lsi_background = true;
+  }
+  void TearDown() override { set_answer_sink(nullptr); }
   LsiCapture cap;
   BufferAnswerSink sink;
-  set_answer_sink(&sink);
-  lsi_background = true;
+};
+
+TEST_F(MessagesFrontEnd, OneAnswerWithTheFirstLinesHeader) {
   lsi_threshold = 0;
   lsi_threshold_screen = 0;
   kal_lsi_send("R", "INFO", "first");
@@ -381,25 +390,15 @@ TEST(MessagesFrontEnd, OneAnswerWithTheFirstLinesHeader) {
   kal_lsi_send("R", "FATAL", "third");
   a = decode_message_answer(sink.buffer);
   EXPECT_EQ(a.header, "error");
-  set_answer_sink(nullptr);
 }
 
-TEST(MessagesFrontEnd, HeaderFailureIsLogged) {
-  LsiCapture cap;
-  BufferAnswerSink sink;
+TEST_F(MessagesFrontEnd, HeaderFailureIsLogged) {
   sink.fail_writes = 1;
-  set_answer_sink(&sink);
-  lsi_background = true;
   kal_lsi_send("R", "MESSAGE", "m");
   EXPECT_EQ(cap.log_lines(), (Lines{"FATAL - CHAN_WRITE FAILED!", "MESSAGE: m "}));
-  set_answer_sink(nullptr);
 }
 
-TEST(MessagesFrontEnd, WarningsGoAtOnceDuringComputeAndBreakDropsThem) {
-  LsiCapture cap;
-  BufferAnswerSink sink;
-  set_answer_sink(&sink);
-  lsi_background = true;
+TEST_F(MessagesFrontEnd, WarningsGoAtOnceDuringComputeAndBreakDropsThem) {
   lsi_cui_compute = true;
   kal_lsi_send("R", "WARNING", "sent now");
   ASSERT_EQ(sink.sent.size(), 1u);
@@ -419,14 +418,9 @@ TEST(MessagesFrontEnd, WarningsGoAtOnceDuringComputeAndBreakDropsThem) {
   EXPECT_EQ(summary_warning_count(), before);
   EXPECT_EQ(kal_lsi_queued_lines(), "");
   EXPECT_EQ(cap.log_text().find("after break"), std::string::npos);
-  set_answer_sink(nullptr);
 }
 
-TEST(MessagesFrontEnd, ScreenWritersSendProgressOnlyDuringCompute) {
-  LsiCapture cap;
-  BufferAnswerSink sink;
-  set_answer_sink(&sink);
-  lsi_background = true;
+TEST_F(MessagesFrontEnd, ScreenWritersSendProgressOnlyDuringCompute) {
   write_screen("idle");
   write_cps_split("idle", 79, "SCREEN");
   write_screen_cr("idle");
@@ -438,14 +432,9 @@ TEST(MessagesFrontEnd, ScreenWritersSendProgressOnlyDuringCompute) {
   DecodedAnswer a = decode_message_answer(sink.sent[0]);
   EXPECT_EQ(a.header, "progress");
   EXPECT_EQ(a.lines, (Lines{"\nbusy"}));
-  set_answer_sink(nullptr);
 }
 
-TEST(MessagesFrontEnd, ViewUpdateCollectsErrorRecord) {
-  LsiCapture cap;
-  BufferAnswerSink sink;
-  set_answer_sink(&sink);
-  lsi_background = true;
+TEST_F(MessagesFrontEnd, ViewUpdateCollectsErrorRecord) {
   lsi_update_view_in_progress = true;
   kal_lsi_send("R", "WARNING", "bad view");
   kal_lsi_send("R", "FATAL", "worse");
@@ -462,10 +451,9 @@ TEST(MessagesFrontEnd, ViewUpdateCollectsErrorRecord) {
   EXPECT_EQ(std::string(sink.buffer.begin() + 12, sink.buffer.end()), text);
   EXPECT_TRUE(chan_waiting_data);
   EXPECT_EQ(lsi_plotting_errors_text(), "");
-  set_answer_sink(nullptr);
 }
 
-TEST(MessagesFrontEnd, PlottingErrorRules) {
+TEST(MessagesPlotting, PlottingErrorRules) {
   LsiCapture cap;
   lsi_fill_plotting_errors(" ");
   lsi_fill_plotting_errors("a");
