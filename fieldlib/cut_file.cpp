@@ -139,6 +139,21 @@ int replace_file(const std::string& temp, const std::string& target) {
   return status;
 }
 
+std::string begin_open(const std::string& name, bool reads, int& in_unit, int& out_unit,
+                       body_state& state) {
+  in_unit = -1;
+  out_unit = -1;
+  state.out_is_temp = false;
+  state.out.clear();
+  if (!reads) return {};
+  if (!core::kal_file_exists(name)) return "The file " + name + " does not exist";
+  int unit = -1, st = 0;
+  core::kal_open_read(name, "formatted", unit, st);
+  if (st != 0) return "Could not open file: " + name;
+  in_unit = unit;
+  return {};
+}
+
 int to_int(double v) {
   if (std::isnan(v)) return 0;
   if (v >= 2147483647.0) return std::numeric_limits<int>::max();
@@ -343,21 +358,14 @@ std::string scan_file(cut_io& io, const CutHeader& first) {
 
 void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, bool from_file) {
   const std::string& name = io.file_name;
-  io.in_unit = -1;
-  io.out_unit = -1;
-  state.out_is_temp = false;
-  state.out.clear();
   const bool reads = io.mode == 1 || io.mode == 2;
-  if (reads && !core::kal_file_exists(name)) return fail(io, "The file " + name + " does not exist", status);
   state.n_comp = field.near_far_flag == 2 ? 2 : 3;
+  std::string err = field_file::begin_open(name, reads, io.in_unit, io.out_unit, state);
+  if (!err.empty()) return fail(io, err, status);
 
   if (reads) {
-    int unit = -1, st = 0;
-    core::kal_open_read(name, "formatted", unit, st);
-    if (st != 0) return fail(io, "Could not open file: " + name, status);
-    io.in_unit = unit;
     CutHeader h;
-    std::string err = read_header_lines(io, h, true);
+    err = read_header_lines(io, h, true);
     if (!err.empty()) return fail(io, err, status);
     core::kal_rewind(io.in_unit);
     if (from_file) {

@@ -96,6 +96,10 @@ struct body_state {
   std::string line;          // read buffer
   std::string out;           // write buffer
 };
+// Start of an open: units closed, state emptied; when reads, name must exist and
+// is opened for reading on in_unit. Returns the error text, empty on success.
+std::string begin_open(const std::string& name, bool reads, int& in_unit, int& out_unit,
+                       body_state& state);
 // Truncation to int, clamped (a corrupt file must not give undefined behaviour).
 int to_int(double v);
 // True when the partition record holds entries for partition ip.

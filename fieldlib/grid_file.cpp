@@ -217,20 +217,13 @@ std::vector<std::string> header_pieces(const std::string& text) {
 
 void open_grid(partition_data& p, grid_io& io, field_type& field, int& status, bool from_file) {
   const std::string& name = io.file_name;
-  io.in_unit = -1;
-  io.out_unit = -1;
-  state.out_is_temp = false;
-  state.out.clear();
   state.n_comp = field.near_far_flag == 2 ? 2 : 3;
   const bool reads = io.mode == 1 || io.mode == 2;
-  if (reads && !core::kal_file_exists(name)) return fail(io, "The file " + name + " does not exist", status);
+  const std::string begun = field_file::begin_open(name, reads, io.in_unit, io.out_unit, state);
+  if (!begun.empty()) return fail(io, begun, status);
 
   std::vector<std::string> lines;
   if (reads) {
-    int unit = -1, st = 0;
-    core::kal_open_read(name, "formatted", unit, st);
-    if (st != 0) return fail(io, "Could not open file: " + name, status);
-    io.in_unit = unit;
     const std::string err = read_header(io, p, from_file, lines);
     if (!err.empty()) return fail(io, err, status);
     if (io.mode == 1) return;
