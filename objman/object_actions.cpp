@@ -88,6 +88,7 @@ void set_comment_action(const std::string& name, const std::string& data) {
   if (!created_object("OM_SET_COMMENT", name, n, "WARNING")) return;
   objio::copy_raw_data(data);
   om_message(n, name, class_of(n), "set_comment", 'O');
+  objio::raw_data_clear();  // a refused comment must not reach the next object's input
 }
 
 void check_change_action(const std::string& name) {

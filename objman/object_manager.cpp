@@ -6,6 +6,7 @@
 #include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
+#include "objio/frontend_records_in.hpp"
 #include "objio/item_stream.hpp"
 #include "objio/object_reader.hpp"
 #include "objio/common_messages.hpp"
@@ -124,6 +125,7 @@ void om_manager_init() {
     hooks.object_list_foreign_attr = &objio::object_list_foreign_attr;
   om_set_object_io_hooks(hooks);
   objio::objio_install_writer_hooks();
+  objio::objio_install_chan_input();  // front-end data records reach the object input
   om_set_class_rename_hook(&class_rename);
   cr_set_del = false;
 }
