@@ -104,6 +104,38 @@ TEST_F(ExpressionAttributes, Evaluation) {
   EXPECT_TRUE(objio_exprx_error_get());
 }
 
+// An interpreter error without detail is replaced by one that names the
+// expression; an error that names the failing text is kept as it is.
+TEST_F(ExpressionAttributes, InterpreterErrorsNameTheExpression) {
+  variable("a", 1.5);
+  actual_object_set(kTreeObject, obj_);
+  current_obj_name_set("h1");
+  const struct {
+    std::string record;
+    std::string report;
+  } rows[] = {
+      {"1 a+ a", "ERROR: Expression error: Unknown or illegal input:  a+ in object h1"},
+      {"0 Y+1", "ERROR: Expression error: Unknown or illegal input:  Y+1 in object h1"},
+      {"0 2#3", "ERROR: Expression error: Unknown input: #3 in object h1"},
+      {"0 1+2+", "ERROR: Expression error: Unknown operator: + in object h1"},
+      // The message is cut to 80 characters, the expression with it.
+      {"0 " + std::string(70, '1') + "+",
+       "ERROR: Expression error: Unknown or illegal input:  " + std::string(35, '1') +
+           " in object h1"},
+  };
+  for (const auto& row : rows) {
+    double value = 0;
+    bool computed = true;
+    int status = 0;
+    expression_evaluate(real_with(row.record), value, computed, status);
+    EXPECT_EQ(status, 1) << row.record;
+    EXPECT_FALSE(computed) << row.record;
+    const Lines lines = lines_of(messages());
+    ASSERT_FALSE(lines.empty()) << row.record;
+    EXPECT_EQ(lines[0], row.report) << row.record;
+  }
+}
+
 TEST_F(ExpressionAttributes, VariableValueComesFromItsClassModule) {
   // No test hook: the value is the first attribute of the tree that the
   // real_variable class hands over for "get_object_data".
