@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "basic/coor_sys_commands.hpp"
+#include "basic/class_support.hpp"
 #include "basic/units_constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
@@ -31,27 +32,8 @@ core::RecordStore<CoorSysRecord> records;
 // A dot product of the normalised axes above this is refused (1.0e-4 in single precision).
 constexpr double kOrthogonalityLimit = 9.999999747378752e-05;
 
-void fatal(int obj_no, const char* tag, const std::string& text) {
-  objman::om_error(obj_no, tag, "FATAL", text);
-}
 
-std::string registry_name(int obj_no) {
-  std::string name;
-  objman::om_get_name(obj_no, name);
-  return core::trim_right(name);
-}
-std::string registry_class(int obj_no) {
-  std::string cls;
-  objman::om_get_class(obj_no, cls);
-  return core::trim(cls);
-}
 
-// First four characters of a text, blank padded (A4).
-std::string a4(const std::string& text) {
-  std::string out = text.substr(0, 4);
-  out.resize(4, ' ');
-  return out;
-}
 
 // " Label : " followed by the three components in Fw.d.
 void echo_vector(const char* label, const Vec3& v, int w, int d) {
@@ -124,7 +106,7 @@ int set_steps(int obj_no, CoorSysRecord& record, const std::string& name,
     for (int i = 0; i < 3; ++i) {
       core::append_e(line, values[i], 14, 6);
       line += ' ';
-      line += a4(i < static_cast<int>(texts.size()) ? texts[i] : std::string());
+      line += core::fixed_text(i < static_cast<int>(texts.size()) ? texts[i] : std::string(), 4);
     }
     core::write_log(line);
   }
@@ -205,7 +187,7 @@ int coor_sys_message(int obj_no, const std::string& message) {
   const std::string cls = create ? core::trim(objman::om_message_class()) : registry_class(obj_no);
   std::string root;
   if (objman::get_level_name(cls, 1, root) != 0 || core::trim(root) != "coor_sys") {
-    fatal(obj_no, "COOR_SYS_MESSAGE", "Illegal class name");
+    report_fatal(obj_no, "COOR_SYS_MESSAGE", "Illegal class name");
     return 1;
   }
   const std::string word = core::trim_right(default_message(message));
@@ -225,11 +207,11 @@ int coor_sys_message(int obj_no, const std::string& message) {
   } else if (word == "default") {
     status = coor_sys_default(obj_no, message);
   } else {
-    fatal(obj_no, "COOR_SYS_MESSAGE", "Illegal message");
+    report_fatal(obj_no, "COOR_SYS_MESSAGE", "Illegal message");
     return 1;
   }
   if (status != 0) {
-    fatal(obj_no, "COOR_SYS_MESSAGE", "Error in subroutine called from COOR_SYS_MESSAGE");
+    report_fatal(obj_no, "COOR_SYS_MESSAGE", "Error in subroutine called from COOR_SYS_MESSAGE");
     return 1;
   }
   return 0;
@@ -237,7 +219,7 @@ int coor_sys_message(int obj_no, const std::string& message) {
 
 int coor_sys_create(const std::string& name, const std::string& cls, int& obj_no) {
   auto fail = [&](const std::string& reason) {
-    fatal(obj_no, "COOR_SYS_CREATE", reason + " - object not created.");
+    report_fatal(obj_no, "COOR_SYS_CREATE", reason + " - object not created.");
     return 1;
   };
   obj_no = 0;
@@ -262,7 +244,7 @@ int coor_sys_create(const std::string& name, const std::string& cls, int& obj_no
 
 int coor_sys_del(int obj_no) {
   auto fail = [obj_no](const std::string& reason) {
-    fatal(obj_no, "COOR_SYS_DEL", reason + " - object not deleted.");
+    report_fatal(obj_no, "COOR_SYS_DEL", reason + " - object not deleted.");
     return 1;
   };
   int slot = 0;
@@ -286,7 +268,7 @@ int coor_sys_set(int obj_no) {
       set_steps(obj_no, *record, registry_name(obj_no), registry_class(obj_no), reason) == 0) {
     return 0;
   }
-  fatal(obj_no, "COOR_SYS_SET", reason + " - object not updated");
+  report_fatal(obj_no, "COOR_SYS_SET", reason + " - object not updated");
   objman::om_set_complete(obj_no, false);
   return 1;
 }
@@ -302,10 +284,10 @@ int coor_sys_default(int obj_no, const std::string& message) {
 int coor_sys_init(int obj_no, int slot) {
   (void)slot;
   if (!level_one(obj_no)) {
-    fatal(obj_no, "COOR_SYS_INIT", "Illegal class name");
+    report_fatal(obj_no, "COOR_SYS_INIT", "Illegal class name");
   } else {
     core::internal_error = true;
-    fatal(obj_no, "COOR_SYS_INIT", "Internal error in coordinate system module");
+    report_fatal(obj_no, "COOR_SYS_INIT", "Internal error in coordinate system module");
   }
   return 1;
 }
@@ -316,7 +298,7 @@ int coor_global(int obj_no, Frame& global) {
     return 0;
   }
   auto fail = [obj_no](const char* text) {
-    fatal(obj_no, "COOR_GLOBAL", text);
+    report_fatal(obj_no, "COOR_GLOBAL", text);
     return 1;
   };
   int slot = 0;
@@ -349,7 +331,7 @@ int coor_global_mat(int obj_no, Vec3& origin, std::array<Vec3, 3>& matrix) {
   Frame f;
   if (coor_global(obj_no, f) != 0) {
     core::internal_error = true;
-    fatal(obj_no, "COOR_GLOBAL_MAT", "Not able to get definition of coordinate system.");
+    report_fatal(obj_no, "COOR_GLOBAL_MAT", "Not able to get definition of coordinate system.");
     return 1;
   }
   origin = f.origin;
@@ -362,7 +344,7 @@ int coor_sys_other(int a, int b, Frame& frame) {
   Frame fb;
   if (coor_global(a, fa) != 0 || coor_global(b, fb) != 0) {
     core::internal_error = true;
-    fatal(a, "COOR_SYS_OTHER", "Global coordinates not found");
+    report_fatal(a, "COOR_SYS_OTHER", "Global coordinates not found");
     return 1;
   }
   auto in_b = [&fb](const Vec3& v) {
@@ -377,18 +359,18 @@ int coor_sys_other(int a, int b, Frame& frame) {
 int coor_sys_info(int obj_no, Frame& frame, int& base) {
   std::string root;
   if (objman::get_object_level_name(obj_no, 1, root) != 0 || core::trim(root) != "coor_sys") {
-    fatal(obj_no, "COOR_SYS_INFO", "Illegal class name");
+    report_fatal(obj_no, "COOR_SYS_INFO", "Illegal class name");
     return 1;
   }
   int slot = 0;
   const CoorSysRecord* record = lookup(obj_no, slot);
   if (record == nullptr) {
-    fatal(obj_no, "COOR_SYS_INFO", "Object number does not exist");
+    report_fatal(obj_no, "COOR_SYS_INFO", "Object number does not exist");
     return 1;
   }
   if (!record->initialised) {
     coor_sys_init(obj_no, slot);
-    fatal(obj_no, "COOR_SYS_INFO", "Unable to initialize coordinate system");
+    report_fatal(obj_no, "COOR_SYS_INFO", "Unable to initialize coordinate system");
     return 1;
   }
   frame = Frame{record->origin, record->x_axis, record->y_axis, record->z_axis};

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "basic/class_support.hpp"
 #include "basic/units_constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
@@ -32,26 +33,11 @@ struct ArgumentTree {
 ArgumentTree get_args;
 ArgumentTree change_args;
 
-std::string registry_name(int obj_no) {
-  std::string name;
-  objman::om_get_name(obj_no, name);
-  return core::trim_right(name);
-}
-std::string registry_class(int obj_no) {
-  std::string cls;
-  objman::om_get_class(obj_no, cls);
-  return core::trim(cls);
-}
 bool root_is_coor_sys(int obj_no) {
   std::string root;
   return objman::get_object_level_name(obj_no, 1, root) == 0 && core::trim(root) == "coor_sys";
 }
 
-std::string a4(const std::string& text) {
-  std::string out = text.substr(0, 4);
-  out.resize(4, ' ');
-  return out;
-}
 
 // The unit names as written of the fields of a struct attribute (blank for
 // none), read without conversion or report.
@@ -258,7 +244,7 @@ int coor_sys_change_base(int obj_no) {
     origin[i] = r.origin[i] / factor;
     core::append_e(line, origin[i], 14, 6);
     line += ' ';
-    line += a4(core::trim(units[i]));
+    line += core::fixed_text(core::trim(units[i]), 4);
   }
   core::write_log(line);
   const std::tuple<const char*, Vec3*, const Vec3*> axes[] = {

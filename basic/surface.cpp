@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "basic/class_support.hpp"
 #include "basic/units_constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
@@ -33,9 +34,6 @@ bool is_tabulated_code(int code) {
   }
 }
 
-void fatal(int obj_no, const char* tag, const std::string& text) {
-  objman::om_error(obj_no, tag, "FATAL", text);
-}
 
 int kind_of(const SurfaceRecord& record) {
   return record.kind_codes.empty() ? 0 : record.kind_codes[0];
@@ -126,7 +124,7 @@ int surface_message(int obj_no, const std::string& message) {
     if (reason.empty() && status == 0) return 0;
     if (reason.empty()) reason = "Error returned from subroutine";
   }
-  fatal(obj_no, "SURFACE_MESSAGE", reason + " - message not executed");
+  report_fatal(obj_no, "SURFACE_MESSAGE", reason + " - message not executed");
   return 1;
 }
 
@@ -172,7 +170,7 @@ int surface_create(const std::string& name, const std::string& cls, int& obj_no)
     core::mess_log(name, cls, "Object created");
     return 0;
   }
-  fatal(obj_no, "SURFACE_CREATE", reason + " - object not created");
+  report_fatal(obj_no, "SURFACE_CREATE", reason + " - object not created");
   return 1;
 }
 
@@ -208,7 +206,7 @@ int surface_del(int obj_no, const std::string& name, const std::string& cls) {
     core::mess_log(name, cls, "Object deleted");
     return 0;
   }
-  fatal(obj_no, "SURFACE_DEL", reason + " - object not deleted");
+  report_fatal(obj_no, "SURFACE_DEL", reason + " - object not deleted");
   return 1;
 }
 
@@ -235,7 +233,7 @@ int surface_set(int obj_no, const std::string& name, const std::string& cls) {
     if (reason.empty()) return objman::om_set_complete(obj_no, record->complete);
     record->complete = false;
   }
-  fatal(obj_no, "SURFACE_SET", reason + " - object not updated");
+  report_fatal(obj_no, "SURFACE_SET", reason + " - object not updated");
   return objman::om_set_complete(obj_no, false);
 }
 
@@ -253,7 +251,7 @@ int surface_input_file_changed(int obj_no) {
   int slot = 0;
   if (objman::om_get_pointer(obj_no, slot) != 0 || records.get(slot) == nullptr) {
     objman::error_mess = "Could not get pointer";
-    fatal(obj_no, "SURFACE_INPUT_FILE_CHANGED", objman::error_mess);
+    report_fatal(obj_no, "SURFACE_INPUT_FILE_CHANGED", objman::error_mess);
     return 1;
   }
   return 0;
@@ -285,7 +283,7 @@ double surface_zval(int obj_no, double x, double y, int& status) {
     }
   }
   status = 1;
-  fatal(obj_no, "SURFACE_ZVAL", std::string(reason) + " - no surface parameters calculated");
+  report_fatal(obj_no, "SURFACE_ZVAL", std::string(reason) + " - no surface parameters calculated");
   return z;
 }
 
@@ -312,14 +310,14 @@ int surface_calc(int obj_no, double x, double y, int order, std::array<double, 6
       reason = "Error in subroutine";
     }
   }
-  fatal(obj_no, "SURFACE_CALC", std::string(reason) + " - no surface parameters calculated");
+  report_fatal(obj_no, "SURFACE_CALC", std::string(reason) + " - no surface parameters calculated");
   return 1;
 }
 
 bool surface_plot(int obj_no) {
   int slot = 0;
   if (objman::om_get_pointer(obj_no, slot) != 0 || records.get(slot) == nullptr) {
-    fatal(obj_no, "SURFACE_PLOT", "Error in returning surface pointer");
+    report_fatal(obj_no, "SURFACE_PLOT", "Error in returning surface pointer");
     return false;
   }
   return true;
@@ -339,14 +337,14 @@ double surface_total_z_value(int obj_no, const std::vector<int>& extra, double x
     z += surface_zval(extra[i], x, y, status);
   if (status == 0) return z;
   status = 1;
-  fatal(obj_no, "SURFACE_TOTAL_Z_VALUE", "no surface parameters calculated");
+  report_fatal(obj_no, "SURFACE_TOTAL_Z_VALUE", "no surface parameters calculated");
   return z;
 }
 
 int surface_properties(int obj_no, std::array<bool, 2>& flags) {
   int slot = 0;
   if (objman::om_get_pointer(obj_no, slot) != 0 || records.get(slot) == nullptr) {
-    fatal(obj_no, "SURFACE_PROPERTIES", "Error in returning surface pointer");
+    report_fatal(obj_no, "SURFACE_PROPERTIES", "Error in returning surface pointer");
     return 1;
   }
   flags = {true, false};
@@ -379,7 +377,7 @@ int surface_curve(int obj_no, const numlib::PointTable& points, int i, core::Vec
   }
   objman::error_mess = reason;
   core::internal_error = true;
-  fatal(obj_no, "SURFACE_CURVE", objman::error_mess);
+  report_fatal(obj_no, "SURFACE_CURVE", objman::error_mess);
   return 1;
 }
 
@@ -387,7 +385,7 @@ int surface_fit_points(int obj_no, int& count) {
   int slot = 0;
   if (objman::om_get_pointer(obj_no, slot) != 0 || records.get(slot) == nullptr) {
     core::internal_error = true;
-    fatal(obj_no, "SURFACE_FIT_POINTS", "pointer not found");
+    report_fatal(obj_no, "SURFACE_FIT_POINTS", "pointer not found");
     return 1;
   }
   count = -11;
@@ -401,7 +399,7 @@ const SurfaceRecord* answer_record(int obj_no, const char* tag, int& status) {
   const SurfaceRecord* record = nullptr;
   if (objman::om_get_pointer(obj_no, slot) == 0) record = records.get(slot);
   status = record == nullptr ? 1 : 0;
-  if (record == nullptr) fatal(obj_no, tag, "Illegal class name");
+  if (record == nullptr) report_fatal(obj_no, tag, "Illegal class name");
   return record;
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "basic/class_support.hpp"
 #include "basic/units_constants.hpp"
 #include "basic/wavelength_queries.hpp"
 #include "core/cps.hpp"
@@ -30,25 +31,7 @@ core::RecordStore<WavelengthRecord> records;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kSpeedOfLight = 299792458.0;
 
-void fatal(int obj_no, const char* tag, const std::string& text) {
-  objman::om_error(obj_no, tag, "FATAL", text);
-}
-std::string registry_name(int obj_no) {
-  std::string name;
-  objman::om_get_name(obj_no, name);
-  return core::trim_right(name);
-}
-std::string registry_class(int obj_no) {
-  std::string cls;
-  objman::om_get_class(obj_no, cls);
-  return core::trim(cls);
-}
 
-std::string a4(const std::string& text) {
-  std::string out = text.substr(0, 4);
-  out.resize(4, ' ');
-  return out;
-}
 
 void append_list_text(WavelengthRecord& record, const std::string& piece) {
   record.list_text += piece;
@@ -191,7 +174,7 @@ int frequency_set(int slot, const std::string& name, const std::string& cls) {
         for (int i = 0; i < n; ++i) {
           std::string line = " Frequency No. " + core::fmt_i(i + 1, 4) + "  : ";
           core::append_e(line, values[i], 14, 6);
-          core::write_log(line + " " + a4(units[i]));
+          core::write_log(line + " " + core::fixed_text(units[i], 4));
           append_list_text(record, " " + core::trim_left(core::fmt_f(values[i], 9, 4)) + " " +
                                        core::trim(units[i]) + ",");
         }
@@ -217,7 +200,7 @@ int frequency_set(int slot, const std::string& name, const std::string& cls) {
   }
   // A refused list is not kept: the arrays may hold frequencies, not wavelengths.
   clear_list(record);
-  fatal(record.obj_no, "FREQUENCY_SET", reason);
+  report_fatal(record.obj_no, "FREQUENCY_SET", reason);
   objman::om_set_complete(record.obj_no, false);
   return 1;
 }
@@ -290,7 +273,7 @@ int wavelength_message(int obj_no, const std::string& message) {
     status = wavelength_default(obj_no, message);
   }
   if (status == 0) return 0;
-  fatal(obj_no, "WAVELENGTH_MESSAGE", "invalid message");
+  report_fatal(obj_no, "WAVELENGTH_MESSAGE", "invalid message");
   return 1;
 }
 
@@ -311,7 +294,7 @@ int wavelength_create(const std::string& name, const std::string& cls, int& obj_
     failed = true;
   }
   if (failed) {
-    fatal(obj_no, "WAVELENGTH_CREATE", "Object not created");
+    report_fatal(obj_no, "WAVELENGTH_CREATE", "Object not created");
     return 1;
   }
   record->n_levels = static_cast<int>(record->class_path.size());
@@ -334,7 +317,7 @@ int wavelength_set(int obj_no) {
   std::string reason = "Object number does not exist";
   if (record != nullptr && set_steps(obj_no, slot, *record, reason) == 0) return 0;
   if (record != nullptr) clear_list(*record);
-  fatal(obj_no, "WAVELENGTH_SET", reason);
+  report_fatal(obj_no, "WAVELENGTH_SET", reason);
   objman::om_set_complete(obj_no, false);
   return 1;
 }
@@ -351,7 +334,7 @@ int wavelength_del(int obj_no) {
              objman::om_del(obj_no) != 0;
   }
   if (failed) {
-    fatal(obj_no, "WAVELENGTH_DEL", "Object not deleted");
+    report_fatal(obj_no, "WAVELENGTH_DEL", "Object not deleted");
     return 1;
   }
   return 0;
