@@ -137,6 +137,11 @@ int foreign_default(int obj_no, const std::string& message) {
     io.object_list_foreign_attr(name_of(obj_no), class_of(obj_no), *tree);
     return 0;
   }
+  // Hands the tree over, so that a real variable it uses can push a new value.
+  if (word == "get_object_data") {
+    if (io.object_default_message == nullptr) return 1;
+    return io.object_default_message(name_of(obj_no), class_of(obj_no), word, *tree);
+  }
   return 1;
 }
 

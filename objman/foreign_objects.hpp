@@ -11,13 +11,15 @@ struct object_structure;
 
 namespace vexil::objman {
 
-// "create", "delete", "set", "write", "list_foreign_attributes"; else "Invalid message".
+// "create", "delete", "set", "write", "list_foreign_attributes", "get_object_data";
+// else "Invalid message".
 // obj_no is 0 on "create" (name and class from om_message_name/om_message_class).
 int foreign_message(int obj_no, const std::string& message);
 int foreign_create(const std::string& name, const std::string& cls, int& obj_no);
 int foreign_del(int obj_no);
 int foreign_set(int obj_no);
-int foreign_default(int obj_no, const std::string& message);  // "write", "list_foreign_attributes"
+// "write", "list_foreign_attributes", "get_object_data"; 1 without a report for others.
+int foreign_default(int obj_no, const std::string& message);
 // The attribute tree of a foreign object, nullptr when it has none.
 objio::object_structure* foreign_tree(int obj_no);
 // Record slots: a new empty record in the lowest free slot (slots grow by 20).

@@ -7,6 +7,11 @@
 #include "basic/coor_sys.hpp"
 #include "basic/wavelength.hpp"
 #include "basic_support.hpp"
+#include "classdef/idl_statements.hpp"
+#include "objio/attribute_getters.hpp"
+#include "objio/common_messages.hpp"
+#include "objman/foreign_objects.hpp"
+#include "objman/message_routing.hpp"
 #include "objman/obj_table.hpp"
 
 namespace vexil::basic::test {
@@ -116,6 +121,56 @@ TEST_F(RealVariable, DeleteMakesTheUsersIncomplete) {
   EXPECT_THAT(result(), HasSubstr("  *** Message    :  Object deleted"));
   EXPECT_FALSE(complete("s"));
   EXPECT_EQ(real_variable_record(number_of("a")), nullptr);
+}
+
+// The basic classes and a class that no class module serves (its objects are
+// foreign), with the object layer's reader and common messages installed.
+class RealVariableForeignUser : public RealVariable {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(classdef::idl_parse_string(basic_class_definitions() +
+                                         "class    mast       root\n"
+                                         "1\n"
+                                         "height                          _ generic real\n"),
+              0);
+  }
+  static void TearDownTestSuite() { classdef::idl_parse_string(basic_class_definitions()); }
+  void SetUp() override {
+    RealVariable::SetUp();
+    hooks_ = objman::om_object_io_hooks();
+    objman::om_set_object_io_hooks(objman::ObjectIoHooks{});
+    objio::objio_install_writer_hooks();
+    objman::foreign_reset_records();
+  }
+  void TearDown() override {
+    objman::om_set_object_io_hooks(hooks_);
+    RealVariable::TearDown();
+  }
+  double height(const std::string& name) {
+    const objio::object_structure* tree = objman::foreign_tree(number_of(name));
+    double h = -999.0;
+    std::string text;
+    if (tree == nullptr || objio::get_gen_att(*tree, "height", h, text) != 0) return -999.0;
+    return h;
+  }
+  objman::ObjectIoHooks hooks_;
+};
+
+TEST_F(RealVariableForeignUser, NewValueReachesForeignAndLaterUsers) {
+  // The mast is the newest user: it is updated first, the coordinate system after it.
+  ASSERT_EQ(load_objects("a real_variable(value: 1.0)\n"
+                         "s coor_sys(origin: struct(x: \"2*ref(a)\" m, y: 0 m, z: 0 m))\n"
+                         "m mast(height: \"3*ref(a)\")"),
+            0);
+  EXPECT_EQ(terminal(), "");
+  EXPECT_EQ(height("m"), 3.0);
+  const bool was_complete = complete("m");
+  ASSERT_EQ(load_objects("a real_variable(value: 2.0)"), 0);
+  EXPECT_EQ(terminal(), "");
+  EXPECT_EQ(height("m"), 6.0);
+  EXPECT_EQ(coor_sys_record(number_of("s"))->origin[0], 4.0);
+  EXPECT_EQ(complete("m"), was_complete);
+  EXPECT_TRUE(complete("s"));
 }
 
 }  // namespace

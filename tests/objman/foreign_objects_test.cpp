@@ -52,6 +52,15 @@ std::string listed;
 void fake_list(const std::string& name, const std::string&, objio::object_structure& tree) {
   listed = name + ":" + std::to_string(tree.shadow.items.size());
 }
+// A stand-in for the common messages: the word, the object and its tree.
+std::string handled;
+const objio::object_structure* handled_tree = nullptr;
+int fake_default(const std::string& name, const std::string& cls, const std::string& message,
+                 objio::object_structure& tree) {
+  handled = message + " " + name + " " + cls;
+  handled_tree = &tree;
+  return 0;
+}
 
 class ForeignObjectsTest : public ::testing::Test {
  protected:
@@ -71,6 +80,8 @@ class ForeignObjectsTest : public ::testing::Test {
     written.clear();
     written_unit = -1;
     listed.clear();
+    handled.clear();
+    handled_tree = nullptr;
   }
   void TearDown() override {
     om_set_object_io_hooks(ObjectIoHooks{});
@@ -92,6 +103,7 @@ class ForeignObjectsTest : public ::testing::Test {
     io.object_input = fake_input;
     io.object_write = fake_write;
     io.object_list_foreign_attr = fake_list;
+    io.object_default_message = fake_default;
     om_set_object_io_hooks(io);
   }
 };
@@ -194,16 +206,37 @@ TEST_F(ForeignObjectsTest, WithoutTheObjectLayerReadingAndWritingFail) {
 TEST_F(ForeignObjectsTest, OtherMessagesAreInvalid) {
   install_io();
   const int n = create("m1", "mast");
-  for (const char* message : {"get_channel", "set_channel", "get_object_data", "paint"}) {
+  // Refused although the common messages are there to carry them out.
+  for (const char* message : {"get_channel", "set_channel", "get_comment", "paint"}) {
     Terminal terminal;
     int m = n;
     EXPECT_EQ(send(m, "m1", "mast", message), 1) << message;
     EXPECT_NE(terminal.text().find("Invalid message"), std::string::npos) << message;
   }
+  EXPECT_EQ(handled, "");
   int missing = 99;
   Terminal terminal;
   EXPECT_EQ(send(missing, "zz", "mast", "set"), 1);
   EXPECT_NE(terminal.text().find("does not exist"), std::string::npos) << terminal.text();
+}
+
+// A real variable that the object uses asks for its tree when its value changes.
+TEST_F(ForeignObjectsTest, TreeIsHandedOverForGetObjectData) {
+  install_io();
+  const int n = create("m1", "mast");
+  int m = n;
+  {
+    Terminal terminal;
+    EXPECT_EQ(send(m, "m1", "mast", "get_object_data"), 0);
+    EXPECT_EQ(terminal.text(), "");
+  }
+  EXPECT_EQ(handled, "get_object_data m1 mast");
+  EXPECT_EQ(handled_tree, foreign_tree(n));
+  // Without the object layer there is nothing to hand over with.
+  om_set_object_io_hooks(ObjectIoHooks{});
+  Terminal terminal;
+  EXPECT_EQ(send(m, "m1", "mast", "get_object_data"), 1);
+  EXPECT_NE(terminal.text().find("Invalid message"), std::string::npos);
 }
 
 TEST_F(ForeignObjectsTest, SlotsGrowByTwentyAndTheLowestFreeIsReused) {
