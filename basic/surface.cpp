@@ -71,6 +71,26 @@ const std::string& surface_kind_class(const SurfaceRecord& record) {
 }
 
 SurfaceRecord* surface_record(int slot) { return records.get(slot); }
+
+SurfaceRecord* surface_object_record(int obj_no, int& slot) {
+  slot = 0;
+  if (objman::om_get_pointer(obj_no, slot) != 0) return nullptr;
+  return records.get(slot);
+}
+
+SurfaceRecord* surface_kind_record(int slot, const char* kind) {
+  SurfaceRecord* record = surface_record(slot);
+  if (record == nullptr || surface_kind_class(*record) != kind) return nullptr;
+  return record;
+}
+
+int surface_kind_fail(int obj_no, const char* tag, const std::string& reason, bool internal) {
+  objman::error_mess = reason;
+  if (internal) core::internal_error = true;
+  objman::om_error(obj_no, tag, "FATAL", objman::error_mess);
+  return 1;
+}
+
 int surface_max_pointers() { return records.max_pointers(); }
 
 void surface_cache_reset() {

@@ -84,6 +84,44 @@ const std::string& surface_kind_class(const SurfaceRecord& record);
 
 // Record of the slot (nullptr when unused); the kinds reach their record by it.
 SurfaceRecord* surface_record(int slot);
+// Record of the object (nullptr when it has no slot or its slot no record); slot gets the slot.
+SurfaceRecord* surface_object_record(int obj_no, int& slot);
+// Record of the slot when its level-2 class is `kind`, else nullptr.
+SurfaceRecord* surface_kind_record(int slot, const char* kind);
+// FATAL of a kind routine: error_mess := reason, the internal-error flag raised for
+// everything but the value checks (internal). Returns 1.
+int surface_kind_fail(int obj_no, const char* tag, const std::string& reason, bool internal);
+// Reads and echoes the vertex (2a) and foci (2c) distances of a hyperboloid or an
+// ellipsoid, each when given; each must be positive, a refused one stays not given.
+// False with the reason and its internal flag (for surface_kind_fail) on a refusal.
+bool surface_conic_distances(objio::object_structure& tree, double& vertex_distance,
+                             bool& vertex_given, double& foci_distance, bool& foci_given,
+                             std::string& reason, bool& internal);
+
+// One-object cache of a kind: the object last evaluated, its kind data and record.
+template <class Data>
+struct SurfaceKindCache {
+  int last_obj_no = 0;
+  Data* p = nullptr;
+  SurfaceRecord* p_surf = nullptr;
+  void reset() { *this = SurfaceKindCache{}; }
+  bool holds(int obj_no) const { return obj_no == last_obj_no && p != nullptr; }
+  // Kind data (record->*member) of the object, through the cache; nullptr after
+  // the FATAL of tag when the object has no such data.
+  Data* get(int obj_no, const char* tag, std::unique_ptr<Data> SurfaceRecord::*member) {
+    if (holds(obj_no)) return p;
+    int slot = 0;
+    SurfaceRecord* record = surface_object_record(obj_no, slot);
+    if (record == nullptr || !(record->*member)) {
+      surface_kind_fail(obj_no, tag, "Not able to get object pointer index", true);
+      return nullptr;
+    }
+    last_obj_no = obj_no;
+    p_surf = record;
+    p = (record->*member).get();
+    return p;
+  }
+};
 int surface_max_pointers();     // slots of the record store
 void surface_cache_reset();     // forgets the objects last evaluated, in every kind
 void surface_reset_records();   // frees every record (a new run, tests)

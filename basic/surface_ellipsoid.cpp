@@ -8,12 +8,10 @@
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
-#include "core/run_state.hpp"
 #include "numlib/roots.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objio/object_reader.hpp"
 #include "objman/obj_table.hpp"
-#include "objman/om_error.hpp"
 
 namespace vexil::basic {
 namespace {
@@ -21,43 +19,12 @@ namespace {
 constexpr double kDegree = 0.017453292519943295;
 constexpr const char* kCalc = "ELLIPSOIDAL_SURFACE_CALC";
 
-// One-object cache.
-int last_obj_no = 0;
-EllipsoidData* p = nullptr;
-SurfaceRecord* p_surf = nullptr;
+SurfaceKindCache<EllipsoidData> cache;
 // Object and clock value of the last reported out-of-region failure of a tilted
 // ellipsoid: repeated failures there are not reported again (status still 1).
 int iflag = 0;
 int iflag_time = 0;
 bool last_failure_reported = true;
-
-int fail(int obj_no, const char* tag, const std::string& reason, bool internal) {
-  objman::error_mess = reason;
-  if (internal) core::internal_error = true;
-  objman::om_error(obj_no, tag, "FATAL", objman::error_mess);
-  return 1;
-}
-
-SurfaceRecord* kind_record(int slot) {
-  SurfaceRecord* record = surface_record(slot);
-  if (record == nullptr || surface_kind_class(*record) != "ellipsoid") return nullptr;
-  return record;
-}
-
-EllipsoidData* ellipsoid_of(int obj_no) {
-  if (obj_no == last_obj_no && p != nullptr) return p;
-  int slot = 0;
-  SurfaceRecord* record = nullptr;
-  if (objman::om_get_pointer(obj_no, slot) == 0) record = surface_record(slot);
-  if (record == nullptr || !record->ellipsoid) {
-    fail(obj_no, kCalc, "Not able to get object pointer index", true);
-    return nullptr;
-  }
-  last_obj_no = obj_no;
-  p_surf = record;
-  p = record->ellipsoid.get();
-  return p;
-}
 
 std::string two_numbers(double u, double v) {
   return core::trim_right(core::fmt_g(u, 14, 6) + core::fmt_g(v, 14, 6));
@@ -65,19 +32,15 @@ std::string two_numbers(double u, double v) {
 
 }  // namespace
 
-void ellipsoidal_surface_cache_reset() {
-  last_obj_no = 0;
-  p = nullptr;
-  p_surf = nullptr;
-}
+void ellipsoidal_surface_cache_reset() { cache.reset(); }
 
 bool ellipsoidal_surface_failure_reported() { return last_failure_reported; }
 
 int ellipsoidal_surface_create(int obj_no, int slot) {
   ellipsoidal_surface_cache_reset();
-  SurfaceRecord* record = kind_record(slot);
+  SurfaceRecord* record = surface_kind_record(slot, "ellipsoid");
   if (record == nullptr)
-    return fail(obj_no, "ELLIPSOIDAL_SURFACE_CREATE", "Illegal class name", true);
+    return surface_kind_fail(obj_no, "ELLIPSOIDAL_SURFACE_CREATE", "Illegal class name", true);
   record->evaluation_outside = false;
   record->ellipsoid = std::make_unique<EllipsoidData>();
   record->kind_codes.at(0) = kSurfaceEllipsoid;
@@ -86,10 +49,12 @@ int ellipsoidal_surface_create(int obj_no, int slot) {
 
 int ellipsoidal_surface_del(int obj_no, int slot) {
   ellipsoidal_surface_cache_reset();
-  SurfaceRecord* record = kind_record(slot);
-  if (record == nullptr) return fail(obj_no, "ELLIPSOIDAL_SURFACE_DEL", "Illegal class name", true);
+  SurfaceRecord* record = surface_kind_record(slot, "ellipsoid");
+  if (record == nullptr)
+    return surface_kind_fail(obj_no, "ELLIPSOIDAL_SURFACE_DEL", "Illegal class name", true);
   if (!record->ellipsoid)
-    return fail(obj_no, "ELLIPSOIDAL_SURFACE_DEL", "Not able to deallocate class data", true);
+    return surface_kind_fail(obj_no, "ELLIPSOIDAL_SURFACE_DEL", "Not able to deallocate class data",
+                             true);
   record->ellipsoid.reset();
   return 0;
 }
@@ -97,40 +62,24 @@ int ellipsoidal_surface_del(int obj_no, int slot) {
 int ellipsoidal_surface_set(int obj_no, int slot, const std::string& name) {
   ellipsoidal_surface_cache_reset();
   constexpr const char* kTag = "ELLIPSOIDAL_SURFACE_SET";
-  SurfaceRecord* record = kind_record(slot);
+  SurfaceRecord* record = surface_kind_record(slot, "ellipsoid");
   if (record == nullptr || !record->ellipsoid) {
     if (record != nullptr) record->complete = false;
-    return fail(obj_no, kTag, "Illegal class name", true);
+    return surface_kind_fail(obj_no, kTag, "Illegal class name", true);
   }
   EllipsoidData& e = *record->ellipsoid;
   objio::object_structure& tree = record->attributes;
   auto refuse = [&](const std::string& reason, bool internal) {
     record->complete = false;
-    return fail(obj_no, kTag, reason, internal);
+    return surface_kind_fail(obj_no, kTag, reason, internal);
   };
   if (objio::object_input(name, tree) != 0) return refuse("Object data does not exist", true);
 
-  if (objio::is_defined(tree, "vertex_distance")) {
-    e.vertex_given = false;
-    double value = 0.0;
-    if (!surface_echo_length(tree, "vertex_distance", " Distance between the vertices, 2a : ",
-                             "  and in SI units                  : ", value))
-      return refuse("Object not set", true);
-    // A zero or negative major axis gives no ellipsoid around the stated foci.
-    if (value <= 0.0) return refuse("The distance between the vertices must be positive", false);
-    e.vertex_distance = value;
-    e.vertex_given = true;
-  }
-  if (objio::is_defined(tree, "foci_distance")) {
-    e.foci_given = false;
-    double value = 0.0;
-    if (!surface_echo_length(tree, "foci_distance", " Distance between the foci, 2c     : ",
-                             "  and in SI units                  : ", value))
-      return refuse("Object not set", true);
-    if (value <= 0.0) return refuse("The distance between the foci must be positive", false);
-    e.foci_distance = value;
-    e.foci_given = true;
-  }
+  std::string reason;
+  bool internal = false;
+  if (!surface_conic_distances(tree, e.vertex_distance, e.vertex_given, e.foci_distance,
+                               e.foci_given, reason, internal))
+    return refuse(reason, internal);
   if (objio::is_defined(tree, "axis_angle")) {
     e.angle_given = false;
     double degrees = 0.0;
@@ -179,7 +128,7 @@ int ellipsoidal_surface_calc(int obj_no, double x, double y, int order,
                              std::array<double, 6>& values) {
   values = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   last_failure_reported = true;
-  const EllipsoidData* e = ellipsoid_of(obj_no);
+  const EllipsoidData* e = cache.get(obj_no, kCalc, &SurfaceRecord::ellipsoid);
   if (e == nullptr) return 1;
 
   if (e->axis_angle == 0.0) {
@@ -191,13 +140,15 @@ int ellipsoidal_surface_calc(int obj_no, double x, double y, int order,
       core::write_log(kText);
       core::write_log("   in point x,y : " + two_numbers(x, y));
       core::write_log("   and with B**2 and determinant: " + two_numbers(e->b2, d));
-      return fail(obj_no, kCalc, kText, false);
+      return surface_kind_fail(obj_no, kCalc, kText, false);
     }
     const double r = std::sqrt(d);
     values[0] = e->c - e->a_over_b * r;
     if (order == 0) return 0;
     // On the outline itself the slopes are infinite.
-    if (r == 0.0) return fail(obj_no, kCalc, " Attempt to evaluate surface derivatives failed", false);
+    if (r == 0.0)
+      return surface_kind_fail(obj_no, kCalc, " Attempt to evaluate surface derivatives failed",
+                               false);
     const double k = e->a_over_b / r;
     values[1] = k * x;
     values[2] = k * y;
@@ -222,14 +173,16 @@ int ellipsoidal_surface_calc(int obj_no, double x, double y, int order,
     }
     iflag = obj_no;
     iflag_time = now;
-    return fail(obj_no, kCalc, " Attempt to evaluate surface outside its region of definition ",
-                false);
+    return surface_kind_fail(
+        obj_no, kCalc, " Attempt to evaluate surface outside its region of definition ", false);
   }
   const double z = root1 < root2 ? root1 : root2;
   values[0] = z;
   if (order == 0) return 0;
   const double d = 2.0 * qa * z + qb;
-  if (d == 0.0) return fail(obj_no, kCalc, " Attempt to evaluate surface derivatives failed", false);
+  if (d == 0.0)
+    return surface_kind_fail(obj_no, kCalc, " Attempt to evaluate surface derivatives failed",
+                             false);
   const double n = -d;
   const double zx = (2.0 * e->q_xx * x + e->q_x + e->q_xz * z) / n;
   const double zy = 2.0 * e->q_yy * y / n;
@@ -248,7 +201,7 @@ double ellipsoidal_surface_zval(int obj_no, double x, double y, int& status) {
   if (status == 0) return values[0];
   status = 1;
   if (last_failure_reported)
-    fail(obj_no, "ELLIPSOIDAL_SURFACE_ZVAL", "No z value", true);
+    surface_kind_fail(obj_no, "ELLIPSOIDAL_SURFACE_ZVAL", "No z value", true);
   return 0.0;
 }
 

@@ -8,37 +8,31 @@
 
 #include "basic/surface.hpp"
 #include "core/cps.hpp"
-#include "core/run_state.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objio/object_reader.hpp"
-#include "objman/obj_table.hpp"
-#include "objman/om_error.hpp"
 
 namespace vexil::basic {
 namespace {
 
 // One-object caches: the object last evaluated, its kind data and its record.
-int par_last_obj_no = 0;
-ParaboloidData* par_p = nullptr;
-SurfaceRecord* par_p_surf = nullptr;
-int hyp_last_obj_no = 0;
-HyperboloidData* hyp_p = nullptr;
-SurfaceRecord* hyp_p_surf = nullptr;
+SurfaceKindCache<ParaboloidData> par_cache;
+SurfaceKindCache<HyperboloidData> hyp_cache;
 
-// Reports a FATAL of the routine; the internal-error note for everything but
-// the value checks.
-int fail(int obj_no, const char* tag, const std::string& reason, bool internal) {
-  objman::error_mess = reason;
-  if (internal) core::internal_error = true;
-  objman::om_error(obj_no, tag, "FATAL", objman::error_mess);
-  return 1;
-}
-
-// The record of the slot when its level-2 class is the kind's, else nullptr.
-SurfaceRecord* kind_record(int slot, const char* kind) {
-  SurfaceRecord* record = surface_record(slot);
-  if (record == nullptr || surface_kind_class(*record) != kind) return nullptr;
-  return record;
+// Echo and check of one distance of a conic kind when given: 0 accepted or absent,
+// 1 a getter failed, 2 not positive.
+int conic_distance(objio::object_structure& tree, const char* attribute, const char* label,
+                   double& distance, bool& given) {
+  if (!objio::is_defined(tree, attribute)) return 0;
+  given = false;
+  double value = 0.0;
+  if (!surface_echo_length(tree, attribute, label, "  and in SI units                  : ", value))
+    return 1;
+  // A zero or negative distance gives no conic with the stated foci (a plane or
+  // the other sheet of a hyperboloid).
+  if (value <= 0.0) return 2;
+  distance = value;
+  given = true;
+  return 0;
 }
 
 }  // namespace
@@ -58,18 +52,32 @@ bool surface_echo_length(objio::object_structure& tree, const char* attribute,
   return true;
 }
 
+bool surface_conic_distances(objio::object_structure& tree, double& vertex_distance,
+                             bool& vertex_given, double& foci_distance, bool& foci_given,
+                             std::string& reason, bool& internal) {
+  int status =
+      conic_distance(tree, "vertex_distance",
+                     " Distance between the vertices, 2a : ", vertex_distance, vertex_given);
+  if (status == 2) reason = "The distance between the vertices must be positive";
+  if (status == 0) {
+    status = conic_distance(tree, "foci_distance",
+                            " Distance between the foci, 2c     : ", foci_distance, foci_given);
+    if (status == 2) reason = "The distance between the foci must be positive";
+  }
+  if (status == 1) reason = "Object not set";
+  internal = status == 1;
+  return status == 0;
+}
+
 // ---- paraboloid ------------------------------------------------------------------
 
-void paraboloid_cache_reset() {
-  par_last_obj_no = 0;
-  par_p = nullptr;
-  par_p_surf = nullptr;
-}
+void paraboloid_cache_reset() { par_cache.reset(); }
 
 int paraboloid_create(int obj_no, int slot) {
   paraboloid_cache_reset();
-  SurfaceRecord* record = kind_record(slot, "paraboloid");
-  if (record == nullptr) return fail(obj_no, "PARABOLOID_CREATE", "Illegal class name", true);
+  SurfaceRecord* record = surface_kind_record(slot, "paraboloid");
+  if (record == nullptr)
+    return surface_kind_fail(obj_no, "PARABOLOID_CREATE", "Illegal class name", true);
   record->paraboloid = std::make_unique<ParaboloidData>();
   record->kind_codes.at(0) = kSurfaceParaboloid;
   return 0;
@@ -77,10 +85,11 @@ int paraboloid_create(int obj_no, int slot) {
 
 int paraboloid_del(int obj_no, int slot) {
   paraboloid_cache_reset();
-  SurfaceRecord* record = kind_record(slot, "paraboloid");
-  if (record == nullptr) return fail(obj_no, "PARABOLOID_DEL", "Illegal class name", true);
+  SurfaceRecord* record = surface_kind_record(slot, "paraboloid");
+  if (record == nullptr)
+    return surface_kind_fail(obj_no, "PARABOLOID_DEL", "Illegal class name", true);
   if (!record->paraboloid)
-    return fail(obj_no, "PARABOLOID_DEL", "Not able to deallocate class data", true);
+    return surface_kind_fail(obj_no, "PARABOLOID_DEL", "Not able to deallocate class data", true);
   record->paraboloid.reset();
   return 0;
 }
@@ -88,16 +97,16 @@ int paraboloid_del(int obj_no, int slot) {
 int paraboloid_set(int obj_no, int slot, const std::string& name) {
   paraboloid_cache_reset();
   constexpr const char* kTag = "PARABOLOID_SET";
-  SurfaceRecord* record = kind_record(slot, "paraboloid");
+  SurfaceRecord* record = surface_kind_record(slot, "paraboloid");
   if (record == nullptr || !record->paraboloid) {
     if (record != nullptr) record->complete = false;
-    return fail(obj_no, kTag, "Illegal class name", true);
+    return surface_kind_fail(obj_no, kTag, "Illegal class name", true);
   }
   ParaboloidData& p = *record->paraboloid;
   objio::object_structure& tree = record->attributes;
   auto refuse = [&](const std::string& reason, bool internal) {
     record->complete = false;
-    return fail(obj_no, kTag, reason, internal);
+    return surface_kind_fail(obj_no, kTag, reason, internal);
   };
   if (objio::object_input(name, tree) != 0) return refuse("Object data does not exist", true);
 
@@ -134,26 +143,8 @@ int paraboloid_set(int obj_no, int slot, const std::string& name) {
   return 0;
 }
 
-namespace {
-// Kind data of a paraboloid for an evaluation, through the cache.
-ParaboloidData* paraboloid_of(int obj_no, const char* tag) {
-  if (obj_no == par_last_obj_no && par_p != nullptr) return par_p;
-  int slot = 0;
-  SurfaceRecord* record = nullptr;
-  if (objman::om_get_pointer(obj_no, slot) == 0) record = surface_record(slot);
-  if (record == nullptr || !record->paraboloid) {
-    fail(obj_no, tag, "Not able to get object pointer index", true);
-    return nullptr;
-  }
-  par_last_obj_no = obj_no;
-  par_p_surf = record;
-  par_p = record->paraboloid.get();
-  return par_p;
-}
-}  // namespace
-
 double paraboloid_zval(int obj_no, double x, double y, int& status) {
-  const ParaboloidData* p = paraboloid_of(obj_no, "PARABOLOID_ZVAL");
+  const ParaboloidData* p = par_cache.get(obj_no, "PARABOLOID_ZVAL", &SurfaceRecord::paraboloid);
   status = p == nullptr ? 1 : 0;
   if (p == nullptr) return 0.0;
   const double u = x - p->vertex[0], v = y - p->vertex[1];
@@ -161,7 +152,7 @@ double paraboloid_zval(int obj_no, double x, double y, int& status) {
 }
 
 int paraboloid_calc(int obj_no, double x, double y, int order, std::array<double, 6>& values) {
-  const ParaboloidData* p = paraboloid_of(obj_no, "PARABOLOID_CALC");
+  const ParaboloidData* p = par_cache.get(obj_no, "PARABOLOID_CALC", &SurfaceRecord::paraboloid);
   if (p == nullptr) return 1;
   const double u = x - p->vertex[0], v = y - p->vertex[1];
   values[0] = (u * u + v * v) * p->c1 + p->vertex[2];
@@ -177,16 +168,13 @@ int paraboloid_calc(int obj_no, double x, double y, int order, std::array<double
 
 // ---- hyperboloid -----------------------------------------------------------------
 
-void hyperboloid_cache_reset() {
-  hyp_last_obj_no = 0;
-  hyp_p = nullptr;
-  hyp_p_surf = nullptr;
-}
+void hyperboloid_cache_reset() { hyp_cache.reset(); }
 
 int hyperboloid_create(int obj_no, int slot) {
   hyperboloid_cache_reset();
-  SurfaceRecord* record = kind_record(slot, "hyperboloid");
-  if (record == nullptr) return fail(obj_no, "HYPERBOLOID_CREATE", "Illegal class name", true);
+  SurfaceRecord* record = surface_kind_record(slot, "hyperboloid");
+  if (record == nullptr)
+    return surface_kind_fail(obj_no, "HYPERBOLOID_CREATE", "Illegal class name", true);
   record->hyperboloid = std::make_unique<HyperboloidData>();
   record->kind_codes.at(0) = kSurfaceHyperboloid;
   return 0;
@@ -194,10 +182,11 @@ int hyperboloid_create(int obj_no, int slot) {
 
 int hyperboloid_del(int obj_no, int slot) {
   hyperboloid_cache_reset();
-  SurfaceRecord* record = kind_record(slot, "hyperboloid");
-  if (record == nullptr) return fail(obj_no, "HYPERBOLOID_DEL", "Illegal class name", true);
+  SurfaceRecord* record = surface_kind_record(slot, "hyperboloid");
+  if (record == nullptr)
+    return surface_kind_fail(obj_no, "HYPERBOLOID_DEL", "Illegal class name", true);
   if (!record->hyperboloid)
-    return fail(obj_no, "HYPERBOLOID_DEL", "Not able to deallocate class data", true);
+    return surface_kind_fail(obj_no, "HYPERBOLOID_DEL", "Not able to deallocate class data", true);
   record->hyperboloid.reset();
   return 0;
 }
@@ -205,41 +194,24 @@ int hyperboloid_del(int obj_no, int slot) {
 int hyperboloid_set(int obj_no, int slot, const std::string& name) {
   hyperboloid_cache_reset();
   constexpr const char* kTag = "HYPERBOLOID_SET";
-  SurfaceRecord* record = kind_record(slot, "hyperboloid");
+  SurfaceRecord* record = surface_kind_record(slot, "hyperboloid");
   if (record == nullptr || !record->hyperboloid) {
     if (record != nullptr) record->complete = false;
-    return fail(obj_no, kTag, "Illegal class name", true);
+    return surface_kind_fail(obj_no, kTag, "Illegal class name", true);
   }
   HyperboloidData& p = *record->hyperboloid;
   objio::object_structure& tree = record->attributes;
   auto refuse = [&](const std::string& reason, bool internal) {
     record->complete = false;
-    return fail(obj_no, kTag, reason, internal);
+    return surface_kind_fail(obj_no, kTag, reason, internal);
   };
   if (objio::object_input(name, tree) != 0) return refuse("Object data does not exist", true);
 
-  if (objio::is_defined(tree, "vertex_distance")) {
-    p.vertex_given = false;
-    double value = 0.0;
-    if (!surface_echo_length(tree, "vertex_distance", " Distance between the vertices, 2a : ",
-                             "  and in SI units                  : ", value))
-      return refuse("Object not set", true);
-    // A zero or negative distance would give a plane or the other sheet, not a
-    // hyperboloid with the stated foci.
-    if (value <= 0.0) return refuse("The distance between the vertices must be positive", false);
-    p.vertex_distance = value;
-    p.vertex_given = true;
-  }
-  if (objio::is_defined(tree, "foci_distance")) {
-    p.foci_given = false;
-    double value = 0.0;
-    if (!surface_echo_length(tree, "foci_distance", " Distance between the foci, 2c     : ",
-                             "  and in SI units                  : ", value))
-      return refuse("Object not set", true);
-    if (value <= 0.0) return refuse("The distance between the foci must be positive", false);
-    p.foci_distance = value;
-    p.foci_given = true;
-  }
+  std::string reason;
+  bool internal = false;
+  if (!surface_conic_distances(tree, p.vertex_distance, p.vertex_given, p.foci_distance,
+                               p.foci_given, reason, internal))
+    return refuse(reason, internal);
   record->complete = p.vertex_given && p.foci_given;
   if (!record->complete) return 0;
 
@@ -259,35 +231,18 @@ int hyperboloid_set(int obj_no, int slot, const std::string& name) {
   return 0;
 }
 
-namespace {
-HyperboloidData* hyperboloid_of(int obj_no, const char* tag) {
-  if (obj_no == hyp_last_obj_no && hyp_p != nullptr) return hyp_p;
-  int slot = 0;
-  SurfaceRecord* record = nullptr;
-  if (objman::om_get_pointer(obj_no, slot) == 0) record = surface_record(slot);
-  if (record == nullptr || !record->hyperboloid) {
-    fail(obj_no, tag, "Not able to get object pointer index", true);
-    return nullptr;
-  }
-  hyp_last_obj_no = obj_no;
-  hyp_p_surf = record;
-  hyp_p = record->hyperboloid.get();
-  return hyp_p;
-}
-}  // namespace
-
 double hyperboloid_zval(int obj_no, double x, double y, int& status) {
-  const HyperboloidData* p = hyperboloid_of(obj_no, "HYPERBOLOID_ZVAL");
+  const HyperboloidData* p = hyp_cache.get(obj_no, "HYPERBOLOID_ZVAL", &SurfaceRecord::hyperboloid);
   status = p == nullptr ? 1 : 0;
   if (p == nullptr) return 0.0;
   return p->c - p->a_over_b * std::sqrt(x * x + y * y + p->b2);
 }
 
 int hyperboloid_calc(int obj_no, double x, double y, int order, std::array<double, 6>& values) {
-  const bool cached = obj_no == hyp_last_obj_no && hyp_p != nullptr;
+  const bool cached = hyp_cache.holds(obj_no);
   if (!cached) values[0] = 0.0;
   values[1] = values[2] = values[3] = values[4] = values[5] = 0.0;
-  const HyperboloidData* p = hyperboloid_of(obj_no, "HYPERBOLOID_CALC");
+  const HyperboloidData* p = hyp_cache.get(obj_no, "HYPERBOLOID_CALC", &SurfaceRecord::hyperboloid);
   if (p == nullptr) return 1;
   const double h = x * x + y * y + p->b2;
   const double s = std::sqrt(h);
