@@ -198,8 +198,8 @@ int surface_del(int obj_no, const std::string& name, const std::string& cls) {
   surface_cache_reset();
   std::string reason;
   int slot = 0;
-  SurfaceRecord* record = nullptr;
-  if (objman::om_get_pointer(obj_no, slot) != 0 || (record = records.get(slot)) == nullptr) {
+  SurfaceRecord* record = surface_object_record(obj_no, slot);
+  if (record == nullptr) {
     reason = "Illegal class name";
   } else {
     int status = 0;
@@ -234,8 +234,8 @@ int surface_set(int obj_no, const std::string& name, const std::string& cls) {
   surface_cache_reset();
   std::string reason;
   int slot = 0;
-  SurfaceRecord* record = nullptr;
-  if (objman::om_get_pointer(obj_no, slot) != 0 || (record = records.get(slot)) == nullptr) {
+  SurfaceRecord* record = surface_object_record(obj_no, slot);
+  if (record == nullptr) {
     reason = "Illegal class name";
   } else {
     core::mess_log(name, cls, "New values in object");
@@ -261,15 +261,14 @@ int surface_default(int obj_no, const std::string& name, const std::string& cls,
                     const std::string& message) {
   surface_cache_reset();
   int slot = 0;
-  SurfaceRecord* record = nullptr;
-  if (objman::om_get_pointer(obj_no, slot) != 0 || (record = records.get(slot)) == nullptr)
-    return 1;
+  SurfaceRecord* record = surface_object_record(obj_no, slot);
+  if (record == nullptr) return 1;
   return objio::object_default_message(name, cls, message, record->attributes);
 }
 
 int surface_input_file_changed(int obj_no) {
   int slot = 0;
-  if (objman::om_get_pointer(obj_no, slot) != 0 || records.get(slot) == nullptr) {
+  if (surface_object_record(obj_no, slot) == nullptr) {
     objman::error_mess = "Could not get pointer";
     report_fatal(obj_no, "SURFACE_INPUT_FILE_CHANGED", objman::error_mess);
     return 1;
@@ -336,7 +335,7 @@ int surface_calc(int obj_no, double x, double y, int order, std::array<double, 6
 
 bool surface_plot(int obj_no) {
   int slot = 0;
-  if (objman::om_get_pointer(obj_no, slot) != 0 || records.get(slot) == nullptr) {
+  if (surface_object_record(obj_no, slot) == nullptr) {
     report_fatal(obj_no, "SURFACE_PLOT", "Error in returning surface pointer");
     return false;
   }
@@ -345,8 +344,7 @@ bool surface_plot(int obj_no) {
 
 bool surface_evaluation_outside_surface(int obj_no) {
   int slot = 0;
-  if (objman::om_get_pointer(obj_no, slot) != 0) return false;
-  const SurfaceRecord* record = records.get(slot);
+  const SurfaceRecord* record = surface_object_record(obj_no, slot);
   return record != nullptr && record->evaluation_outside;
 }
 
@@ -363,7 +361,7 @@ double surface_total_z_value(int obj_no, const std::vector<int>& extra, double x
 
 int surface_properties(int obj_no, std::array<bool, 2>& flags) {
   int slot = 0;
-  if (objman::om_get_pointer(obj_no, slot) != 0 || records.get(slot) == nullptr) {
+  if (surface_object_record(obj_no, slot) == nullptr) {
     report_fatal(obj_no, "SURFACE_PROPERTIES", "Error in returning surface pointer");
     return 1;
   }
@@ -403,7 +401,7 @@ int surface_curve(int obj_no, const numlib::PointTable& points, int i, core::Vec
 
 int surface_fit_points(int obj_no, int& count) {
   int slot = 0;
-  if (objman::om_get_pointer(obj_no, slot) != 0 || records.get(slot) == nullptr) {
+  if (surface_object_record(obj_no, slot) == nullptr) {
     core::internal_error = true;
     report_fatal(obj_no, "SURFACE_FIT_POINTS", "pointer not found");
     return 1;
@@ -416,8 +414,7 @@ namespace {
 // Record of a fixed answer, or nullptr after the "Illegal class name" FATAL.
 const SurfaceRecord* answer_record(int obj_no, const char* tag, int& status) {
   int slot = 0;
-  const SurfaceRecord* record = nullptr;
-  if (objman::om_get_pointer(obj_no, slot) == 0) record = records.get(slot);
+  const SurfaceRecord* record = surface_object_record(obj_no, slot);
   status = record == nullptr ? 1 : 0;
   if (record == nullptr) report_fatal(obj_no, tag, "Illegal class name");
   return record;
