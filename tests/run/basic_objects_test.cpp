@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -17,17 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // The text from the line holding `from` up to (not including) `to`, without the
 // lines that carry the clock time.
 std::string section(const std::string& text, const std::string& from, const std::string& to) {
@@ -37,7 +25,7 @@ std::string section(const std::string& text, const std::string& from, const std:
   std::istringstream lines(text.substr(begin, end - begin));
   std::string out;
   for (std::string line; std::getline(lines, line);) {
-    if (has(line, "Started at ") || has(line, "Completed at ")) continue;
+    if (contains(line, "Started at ") || contains(line, "Completed at ")) continue;
     out += line + "\n";
   }
   return out;
@@ -48,15 +36,8 @@ class BasicRun : public ::testing::Test {
  protected:
   void SetUp() override {
     if (vexil9_exe().empty()) GTEST_SKIP() << "vexil9 not built";
-    const fs::path data = fs::path(VEXIL_SOURCE_DIR) / "data";
-    fs::copy_file(vexil9_exe(), bin_.file("vexil9"));
-    fs::copy_file(data / "vexil.cmd", bin_.file("vexil.cmd"));
-    std::string idl = fs::exists(data / "vexil.idl") ? read_file(data / "vexil.idl") : "";
-    if (!has(idl, "class    coor_sys ")) {
-      if (!idl.empty() && idl.back() != '\n') idl += '\n';
-      idl += read_file(fs::path(VEXIL_TEST_DATA) / "basic" / "data" / "basic_classes.idl");
-    }
-    bin_.write("vexil.idl", idl);
+    bin_.provide_private_vexil9("class    coor_sys ",
+                                fs::path(VEXIL_TEST_DATA) / "basic" / "data" / "basic_classes.idl");
   }
   RunResult run(const std::string& kob, const std::string& commands) {
     work_.write("objects.kob", kob);
@@ -77,7 +58,7 @@ TEST_F(BasicRun, ObjectsCommandsAndAVariableGiveTheGoldenEchoLines) {
                           "command object feed_cs coor_sys_change_base ()\n"
                           "command object offset set (value: 0.5)\n");
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+  EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
   EXPECT_EQ(section(work_.read("vexil.out"), "  Reading kob-file: objects.kob", " Total time was "),
             read_file(data_ / "basic_echo.golden"));
 }
@@ -93,8 +74,9 @@ TEST_F(BasicRun, ChangeOfBaseIntoItsOwnChildIsRefused) {
                           "s coor_sys (base: ref(a))\n",
                           "command object a coor_sys_change_base (base: ref(s))\n");
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, " ERROR: Message from object a:\n"
-                         " Too deep nesting of coordinate systems\n"))
+  EXPECT_TRUE(contains(r.out,
+                       " ERROR: Message from object a:\n"
+                       " Too deep nesting of coordinate systems\n"))
       << r.out;
 }
 
@@ -103,15 +85,15 @@ TEST_F(BasicRun, ObjectsOverAnUndefinedVariableWaitForItsValue) {
                           "s coor_sys (origin: struct(x: \"2*ref(v)\" m, y: 0 m, z: 0 m))\n";
   const RunResult refused = run(kob, "command object s get_coor_sys ()\n");
   EXPECT_EQ(refused.exit_status, 1) << refused.out;
-  EXPECT_TRUE(has(refused.out, " ERROR: No calculations - incomplete objects (USE BROWSE)!\n"))
+  EXPECT_TRUE(contains(refused.out, " ERROR: No calculations - incomplete objects (USE BROWSE)!\n"))
       << refused.out;
 
   const RunResult r = run(kob, "command object v set (value: 1.5)\n"
                                "command object s get_coor_sys ()\n");
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(work_.read("vexil.out"),
-                  "  Origin : struct(x: 3.00000000000000 m, y: 0.000000000000000E+000 m, "
-                  "z: 0.000000000000000E+000 m) ,\n"));
+  EXPECT_TRUE(contains(work_.read("vexil.out"),
+                       "  Origin : struct(x: 3.00000000000000 m, y: 0.000000000000000E+000 m, "
+                       "z: 0.000000000000000E+000 m) ,\n"));
 }
 
 }  // namespace

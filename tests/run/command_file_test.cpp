@@ -10,23 +10,15 @@
 namespace vexil::runtest {
 namespace {
 
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-class CommandFile : public ::testing::Test {
+class CommandFile : public RunFolderTest {
  protected:
-  void SetUp() override {
-    if (vexil9_exe().empty()) GTEST_SKIP() << "vexil9 not built";
-    folder_.provide_definition_files();
-  }
+  CommandFile() : RunFolderTest("cmf") {}
   RunResult run(const std::string& cmf, const std::string& input = "") {
     folder_.write("run.cmf", cmf);
     RunResult r = run_vexil({"-nif", "run.cmf"}, folder_.path(), input, 30);
     EXPECT_FALSE(r.timed_out) << r.out;
     return r;
   }
-  RunFolder folder_{"cmf"};
 };
 
 // A FATAL in the third command ends the run there: the fourth command (which
@@ -46,13 +38,13 @@ TEST_F(CommandFile, FatalInTheThirdCommandEndsTheRun) {
     const RunResult r = run(std::string("system echo one\n# comment\nsystem echo two\n") + c.third +
                             "\nsystem touch marker\nquit\n");
     EXPECT_EQ(r.exit_status, 1) << c.third << "\n" << r.out;
-    EXPECT_TRUE(has(r.out, c.report)) << c.third << "\n" << r.out;
-    EXPECT_TRUE(has(r.out, "two"));
+    EXPECT_TRUE(contains(r.out, c.report)) << c.third << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "two"));
     EXPECT_FALSE(folder_.exists("marker")) << c.third;
-    EXPECT_TRUE(has(r.out, " Total time was ")) << c.third;
-    EXPECT_EQ(has(r.out, "Line 4 in Cmf-file caused fatal error."), c.skip_block) << r.out;
+    EXPECT_TRUE(contains(r.out, " Total time was ")) << c.third;
+    EXPECT_EQ(contains(r.out, "Line 4 in Cmf-file caused fatal error."), c.skip_block) << r.out;
     if (c.skip_block) {
-      EXPECT_TRUE(has(r.out, "Remaining commands in file not processed!"));
+      EXPECT_TRUE(contains(r.out, "Remaining commands in file not processed!"));
     }
   }
 }
@@ -60,10 +52,10 @@ TEST_F(CommandFile, FatalInTheThirdCommandEndsTheRun) {
 TEST_F(CommandFile, FailingSystemCommandEndsTheRunWithStatusOne) {
   const RunResult r = run("system echo before\nsystem exit 3\nsystem touch marker\nquit\n");
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, " Could not execute system command: exit 3\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, " Could not execute system command: exit 3\n")) << r.out;
   EXPECT_FALSE(folder_.exists("marker"));
-  EXPECT_TRUE(has(r.out, " Total time was "));
-  EXPECT_TRUE(has(folder_.read("vexil.out"), " Could not execute system command: exit 3\n"));
+  EXPECT_TRUE(contains(r.out, " Total time was "));
+  EXPECT_TRUE(contains(folder_.read("vexil.out"), " Could not execute system command: exit 3\n"));
   // A program that does not exist fails the same way.
   const RunResult missing = run("system no_such_program_vexil_test\nquit\n");
   EXPECT_EQ(missing.exit_status, 1);
@@ -73,7 +65,7 @@ TEST_F(CommandFile, SystemCommandDoesNotReadTheKernelsInput) {
   // The shell command gets /dev/null; the kernel's input stays for the kernel.
   const RunResult r = run("prompt\nsystem cat\n", "system echo still-there\nquit\n");
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(r.out, "still-there"));
+  EXPECT_TRUE(contains(r.out, "still-there"));
 }
 
 TEST_F(CommandFile, AbbreviationsContinuationAndComments) {
@@ -86,15 +78,15 @@ TEST_F(CommandFile, AbbreviationsContinuationAndComments) {
       "prg_c sh program_n\n"
       "fi re ob x.kob\n"
       "q\n");
-  EXPECT_TRUE(has(r.out, "\nfirst second // kept: continuation records are taken as read\n"))
+  EXPECT_TRUE(contains(r.out, "\nfirst second // kept: continuation records are taken as read\n"))
       << r.out;
-  EXPECT_TRUE(has(r.out, "\nthird\n"));
-  EXPECT_FALSE(has(r.out, "deactivated"));
-  EXPECT_FALSE(has(r.out, "end-of-line"));
-  EXPECT_TRUE(has(r.out, " INFO: VEXIL\n"));
+  EXPECT_TRUE(contains(r.out, "\nthird\n"));
+  EXPECT_FALSE(contains(r.out, "deactivated"));
+  EXPECT_FALSE(contains(r.out, "end-of-line"));
+  EXPECT_TRUE(contains(r.out, " INFO: VEXIL\n"));
   // FILES READ OBJECT reaches the object manager as "readobject"; the object
   // named x.kob has no file to come from.
-  EXPECT_TRUE(has(r.out, "ERROR: KOB file does not exist!")) << r.out;
+  EXPECT_TRUE(contains(r.out, "ERROR: KOB file does not exist!")) << r.out;
   EXPECT_EQ(r.exit_status, 1);
 }
 
@@ -103,21 +95,21 @@ TEST_F(CommandFile, WordsOutsideTheTreeAreRejected) {
   // QUIT is not a word of the FILES level: the FATAL path skips to the next
   // QUIT record; none follows, so the file closes and the end of the input ends the run.
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_TRUE(has(r.out, "ERROR: Command error >QUIT<")) << r.out;
-  EXPECT_TRUE(has(r.out, "Line 2 in Cmf-file caused fatal error."));
-  EXPECT_TRUE(has(r.out, " Total time was "));
+  EXPECT_TRUE(contains(r.out, "ERROR: Command error >QUIT<")) << r.out;
+  EXPECT_TRUE(contains(r.out, "Line 2 in Cmf-file caused fatal error."));
+  EXPECT_TRUE(contains(r.out, " Total time was "));
 }
 
 TEST_F(CommandFile, EndOfFileReadsAsQuitAndPromptHandsOverToTheTerminal) {
   RunResult r = run("system echo no-quit\n");
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(r.out, " Total time was "));
+  EXPECT_TRUE(contains(r.out, " Total time was "));
 
   r = run("prompt\nsystem echo in-file\n", "system echo on-terminal\n");
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(r.out, "in-file"));
-  EXPECT_TRUE(has(r.out, "on-terminal"));
-  EXPECT_TRUE(has(r.out, " VEXIL>")) << r.out;
+  EXPECT_TRUE(contains(r.out, "in-file"));
+  EXPECT_TRUE(contains(r.out, "on-terminal"));
+  EXPECT_TRUE(contains(r.out, " VEXIL>")) << r.out;
 }
 
 // A FATAL in a batch command file with no later QUIT: the terminal takes
@@ -125,10 +117,10 @@ TEST_F(CommandFile, EndOfFileReadsAsQuitAndPromptHandsOverToTheTerminal) {
 TEST_F(CommandFile, FatalWithoutQuitEndsAtTheEndOfStandardInput) {
   const RunResult r = run("system echo a\nbogus\nsystem touch marker\n");
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, "Line 2 in Cmf-file caused fatal error."));
+  EXPECT_TRUE(contains(r.out, "Line 2 in Cmf-file caused fatal error."));
   EXPECT_FALSE(folder_.exists("marker"));
-  EXPECT_TRUE(has(folder_.read("vexil.log"), "Cmf file closed. 3 line(s) processed"));
-  EXPECT_TRUE(has(r.out, " Total time was "));
+  EXPECT_TRUE(contains(folder_.read("vexil.log"), "Cmf file closed. 3 line(s) processed"));
+  EXPECT_TRUE(contains(r.out, " Total time was "));
 }
 
 TEST_F(CommandFile, TerminalBlocksAndEndOfInput) {
@@ -136,8 +128,8 @@ TEST_F(CommandFile, TerminalBlocksAndEndOfInput) {
   const RunResult r = run_vexil({}, folder_.path(), "files\nread\n", 30);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(r.out, " VEXIL>FILES>READ>"));
-  EXPECT_TRUE(has(r.out, " Total time was "));
+  EXPECT_TRUE(contains(r.out, " VEXIL>FILES>READ>"));
+  EXPECT_TRUE(contains(r.out, " Total time was "));
 }
 
 TEST_F(CommandFile, QuitSynonymsStopReading) {
@@ -153,9 +145,9 @@ TEST_F(CommandFile, BuiltInsWithoutSideEffects) {
       "data_mode\ncui_mode\nprg_config show cmd_file\nprg_config show length_of_names\n"
       "customize lsi threshold 0\nquit\n");
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(r.out, "WARNING: Data mode not valid in Console or Batch execution"));
-  EXPECT_TRUE(has(r.out, "INFO: Max. length of object names is 132"));
-  EXPECT_TRUE(has(r.out, "vexil.cmd"));
+  EXPECT_TRUE(contains(r.out, "WARNING: Data mode not valid in Console or Batch execution"));
+  EXPECT_TRUE(contains(r.out, "INFO: Max. length of object names is 132"));
+  EXPECT_TRUE(contains(r.out, "vexil.cmd"));
 }
 
 }  // namespace

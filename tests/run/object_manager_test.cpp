@@ -16,10 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 class ObjectManagerRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,15 +52,15 @@ TEST_F(ObjectManagerRun, ReadWriteAndReadBackGiveTheSameObjects) {
       "files write all again.kob\n"
       "quit\n");
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
-  EXPECT_FALSE(has(r.out, "WARNING")) << r.out;
-  EXPECT_FALSE(has(r.out, "ghost")) << r.out;
+  EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+  EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
+  EXPECT_FALSE(contains(r.out, "ghost")) << r.out;
   const std::string out = folder_.read("out.kob");
   for (const char* name : {"first", "second", "third", "fourth", "local", "cs"})
-    EXPECT_TRUE(has(out, "\n" + std::string(name) + "  ")) << name << "\n" << out;
-  EXPECT_TRUE(has(out, "sequence(ref(second),ref(third),ref(fourth))")) << out;
+    EXPECT_TRUE(contains(out, "\n" + std::string(name) + "  ")) << name << "\n" << out;
+  EXPECT_TRUE(contains(out, "sequence(ref(second),ref(third),ref(fourth))")) << out;
   EXPECT_EQ(folder_.read("again.kob"), out);
-  EXPECT_TRUE(has(folder_.read("vexil.out"), " Reading kob-file: om_model.kob"));
+  EXPECT_TRUE(contains(folder_.read("vexil.out"), " Reading kob-file: om_model.kob"));
 }
 
 TEST_F(ObjectManagerRun, CommandForAnObjectIsDelivered) {
@@ -75,32 +71,35 @@ TEST_F(ObjectManagerRun, CommandForAnObjectIsDelivered) {
       "system touch marker\n"
       "quit\n");
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(r.out, " ----- TASK No. 1 -----")) << r.out;
-  EXPECT_TRUE(has(r.out, " local get_coor_sys (base: ref(cs))")) << r.out;
+  EXPECT_TRUE(contains(r.out, " ----- TASK No. 1 -----")) << r.out;
+  EXPECT_TRUE(contains(r.out, " local get_coor_sys (base: ref(cs))")) << r.out;
   // The note is information: it goes to the log file.
-  EXPECT_TRUE(has(folder_.read("vexil.log"), "INFO: Note: show_coor_sys renamed to get_coor_sys"))
+  EXPECT_TRUE(
+      contains(folder_.read("vexil.log"), "INFO: Note: show_coor_sys renamed to get_coor_sys"))
       << folder_.read("vexil.log");
-  EXPECT_TRUE(has(r.out, "Total task time:")) << r.out;
+  EXPECT_TRUE(contains(r.out, "Total task time:")) << r.out;
   EXPECT_TRUE(folder_.exists("marker"));
 }
 
 TEST_F(ObjectManagerRun, DuplicateNameFailsTheRead) {
   const RunResult r = run("files read all om_duplicate.kob\nsystem touch marker\nquit\n");
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, " ERROR: Duplicate object name(s) in file! (e.g. x)\n")) << r.out;
-  EXPECT_TRUE(has(r.out, " ERROR: The kob-file has not been read!\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, " ERROR: Duplicate object name(s) in file! (e.g. x)\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, " ERROR: The kob-file has not been read!\n")) << r.out;
   EXPECT_FALSE(folder_.exists("marker"));
 
   const RunResult again = run(
       "files read all om_model.kob\nfiles read all om_model.kob\nsystem touch marker\nquit\n");
   EXPECT_EQ(again.exit_status, 1) << again.out;
-  EXPECT_TRUE(has(again.out, " ERROR: Illegal new object name >first<\n - object already exists!\n"))
+  EXPECT_TRUE(
+      contains(again.out, " ERROR: Illegal new object name >first<\n - object already exists!\n"))
       << again.out;
-  EXPECT_TRUE(has(again.out, " ERROR: The kob-file has not been read!\n")) << again.out;
+  EXPECT_TRUE(contains(again.out, " ERROR: The kob-file has not been read!\n")) << again.out;
 
   const RunResult create = run("files read all om_model.kob\ncommand object cs create coor_sys\nquit\n");
   EXPECT_EQ(create.exit_status, 1) << create.out;
-  EXPECT_TRUE(has(create.out, " ERROR: Object cs already exists. No creation!\n")) << create.out;
+  EXPECT_TRUE(contains(create.out, " ERROR: Object cs already exists. No creation!\n"))
+      << create.out;
 }
 
 TEST_F(ObjectManagerRun, MissingObject) {
@@ -109,12 +108,13 @@ TEST_F(ObjectManagerRun, MissingObject) {
       "command object nobody get_coor_sys (base: ref(cs))\n"
       "system touch marker\nquit\n");
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, " ERROR: Command file line 2\n Object nobody does not exist!\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, " ERROR: Command file line 2\n Object nobody does not exist!\n"))
+      << r.out;
   EXPECT_FALSE(folder_.exists("marker"));
 
   const RunResult empty = run("command object nobody get_coor_sys (base: ref(cs))\nquit\n");
   EXPECT_EQ(empty.exit_status, 1) << empty.out;
-  EXPECT_TRUE(has(empty.out, " ERROR: No objects found!\n")) << empty.out;
+  EXPECT_TRUE(contains(empty.out, " ERROR: No objects found!\n")) << empty.out;
 }
 
 TEST_F(ObjectManagerRun, GhostNeededByTheCommand) {
@@ -123,13 +123,14 @@ TEST_F(ObjectManagerRun, GhostNeededByTheCommand) {
       "command object local get_coor_sys (base: ref(nowhere))\n"
       "system touch marker\nquit\n");
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, " ERROR: Command file line 2\n Object nowhere does not exist!\n")) << r.out;
-  EXPECT_TRUE(has(r.out,
-                  " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
-                  " The missing object is nowhere which is needed by\n"
-                  " the get_coor_sys command in line 2 of the cmf-file\n"))
+  EXPECT_TRUE(contains(r.out, " ERROR: Command file line 2\n Object nowhere does not exist!\n"))
       << r.out;
-  EXPECT_FALSE(has(r.out, "TASK No.")) << r.out;
+  EXPECT_TRUE(contains(r.out,
+                       " ERROR: No calculations - one of the objects needed is missing (ghost)!\n"
+                       " The missing object is nowhere which is needed by\n"
+                       " the get_coor_sys command in line 2 of the cmf-file\n"))
+      << r.out;
+  EXPECT_FALSE(contains(r.out, "TASK No.")) << r.out;
   EXPECT_FALSE(folder_.exists("marker"));
 }
 
@@ -140,9 +141,10 @@ TEST_F(ObjectManagerRun, IncompleteObjectRefusesTheCommand) {
       "command object local get_coor_sys (base: ref(cs))\n"
       "quit\n");
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, "x-axis has zero length - object not updated")) << r.out;
-  EXPECT_TRUE(has(r.out, " ERROR: No calculations - incomplete objects (USE BROWSE)!\n")) << r.out;
-  EXPECT_FALSE(has(r.out, "local get_coor_sys")) << r.out;
+  EXPECT_TRUE(contains(r.out, "x-axis has zero length - object not updated")) << r.out;
+  EXPECT_TRUE(contains(r.out, " ERROR: No calculations - incomplete objects (USE BROWSE)!\n"))
+      << r.out;
+  EXPECT_FALSE(contains(r.out, "local get_coor_sys")) << r.out;
 }
 
 // Stored commands made, given arguments, activated and reported through the
@@ -160,13 +162,14 @@ TEST_F(ObjectManagerRun, StoredCommandsThroughTheFunctionRequest) {
       "system touch marker\n"
       "quit\n");
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, " ERROR: Duplicate command names!\n A command named job\n"
-                         " has already been loaded.\n"))
+  EXPECT_TRUE(contains(r.out,
+                       " ERROR: Duplicate command names!\n A command named job\n"
+                       " has already been loaded.\n"))
       << r.out;
   EXPECT_FALSE(folder_.exists("marker"));
   const std::string log = folder_.read("vexil.log");
-  EXPECT_TRUE(has(log, "Function job is active")) << log;
-  EXPECT_TRUE(has(log, "Function job target: local")) << log;
+  EXPECT_TRUE(contains(log, "Function job is active")) << log;
+  EXPECT_TRUE(contains(log, "Function job target: local")) << log;
 }
 
 // A compute runs the active stored commands; their lines come from the queue,
@@ -182,12 +185,12 @@ TEST_F(ObjectManagerRun, ComputeRunsTheActiveStoredCommands) {
       "system touch marker\n"
       "quit\n");
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+  EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
   EXPECT_TRUE(folder_.exists("marker"));
   // Only the active command ran.
   const std::string result = folder_.read("vexil.out");
-  EXPECT_TRUE(has(result, " local defined in base: cs")) << result;
-  EXPECT_FALSE(has(result, " cs defined in base")) << result;
+  EXPECT_TRUE(contains(result, " local defined in base: cs")) << result;
+  EXPECT_FALSE(contains(result, " cs defined in base")) << result;
 }
 
 // A failed read leaves nothing of its file: the objects of a good file read
@@ -199,10 +202,10 @@ TEST_F(ObjectManagerRun, FailedReadLeavesNothingBehind) {
       "files write all out.kob\n"
       "quit\n");
   const std::string out = folder_.read("out.kob");
-  EXPECT_TRUE(has(out, "first  gadget")) << out;
-  EXPECT_FALSE(has(out, "\nx  ")) << out;
-  EXPECT_FALSE(has(out, "\ny  ")) << out;
-  EXPECT_FALSE(has(out, "ghosty")) << out;
+  EXPECT_TRUE(contains(out, "first  gadget")) << out;
+  EXPECT_FALSE(contains(out, "\nx  ")) << out;
+  EXPECT_FALSE(contains(out, "\ny  ")) << out;
+  EXPECT_FALSE(contains(out, "ghosty")) << out;
 }
 
 }  // namespace

@@ -33,10 +33,12 @@ void RunFolder::write(const std::string& name, const std::string& text) const {
   std::ofstream(path_ / name, std::ios::binary) << text;
 }
 
-std::string RunFolder::read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+std::string RunFolder::read(const std::string& name) const { return read_file(path_ / name); }
 
 bool RunFolder::exists(const std::string& name) const { return fs::exists(path_ / name); }
 
@@ -50,6 +52,18 @@ void RunFolder::provide_definition_files() const {
   else
     fs::copy_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "empty.idl", path_ / "vexil.idl",
                   fs::copy_options::overwrite_existing);
+}
+
+void RunFolder::provide_private_vexil9(const std::string& marker, const fs::path& classes) const {
+  const fs::path data = fs::path(VEXIL_SOURCE_DIR) / "data";
+  fs::copy_file(vexil9_exe(), path_ / "vexil9");
+  fs::copy_file(data / "vexil.cmd", path_ / "vexil.cmd");
+  std::string idl = fs::exists(data / "vexil.idl") ? read_file(data / "vexil.idl") : "";
+  if (!contains(idl, marker)) {
+    if (!idl.empty() && idl.back() != '\n') idl += '\n';
+    idl += read_file(classes);
+  }
+  write("vexil.idl", idl);
 }
 
 std::string vexil9_exe() { return VEXIL9_EXE; }

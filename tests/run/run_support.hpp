@@ -32,10 +32,17 @@ class RunFolder {
   // Puts the command- and class-definition files here when the folder of the
   // executable has none (they are found in the current folder then).
   void provide_definition_files() const;
+  // Puts a copy of vexil9 here with the command definitions and data/vexil.idl,
+  // extended by the class-definition file `classes` when it does not hold marker.
+  void provide_private_vexil9(const std::string& marker,
+                              const std::filesystem::path& classes) const;
 
  private:
   std::filesystem::path path_;
 };
+
+// The whole file ("" when missing).
+std::string read_file(const std::filesystem::path& path);
 
 // The executable under test.
 std::string vexil9_exe();

@@ -12,17 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-class Startup : public ::testing::Test {
+class Startup : public RunFolderTest {
  protected:
-  void SetUp() override {
-    if (vexil9_exe().empty()) GTEST_SKIP() << "vexil9 not built";
-    folder_.provide_definition_files();
-  }
-  RunFolder folder_{"startup"};
+  Startup() : RunFolderTest("startup") {}
 };
 
 TEST_F(Startup, NormalRunWritesBannerCoresTotalTimeAndExitsZero) {
@@ -30,27 +22,27 @@ TEST_F(Startup, NormalRunWritesBannerCoresTotalTimeAndExitsZero) {
   const RunResult r = run_vexil({"run.cmf"}, folder_.path());
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(r.out, " Cmf file: run.cmf\n")) << r.out;
-  EXPECT_TRUE(has(r.out, " Out file: vexil.out\n"));
-  EXPECT_TRUE(has(r.out, " Log file: vexil.log\n"));
-  EXPECT_TRUE(has(r.out, "\n \n \n VEXIL version 10.3.0 ")) << r.out;
-  const bool cores = has(r.out, " VEXIL found 1 CPU core\n") ||
-                     (has(r.out, " VEXIL found ") && has(r.out, " CPU cores\n"));
+  EXPECT_TRUE(contains(r.out, " Cmf file: run.cmf\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, " Out file: vexil.out\n"));
+  EXPECT_TRUE(contains(r.out, " Log file: vexil.log\n"));
+  EXPECT_TRUE(contains(r.out, "\n \n \n VEXIL version 10.3.0 ")) << r.out;
+  const bool cores = contains(r.out, " VEXIL found 1 CPU core\n") ||
+                     (contains(r.out, " VEXIL found ") && contains(r.out, " CPU cores\n"));
   EXPECT_TRUE(cores) << r.out;
-  EXPECT_TRUE(has(r.out, " INFO: 10.3.0\n"));  // prg_config shows information lines
-  EXPECT_TRUE(has(r.out, " Total time was ")) << r.out;
+  EXPECT_TRUE(contains(r.out, " INFO: 10.3.0\n"));  // prg_config shows information lines
+  EXPECT_TRUE(contains(r.out, " Total time was ")) << r.out;
 
   const std::string log = folder_.read("vexil.log");
-  EXPECT_TRUE(has(log, "Program started at "));
-  EXPECT_TRUE(has(log, " VEXIL>prg_config show program_version"));
-  EXPECT_TRUE(has(log, " Total time was "));
-  EXPECT_TRUE(has(log, "Program stopped at "));
+  EXPECT_TRUE(contains(log, "Program started at "));
+  EXPECT_TRUE(contains(log, " VEXIL>prg_config show program_version"));
+  EXPECT_TRUE(contains(log, " Total time was "));
+  EXPECT_TRUE(contains(log, "Program stopped at "));
   const std::string out = folder_.read("vexil.out");
-  EXPECT_TRUE(has(out, "\n" + std::string(35, ' ') + "V E X I L 9\n"));
-  EXPECT_TRUE(has(out, "\n" + std::string(35, ' ') + std::string(11, '=') + "\n"));
-  EXPECT_TRUE(has(out, " General multi-reflector analysis program\n"));
-  EXPECT_TRUE(has(out, " Total time was "));
-  EXPECT_FALSE(has(out, "INFO:"));  // message lines never go to the result file
+  EXPECT_TRUE(contains(out, "\n" + std::string(35, ' ') + "V E X I L 9\n"));
+  EXPECT_TRUE(contains(out, "\n" + std::string(35, ' ') + std::string(11, '=') + "\n"));
+  EXPECT_TRUE(contains(out, " General multi-reflector analysis program\n"));
+  EXPECT_TRUE(contains(out, " Total time was "));
+  EXPECT_FALSE(contains(out, "INFO:"));  // message lines never go to the result file
 }
 
 TEST_F(Startup, ThreadCountFollowsOmpNumThreads) {
@@ -67,8 +59,8 @@ TEST_F(Startup, ThreadCountFollowsOmpNumThreads) {
     fs::permissions(folder_.file("wrap.sh"), fs::perms::owner_all);
     const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 60, folder_.file("wrap.sh"));
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_TRUE(has(r.out, c.line)) << c.threads << "\n" << r.out;
-    EXPECT_TRUE(has(folder_.read("vexil.log"), c.line));
+    EXPECT_TRUE(contains(r.out, c.line)) << c.threads << "\n" << r.out;
+    EXPECT_TRUE(contains(folder_.read("vexil.log"), c.line));
   }
 }
 
@@ -82,8 +74,8 @@ TEST_F(Startup, MissingDefinitionFilePairStops) {
   const RunResult r =
       run_vexil({"run.cmf"}, work.path(), "", 60, bin.file("vexil9"), empty_path.path().string());
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, "FATAL: IDL file not found")) << r.out;
-  EXPECT_FALSE(has(r.out, " version "));
+  EXPECT_TRUE(contains(r.out, "FATAL: IDL file not found")) << r.out;
+  EXPECT_FALSE(contains(r.out, " version "));
   EXPECT_FALSE(work.exists("vexil.log"));
 
   // The pair in the current folder is found.
@@ -92,7 +84,7 @@ TEST_F(Startup, MissingDefinitionFilePairStops) {
   const RunResult found =
       run_vexil({"run.cmf"}, work.path(), "", 60, bin.file("vexil9"), empty_path.path().string());
   EXPECT_EQ(found.exit_status, 0) << found.out;
-  EXPECT_TRUE(has(found.out, " Total time was "));
+  EXPECT_TRUE(contains(found.out, " Total time was "));
 }
 
 TEST_F(Startup, ClassDefinitionErrorStops) {
@@ -103,36 +95,36 @@ TEST_F(Startup, ClassDefinitionErrorStops) {
   bin.write("run.cmf", "quit\n");
   const RunResult r = run_vexil({"-nif", "run.cmf"}, bin.path(), "", 60, bin.file("vexil9"));
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, "ERROR: IDL File -")) << r.out;
-  EXPECT_TRUE(has(r.out, "FATAL: Error in IDL file - program terminates")) << r.out;
-  EXPECT_FALSE(has(r.out, " version "));
+  EXPECT_TRUE(contains(r.out, "ERROR: IDL File -")) << r.out;
+  EXPECT_TRUE(contains(r.out, "FATAL: Error in IDL file - program terminates")) << r.out;
+  EXPECT_FALSE(contains(r.out, " version "));
 }
 
 TEST_F(Startup, MissingCommandFileGivesUsage) {
   const RunResult r = run_vexil({"missing.cmf"}, folder_.path());
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_TRUE(has(r.out, " ERROR: File missing.cmf not found!\n")) << r.out;
-  EXPECT_TRUE(has(r.out, " Usage: vexil9 [v9p-filename [out-filename [log-filename]]]\n"));
-  EXPECT_FALSE(has(r.out, " version "));
+  EXPECT_TRUE(contains(r.out, " ERROR: File missing.cmf not found!\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, " Usage: vexil9 [v9p-filename [out-filename [log-filename]]]\n"));
+  EXPECT_FALSE(contains(r.out, " version "));
 }
 
 TEST_F(Startup, NoArgumentsReadsTheTerminalAndEndsAtEndOfInput) {
   const RunResult r = run_vexil({}, folder_.path(), "system echo from-terminal\n", 30);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(r.out, "MESSAGE: No vqz or cmf file found!"));
-  EXPECT_TRUE(has(r.out, "from-terminal"));
-  EXPECT_TRUE(has(r.out, " Total time was "));
+  EXPECT_TRUE(contains(r.out, "MESSAGE: No vqz or cmf file found!"));
+  EXPECT_TRUE(contains(r.out, "from-terminal"));
+  EXPECT_TRUE(contains(r.out, " Total time was "));
 }
 
 TEST_F(Startup, PlainArgumentsNameResultAndLogFiles) {
   folder_.write("run.cmf", "quit\n");
   const RunResult r = run_vexil({"run.cmf", "out.txt", "a.log", "b.log"}, folder_.path());
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(folder_.read("out.txt"), "V E X I L 9"));
-  EXPECT_TRUE(has(folder_.read("b.log"), "Program started at"));
+  EXPECT_TRUE(contains(folder_.read("out.txt"), "V E X I L 9"));
+  EXPECT_TRUE(contains(folder_.read("b.log"), "Program started at"));
   EXPECT_FALSE(folder_.exists("a.log"));
-  EXPECT_TRUE(has(r.out, " Log file: b.log\n"));
+  EXPECT_TRUE(contains(r.out, " Log file: b.log\n"));
 }
 
 TEST_F(Startup, OptionWordsAndOutputFileSummary) {
@@ -145,9 +137,9 @@ TEST_F(Startup, OptionWordsAndOutputFileSummary) {
     if (e.path().filename().string().rfind("run_", 0) == 0 && e.path().extension() == ".xml") {
       ++summaries;
       const std::string xml = folder_.read(e.path().filename().string());
-      EXPECT_TRUE(has(xml, "<OutputFiles>"));
-      EXPECT_TRUE(has(xml, "Path=\"run.cmf\""));
-      EXPECT_TRUE(has(xml, "Path=\"vexil.log\""));
+      EXPECT_TRUE(contains(xml, "<OutputFiles>"));
+      EXPECT_TRUE(contains(xml, "Path=\"run.cmf\""));
+      EXPECT_TRUE(contains(xml, "Path=\"vexil.log\""));
       fs::remove(e.path());
     }
   EXPECT_EQ(summaries, 1);
@@ -163,8 +155,8 @@ TEST_F(Startup, ProjectFileNamesTheCommandFile) {
   folder_.write("p.v9p", "[Comment]\nsome text\n[CMF file]\n  job.cmf\n[Default units]\nm\n");
   RunResult r = run_vexil({"-nif", "p.v9p"}, folder_.path());
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(r.out, " Cmf file: job.cmf\n"));
-  EXPECT_TRUE(has(r.out, "from-project"));
+  EXPECT_TRUE(contains(r.out, " Cmf file: job.cmf\n"));
+  EXPECT_TRUE(contains(r.out, "from-project"));
 
   // Only a comment section: a project without command file; the default
   // vexil.cmf is used.
@@ -172,7 +164,7 @@ TEST_F(Startup, ProjectFileNamesTheCommandFile) {
   folder_.write("vexil.cmf", "system echo from-default\nquit\n");
   r = run_vexil({"-nif", "c.v9p"}, folder_.path());
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(r.out, "from-default"));
+  EXPECT_TRUE(contains(r.out, "from-default"));
 }
 
 TEST_F(Startup, ProjectObjectFileGoesToTheObjectManager) {
@@ -183,29 +175,30 @@ TEST_F(Startup, ProjectObjectFileGoesToTheObjectManager) {
   RunResult r = run_vexil({"-nif", "p.v9p"}, folder_.path());
   EXPECT_EQ(r.exit_status, 0) << r.out;
   const std::string out = folder_.read("vexil.out");
-  EXPECT_TRUE(has(out, "Reading kob-file: model.kob")) << out;
-  EXPECT_TRUE(has(out, "Origin :   0.000000E+00 m     0.000000E+00 m     0.100000E+01 m")) << out;
+  EXPECT_TRUE(contains(out, "Reading kob-file: model.kob")) << out;
+  EXPECT_TRUE(contains(out, "Origin :   0.000000E+00 m     0.000000E+00 m     0.100000E+01 m"))
+      << out;
 
   // A project whose object file is missing ends with status 1.
   folder_.write("p.v9p", "[KOB file]\nmissing.kob\n[CMF file]\njob.cmf\n");
   r = run_vexil({"-nif", "p.v9p"}, folder_.path());
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, "ERROR: The kob-file has not been read!")) << r.out;
-  EXPECT_TRUE(has(r.out, " Total time was "));
+  EXPECT_TRUE(contains(r.out, "ERROR: The kob-file has not been read!")) << r.out;
+  EXPECT_TRUE(contains(r.out, " Total time was "));
 }
 
 TEST_F(Startup, NamedOutputFileSummary) {
   folder_.write("run.cmf", "write_output_file_summary mine.xml\nquit\n");
   const RunResult r = run_vexil({"-nif", "run.cmf"}, folder_.path());
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(folder_.read("mine.xml"), "<OutputFiles>"));
+  EXPECT_TRUE(contains(folder_.read("mine.xml"), "<OutputFiles>"));
 }
 
 TEST_F(Startup, FrontEndModeIsRefused) {
   folder_.write("run.cmf", "quit\n");
   const RunResult r = run_vexil({"background", "127.0.0.1:5000", "run.cmf"}, folder_.path());
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_TRUE(has(r.out, "ERROR: Front-end mode (background) is not available in this build"))
+  EXPECT_TRUE(contains(r.out, "ERROR: Front-end mode (background) is not available in this build"))
       << r.out;
 }
 
@@ -213,7 +206,7 @@ TEST_F(Startup, PromptBeforeExitDeletesTheFirstArgumentAfterEnter) {
   folder_.write("gui.cmf", "quit\n");
   const RunResult r = run_vexil({"gui.cmf", "prompt_before_exit", "-nif"}, folder_.path(), "\n");
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_TRUE(has(r.out, " Press enter to continue"));
+  EXPECT_TRUE(contains(r.out, " Press enter to continue"));
   EXPECT_FALSE(folder_.exists("gui.cmf"));
 }
 

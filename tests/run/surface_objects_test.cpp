@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "run/run_support.hpp"
@@ -15,29 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // Runs a private copy of vexil9 whose class definitions hold the surface classes.
 class SurfaceRun : public ::testing::Test {
  protected:
   void SetUp() override {
     if (vexil9_exe().empty()) GTEST_SKIP() << "vexil9 not built";
-    const fs::path data = fs::path(VEXIL_SOURCE_DIR) / "data";
-    fs::copy_file(vexil9_exe(), bin_.file("vexil9"));
-    fs::copy_file(data / "vexil.cmd", bin_.file("vexil.cmd"));
-    std::string idl = fs::exists(data / "vexil.idl") ? read_file(data / "vexil.idl") : "";
-    if (!has(idl, "class    surface "))
-      idl += read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "surface_classes.idl");
-    bin_.write("vexil.idl", idl);
+    bin_.provide_private_vexil9("class    surface ",
+                                fs::path(VEXIL_TEST_DATA) / "run" / "data" / "surface_classes.idl");
   }
   RunResult run(const std::string& kob) {
     work_.write("surfaces.kob", kob);
@@ -53,7 +35,7 @@ TEST_F(SurfaceRun, ThreeKindsGiveTheGoldenEchoLines) {
   const RunResult r = run(read_file(data / "surface_objects.kob"));
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+  EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
   // The result file from the reading of the object file up to the end of the run.
   const std::string out = work_.read("vexil.out");
   const auto from = out.find("  Reading kob-file: surfaces.kob");
@@ -88,8 +70,8 @@ TEST_F(SurfaceRun, ImpossibleSurfacesAreRefused) {
     const RunResult r = run(std::string(c.object) + "\n");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 1) << c.object << "\n" << r.out;
-    EXPECT_TRUE(has(r.out, " ERROR: Message from object ")) << c.object << "\n" << r.out;
-    EXPECT_TRUE(has(r.out, std::string(" ") + c.reason + "\n")) << c.object << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, " ERROR: Message from object ")) << c.object << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, std::string(" ") + c.reason + "\n")) << c.object << "\n" << r.out;
   }
 }
 
