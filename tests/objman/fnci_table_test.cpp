@@ -45,12 +45,8 @@ int sequence_argument(const std::string& word, const std::string& name) {
 class FnciTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const int parsed =
-        classdef::idl_parser(std::string(VEXIL_TEST_DATA) + "/objman/data/cmd_classes.idl");
-    ASSERT_EQ(parsed, 0);
-    core::lsi_reset_state();
-    core::lsi_threshold_screen = -1;
-    core::lsi_command_window_width = 300;
+    ASSERT_TRUE(test::load_command_classes());
+    test::show_all_messages();
     om_initialize_base();
     om_init_fnci_table();
     om_fnci_autoname_reset();
@@ -58,9 +54,7 @@ class FnciTableTest : public ::testing::Test {
     om_time_update_enable();
   }
   void TearDown() override {
-    core::lsi_reset_state();
-    core::lsi_threshold_screen = 1;
-    core::lsi_command_window_width = 80;
+    test::restore_messages();
   }
   int object(const std::string& name, const std::string& cls) {
     int n = 0;

@@ -49,12 +49,8 @@ int fake_write(const std::string&, const std::string&, objio::object_structure&,
 class MessageRoutingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const int parsed =
-        classdef::idl_parser(std::string(VEXIL_TEST_DATA) + "/objman/data/cmd_classes.idl");
-    ASSERT_EQ(parsed, 0);
-    core::lsi_reset_state();
-    core::lsi_threshold_screen = -1;
-    core::lsi_command_window_width = 300;
+    ASSERT_TRUE(test::load_command_classes());
+    test::show_all_messages();
     om_initialize_base();
     om_init_fnci_table();
     foreign_reset_records();
@@ -71,9 +67,7 @@ class MessageRoutingTest : public ::testing::Test {
   void TearDown() override {
     om_set_object_io_hooks(ObjectIoHooks{});
     om_time_update_enable();
-    core::lsi_reset_state();
-    core::lsi_threshold_screen = 1;
-    core::lsi_command_window_width = 80;
+    test::restore_messages();
   }
   int send(int n, const std::string& message, char kind = 'O') {
     std::string name, cls;

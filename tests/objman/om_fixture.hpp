@@ -39,9 +39,7 @@ class OmTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(load_om_classes());
-    core::lsi_reset_state();
-    core::lsi_threshold_screen = -1;
-    core::lsi_command_window_width = 300;
+    test::show_all_messages();
     core::cui_file_open = false;
     core::lsi_background = false;
     core::lsi_spawned_by_gui = false;
@@ -70,9 +68,7 @@ class OmTest : public ::testing::Test {
     core::cui_file_open = false;
     core::lsi_background = false;
     core::lsi_cui_compute = false;
-    core::lsi_reset_state();
-    core::lsi_threshold_screen = 1;
-    core::lsi_command_window_width = 80;
+    test::restore_messages();
     std::filesystem::remove_all(dir_);
   }
   // One request as the command loop gives it, after the last failure was handled.

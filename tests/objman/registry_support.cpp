@@ -16,6 +16,24 @@ bool load_registry_classes() {
   return status == 0;
 }
 
+bool load_command_classes() {
+  static const int status =
+      classdef::idl_parser(std::string(VEXIL_TEST_DATA) + "/objman/data/cmd_classes.idl");
+  return status == 0;
+}
+
+void show_all_messages() {
+  core::lsi_reset_state();
+  core::lsi_threshold_screen = -1;
+  core::lsi_command_window_width = 300;
+}
+
+void restore_messages() {
+  core::lsi_reset_state();
+  core::lsi_threshold_screen = 1;
+  core::lsi_command_window_width = 80;
+}
+
 int attr(const std::string& cls, const std::string& attribute) {
   bool found = false;
   std::string current;
@@ -60,20 +78,14 @@ std::string Terminal::text() {
 
 void RegistryTest::SetUp() {
   ASSERT_TRUE(load_registry_classes());
-  core::lsi_reset_state();
-  core::lsi_threshold_screen = -1;
-  core::lsi_command_window_width = 300;
+  show_all_messages();
   om_initialize_base();
   om_set_fnci_hooks(FnciHooks{});
   om_time_update_enable();
   record_ = 0;
 }
 
-void RegistryTest::TearDown() {
-  core::lsi_reset_state();
-  core::lsi_threshold_screen = 1;
-  core::lsi_command_window_width = 80;
-}
+void RegistryTest::TearDown() { restore_messages(); }
 
 int RegistryTest::make(const std::string& name, const std::string& cls) {
   int n = 0;

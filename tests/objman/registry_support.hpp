@@ -10,6 +10,12 @@ namespace vexil::objman::test {
 
 // Parses tests/objman/data/registry.idl (once per process); true on success.
 bool load_registry_classes();
+// Parses tests/objman/data/cmd_classes.idl (once per process); true on success.
+bool load_command_classes();
+// Message state of a test: reset, every message shown on the terminal, wide lines.
+void show_all_messages();
+// The message state back to its defaults (at the end of a test).
+void restore_messages();
 // Node index of an attribute of a class of the test definitions (0 when absent).
 int attr(const std::string& cls, const std::string& attribute);
 // Node index of the element node of a sequence attribute (0 when absent).

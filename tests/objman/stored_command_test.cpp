@@ -55,12 +55,8 @@ int fake_args(const std::string& name, const std::string& word, objio::object_st
 class StoredCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const int parsed =
-        classdef::idl_parser(std::string(VEXIL_TEST_DATA) + "/objman/data/cmd_classes.idl");
-    ASSERT_EQ(parsed, 0);
-    core::lsi_reset_state();
-    core::lsi_threshold_screen = -1;
-    core::lsi_command_window_width = 300;
+    ASSERT_TRUE(test::load_command_classes());
+    test::show_all_messages();
     om_initialize_base();
     om_init_fnci_table();
     function_reset_records();
@@ -70,9 +66,7 @@ class StoredCommandTest : public ::testing::Test {
   }
   void TearDown() override {
     om_set_object_io_hooks(ObjectIoHooks{});
-    core::lsi_reset_state();
-    core::lsi_threshold_screen = 1;
-    core::lsi_command_window_width = 80;
+    test::restore_messages();
   }
   // Sends a message to a stored command; returns the status.
   int send(int& c, const std::string& name, const std::string& word, const std::string& message) {
