@@ -12,14 +12,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ExpressionAttributes : public ReaderTest {
+class ExpressionAttributes : public HolderTest {
  protected:
-  void SetUp() override {
-    ReaderTest::SetUp();
-    obj_ = make("h1", "holder");
-    tree_ = tree_of("holder");
-  }
-  int read_body(const Items& body) { return read("h1", tree_, object_items("h1", "holder", body)); }
   // Real-variable references of the object under member id.
   std::vector<int> variable_refs(int member) {
     std::vector<int> out;
@@ -35,8 +29,6 @@ class ExpressionAttributes : public ReaderTest {
     }
     return out;
   }
-  int obj_ = 0;
-  object_structure tree_;
 };
 
 generic_element real_with(const std::string& record) {

@@ -185,6 +185,20 @@ class ReaderTest : public ::testing::Test {
   int record_ = 0;
 };
 
+// Fixture: the object h1 of class holder created, tree_ its fresh tree.
+class HolderTest : public ReaderTest {
+ protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    obj_ = make("h1", "holder");
+    tree_ = tree_of("holder");
+  }
+  // Reads h1 with these attribute items into tree_; the status.
+  int read_body(const Items& body) { return read("h1", tree_, object_items("h1", "holder", body)); }
+  int obj_ = 0;
+  object_structure tree_;
+};
+
 // Message lines as shown, trimmed, blank lines dropped.
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

@@ -11,14 +11,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class StructInput : public ReaderTest {
+class StructInput : public HolderTest {
  protected:
-  void SetUp() override {
-    ReaderTest::SetUp();
-    obj_ = make("h1", "holder");
-    tree_ = tree_of("holder");
-  }
-  int read_body(const Items& body) { return read("h1", tree_, object_items("h1", "holder", body)); }
   const struct_element& corner() { return *tree_.nodes[index_of(tree_, "corner")].structure; }
   const sequence_list& list(const std::string& name) { return *tree_.nodes[index_of(tree_, name)].list; }
   std::vector<double> reals(const std::string& name) {
@@ -28,8 +22,6 @@ class StructInput : public ReaderTest {
   }
   bool given(const std::string& name) { return tree_.given[index_of(tree_, name)]; }
   bool write_back(const std::string& name) { return tree_.write_back[index_of(tree_, name)]; }
-  int obj_ = 0;
-  object_structure tree_;
 };
 
 Items seq(const std::string& name, const std::vector<std::string>& values) {

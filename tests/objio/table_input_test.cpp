@@ -9,14 +9,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class TableInput : public ReaderTest {
+class TableInput : public HolderTest {
  protected:
-  void SetUp() override {
-    ReaderTest::SetUp();
-    obj_ = make("h1", "holder");
-    tree_ = tree_of("holder");
-  }
-  int read_body(const Items& body) { return read("h1", tree_, object_items("h1", "holder", body)); }
   const sequence_list& mesh() { return *tree_.nodes[index_of(tree_, "mesh")].list; }
   // Rows as texts "i r t".
   std::vector<std::string> rows() {
@@ -29,8 +23,6 @@ class TableInput : public ReaderTest {
     }
     return out;
   }
-  int obj_ = 0;
-  object_structure tree_;
 };
 
 Items table(const Items& cells, int count = -1) {
