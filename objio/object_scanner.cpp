@@ -472,7 +472,8 @@ void nextsymbol() {
   for (char& c : low)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   const long trimmed = last_nonblank(low);
-  if (trimmed <= 8) {
+  // A quoted token is always a text: the writer quotes texts that read as keywords.
+  if (trimmed <= 8 && !state.doub_quote_flag) {
     for (const Keyword& kw : kKeywords) {
       if (kw.length == static_cast<size_t>(trimmed) && low.compare(0, kw.length, kw.text) == 0) {
         state.sym = kw.text;

@@ -598,10 +598,8 @@ TEST_F(RoundTripTest, TextWithDoubleQuoteKeepsTheRestOfTheObject) {
 }
 
 TEST_F(RoundTripTest, KeywordTextsReadBack) {
-  // The scanner must take a quoted keyword as a text for this to hold.
-  if (oql_subset_parser("", "o holder (label \"table\")", "string") != 0)
-    GTEST_SKIP() << "the object parser takes a quoted keyword as the keyword";
-  for (const std::string value : {"table", "ref", "Struct", "SEQUENCE"}) {
+  // A quoted keyword is a text, also where the writer quotes it.
+  for (const std::string value : {"table", "ref", "Struct", "SEQUENCE", "(", ")", ",", ":", "="}) {
     object_structure tree, back;
     ASSERT_EQ(object_structure_build("holder", kTreeObject, tree), 0);
     const int h = reader_test::index_of(tree, "label");
