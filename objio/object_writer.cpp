@@ -167,18 +167,9 @@ void console_value(const attribute_node& node) {
   }
 }
 
-int console_write(const std::string& name, const std::string& cls, object_structure& tree) {
-  core::write_screen(trim(name) + "  " + trim(cls));
-  bool written = false;
-  for (int h = 0; h < tree.n; ++h) {
-    if (!tree.write_back[h]) continue;
-    core::write_screen(written ? "," : "(");
-    written = true;
-    core::write_screen_na(attribute_piece(tree.names[h]));
-    console_value(tree.nodes[h]);
-  }
-  if (!written) core::write_screen("(");
-  const int unit = kWriteToConsole;
+// The kept foreign attributes after the written ones (a comma between any two),
+// then the closing parenthesis of the object.
+void kept_items_and_close(object_structure& tree, bool written, int unit) {
   shadow_write_start(tree.shadow);
   bool any = written;
   while (shadow_items_left()) {
@@ -194,6 +185,20 @@ int console_write(const std::string& name, const std::string& cls, object_struct
   flush_buf(unit);
   write_buf(" ", unit);
   flush_buf(unit);
+}
+
+int console_write(const std::string& name, const std::string& cls, object_structure& tree) {
+  core::write_screen(trim(name) + "  " + trim(cls));
+  bool written = false;
+  for (int h = 0; h < tree.n; ++h) {
+    if (!tree.write_back[h]) continue;
+    core::write_screen(written ? "," : "(");
+    written = true;
+    core::write_screen_na(attribute_piece(tree.names[h]));
+    console_value(tree.nodes[h]);
+  }
+  if (!written) core::write_screen("(");
+  kept_items_and_close(tree, written, kWriteToConsole);
   return 0;
 }
 
@@ -476,21 +481,7 @@ int object_write(const std::string& name, const std::string& cls, object_structu
     flush_buf(unit);
     open_list(unit);
   }
-  shadow_write_start(tree.shadow);
-  bool any = written;
-  while (shadow_items_left()) {
-    if (any) {
-      write_buf(",", unit);
-      flush_buf(unit);
-    }
-    any = true;
-    shadow_attribute_write(unit);
-  }
-  flush_buf(unit);
-  write_buf(")", unit);
-  flush_buf(unit);
-  write_buf(" ", unit);
-  flush_buf(unit);
+  kept_items_and_close(tree, written, unit);
   return 0;
 }
 
