@@ -10,6 +10,7 @@
 #include "core/messages.hpp"
 #include "objio/expression_attributes.hpp"
 #include "objio/item_stream.hpp"
+#include "objio/list_head_input.hpp"
 #include "objio/object_reader.hpp"
 #include "objio/value_input.hpp"
 #include "objman/fnci_table.hpp"
@@ -20,10 +21,6 @@ namespace vexil::objio {
 namespace {
 
 namespace cd = vexil::classdef;
-
-std::string item_word(const std::string& item) {
-  return core::trim_right(std::string_view(item).substr(0, 132));
-}
 
 int struct_fail(const std::string& text, int& status) {
   core::kal_lsi_block("STRUCT_INPUT", "FATAL", text.substr(0, 80), "FLUSH");
@@ -123,23 +120,12 @@ int seq_input(sequence_list& sequence, bool& write_back, bool& given, int& statu
   sequence.struct_elements.clear();
   sequence.n = 0;
 
-  std::string item;
-  for (;;) {
-    oql_next_item(item, status);
-    if (status != 0) {
-      restore();
-      return seq_fail("No sequence available", status);
-    }
-    if (!is_comment(item)) break;
-    sequence.comment = item;
-  }
   int count = 0;
-  if (item_word(item) == "sequence_begin") oql_next_item(item, status);
-  else status = 1;
-  if (status != 0 || read_integer_field(item, count) != 0) {
+  if (!read_list_head("sequence_begin", sequence.comment, count, status)) {
     restore();
     return seq_fail("No sequence available", status);
   }
+  std::string item;
 
   // Member ids of the element, or of each field of a struct element.
   const bool structs = sequence.element_kind == 2;

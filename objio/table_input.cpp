@@ -9,6 +9,7 @@
 #include "core/messages.hpp"
 #include "objio/expression_attributes.hpp"
 #include "objio/item_stream.hpp"
+#include "objio/list_head_input.hpp"
 #include "objio/object_reader.hpp"
 #include "objio/struct_input.hpp"
 #include "objio/value_input.hpp"
@@ -21,10 +22,6 @@ namespace cd = vexil::classdef;
 
 std::vector<int> column_ids;  // member id of each column, kept between calls
 std::string row_pending;      // comment waiting for the next cell; empty: none
-
-std::string item_word(const std::string& item) {
-  return core::trim_right(std::string_view(item).substr(0, 132));
-}
 
 int table_fail(const char* text, int& status) {
   core::kal_lsi_send("TABLE_INPUT", "FATAL", text);
@@ -141,20 +138,8 @@ int table_input(sequence_list& table, bool& given, int& status) {
   table.struct_elements.clear();
   table.n = 0;
 
-  std::string item;
-  for (;;) {
-    oql_next_item(item, status);
-    if (status != 0) {
-      restore();
-      return table_fail("No table available", status);
-    }
-    if (!is_comment(item)) break;
-    table.comment = item;
-  }
   int values = 0;
-  if (item_word(item) == "table_begin") oql_next_item(item, status);
-  else status = 1;
-  if (status != 0 || read_integer_field(item, values) != 0) {
+  if (!read_list_head("table_begin", table.comment, values, status)) {
     restore();
     return table_fail("No table available", status);
   }
@@ -192,6 +177,7 @@ int table_input(sequence_list& table, bool& given, int& status) {
   }
   actual_seq_el_set(1);
 
+  std::string item;
   do {
     oql_next_item(item, status);
     if (status != 0) return table_fail("No table available", status);

@@ -12,6 +12,7 @@
 #include "core/messages.hpp"
 #include "objio/expression_attributes.hpp"
 #include "objio/item_stream.hpp"
+#include "objio/list_head_input.hpp"
 #include "objio/object_reader.hpp"
 #include "objio/object_scanner.hpp"
 #include "objio/unit_factors.hpp"
@@ -25,10 +26,6 @@ namespace {
 
 // Tolerance of a whole number given as a real text (1e-10 in single precision).
 constexpr double kIntegerTolerance = 1.000000013351432e-10;
-
-std::string item_word(const std::string& item) {
-  return core::trim_right(std::string_view(item).substr(0, 132));
-}
 
 int fail(const char* text, int& status) {
   core::kal_lsi_send("GEN_INPUT", "FATAL", text);
