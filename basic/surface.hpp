@@ -98,6 +98,31 @@ bool surface_conic_distances(objio::object_structure& tree, double& vertex_dista
                              bool& vertex_given, double& foci_distance, bool& foci_given,
                              std::string& reason, bool& internal);
 
+// Delete of a kind: frees the kind data (record->*member) of the slot's record.
+// 0, or 1 after the FATAL of tag (no record of the kind, or no data).
+template <class Data>
+int surface_kind_del(int obj_no, int slot, const char* kind, const char* tag,
+                     std::unique_ptr<Data> SurfaceRecord::*member) {
+  SurfaceRecord* record = surface_kind_record(slot, kind);
+  if (record == nullptr) return surface_kind_fail(obj_no, tag, "Illegal class name", true);
+  if (!(record->*member))
+    return surface_kind_fail(obj_no, tag, "Not able to deallocate class data", true);
+  (record->*member).reset();
+  return 0;
+}
+
+// Record of a kind's set: the slot's record when it is of the kind and holds its
+// data (record->*member); nullptr after the FATAL of tag, a record then incomplete.
+template <class Data>
+SurfaceRecord* surface_kind_set_record(int obj_no, int slot, const char* kind, const char* tag,
+                                       std::unique_ptr<Data> SurfaceRecord::*member) {
+  SurfaceRecord* record = surface_kind_record(slot, kind);
+  if (record != nullptr && record->*member) return record;
+  if (record != nullptr) record->complete = false;
+  surface_kind_fail(obj_no, tag, "Illegal class name", true);
+  return nullptr;
+}
+
 // One-object cache of a kind: the object last evaluated, its kind data and record.
 template <class Data>
 struct SurfaceKindCache {

@@ -49,24 +49,16 @@ int ellipsoidal_surface_create(int obj_no, int slot) {
 
 int ellipsoidal_surface_del(int obj_no, int slot) {
   ellipsoidal_surface_cache_reset();
-  SurfaceRecord* record = surface_kind_record(slot, "ellipsoid");
-  if (record == nullptr)
-    return surface_kind_fail(obj_no, "ELLIPSOIDAL_SURFACE_DEL", "Illegal class name", true);
-  if (!record->ellipsoid)
-    return surface_kind_fail(obj_no, "ELLIPSOIDAL_SURFACE_DEL", "Not able to deallocate class data",
-                             true);
-  record->ellipsoid.reset();
-  return 0;
+  return surface_kind_del(obj_no, slot, "ellipsoid", "ELLIPSOIDAL_SURFACE_DEL",
+                          &SurfaceRecord::ellipsoid);
 }
 
 int ellipsoidal_surface_set(int obj_no, int slot, const std::string& name) {
   ellipsoidal_surface_cache_reset();
   constexpr const char* kTag = "ELLIPSOIDAL_SURFACE_SET";
-  SurfaceRecord* record = surface_kind_record(slot, "ellipsoid");
-  if (record == nullptr || !record->ellipsoid) {
-    if (record != nullptr) record->complete = false;
-    return surface_kind_fail(obj_no, kTag, "Illegal class name", true);
-  }
+  SurfaceRecord* record =
+      surface_kind_set_record(obj_no, slot, "ellipsoid", kTag, &SurfaceRecord::ellipsoid);
+  if (record == nullptr) return 1;
   EllipsoidData& e = *record->ellipsoid;
   objio::object_structure& tree = record->attributes;
   auto refuse = [&](const std::string& reason, bool internal) {

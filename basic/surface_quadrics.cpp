@@ -85,23 +85,16 @@ int paraboloid_create(int obj_no, int slot) {
 
 int paraboloid_del(int obj_no, int slot) {
   paraboloid_cache_reset();
-  SurfaceRecord* record = surface_kind_record(slot, "paraboloid");
-  if (record == nullptr)
-    return surface_kind_fail(obj_no, "PARABOLOID_DEL", "Illegal class name", true);
-  if (!record->paraboloid)
-    return surface_kind_fail(obj_no, "PARABOLOID_DEL", "Not able to deallocate class data", true);
-  record->paraboloid.reset();
-  return 0;
+  return surface_kind_del(obj_no, slot, "paraboloid", "PARABOLOID_DEL",
+                          &SurfaceRecord::paraboloid);
 }
 
 int paraboloid_set(int obj_no, int slot, const std::string& name) {
   paraboloid_cache_reset();
   constexpr const char* kTag = "PARABOLOID_SET";
-  SurfaceRecord* record = surface_kind_record(slot, "paraboloid");
-  if (record == nullptr || !record->paraboloid) {
-    if (record != nullptr) record->complete = false;
-    return surface_kind_fail(obj_no, kTag, "Illegal class name", true);
-  }
+  SurfaceRecord* record =
+      surface_kind_set_record(obj_no, slot, "paraboloid", kTag, &SurfaceRecord::paraboloid);
+  if (record == nullptr) return 1;
   ParaboloidData& p = *record->paraboloid;
   objio::object_structure& tree = record->attributes;
   auto refuse = [&](const std::string& reason, bool internal) {
@@ -182,23 +175,16 @@ int hyperboloid_create(int obj_no, int slot) {
 
 int hyperboloid_del(int obj_no, int slot) {
   hyperboloid_cache_reset();
-  SurfaceRecord* record = surface_kind_record(slot, "hyperboloid");
-  if (record == nullptr)
-    return surface_kind_fail(obj_no, "HYPERBOLOID_DEL", "Illegal class name", true);
-  if (!record->hyperboloid)
-    return surface_kind_fail(obj_no, "HYPERBOLOID_DEL", "Not able to deallocate class data", true);
-  record->hyperboloid.reset();
-  return 0;
+  return surface_kind_del(obj_no, slot, "hyperboloid", "HYPERBOLOID_DEL",
+                          &SurfaceRecord::hyperboloid);
 }
 
 int hyperboloid_set(int obj_no, int slot, const std::string& name) {
   hyperboloid_cache_reset();
   constexpr const char* kTag = "HYPERBOLOID_SET";
-  SurfaceRecord* record = surface_kind_record(slot, "hyperboloid");
-  if (record == nullptr || !record->hyperboloid) {
-    if (record != nullptr) record->complete = false;
-    return surface_kind_fail(obj_no, kTag, "Illegal class name", true);
-  }
+  SurfaceRecord* record =
+      surface_kind_set_record(obj_no, slot, "hyperboloid", kTag, &SurfaceRecord::hyperboloid);
+  if (record == nullptr) return 1;
   HyperboloidData& p = *record->hyperboloid;
   objio::object_structure& tree = record->attributes;
   auto refuse = [&](const std::string& reason, bool internal) {
