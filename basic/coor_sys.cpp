@@ -57,12 +57,7 @@ bool level_one(int obj_no) {
 }
 
 // Record of a created coordinate system with its slot, nullptr otherwise.
-CoorSysRecord* lookup(int obj_no, int& slot) {
-  slot = 0;
-  if (objman::om_get_pointer(obj_no, slot) != 0) return nullptr;
-  CoorSysRecord* record = records.get(slot);
-  return record != nullptr && record->obj_no == obj_no ? record : nullptr;
-}
+CoorSysRecord* lookup(int obj_no, int& slot) { return object_record(records, obj_no, slot); }
 
 // Base frame b applied to a frame given in it: the frame in b's base.
 void compose(const CoorSysRecord& b, Frame& f) {

@@ -249,12 +249,7 @@ int set_steps(int obj_no, int slot, WavelengthRecord& record, std::string& reaso
   return completion_steps(obj_no, record, false, kWavelengthTexts, reason);
 }
 
-WavelengthRecord* lookup(int obj_no, int& slot) {
-  slot = 0;
-  if (objman::om_get_pointer(obj_no, slot) != 0) return nullptr;
-  WavelengthRecord* record = records.get(slot);
-  return record != nullptr && record->obj_no == obj_no ? record : nullptr;
-}
+WavelengthRecord* lookup(int obj_no, int& slot) { return object_record(records, obj_no, slot); }
 
 }  // namespace
 
