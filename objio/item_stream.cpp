@@ -17,6 +17,7 @@ namespace {
 struct Item {
   std::string text;
   bool object = false;  // stored as the start of an object by the parser
+  bool quoted = false;  // the text of a quoted token: a value, never a comment
 };
 using List = std::list<Item>;
 using Pos = List::iterator;
@@ -39,8 +40,8 @@ using core::trim_right;
 
 bool lower_mode(const std::string& mode) { return mode == "locase" || mode == "LOCASE"; }
 
-void append(std::string&& text, bool object = false) {
-  items.push_back(Item{std::move(text), object});
+void append(std::string&& text, bool object = false, bool quoted = false) {
+  items.push_back(Item{std::move(text), object, quoted});
 }
 
 void take_comment() {
@@ -84,7 +85,7 @@ int read_one(std::string& text, bool skip_comments, int length) {
       // The comment test looks at the text as the caller receives it.
       std::string fitted = t;
       if (length > 0) fitted.resize(static_cast<size_t>(length), ' ');
-      if (is_comment_item(fitted)) continue;
+      if (is_comment_item(fitted) && !last_record->quoted) continue;
       text = std::move(fitted);
       return 0;
     }
@@ -136,6 +137,13 @@ void oql_store_pstr(std::string& text, const std::string& mode) {
   text.clear();
   if (lower_mode(mode)) core::locase_cps(t);
   append(std::move(t));
+}
+
+void oql_store_quoted_pstr(std::string& text) {
+  take_comment();
+  std::string t = std::move(text);
+  text.clear();
+  append(std::move(t), false, true);
 }
 
 void oql_store_object(const std::string& name) {
@@ -306,6 +314,7 @@ void oql_constr_start() {
 }
 
 bool oql_last_is_object_item() { return last_record != items.end() && last_record->object; }
+bool oql_last_is_quoted_item() { return last_record != items.end() && last_record->quoted; }
 
 // ---- amending ----
 void oql_update_last_ch(const std::string& text, int& status) {

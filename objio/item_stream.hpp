@@ -17,6 +17,9 @@ inline constexpr const char* kNoItems = "ERROR - no items";
 // ---- store (used by the parser); mode "locase"/"LOCASE" folds to lower case ----
 void oql_store_cstr(const std::string& text, const std::string& mode = "unchanged");  // text up to last non-blank; takes comment first
 void oql_store_pstr(std::string& text, const std::string& mode = "unchanged");  // moves the text into the item; takes comment first
+// The text of a quoted token, moved into the item: as oql_store_pstr, but read as a
+// value even where it begins like a comment.
+void oql_store_quoted_pstr(std::string& text);
 void oql_store_object(const std::string& name);  // object item "object " + name; takes comment first
 void oql_store_in(long long value);         // count item: integer right-aligned in 24 characters
 void oql_store_dp(double value);            // 0.ddd..D+ee form right-aligned in 24 characters
@@ -39,7 +42,8 @@ void oql_stream_reset();                    // parse start: free items, clear po
 
 // ---- reading (status 0 success, 1 otherwise) ----
 void oql_next_item(std::string& item, int& status);     // next item; quoted markers passed over, comments returned
-// As oql_next_item, comments passed over too; length > 0 cuts/pads the text to that length.
+// As oql_next_item, comments passed over too (a quoted token's text is never one);
+// length > 0 cuts/pads the text to that length.
 void oql_next_item2(std::string& item, int& status, int length = 0);
 // As oql_next_item2; quoted tells whether a quoted-value marker came just before the item.
 void oql_next_item3(std::string& item, bool& quoted, int& status, int length = 0);
@@ -49,6 +53,7 @@ void oql_nextconstr(std::string& name, int& status);    // forward to the next o
 void oql_locateconstr(const std::string& name, bool& found);  // position just after the named object's item (any case, wraps)
 void oql_constr_start();                    // back to the start of the object found by the latest search
 bool oql_last_is_object_item();             // the item read last is an object item (not a value that looks like one)
+bool oql_last_is_quoted_item();             // the item read last is a quoted token's text (not a comment)
 
 // ---- amending (used by the checker and the object manager) ----
 void oql_update_last_ch(const std::string& text, int& status);  // replaces the text of the item read last
@@ -66,6 +71,6 @@ void prefix_to_rv_names(std::string& text, int& status);  // inserts the prefix 
 // ---- diagnostics ----
 std::vector<std::string> oql_store_items();  // every item text in stream order
 std::string oql_store_dump();                // one line per item; an empty item as "EMPTY NODE !!!"
-bool is_comment_item(const std::string& text);  // begins with "//", "/*" or "%&%"
+bool is_comment_item(const std::string& text);  // begins with "//", "/*" or "%&%" (see oql_last_is_quoted_item)
 
 }  // namespace vexil::objio

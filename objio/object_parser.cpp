@@ -48,7 +48,14 @@ long& count_slot(std::vector<long>& counts, long no) {
   return counts[static_cast<size_t>(no)];
 }
 
-void store_value(std::string text) { oql_store_pstr(text); }     // as written, takes the comment
+// The current token as written, taking the comment; a quoted token's text is
+// marked so that no reader takes it for a comment.
+void store_value(std::string text) {
+  if (st.doub_quote_flag)
+    oql_store_quoted_pstr(text);
+  else
+    oql_store_pstr(text);
+}
 void store_lower(const std::string& text) { oql_store_cstr(text, "locase"); }
 void store_marker(const char* text) {                             // closing marker, comment waits
   std::string t = text;

@@ -85,7 +85,7 @@ int keep_foreign_attribute(object_structure& tree, const std::string& name_item,
     oql_next_item(item, status);
     if (status != 0) return status;
     shadow_add(item);
-  } while (is_comment(item));
+  } while (is_comment_read(item));
   const std::string marker = item_word(item);
   const char* end = "generic_end";
   if (marker == "struct_begin") end = "struct_end";
@@ -154,6 +154,10 @@ bool is_comment(const std::string& item) {
     return false;
   return item.compare(0, 2, "//") == 0 || item.compare(0, 2, "/*") == 0 ||
          item.compare(0, 3, "%&%") == 0;
+}
+
+bool is_comment_read(const std::string& item) {
+  return is_comment(item) && !oql_last_is_quoted_item();
 }
 
 // ---- object_input ----------------------------------------------------------------------
@@ -228,7 +232,7 @@ int object_input(const std::string& name, object_structure& tree, int& status) {
       no_attribute_error(name);
       return status;
     }
-    if (is_comment(item)) {
+    if (is_comment_read(item)) {
       tree.comment = item;
       continue;
     }
@@ -241,7 +245,7 @@ int object_input(const std::string& name, object_structure& tree, int& status) {
       no_attribute_error(name);
       return status;
     }
-  } while (is_comment(item));
+  } while (is_comment_read(item));
 
   std::string pending;  // comment waiting for the next attribute; empty: none
   for (;;) {
@@ -252,7 +256,7 @@ int object_input(const std::string& name, object_structure& tree, int& status) {
         no_attribute_error(name);
         return status;
       }
-      if (!is_comment(item)) break;
+      if (!is_comment_read(item)) break;
       pending = item;
     }
     const std::string attribute = item_word(item);

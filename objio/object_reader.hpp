@@ -31,6 +31,9 @@ int attribute_input(const std::string& name, attribute_node& node, bool& write_b
 // An item text that is a comment ("//", "/*", "%&%" first; the object-file marker
 // line "DO NOT MODIFY OBJECTS BELOW THIS LINE" is not).
 bool is_comment(const std::string& item);
+// The item the item stream returned last is a comment: is_comment, and not the
+// text of a quoted token (a value such as "//x").
+bool is_comment_read(const std::string& item);
 // Lists the kept items (foreign attributes and their comments) on the screen, or
 // into the front-end answer under the front end. The two names are not used.
 void object_list_foreign_attr(const std::string& name, const std::string& cls,

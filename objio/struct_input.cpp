@@ -68,7 +68,7 @@ int struct_input(struct_element& structure, const std::vector<int>& member_ids,
   for (;;) {
     oql_next_item(item, status);
     if (status != 0) return struct_fail("No struct available", status);
-    if (!is_comment(item)) break;
+    if (!is_comment_read(item)) break;
     structure.comment = item;
   }
   if (item_word(item) != "struct_begin") return struct_fail("No struct available", status);
@@ -78,7 +78,7 @@ int struct_input(struct_element& structure, const std::vector<int>& member_ids,
     for (;;) {
       oql_next_item(item, status);
       if (status != 0) return struct_fail("No struct available", status);
-      if (!is_comment(item)) break;
+      if (!is_comment_read(item)) break;
       pending = item;
     }
     const std::string field = item_word(item);

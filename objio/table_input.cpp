@@ -69,7 +69,7 @@ int table_row_input(struct_element& row, bool& given, const std::vector<int>& me
         return status;
       }
       if (item == kNewLineItem) continue;
-      if (!is_comment(item)) break;
+      if (!is_comment_read(item)) break;
       row_pending = item;
     }
     attribute_node& node = row.nodes[c];

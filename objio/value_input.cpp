@@ -39,7 +39,7 @@ bool next_non_comment(std::string& item) {
   do {
     oql_next_item(item, status);
     if (status != 0) return false;
-  } while (is_comment(item));
+  } while (is_comment_read(item));
   return true;
 }
 
@@ -178,7 +178,7 @@ int gen_input(generic_element& value, int member_id, bool& write_back, bool& giv
   for (;;) {
     oql_next_item(item, status);
     if (status != 0) return fail("No data available for object", status);
-    if (!is_comment(item)) break;
+    if (!is_comment_read(item)) break;
     value.comment = item;
   }
   const std::string marker = item_word(item);

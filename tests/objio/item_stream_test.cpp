@@ -138,6 +138,56 @@ TEST_F(ItemStreamTest, NextItem2And3SkipCommentsAndTellQuoted) {
   EXPECT_EQ(item, "b   ");
 }
 
+// Texts of quoted tokens that begin like a comment are values, cells and units:
+// the readers that pass comments over return them, and tell them from the real
+// comments around them.
+TEST(ItemStreamQuoted, QuotedTextsThatLookLikeCommentsAreNotPassedOver) {
+  vexil::core::lsi_reset_state();
+  ASSERT_EQ(oql_subset_parser("",
+                              "a b (v: \"//x\", /* c1 */ u: \"%&%\","
+                              " t: table(\"/*y*/\" // c2%&% \"//\"), w: \"string\" /* c3 */)",
+                              "string"),
+            0)
+      << (oql_last_report().lines.empty() ? "" : oql_last_report().lines[0]);
+  oql_rewind();
+  struct Read {
+    std::string item;
+    bool quoted_text;
+  };
+  std::vector<Read> got;
+  for (;;) {
+    std::string item;
+    int status = 0;
+    oql_next_item2(item, status);
+    if (status != 0) break;
+    got.push_back({item, oql_last_is_quoted_item()});
+  }
+  const std::vector<Read> want = {
+      {"object a", false}, {"b", false},        {"v", false},           {"string", false},
+      {"//x", true},       {"generic_end", false}, {"u", false},        {"string", false},
+      {"%&%", true},       {"generic_end", false}, {"t", false},
+      {"table_begin", false}, {"                       2", false}, {"/*y*/", true}, {"//", true},
+      {"table_end", false}, {"w", false},       {"string", false},      {"string", true},
+      {"generic_end", false}, {"end_of_object", false}};
+  ASSERT_EQ(got.size(), want.size()) << oql_store_dump();
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].item, want[i].item) << i << "\n" << oql_store_dump();
+    EXPECT_EQ(got[i].quoted_text, want[i].quoted_text) << i << " " << got[i].item;
+  }
+  // The comments are still there for the readers that return them.
+  oql_rewind();
+  Items comments;
+  for (;;) {
+    std::string item;
+    int status = 0;
+    oql_next_item(item, status);
+    if (status != 0) break;
+    if (is_comment_item(item) && !oql_last_is_quoted_item()) comments.push_back(item);
+  }
+  EXPECT_EQ(comments, (Items{"/* c1 */", "// c2%&%", "/* c3 */"}));
+  vexil::core::lsi_reset_state();
+}
+
 TEST_F(ItemStreamTest, BackspaceAndUpdateTheItemReadLast) {
   int status = -1;
   oql_backspace(status);

@@ -634,8 +634,7 @@ TEST_F(RoundTripTest, WorkedExampleReadsBack) {
 }
 
 TEST_F(RoundTripTest, TextsBeginningWithACommentOpener) {
-  // The item stream takes any item that begins with "//", "/*" or "%&%" for a
-  // comment; such texts read back only once quoted values are told apart.
+  // The quoted-value marker tells such a value from a comment item.
   for (const std::string value : {"//", "/*x", "%&%"}) {
     object_structure tree, back;
     ASSERT_EQ(object_structure_build("holder", kTreeObject, tree), 0);
@@ -645,14 +644,41 @@ TEST_F(RoundTripTest, TextsBeginningWithACommentOpener) {
     std::string text, name, cls;
     object_get_oql("t4", "holder", tree, text);
     EXPECT_NE(text.find("\"" + value + "\""), std::string::npos) << text;
-    if (read_first(text, false, back, name, cls) != 0) {
-      object_delete(tree);
-      GTEST_SKIP() << "the item stream takes the quoted text " << value << " for a comment";
-    }
+    ASSERT_EQ(read_first(text, false, back, name, cls), 0) << value << "\n" << messages() << text;
+    EXPECT_EQ(back.nodes[h].generic.text, value);
+    // The same through a file.
+    write_to_file("t4", "holder", tree, "writer_openers.kob");
+    ASSERT_EQ(read_first(path_of("writer_openers.kob"), true, back, name, cls), 0)
+        << value << "\n" << messages() << read_all(path_of("writer_openers.kob"));
     EXPECT_EQ(back.nodes[h].generic.text, value);
     object_delete(tree);
     object_delete(back);
   }
+}
+
+// Quoted table cells that begin like a comment are cells, read and written back.
+TEST_F(RoundTripTest, TableCellsBeginningWithACommentOpener) {
+  const std::vector<std::string> cells = {"//a", "%&%", "/*b*/"};
+  std::string text = "t6 holder (mesh: table(";
+  for (std::size_t r = 0; r < cells.size(); ++r)
+    text += std::to_string(r + 1) + " 0.5 \"" + cells[r] + "\" ";
+  text += "))";
+  object_structure first, second;
+  std::string name, cls;
+  ASSERT_EQ(read_first(text, false, first, name, cls), 0) << messages() << text;
+  const int h = reader_test::index_of(first, "mesh");
+  ASSERT_NE(first.nodes[h].list, nullptr);
+  ASSERT_EQ(first.nodes[h].list->n, 3);
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(first.nodes[h].list->struct_elements[r].nodes[0].generic.int_value, r + 1);
+    EXPECT_EQ(first.nodes[h].list->struct_elements[r].nodes[2].generic.text, cells[r]);
+  }
+  std::string again;
+  object_get_oql(name, cls, first, again);
+  ASSERT_EQ(read_first(again, false, second, name, cls), 0) << messages() << again;
+  expect_same(first, second, false);
+  object_delete(first);
+  object_delete(second);
 }
 
 }  // namespace
