@@ -75,7 +75,9 @@ void shadow_attribute_write(int unit) {
 void shadow_gen_write(const std::string& kind_word, int unit) {
   bool at_end = false;
   if (kind_word == "string") {
-    std::string value = take_with_comment(unit, at_end);
+    // The value item follows "string" directly: it is the value even where it
+    // begins like a comment (a quoted "//x").
+    std::string value = take(at_end);
     if (at_end) return;
     check_string(value);
     write_buf_literal(value, unit);

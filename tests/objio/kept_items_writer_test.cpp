@@ -51,6 +51,11 @@ TEST(KeptItemsWriter, ValueForms) {
       {{"s", "string", "abc", "generic_end"}, " s                :  abc"},
       {{"s", "string", "a b", "generic_end"}, " s                :  \"a b\""},
       {{"s", "string", "table", "generic_end"}, " s                :  \"table\""},
+      // The item after "string" is the value, also where it begins like a comment.
+      {{"s", "string", "//x", "generic_end"}, " s                :  \"//x\""},
+      {{"s", "string", "%&%", "generic_end"}, " s                :  \"%&%\""},
+      {{"p", "struct_begin", "x", "string", "/*y", "generic_end", "struct_end"},
+       " p                :  struct(x: \"/*y\")"},
       {{"r", "reference", "frame", "generic_end"}, " r                :  ref(frame)"},
       {{"a_rather_long_name_x", "string", "1", "generic_end"}, " a_rather_long_name_x :  1"},
       {{"q", "sequence_begin", count(3), "string", "1", "generic_end", "string", "2", "generic_end",

@@ -681,5 +681,22 @@ TEST_F(RoundTripTest, TableCellsBeginningWithACommentOpener) {
   object_delete(second);
 }
 
+// An attribute the class does not define is kept with its quoted value and
+// written back with it, also when the value begins like a comment.
+TEST_F(RoundTripTest, KeptAttributeWithACommentOpenerValue) {
+  const std::string text = "t7 holder (colour: \"//red\", count: 3)";
+  object_structure first, second;
+  std::string name, cls;
+  ASSERT_EQ(read_first(text, false, first, name, cls), 0) << messages() << text;
+  std::string again;
+  object_get_oql(name, cls, first, again);
+  EXPECT_NE(again.find("\"//red\""), std::string::npos) << again;
+  ASSERT_EQ(read_first(again, false, second, name, cls), 0) << messages() << again;
+  EXPECT_EQ(second.shadow.items, first.shadow.items);
+  EXPECT_EQ(second.nodes[reader_test::index_of(second, "count")].generic.int_value, 3);
+  object_delete(first);
+  object_delete(second);
+}
+
 }  // namespace
 }  // namespace vexil::objio
