@@ -32,16 +32,6 @@ core::RecordStore<CoorSysRecord> records;
 // A dot product of the normalised axes above this is refused (1.0e-4 in single precision).
 constexpr double kOrthogonalityLimit = 9.999999747378752e-05;
 
-
-
-
-// " Label : " followed by the three components in Fw.d.
-void echo_vector(const char* label, const Vec3& v, int w, int d) {
-  std::string line = label;
-  for (double c : v) core::append_f(line, c, w, d);
-  core::write_log(line);
-}
-
 // Unit vector of v, or false when v has no length.
 bool normalise(Vec3& v) {
   const double length = std::sqrt(core::dot(v, v));
@@ -97,13 +87,7 @@ int set_steps(int obj_no, CoorSysRecord& record, const std::string& name,
       reason = "Error in subroutine";
       return 1;
     }
-    std::string line = " Origin : ";
-    for (int i = 0; i < 3; ++i) {
-      core::append_e(line, values[i], 14, 6);
-      line += ' ';
-      line += core::fixed_text(i < static_cast<int>(texts.size()) ? texts[i] : std::string(), 4);
-    }
-    core::write_log(line);
+    coor_sys_echo_origin(values, texts);
   }
 
   if (objio::is_defined(tree, "base")) {
@@ -135,7 +119,7 @@ int set_steps(int obj_no, CoorSysRecord& record, const std::string& name,
       return 1;
     }
     *axis = {values[0], values[1], values[2]};
-    echo_vector(label, *axis, 12, 6);
+    coor_sys_echo_vector(label, *axis, 12, 6);
   }
 
   if (!normalise(record.x_axis)) {
@@ -152,16 +136,16 @@ int set_steps(int obj_no, CoorSysRecord& record, const std::string& name,
     return 1;
   }
   record.z_axis = core::cross(record.x_axis, record.y_axis);
-  echo_vector(" Z_axis : ", record.z_axis, 12, 6);
+  coor_sys_echo_vector(" Z_axis : ", record.z_axis, 12, 6);
   if (d != 0.0) {
     // Nearly orthogonal: keep x, make z a unit vector and y exactly orthogonal.
     if (!normalise(record.z_axis)) {
       reason = "Z-axis has zero length";
       return 1;
     }
-    echo_vector(" New Z_axis : ", record.z_axis, 12, 6);
+    coor_sys_echo_vector(" New Z_axis : ", record.z_axis, 12, 6);
     record.y_axis = core::cross(record.z_axis, record.x_axis);
-    echo_vector(" New Y_axis : ", record.y_axis, 12, 6);
+    coor_sys_echo_vector(" New Y_axis : ", record.y_axis, 12, 6);
   }
 
   record.initialised = true;
@@ -176,6 +160,22 @@ int set_steps(int obj_no, CoorSysRecord& record, const std::string& name,
 }
 
 }  // namespace
+
+void coor_sys_echo_origin(const std::vector<double>& values, const std::vector<std::string>& units) {
+  std::string line = " Origin : ";
+  for (int i = 0; i < 3; ++i) {
+    core::append_e(line, values[i], 14, 6);
+    line += ' ';
+    line += core::fixed_text(i < static_cast<int>(units.size()) ? units[i] : std::string(), 4);
+  }
+  core::write_log(line);
+}
+
+void coor_sys_echo_vector(const char* label, const Vec3& v, int w, int d) {
+  std::string line = label;
+  for (double c : v) core::append_f(line, c, w, d);
+  core::write_log(line);
+}
 
 int coor_sys_message(int obj_no, const std::string& message) {
   const bool create = core::trim_right(message) == "create";

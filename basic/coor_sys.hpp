@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/vectors.hpp"
 #include "objio/attribute_tree.hpp"
@@ -48,6 +49,12 @@ int coor_global_mat(int obj_no, Vec3& origin, std::array<Vec3, 3>& matrix);
 int coor_sys_other(int a, int b, Frame& frame);
 // The stored definition (in the object's base) and the base number.
 int coor_sys_info(int obj_no, Frame& frame, int& base);
+
+// Echo lines of the class and its commands: " Origin : " with the three components
+// in E14.6, each followed by its unit in A4 (blank when missing); a label with the
+// three components of a vector in Fw.d.
+void coor_sys_echo_origin(const std::vector<double>& values, const std::vector<std::string>& units);
+void coor_sys_echo_vector(const char* label, const Vec3& v, int w, int d);
 
 // Record of a created coordinate system, nullptr when the number has none.
 CoorSysRecord* coor_sys_record(int obj_no);

@@ -232,7 +232,7 @@ int coor_sys_change_base(int obj_no) {
   get_field_units(record->attributes, "origin", units);
   units.resize(3);
   std::vector<double> origin(3);
-  std::string line = " Origin : ";
+  std::vector<std::string> echo_units(3);
   for (int i = 0; i < 3; ++i) {
     // A component written without a (known) unit is written back in metres.
     int status = 1;
@@ -242,20 +242,16 @@ int coor_sys_change_base(int obj_no) {
       units[i] = "m";
     }
     origin[i] = r.origin[i] / factor;
-    core::append_e(line, origin[i], 14, 6);
-    line += ' ';
-    line += core::fixed_text(core::trim(units[i]), 4);
+    echo_units[i] = core::trim(units[i]);
   }
-  core::write_log(line);
+  coor_sys_echo_origin(origin, echo_units);
   const std::tuple<const char*, Vec3*, const Vec3*> axes[] = {
       {" X_axis : ", &record->x_axis, &r.x_axis},
       {" Y_axis : ", &record->y_axis, &r.y_axis},
       {" Z_axis : ", &record->z_axis, &r.z_axis}};
   for (const auto& [label, stored, value] : axes) {
     *stored = *value;
-    line = label;
-    for (double c : *value) core::append_f(line, c, 10, 5);
-    core::write_log(line);
+    coor_sys_echo_vector(label, *value, 10, 5);
   }
   record->base = base;
   core::write_log(" Base name : " + base_name);
