@@ -15,20 +15,7 @@ using Lines = std::vector<std::string>;
 class ExpressionAttributes : public HolderTest {
  protected:
   // Real-variable references of the object under member id.
-  std::vector<int> variable_refs(int member) {
-    std::vector<int> out;
-    bool first = true;
-    for (;;) {
-      int number = 0, end = 0, attribute = 0;
-      std::string cls;
-      char kind = ' ';
-      objman::om_get_references(obj_, "TO", first, number, cls, kind, end, nullptr, &attribute);
-      first = false;
-      if (end != 0) break;
-      if (attribute == member && cls == "real_variable") out.push_back(number);
-    }
-    return out;
-  }
+  std::vector<int> variable_refs(int member) { return references_under(member, "real_variable"); }
 };
 
 generic_element real_with(const std::string& record) {

@@ -195,6 +195,23 @@ class HolderTest : public ReaderTest {
   }
   // Reads h1 with these attribute items into tree_; the status.
   int read_body(const Items& body) { return read("h1", tree_, object_items("h1", "holder", body)); }
+  // Objects of h1's TO list recorded under the member id (only those of class cls
+  // when given), in the order of the list.
+  std::vector<int> references_under(int member, const std::string& cls = "") {
+    std::vector<int> out;
+    bool first = true;
+    for (;;) {
+      int number = 0, end = 0, attribute = 0;
+      std::string ref_class;
+      char kind = ' ';
+      objman::om_get_references(obj_, "TO", first, number, ref_class, kind, end, nullptr,
+                                &attribute);
+      first = false;
+      if (end != 0) break;
+      if (attribute == member && (cls.empty() || ref_class == cls)) out.push_back(number);
+    }
+    return out;
+  }
   int obj_ = 0;
   object_structure tree_;
 };

@@ -206,17 +206,7 @@ TEST_F(StructInput, ReferenceSequencesFollowTheElements) {
   const int feeds = sequence_element("holder", "feeds");
   ASSERT_GT(feeds, 0);
   auto targets = [&]() {
-    std::vector<int> out;
-    bool first = true;
-    for (;;) {
-      int number = 0, end = 0, attribute = 0;
-      std::string cls;
-      char kind = ' ';
-      objman::om_get_references(obj_, "TO", first, number, cls, kind, end, nullptr, &attribute);
-      first = false;
-      if (end != 0) break;
-      if (attribute == feeds) out.push_back(number);
-    }
+    std::vector<int> out = references_under(feeds);
     std::sort(out.begin(), out.end());
     return out;
   };
