@@ -12,6 +12,7 @@
 
 #include "basic/surface.hpp"
 #include "classdef/idl_query.hpp"
+#include "core/lsi_capture.hpp"  // tests/core: the text of a capture file
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
 #include "objio/object_parser.hpp"
@@ -22,15 +23,7 @@ namespace vexil::basic::surface_test {
 
 // Text written to a temporary stream so far.
 inline std::string stream_text(std::FILE* f) {
-  std::string out;
-  if (f == nullptr) return out;
-  std::fflush(f);
-  const long end = std::ftell(f);
-  std::rewind(f);
-  out.resize(static_cast<size_t>(end));
-  if (end > 0) out.resize(std::fread(out.data(), 1, out.size(), f));
-  std::fseek(f, 0, SEEK_END);
-  return out;
+  return f == nullptr ? std::string() : ::vexil::test::read_all(f);
 }
 
 inline int count_of(const std::string& text, const std::string& part) {

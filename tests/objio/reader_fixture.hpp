@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "classdef/idl_query.hpp"
+#include "core/lsi_capture.hpp"  // tests/core: the text of a capture file
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
 #include "objio/attribute_tree.hpp"
@@ -99,17 +100,7 @@ class Terminal {
   }
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
-  std::string text() {
-    std::string out;
-    if (file_ == nullptr) return out;
-    std::fflush(file_);
-    const long end = std::ftell(file_);
-    std::rewind(file_);
-    out.resize(static_cast<size_t>(end));
-    if (end > 0) out.resize(std::fread(out.data(), 1, out.size(), file_));
-    std::fseek(file_, 0, SEEK_END);
-    return out;
-  }
+  std::string text() { return file_ == nullptr ? std::string() : ::vexil::test::read_all(file_); }
   // The text so far, then forgotten.
   std::string take() {
     std::string out = text();

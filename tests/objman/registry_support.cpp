@@ -2,6 +2,7 @@
 #include "registry_support.hpp"
 
 #include "classdef/idl_query.hpp"
+#include "core/lsi_capture.hpp"  // tests/core: the text of a capture file
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
 #include "objman/obj_refs.hpp"
@@ -65,15 +66,7 @@ Terminal::~Terminal() {
 }
 
 std::string Terminal::text() {
-  std::string out;
-  if (file_ == nullptr) return out;
-  std::fflush(file_);
-  const long end = std::ftell(file_);
-  std::rewind(file_);
-  out.resize(static_cast<size_t>(end));
-  if (end > 0) out.resize(std::fread(out.data(), 1, out.size(), file_));
-  std::fseek(file_, 0, SEEK_END);
-  return out;
+  return file_ == nullptr ? std::string() : ::vexil::test::read_all(file_);
 }
 
 void RegistryTest::SetUp() {
