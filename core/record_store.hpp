@@ -30,6 +30,13 @@ class RecordStore {
     return static_cast<int>(first_new) + 1;
   }
 
+  // The slot set_pointer would take now (one past the end when all are used).
+  int next_free() const {
+    for (int s = 1; s <= max_pointers(); ++s)
+      if (!records_[s - 1]) return s;
+    return max_pointers() + 1;
+  }
+
   // Frees the record of the slot: 0, or 1 after a FATAL of routine "DEL_POINTER".
   int del_pointer(int slot) {
     if (slot < 1 || slot > max_pointers()) {

@@ -7,6 +7,7 @@
 
 #include "core/cps.hpp"
 #include "core/messages.hpp"
+#include "core/record_store.hpp"
 #include "objio/attribute_tree.hpp"
 #include "objman/fnci_table.hpp"
 #include "objman/message_routing.hpp"
@@ -14,49 +15,27 @@
 namespace vexil::objman {
 namespace {
 
-constexpr int kSlotGrowth = 20;
-
-std::vector<std::unique_ptr<objio::object_structure>> object_pointer_array;  // slot s at s - 1
-std::vector<bool> used;
+core::RecordStore<objio::object_structure> records;  // argument trees by slot
 std::string root_target_class;
-
-int object_max_pointers() { return static_cast<int>(used.size()); }
-
-// The slot the next record goes to (one past the end when all are used).
-int next_free_slot() {
-  for (int s = 1; s <= object_max_pointers(); ++s)
-    if (!used[s - 1]) return s;
-  return object_max_pointers() + 1;
-}
-
-// Takes slot s (from next_free_slot) with a new, empty record.
-void take_slot(int s) {
-  if (s > object_max_pointers()) {
-    object_pointer_array.resize(object_pointer_array.size() + kSlotGrowth);
-    used.resize(used.size() + kSlotGrowth, false);
-  }
-  object_pointer_array[s - 1] = std::make_unique<objio::object_structure>();
-  used[s - 1] = true;
-}
 
 objio::object_structure* tree_of(int c, int* slot_out = nullptr) {
   int slot = 0;
   if (om_get_fnci_pointer(c, slot) != 0 || !function_slot_used(slot)) return nullptr;
   if (slot_out != nullptr) *slot_out = slot;
-  return object_pointer_array[slot - 1].get();
+  return records.get(slot);
 }
 
 int function_create(int& c) {
   c = 0;
-  const int slot = next_free_slot();
+  const int slot = records.next_free();
   // The entry first: a refused name leaves the slots as they were.
   if (om_new_fnci(om_message_name(), om_message_class(), slot, c) != 0) {
     c = 0;
     core::kal_lsi_send("FUNCTION_CREATE", "FATAL", "Function instance not created");
     return 1;
   }
-  take_slot(slot);
-  objio::object_structure& tree = *object_pointer_array[slot - 1];
+  records.set_pointer();  // takes slot, the lowest free one
+  objio::object_structure& tree = *records.get(slot);
   int status = 0;
   if (core::trim(root_target_class).empty()) {
     status = objio::object_structure_build(core::trim(om_message_class()), objio::kTreeCommand,
@@ -169,32 +148,15 @@ void function_root_target_class_clear() { root_target_class.clear(); }
 
 objio::object_structure* function_tree(int c) { return tree_of(c); }
 
-int function_set_pointer() {
-  const int s = next_free_slot();
-  take_slot(s);
-  return s;
-}
+int function_set_pointer() { return records.set_pointer(); }
 
-int function_del_pointer(int slot) {
-  if (slot < 1 || slot > object_max_pointers()) {
-    core::kal_lsi_send("DEL_POINTER", "FATAL", "Pointer does not exist");
-    return 1;
-  }
-  if (!used[slot - 1]) {
-    core::kal_lsi_send("DEL_POINTER", "FATAL", "Pointer not in use");
-    return 1;
-  }
-  object_pointer_array[slot - 1].reset();
-  used[slot - 1] = false;
-  return 0;
-}
+int function_del_pointer(int slot) { return records.del_pointer(slot); }
 
-int function_max_pointers() { return object_max_pointers(); }
-bool function_slot_used(int slot) { return slot >= 1 && slot <= object_max_pointers() && used[slot - 1]; }
+int function_max_pointers() { return records.max_pointers(); }
+bool function_slot_used(int slot) { return records.used(slot); }
 
 void function_reset_records() {
-  object_pointer_array.clear();
-  used.clear();
+  records.clear();
   root_target_class.clear();
 }
 

@@ -197,14 +197,17 @@ TEST_F(CoorSys, RecordStoreGrowsByTwentyAndReusesFreedSlots) {
 
 TEST_F(CoorSys, StoreTemplateReportsBadSlots) {
   core::RecordStore<int> store;
+  EXPECT_EQ(store.next_free(), 1);  // one past the end of an empty store
   EXPECT_EQ(store.set_pointer(), 1);
   EXPECT_EQ(store.max_pointers(), 20);
+  EXPECT_EQ(store.next_free(), 2);
   EXPECT_EQ(store.del_pointer(0), 1);
   EXPECT_THAT(terminal(), HasSubstr("Pointer does not exist"));
   EXPECT_EQ(store.del_pointer(2), 1);
   EXPECT_THAT(terminal(), HasSubstr("Pointer not in use"));
   EXPECT_EQ(store.del_pointer(1), 0);
   EXPECT_EQ(store.get(1), nullptr);
+  EXPECT_EQ(store.next_free(), 1);
   EXPECT_EQ(store.set_pointer(), 1);
 }
 
