@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the kernel and its tests with AddressSanitizer (Debug) in ./build-asan
+# and runs the whole test suite there: memory errors and leaks fail the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXIL_ASAN=ON -DVEXIL_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$(nproc)"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
