@@ -2,11 +2,9 @@
 // slots, read, written back unchanged and deleted like other objects.
 #include "objman/foreign_objects.hpp"
 
-#include <memory>
-#include <vector>
-
 #include "core/cps.hpp"
 #include "core/messages.hpp"
+#include "core/record_store.hpp"
 #include "objio/attribute_tree.hpp"
 #include "objman/message_routing.hpp"
 #include "objman/obj_table.hpp"
@@ -15,33 +13,13 @@
 namespace vexil::objman {
 namespace {
 
-constexpr int kSlotGrowth = 20;
-
-std::vector<std::unique_ptr<objio::object_structure>> object_pointer_array;  // slot s at s - 1
-std::vector<bool> used;
-
-int object_max_pointers() { return static_cast<int>(used.size()); }
-
-int next_free_slot() {
-  for (int s = 1; s <= object_max_pointers(); ++s)
-    if (!used[s - 1]) return s;
-  return object_max_pointers() + 1;
-}
-
-void take_slot(int s) {
-  if (s > object_max_pointers()) {
-    object_pointer_array.resize(object_pointer_array.size() + kSlotGrowth);
-    used.resize(used.size() + kSlotGrowth, false);
-  }
-  object_pointer_array[s - 1] = std::make_unique<objio::object_structure>();
-  used[s - 1] = true;
-}
+core::RecordStore<objio::object_structure> records;  // attribute trees by slot
 
 objio::object_structure* tree_of(int obj_no, int* slot_out = nullptr) {
   int slot = 0;
   if (om_get_pointer(obj_no, slot) != 0 || !foreign_slot_used(slot)) return nullptr;
   if (slot_out != nullptr) *slot_out = slot;
-  return object_pointer_array[slot - 1].get();
+  return records.get(slot);
 }
 
 std::string name_of(int obj_no) {
@@ -76,16 +54,16 @@ int foreign_message(int obj_no, const std::string& message) {
 
 int foreign_create(const std::string& name, const std::string& cls, int& obj_no) {
   obj_no = 0;
-  const int slot = next_free_slot();
+  const int slot = records.next_free();
   // The entry first: a refused name leaves the slots as they were.
   if (om_new(name, cls, slot, obj_no) != 0) {
     obj_no = 0;
     core::kal_lsi_send("FOREIGN_CREATE", "FATAL", "Object not created");
     return 1;
   }
-  take_slot(slot);
-  if (objio::object_structure_build(core::trim(cls), objio::kTreeObject,
-                                    *object_pointer_array[slot - 1]) != 0) {
+  records.set_pointer();  // takes slot, the lowest free one
+  if (objio::object_structure_build(core::trim(cls), objio::kTreeObject, *records.get(slot)) !=
+      0) {
     om_error(obj_no, "FOREIGN_CREATE", "FATAL", "Object not created");
     return 1;
   }
@@ -147,32 +125,10 @@ int foreign_default(int obj_no, const std::string& message) {
 
 objio::object_structure* foreign_tree(int obj_no) { return tree_of(obj_no); }
 
-int foreign_set_pointer() {
-  const int s = next_free_slot();
-  take_slot(s);
-  return s;
-}
-
-int foreign_del_pointer(int slot) {
-  if (slot < 1 || slot > object_max_pointers()) {
-    core::kal_lsi_send("DEL_POINTER", "FATAL", "Pointer does not exist");
-    return 1;
-  }
-  if (!used[slot - 1]) {
-    core::kal_lsi_send("DEL_POINTER", "FATAL", "Pointer not in use");
-    return 1;
-  }
-  object_pointer_array[slot - 1].reset();
-  used[slot - 1] = false;
-  return 0;
-}
-
-int foreign_max_pointers() { return object_max_pointers(); }
-bool foreign_slot_used(int slot) { return slot >= 1 && slot <= object_max_pointers() && used[slot - 1]; }
-
-void foreign_reset_records() {
-  object_pointer_array.clear();
-  used.clear();
-}
+int foreign_set_pointer() { return records.set_pointer(); }
+int foreign_del_pointer(int slot) { return records.del_pointer(slot); }
+int foreign_max_pointers() { return records.max_pointers(); }
+bool foreign_slot_used(int slot) { return records.used(slot); }
+void foreign_reset_records() { records.clear(); }
 
 }  // namespace vexil::objman
