@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "basic/class_support.hpp"
 #include "basic/units_constants.hpp"
 #include "core/cps.hpp"
 #include "core/messages.hpp"
@@ -28,21 +29,7 @@ namespace {
 
 core::RecordStore<RealVariableRecord> records;
 
-void fatal(int obj_no, const char* tag, const std::string& text) {
-  objman::om_error(obj_no, tag, "FATAL", text);
-}
-std::string registry_name(int obj_no) {
-  std::string name;
-  objman::om_get_name(obj_no, name);
-  return core::trim_right(name);
-}
-
-RealVariableRecord* lookup(int obj_no, int& slot) {
-  slot = 0;
-  if (objman::om_get_pointer(obj_no, slot) != 0) return nullptr;
-  RealVariableRecord* record = records.get(slot);
-  return record != nullptr && record->obj_no == obj_no ? record : nullptr;
-}
+RealVariableRecord* lookup(int obj_no, int& slot) { return object_record(records, obj_no, slot); }
 
 // The referrers on the object's "From" list, newest first, each once. Taken
 // before the walk: re-sent "set" messages re-record the references.
@@ -120,13 +107,12 @@ int resend_set(int number, char kind, bool& resend_failed) {
 
 int set_steps(int obj_no, RealVariableRecord& record, std::string& reason) {
   const std::string name = registry_name(obj_no);
-  std::string cls;
-  objman::om_get_class(obj_no, cls);
+  const std::string cls = registry_class(obj_no);
   if (objio::object_input(name, record.attributes) != 0) {
     reason = "Object data does not exist";
     return 1;
   }
-  core::mess_log(name, core::trim(cls), "New values in object");
+  core::mess_log(name, cls, "New values in object");
   if (record.n_levels >= 2) {
     reason = "No derived classes for real_variable!";
     return 1;
@@ -192,7 +178,7 @@ int real_variable_message(int obj_no, const std::string& message) {
     status = real_variable_default(obj_no, message);
   }
   if (status == 0) return 0;
-  fatal(obj_no, "REAL_VARIABLE_MESSAGE", "invalid message");
+  report_fatal(obj_no, "REAL_VARIABLE_MESSAGE", "invalid message");
   return 1;
 }
 
@@ -219,7 +205,7 @@ int real_variable_create(const std::string& name, const std::string& cls, int& o
     failed = record->n_levels >= 2;
   }
   if (failed) {
-    fatal(obj_no, "REAL_VARIABLE_CREATE", "Object not created");
+    report_fatal(obj_no, "REAL_VARIABLE_CREATE", "Object not created");
     return 1;
   }
   core::mess_log(name, cls, "Object created");
@@ -231,13 +217,13 @@ int real_variable_set(int obj_no) {
   RealVariableRecord* record = lookup(obj_no, slot);
   std::string reason = "Object number does not exist";
   if (record != nullptr && set_steps(obj_no, *record, reason) == 0) return 0;
-  fatal(obj_no, "REAL_VARIABLE_SET", reason);
+  report_fatal(obj_no, "REAL_VARIABLE_SET", reason);
   return 1;
 }
 
 int real_variable_del(int obj_no) {
   auto fail = [obj_no](const std::string& reason) {
-    fatal(obj_no, "REAL_VARIABLE_DEL", reason + " - object not deleted.");
+    report_fatal(obj_no, "REAL_VARIABLE_DEL", reason + " - object not deleted.");
     return 1;
   };
   int slot = 0;
@@ -265,9 +251,7 @@ int real_variable_default(int obj_no, const std::string& message) {
   int slot = 0;
   RealVariableRecord* record = lookup(obj_no, slot);
   if (record == nullptr) return 1;
-  std::string cls;
-  objman::om_get_class(obj_no, cls);
-  return objio::object_default_message(registry_name(obj_no), core::trim(cls), message,
+  return objio::object_default_message(registry_name(obj_no), registry_class(obj_no), message,
                                        record->attributes);
 }
 
