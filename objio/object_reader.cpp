@@ -12,6 +12,7 @@
 #include "core/run_state.hpp"
 #include "objio/expression_attributes.hpp"
 #include "objio/item_stream.hpp"
+#include "objio/list_head_input.hpp"
 #include "objio/struct_input.hpp"
 #include "objio/table_input.hpp"
 #include "objio/value_input.hpp"
@@ -36,11 +37,6 @@ ChanInputHook chan_input_hook = nullptr;
 bool raw_waiting = false;
 std::string raw_bytes;
 object_structure* handed_over = nullptr;
-
-// An item's first 132 characters without trailing blanks: names and markers.
-std::string item_word(const std::string& item) {
-  return core::trim_right(std::string_view(item).substr(0, kNameLength));
-}
 
 std::string cut80(const std::string& text) { return text.substr(0, kMessageLength); }
 
