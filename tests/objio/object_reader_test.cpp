@@ -17,17 +17,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ObjectReader : public ReaderTest {
- protected:
-  void SetUp() override {
-    ReaderTest::SetUp();
-    obj_ = make("h1", "holder");
-    tree_ = tree_of("holder");
-  }
-  int read_body(const Items& body) { return read("h1", tree_, object_items("h1", "holder", body)); }
-  int obj_ = 0;
-  object_structure tree_;
-};
+// The object h1 of class holder and its fresh tree.
+class ObjectReader : public HolderTest {};
 
 Items join(std::initializer_list<Items> parts) {
   Items all;
