@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "run/run_support.hpp"
@@ -15,29 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // A private copy of vexil9 whose class definitions know the general command.
 class StoredCommandRun : public ::testing::Test {
  protected:
   void SetUp() override {
     if (vexil9_exe().empty()) GTEST_SKIP() << "vexil9 not built";
-    const fs::path data = fs::path(VEXIL_SOURCE_DIR) / "data";
-    fs::copy_file(vexil9_exe(), bin_.file("vexil9"));
-    fs::copy_file(data / "vexil.cmd", bin_.file("vexil.cmd"));
-    std::string idl = fs::exists(data / "vexil.idl") ? read_file(data / "vexil.idl") : "";
-    if (!has(idl, "function general "))
-      idl += read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "cmf_general.idl");
-    bin_.write("vexil.idl", idl);
+    bin_.provide_private_vexil9("function general ",
+                                fs::path(VEXIL_TEST_DATA) / "run" / "data" / "cmf_general.idl");
     work_.write("stored.cmf",
                 read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "cmf_stored.cmf"));
   }
@@ -48,7 +30,9 @@ class StoredCommandRun : public ::testing::Test {
     return r;
   }
   // The request is not dispatched by the object manager of this build.
-  static bool not_wired(const RunResult& r) { return has(r.out, "is not available in this build"); }
+  static bool not_wired(const RunResult& r) {
+    return contains(r.out, "is not available in this build");
+  }
   RunFolder bin_{"cmf_bin"};
   RunFolder work_{"cmf_work"};
 };
@@ -73,9 +57,9 @@ TEST_F(StoredCommandRun, ComputeRunsTheActiveCommandsInOrder) {
   if (not_wired(r)) GTEST_SKIP() << "readcmf / compute not dispatched yet";
   EXPECT_EQ(r.exit_status, 0) << r.out;
   const std::string kob = work_.read("objs.kob");
-  EXPECT_TRUE(has(kob, "cs1")) << kob << r.out;
-  EXPECT_TRUE(has(kob, "v1")) << kob;
-  EXPECT_FALSE(has(kob, "cs9")) << kob;
+  EXPECT_TRUE(contains(kob, "cs1")) << kob << r.out;
+  EXPECT_TRUE(contains(kob, "v1")) << kob;
+  EXPECT_FALSE(contains(kob, "cs9")) << kob;
 }
 
 TEST_F(StoredCommandRun, ComputeWithNothingActiveFails) {
@@ -83,7 +67,7 @@ TEST_F(StoredCommandRun, ComputeWithNothingActiveFails) {
   const RunResult r = run("files read cmf idle.cmf\ncompute\nquit\n");
   if (not_wired(r)) GTEST_SKIP() << "readcmf / compute not dispatched yet";
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(has(r.out, "No commands found!")) << r.out;
+  EXPECT_TRUE(contains(r.out, "No commands found!")) << r.out;
 }
 
 }  // namespace
