@@ -42,9 +42,7 @@ class CmfTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(load_cmf_classes());
-    core::lsi_reset_state();
-    core::lsi_threshold_screen = -1;
-    core::lsi_command_window_width = 300;
+    test::show_all_messages();
     core::cui_file_open = false;
     core::lsi_background = false;
     core::lsi_spawned_by_gui = false;
@@ -69,9 +67,7 @@ class CmfTest : public ::testing::Test {
     om_delete_all();
     core::delete_command_queue();
     core::v9p_flag = false;
-    core::lsi_reset_state();
-    core::lsi_threshold_screen = 1;
-    core::lsi_command_window_width = 80;
+    test::restore_messages();
     std::filesystem::remove_all(dir_);
   }
   std::string file(const std::string& name) const { return (dir_ / name).string(); }

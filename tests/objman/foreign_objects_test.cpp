@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include "classdef/idl_query.hpp"
 #include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
@@ -65,12 +64,8 @@ int fake_default(const std::string& name, const std::string& cls, const std::str
 class ForeignObjectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const int parsed =
-        classdef::idl_parser(std::string(VEXIL_TEST_DATA) + "/objman/data/cmd_classes.idl");
-    ASSERT_EQ(parsed, 0);
-    core::lsi_reset_state();
-    core::lsi_threshold_screen = -1;
-    core::lsi_command_window_width = 300;
+    ASSERT_TRUE(test::load_command_classes());
+    test::show_all_messages();
     om_initialize_base();
     om_init_fnci_table();
     foreign_reset_records();
@@ -85,9 +80,7 @@ class ForeignObjectsTest : public ::testing::Test {
   }
   void TearDown() override {
     om_set_object_io_hooks(ObjectIoHooks{});
-    core::lsi_reset_state();
-    core::lsi_threshold_screen = 1;
-    core::lsi_command_window_width = 80;
+    test::restore_messages();
   }
   int send(int& n, const std::string& name, const std::string& cls, const std::string& message) {
     core::kal_lsi_fatal_remove();
