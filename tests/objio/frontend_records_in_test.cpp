@@ -47,13 +47,9 @@ std::vector<int> targets_of(int obj) {
   return targets;
 }
 
-class ChanInputTest : public ReaderTest {
+// Records read into the tree of the holder h1.
+class ChanInputTest : public HolderTest {
  protected:
-  void SetUp() override {
-    ReaderTest::SetUp();
-    obj_ = make("h1", "holder");
-    tree_ = tree_of("holder");
-  }
   int set(const Record& r) {
     int status = 0;
     object_chan_input_record("h1", tree_, r.bytes, status);
@@ -68,8 +64,6 @@ class ChanInputTest : public ReaderTest {
     ADD_FAILURE() << name;
     return 0;
   }
-  int obj_ = 0;
-  object_structure tree_;
 };
 
 TEST_F(ChanInputTest, ScalarsOfEveryType) {
