@@ -10,13 +10,9 @@
 namespace vexil::objio::reader_test {
 namespace {
 
-class SetterTest : public ReaderTest {
+// Values put into the tree of the holder h1.
+class SetterTest : public HolderTest {
  protected:
-  void SetUp() override {
-    ReaderTest::SetUp();
-    make("h1", "holder");
-    tree_ = tree_of("holder");
-  }
   attribute_node& node(const std::string& name) {
     for (int i = 0; i < tree_.n; ++i)
       if (tree_.names[i] == name) return tree_.nodes[i];
@@ -28,7 +24,6 @@ class SetterTest : public ReaderTest {
       if (tree_.names[i] == name) return tree_.write_back[i];
     return false;
   }
-  object_structure tree_;
 };
 
 TEST_F(SetterTest, GenericValuesOfEveryType) {
