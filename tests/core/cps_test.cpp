@@ -108,7 +108,9 @@ TEST(Cps, IntegerConversion) {
     int v = 0, st = -9;
     cps_to_integer(r.text, v, st);
     EXPECT_EQ(st, r.status) << r.text;
-    if (st == 0) EXPECT_EQ(v, r.value) << r.text;
+    if (st == 0) {
+      EXPECT_EQ(v, r.value) << r.text;
+    }
   }
 }
 

@@ -52,9 +52,13 @@ TEST(GaussLegendre, ExactToDegreeTwoNMinusOneUpToFiveHundred) {
     for (int i = 0; i < n; ++i) {
       EXPECT_EQ(x[n - 1 - i], -x[i]);
       EXPECT_EQ(w[n - 1 - i], w[i]);
-      if (i > 0) EXPECT_LT(x[i - 1], x[i]);
+      if (i > 0) {
+        EXPECT_LT(x[i - 1], x[i]);
+      }
     }
-    if (n % 2) EXPECT_EQ(x[n / 2], 0.0);
+    if (n % 2) {
+      EXPECT_EQ(x[n / 2], 0.0);
+    }
     // Legendre polynomials P_0..P_(2n-1) integrate to 2, 0, 0, ...: a test of every degree.
     std::vector<long double> sum(2 * n, 0.0L);
     for (int i = 0; i < n; ++i) {

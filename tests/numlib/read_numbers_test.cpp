@@ -112,7 +112,9 @@ TEST(Rdlstr, NextNumberOfAText) {
     int last = -1, error = -1, end = -1;
     rdlstr(r.text, v, last, error, end);
     EXPECT_DOUBLE_EQ(v, r.value) << r.text;
-    if (r.last >= 0) EXPECT_EQ(last, r.last) << r.text;
+    if (r.last >= 0) {
+      EXPECT_EQ(last, r.last) << r.text;
+    }
     EXPECT_EQ(error, r.error) << r.text;
     EXPECT_EQ(end, r.end) << r.text;
   }

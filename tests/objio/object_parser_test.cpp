@@ -246,7 +246,9 @@ TEST_F(ParserTest, FileTextGivesExactItems) {
     EXPECT_EQ(oql_subset_parser(path, "", "file", status), 0);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(oql_store_items(), row.items) << oql_store_dump();
-    if (row.text.find("/* open") == std::string::npos) EXPECT_EQ(term.text(), "");
+    if (row.text.find("/* open") == std::string::npos) {
+      EXPECT_EQ(term.text(), "");
+    }
   }
 }
 

@@ -175,7 +175,9 @@ TEST_F(ObjectReader, ErrorReports) {
     object_structure tree = tree_of("holder");
     EXPECT_NE(read("h1", tree, row.items), 0) << row.what;
     EXPECT_EQ(lines_of(messages()), row.report) << row.what;
-    if (std::string(row.what) == "twice") EXPECT_EQ(gen(tree, "count").int_value, 3);
+    if (std::string(row.what) == "twice") {
+      EXPECT_EQ(gen(tree, "count").int_value, 3);
+    }
     if (std::string(row.what) == "bad value") {
       // Read before the failure: kept with its flags.
       EXPECT_EQ(gen(tree, "size").real_value, 8.0);

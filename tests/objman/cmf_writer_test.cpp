@@ -27,7 +27,9 @@ TEST(CmfWrap, WordsAndColumns) {
     ASSERT_GE(lines.size(), 2u);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string& l = lines[i];
-      if (inactive) EXPECT_EQ(l.substr(0, 2), "//");
+      if (inactive) {
+        EXPECT_EQ(l.substr(0, 2), "//");
+      }
       if (i + 1 < lines.size()) {
         ASSERT_GE(l.size(), 3u);
         EXPECT_EQ(l.substr(l.size() - 3), "  &");

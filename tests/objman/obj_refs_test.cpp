@@ -169,7 +169,9 @@ TEST_F(ObjRefs, GhostClassNarrowsWidensNeverAndRefusesUnrelated) {
       EXPECT_EQ(numbers(om_entry(g)->from_list).size(), 2u);
       // The first referrer's node follows the ghost's class.
       for (const RefNode& n : om_entry(from1)->to_list)
-        if (n.number == g) EXPECT_EQ(n.cls, r.ghost_class);
+        if (n.number == g) {
+          EXPECT_EQ(n.cls, r.ghost_class);
+        }
       EXPECT_FALSE(om_object_checkedin(keep));
     } else {
       const std::string out = term.text();
@@ -371,7 +373,9 @@ TEST_F(ObjRefs, CheckChangeReportsAChangeOnce) {
   const Step steps[] = {{0, false}, {b, true}, {0, false}, {0, false}, {a, true}, {0, false},
                         {b, true}};
   for (const Step& st : steps) {
-    if (st.stamp != 0) ASSERT_EQ(om_set_updtime(st.stamp), 0);
+    if (st.stamp != 0) {
+      ASSERT_EQ(om_set_updtime(st.stamp), 0);
+    }
     bool changed = !st.changed;
     EXPECT_EQ(om_check_change(a, changed), 0);
     EXPECT_EQ(changed, st.changed) << "after stamping " << st.stamp;
