@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace vexil::core {
 namespace {
@@ -126,6 +128,148 @@ void put_exp_form(std::string& out, double v, int w, int d, int e, bool scientif
   put_field(out, buf, n, w);
 }
 
+// Rounds |v| (finite, non-zero) to nsig <= 15 significant digits from its
+// shortest round-trip text: dig gets nsig chars, x the exponent of d.ddd x 10^x.
+// That text decides the rounding unless it ends in a 5 just past the kept
+// digits (a possible tie) or v is subnormal (fewer than 53 bits, so the short
+// text is not close enough); then returns false and the caller takes the exact path.
+bool sig_digits_short(double av, int nsig, char* dig, int& x) {
+  if (av < std::numeric_limits<double>::min()) return false;
+  char buf[40];
+  const char* end = std::to_chars(buf, buf + sizeof buf, av, std::chars_format::scientific).ptr;
+  // buf: d[.ddd]e±xx with no trailing zeros
+  char sd[24];
+  int k = 0;
+  const char* p = buf;
+  sd[k++] = *p++;
+  if (*p == '.')
+    for (++p; *p != 'e'; ++p) sd[k++] = *p;
+  const bool xneg = p[1] == '-';
+  int ax = 0;
+  for (p += 2; p < end; ++p) ax = ax * 10 + (*p - '0');
+  x = xneg ? -ax : ax;
+  if (k <= nsig) {
+    // With at most 15 digits the padded text is the correctly rounded one.
+    std::memcpy(dig, sd, static_cast<std::size_t>(k));
+    std::memset(dig + k, '0', static_cast<std::size_t>(nsig - k));
+    return true;
+  }
+  if (k == nsig + 1 && sd[nsig] == '5') return false;
+  std::memcpy(dig, sd, static_cast<std::size_t>(nsig));
+  if (sd[nsig] >= '5') {
+    int i = nsig - 1;
+    while (i >= 0 && dig[i] == '9') dig[i--] = '0';
+    if (i < 0) {
+      dig[0] = '1';
+      ++x;
+    } else {
+      ++dig[i];
+    }
+  }
+  return true;
+}
+
+// Rounds |v| (finite, non-zero) to nsig <= 15 significant digits by exact
+// integer arithmetic, halves to even as to_chars does; works when |v| x 10^k
+// (k = nsig - 1 - exponent, 0 <= k <= 22) is a binary fraction of at most 126
+// bits, i.e. for the usual magnitudes. False otherwise.
+bool sig_digits_exact(double av, int nsig, char* dig, int& x) {
+  using u128 = unsigned __int128;
+  static constexpr std::uint64_t kPow10[23] = {
+      1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+      1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+      100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+      1000000000000000000ULL, 10000000000000000000ULL, 0, 0, 0};
+  std::uint64_t bits;
+  std::memcpy(&bits, &av, sizeof bits);
+  const int bexp = static_cast<int>(bits >> 52);
+  if (bexp == 0) return false;  // subnormal
+  const std::uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+  const int q = bexp - 1075;  // av = m * 2^q
+  if (q >= 0) return false;
+  const int e2 = q + 52;
+  // Estimate of the decimal exponent; corrected below when one off.
+  int x0 = static_cast<int>(std::floor(e2 * 0.30102999566398120));
+  const std::uint64_t top = kPow10[nsig];
+  const int sh = -q;
+  if (sh > 126) return false;
+  for (int pass = 0; pass < 3; ++pass) {
+    const int k = nsig - 1 - x0;
+    if (k < 0 || k > 22) return false;
+    const u128 p10 = k <= 19 ? u128(kPow10[k]) : u128(kPow10[19]) * kPow10[k - 19];
+    const u128 num = u128(m) * p10;  // below 2^53 x 10^22 < 2^127
+    const u128 whole = num >> sh;
+    if (whole >= top) {
+      ++x0;
+      continue;
+    }
+    if (whole < top / 10) {
+      --x0;
+      continue;
+    }
+    std::uint64_t n = static_cast<std::uint64_t>(whole);
+    const u128 rem = num & ((u128(1) << sh) - 1);
+    const u128 half = u128(1) << (sh - 1);
+    if (rem > half || (rem == half && (n & 1))) ++n;
+    x = x0;
+    if (n == top) {
+      n /= 10;
+      ++x;
+    }
+    for (int i = nsig - 1; i >= 0; --i) {
+      dig[i] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Ew.d for the common field-file case (finite v, 1 <= d <= 15, no exponent
+// width); false when v or the descriptor needs the general path.
+bool put_e_fast(std::string& out, double v, int w, int d) {
+  if (d < 1 || d > 15 || w < 0 || !std::isfinite(v)) return false;
+  const double av = std::fabs(v);
+  char t[40];
+  char* dig = t + 3;  // t: -0.ddd then the exponent
+  int x;
+  if (av == 0.0) {
+    std::memset(dig, '0', static_cast<std::size_t>(d));
+    x = 0;
+  } else {
+    if (!sig_digits_exact(av, d, dig, x) && !sig_digits_short(av, d, dig, x)) return false;
+    x += 1;  // 0.ddd form
+  }
+  t[0] = '-';
+  t[1] = '0';
+  t[2] = '.';
+  char* p = dig + d;
+  const int ax = x < 0 ? -x : x;
+  const char sign = x < 0 ? '-' : '+';
+  if (ax <= 99) {
+    p[0] = 'E';
+    p[1] = sign;
+    p[2] = static_cast<char>('0' + ax / 10);
+    p[3] = static_cast<char>('0' + ax % 10);
+  } else {  // doubles never need more than three exponent digits
+    p[0] = sign;
+    p[1] = static_cast<char>('0' + ax / 100);
+    p[2] = static_cast<char>('0' + (ax / 10) % 10);
+    p[3] = static_cast<char>('0' + ax % 10);
+  }
+  const bool neg = std::signbit(v);
+  const char* begin = neg ? t : t + 1;
+  int n = static_cast<int>(p + 4 - begin);
+  if (w > 0 && n > w) {
+    // The leading zero is optional: drop it when the field is too narrow.
+    if (neg) t[1] = '-';
+    ++begin;
+    --n;
+  }
+  put_field(out, begin, n, w);
+  return true;
+}
+
 // F form of v with d decimals.
 void put_f_form(std::string& out, double v, int w, int d) {
   if (!std::isfinite(v)) return put_special(out, v, w);
@@ -232,7 +376,11 @@ void append_i(std::string& out, long long v, int w) {
   put_field(out, buf, n, w);
 }
 void append_f(std::string& out, double v, int w, int d) { put_f_form(out, v, w, d); }
-void append_e(std::string& out, double v, int w, int d, int e) { put_exp_form(out, v, w, d, e, false); }
+void append_e(std::string& out, double v, int w, int d, int e) {
+  if (e == 0 && put_e_fast(out, v, w, d)) return;
+  put_exp_form(out, v, w, d, e, false);
+}
+void append_e_reference(std::string& out, double v, int w, int d, int e) { put_exp_form(out, v, w, d, e, false); }
 void append_es(std::string& out, double v, int w, int d, int e) { put_exp_form(out, v, w, d, e, true); }
 
 void append_g(std::string& out, double v, int w, int d, int e) {

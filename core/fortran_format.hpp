@@ -34,6 +34,8 @@ void append_e(std::string& out, double v, int w, int d, int e = 0);
 void append_es(std::string& out, double v, int w, int d, int e = 0);
 void append_g(std::string& out, double v, int w, int d, int e = 0);
 void append_a(std::string& out, std::string_view text, int w);
+// Test-only: append_e through the general path alone, to check the fast one against.
+void append_e_reference(std::string& out, double v, int w, int d, int e = 0);
 
 // Reads the first list-directed value of text from position pos (0-based) as
 // a real. Values are separated by blanks, TABs or one comma; a slash ends the

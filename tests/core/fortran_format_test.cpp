@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,6 +168,94 @@ TEST(FortranFormat, WriteReadRoundTrip) {
     ASSERT_EQ(v.size(), 1u);
     EXPECT_NEAR(v[0], x, std::fabs(x) * 1e-10);
   }
+}
+
+// The E fast path against the general one, over values of every magnitude and
+// values made to sit on or next to a rounding boundary of the printed digits.
+TEST(FortranFormat, EFastPathMatchesGeneralPath) {
+  struct Desc { int w, d, e; };
+  const std::vector<Desc> main_forms = {{18, 10, 0}, {14, 6, 0}, {12, 5, 0}, {23, 15, 0}};
+  // Narrow fields (leading zero dropped, asterisks), minimal width, other d, exponent widths.
+  const std::vector<Desc> other_forms = {
+      {16, 10, 0}, {15, 10, 0}, {13, 10, 0}, {10, 6, 0}, {9, 5, 0}, {5, 1, 0},  {3, 2, 0},
+      {0, 10, 0},  {0, 1, 0},   {7, 1, 0},   {8, 2, 0},  {11, 3, 0}, {20, 16, 0}, {25, 17, 0},
+      {30, 9, 0},  {6, 4, 0},   {18, 10, 2}, {18, 10, 3}, {40, 14, 0}, {22, 13, 0}, {19, 12, 0},
+      {17, 11, 0}, {12, 7, 0},  {12, 8, 0},  {0, 15, 0}};
+  std::mt19937_64 rng(20261221);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<double> values;
+  values.reserve(2100000);
+  const double specials[] = {0.0, -0.0, 1.0, -1.0, 0.5, 0.125, 0.375, 2.5, 1e100, 1e-100, 1e-101, 9.9999999999,
+                             9.99999999995, 0.999999999995, std::numeric_limits<double>::denorm_min(),
+                             -std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+  for (double v : specials) values.push_back(v);
+  for (int i = 0; i < 600000; ++i) {  // log-uniform magnitudes 1e-300 .. 1e300, both signs
+    const double v = std::pow(10.0, -300.0 + 600.0 * unit(rng)) * (1.0 + unit(rng));
+    values.push_back(i % 2 ? -v : v);
+  }
+  for (int i = 0; i < 300000; ++i) {  // the usual field magnitudes 1e-20 .. 1e20
+    const double v = std::pow(10.0, -20.0 + 40.0 * unit(rng));
+    values.push_back(i % 2 ? -v : v);
+  }
+  for (int i = 0; i < 300000; ++i) {  // any bit pattern: subnormals, NaN, infinities too
+    const std::uint64_t bits = rng();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(v);
+  }
+  for (int i = 0; i < 200000; ++i) {  // short binary fractions: exact decimal ties for small d
+    const double v = std::ldexp(static_cast<double>(rng() % (1u << 24)), -static_cast<int>(rng() % 40));
+    values.push_back(i % 2 ? -v : v);
+  }
+  char text[64];
+  for (int i = 0; i < 200000; ++i) {  // d significant digits then a 5, and the doubles beside it
+    const int d = 1 + static_cast<int>(rng() % 17);
+    const int x = static_cast<int>(rng() % 640) - 320;
+    std::string digits = std::to_string(1 + rng() % 9);
+    for (int j = 1; j < d; ++j) digits += static_cast<char>('0' + rng() % 10);
+    std::snprintf(text, sizeof text, "0.%s5e%d", digits.c_str(), x);
+    const double v = std::strtod(text, nullptr);
+    values.push_back(v);
+    values.push_back(std::nextafter(v, 0.0));
+    values.push_back(-std::nextafter(v, HUGE_VAL));
+  }
+  for (int i = 0; i < 100000; ++i) {  // runs of nines that carry into a new digit
+    const int d = 1 + static_cast<int>(rng() % 16);
+    const int x = static_cast<int>(rng() % 600) - 300;
+    std::snprintf(text, sizeof text, "0.%s%de%d", std::string(static_cast<std::size_t>(d), '9').c_str(),
+                  static_cast<int>(rng() % 10), x);
+    const double v = std::strtod(text, nullptr);
+    values.push_back(v);
+    values.push_back(-std::nextafter(v, HUGE_VAL));
+  }
+  ASSERT_GE(values.size(), 2000000u);
+  std::string fast, general;
+  long long compared = 0;
+  int mismatches = 0;
+  auto check = [&](double v, const Desc& f) {
+    fast.clear();
+    general.clear();
+    append_e(fast, v, f.w, f.d, f.e);
+    append_e_reference(general, v, f.w, f.d, f.e);
+    ++compared;
+    if (fast != general && ++mismatches <= 20) {
+      ADD_FAILURE() << "E" << f.w << "." << f.d << "E" << f.e << " of " << std::hexfloat << v << ": \"" << fast
+                    << "\" instead of \"" << general << "\"";
+    }
+  };
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    for (const Desc& f : main_forms) check(values[i], f);
+    check(values[i], other_forms[i % other_forms.size()]);
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << compared;
+  // fmt_e takes the same path.
+  EXPECT_EQ(fmt_e(-0.0, 18, 10), " -0.0000000000E+00");
+  EXPECT_EQ(fmt_e(9.99999999996, 18, 10), "  0.1000000000E+02");
+  EXPECT_EQ(fmt_e(0.125, 8, 2), "0.12E+00");  // the tie goes to the even digit
+  EXPECT_EQ(fmt_e(-0.5, 7, 1), "-.5E+00");
 }
 
 }  // namespace
