@@ -171,8 +171,8 @@ bool sig_digits_short(double av, int nsig, char* dig, int& x) {
 
 // Rounds |v| (finite, non-zero) to nsig <= 15 significant digits by exact
 // integer arithmetic, halves to even as to_chars does; works when |v| x 10^k
-// (k = nsig - 1 - exponent, 0 <= k <= 22) is a binary fraction of at most 126
-// bits, i.e. for the usual magnitudes. False otherwise.
+// (k = nsig - 1 - exponent, -38 <= k <= 22) is a ratio of 128-bit integers,
+// i.e. for the usual magnitudes (about 1e-13 .. 1e38 at 10 digits). False otherwise.
 bool sig_digits_exact(double av, int nsig, char* dig, int& x) {
   using u128 = unsigned __int128;
   static constexpr std::uint64_t kPow10[23] = {
@@ -186,19 +186,39 @@ bool sig_digits_exact(double av, int nsig, char* dig, int& x) {
   if (bexp == 0) return false;  // subnormal
   const std::uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
   const int q = bexp - 1075;  // av = m * 2^q
-  if (q >= 0) return false;
   const int e2 = q + 52;
   // Estimate of the decimal exponent; corrected below when one off.
   int x0 = static_cast<int>(std::floor(e2 * 0.30102999566398120));
   const std::uint64_t top = kPow10[nsig];
-  const int sh = -q;
-  if (sh > 126) return false;
+  const int sh = q < 0 ? -q : 0;  // av = m / 2^sh when q < 0
+  if (q > 74) return false;         // m * 2^q must stay below 2^127
+  auto pow10 = [&](int k) { return k <= 19 ? u128(kPow10[k]) : u128(kPow10[19]) * kPow10[k - 19]; };
   for (int pass = 0; pass < 3; ++pass) {
     const int k = nsig - 1 - x0;
-    if (k < 0 || k > 22) return false;
-    const u128 p10 = k <= 19 ? u128(kPow10[k]) : u128(kPow10[19]) * kPow10[k - 19];
-    const u128 num = u128(m) * p10;  // below 2^53 x 10^22 < 2^127
-    const u128 whole = num >> sh;
+    if (k > 22 || k < -38) return false;
+    // av x 10^k = num / den; den is 2^sh (a shift) when k >= 0.
+    u128 whole, rem, den;
+    bool halves_by_shift = false;
+    if (k >= 0) {
+      if (q >= 0 || sh > 126) return false;
+      const u128 num = u128(m) * pow10(k);  // below 2^53 x 10^22 < 2^127
+      whole = num >> sh;
+      rem = num & ((u128(1) << sh) - 1);
+      den = 0;
+      halves_by_shift = true;
+    } else {
+      const u128 p10 = pow10(-k);
+      u128 num = u128(m);
+      if (q >= 0) {
+        num <<= q;
+        den = p10;
+      } else {
+        if (sh > 126 || (p10 >> (127 - sh)) != 0) return false;
+        den = p10 << sh;
+      }
+      whole = num / den;
+      rem = num % den;
+    }
     if (whole >= top) {
       ++x0;
       continue;
@@ -207,10 +227,15 @@ bool sig_digits_exact(double av, int nsig, char* dig, int& x) {
       --x0;
       continue;
     }
-    std::uint64_t n = static_cast<std::uint64_t>(whole);
-    const u128 rem = num & ((u128(1) << sh) - 1);
-    const u128 half = u128(1) << (sh - 1);
-    if (rem > half || (rem == half && (n & 1))) ++n;
+    bool up;
+    if (halves_by_shift) {
+      const u128 half = u128(1) << (sh - 1);
+      up = rem > half || (rem == half && (whole & 1));
+    } else {
+      const u128 twice = rem << 1;  // rem < den < 2^127
+      up = twice > den || (twice == den && (whole & 1));
+    }
+    std::uint64_t n = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
     x = x0;
     if (n == top) {
       n /= 10;
