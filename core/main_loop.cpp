@@ -5,6 +5,7 @@
 
 #include "core/command_interface.hpp"
 #include "core/cps.hpp"
+#include "core/file_kind.hpp"
 #include "core/machine.hpp"
 #include "core/main_program.hpp"
 #include "core/messages.hpp"
@@ -55,8 +56,6 @@ void prg_command() {
   }
 }
 
-void prg_file_type() { not_available("PRG_FILE_TYPE", "File-type detection"); }
-
 void prg_files() {
   static const WordRequest read[] = {
       {"object", "readobject"}, {"all", "readall"}, {"prefixall", "readprefixall"}, {"cmf", "readcmf"}};
@@ -70,7 +69,7 @@ void prg_files() {
     else if (w == "write") request_block(write);
     else if (w == "import") request_block(import);
     else if (w == "listall") om("listall");
-    else if (w == "type") prg_file_type();
+    else if (w == "type") prg_file_type(argument_text());
   }
 }
 
