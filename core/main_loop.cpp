@@ -3,6 +3,7 @@
 // and reads words until the blank word that closes it.
 #include <string>
 
+#include "classdef/idl_xml.hpp"
 #include "core/command_interface.hpp"
 #include "core/cps.hpp"
 #include "core/file_kind.hpp"
@@ -140,8 +141,10 @@ void prg_navigate() {
 
 void prg_idl() {
   for (std::string w = next_word(); !w.empty(); w = next_word()) {
-    if (w == "class_structure" || w == "all_classes")
-      not_available("PRG_IDL", "The class-definition XML export");
+    if (w == "class_structure")
+      classdef::idl_xml_class_get(argument_text());
+    else if (w == "all_classes")
+      classdef::idl_xml_all_classes(program_run().file_stem);
     else if (w == "is_auto_view_class")
       not_available("PRG_IDL", "The view classes");
   }
