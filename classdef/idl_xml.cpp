@@ -46,7 +46,7 @@ std::string type_word_of(int index) {
 }
 
 std::string attribute(const std::string& name, const std::string& value) {
-  return " " + name + "=\"" + idl_xml_escape(core::trim_right(value)) + "\"";
+  return " " + name + "=\"" + core::xml_escape(core::trim_right(value)) + "\"";
 }
 
 // The opening tags whose line stays pending for what follows on it.
@@ -136,21 +136,6 @@ void attribute_content(int n, const std::string& word) {
 
 }  // namespace
 
-std::string idl_xml_escape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
-
 std::string idl_xml_real(double value) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.14E", value);  // rounded to 15 significant digits
@@ -219,7 +204,7 @@ void idl_xml_put_closing_tag(const std::string& element) {
 
 void idl_xml_put_string(const std::string& text) {
   const std::string t = core::trim_right(text);
-  const std::string quoted = "\"" + (t.empty() ? std::string(" ") : idl_xml_escape(t)) + "\"";
+  const std::string quoted = "\"" + (t.empty() ? std::string(" ") : core::xml_escape(t)) + "\"";
   if (core::trim_right(xw.outline).empty())
     xw.outline = std::string(static_cast<std::size_t>(std::max(xw.advance + xw.adv_incr - 1, 0)), ' ') + quoted;
   else

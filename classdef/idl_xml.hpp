@@ -52,7 +52,5 @@ void idl_xml_put_number(double value);
 // A real in the free format: 15 significant digits, fixed notation from 0.1
 // up to below 1e15, exponent notation otherwise.
 std::string idl_xml_real(double value);
-// The text with &, <, > and " written as character entities.
-std::string idl_xml_escape(const std::string& text);
 
 }  // namespace vexil::classdef

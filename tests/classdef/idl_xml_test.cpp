@@ -17,6 +17,7 @@
 #include "classdef/idl_tree_listing.hpp"
 #include "classdef/idl_xml.hpp"
 #include "core/answer_sink.hpp"
+#include "core/cps.hpp"
 #include "core/run_state.hpp"
 
 using namespace vexil::classdef;
@@ -216,7 +217,7 @@ TEST(IdlXmlFormat, EscapedAttributeValues) {
       {"say \"x\"", "say &quot;x&quot;"},
       {"&amp;", "&amp;amp;"},
   };
-  for (const auto& r : rows) EXPECT_EQ(idl_xml_escape(r.text), r.escaped) << r.text;
+  for (const auto& r : rows) EXPECT_EQ(vexil::core::xml_escape(r.text), r.escaped) << r.text;
 }
 
 TEST(IdlXmlFormat, LongLinesAreWrittenWhole) {
