@@ -12,7 +12,6 @@
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
-#include "numlib/read_numbers.hpp"
 
 namespace vexil::core {
 namespace {
@@ -95,15 +94,27 @@ bool contains(const std::string& text, const char* word) {
   return text.find(word) != std::string::npos;
 }
 
-// Fields 1..n of a whole line; found[i] tells whether field i + 1 was there.
+// Fields 1..n of a whole line, split at blanks, commas and TABs; found[i]
+// tells whether field i + 1 was there and read as a number (the fields after
+// the first that is missing or no number count as missing too).
 void line_fields(const std::string& line, int n, std::vector<double>& values,
                  std::vector<bool>& found) {
-  std::vector<int> numbers(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) numbers[i] = i + 1;
-  std::vector<bool> missing;
-  numlib::read_string_values(line, n, numbers, values, missing);
+  values.assign(static_cast<std::size_t>(n), 0.0);
   found.assign(static_cast<std::size_t>(n), false);
-  for (int i = 0; i < n && i < static_cast<int>(missing.size()); ++i) found[i] = !missing[i];
+  int pos = 1;
+  for (int i = 0; i < n; ++i) {
+    std::string word;
+    int len = 0;
+    next_substring_p_p(line, " ,", pos, word, len);
+    if (len == 0) return;
+    int status = 0;
+    cps_to_real(word, values[i], status);
+    if (status != 0) {
+      values[i] = 0.0;
+      return;
+    }
+    found[i] = true;
+  }
 }
 
 bool all_found(const std::vector<bool>& found, int n) {
