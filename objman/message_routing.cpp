@@ -16,6 +16,7 @@
 #include "objman/obj_table.hpp"
 #include "objman/stored_command.hpp"
 #include "scatterers/rim.hpp"
+#include "scatterers/scatterer.hpp"
 
 namespace vexil::objman {
 namespace {
@@ -49,6 +50,7 @@ int route_object(const std::string& root, int obj_no, const std::string& message
                  bool& foreign) {
   foreign = false;
   if (root == "coor_sys") return basic::coor_sys_message(obj_no, message);
+  if (root == "scatterer") return scatterers::scatterer_message(obj_no, message);
   if (root == "surface") return basic::surface_message(obj_no, message);
   if (root == "rim") return scatterers::rim_message(obj_no, message);
   if (root == "wavelength") return basic::wavelength_message(obj_no, message);

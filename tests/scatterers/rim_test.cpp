@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "objman/obj_table.hpp"
+#include "objman/om_error.hpp"
 #include "scatterers/rim_geometry.hpp"
 #include "scatterers_support.hpp"
 
@@ -277,7 +278,8 @@ TEST_F(Rim, SetEchoCompletenessAndLimits) {
   const std::string messages = terminal();
   // The terminal line loses the text's trailing blank.
   EXPECT_THAT(messages, HasSubstr("Half_axis must be greater than zero:\n"));
-  EXPECT_LT(messages.find("Half_axis must be"), messages.find("Not able to update derived class."));
+  // Follow-up FATALs are not printed; the class level's report is the last one sent.
+  EXPECT_EQ(objman::error_mess, "Not able to update derived class.");
   EXPECT_FALSE(complete("e"));  // even though valid half axes were given before
   EXPECT_EQ(load_objects("r rectangular_rim(side_lengths: struct(x: -1 m, y: 1 m))"), 1);
   EXPECT_THAT(terminal(), HasSubstr("Side lengths must be greater than zero in object:\n"));

@@ -20,6 +20,12 @@ class ScatTest : public basic::test::BasicTest {
   static bool complete(const std::string& name);
 };
 
+// A model of the reflector tests: coordinate systems "cs" (global axes) and
+// "moved" (shifted and turned), the paraboloids "dish" (f = 1 m) and "flat"
+// (f = 1e12 m: heights and slopes below 1e-12 on these rims), the rims
+// "circle" (radius 1 m), "ellipse" (2 m by 1 m) and "box" (3 m by 1 m).
+extern const char* const kModel;
+
 // Number of times part occurs in text.
 int count_of(const std::string& text, const std::string& part);
 
