@@ -10,6 +10,7 @@
 #include "basic/wavelength.hpp"
 #include "core/cps.hpp"
 #include "core/run_state.hpp"
+#include "sources/source.hpp"
 #include "objman/class_levels.hpp"
 #include "objman/fnci_table.hpp"
 #include "objman/foreign_objects.hpp"
@@ -49,6 +50,7 @@ int route_object(const std::string& root, int obj_no, const std::string& message
   foreign = false;
   if (root == "coor_sys") return basic::coor_sys_message(obj_no, message);
   if (root == "surface") return basic::surface_message(obj_no, message);
+  if (root == "source") return sources::source_message(obj_no, message);
   if (root == "wavelength") return basic::wavelength_message(obj_no, message);
   if (root == "real_variable") return basic::real_variable_message(obj_no, message);
   foreign = true;
