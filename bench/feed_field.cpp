@@ -8,13 +8,17 @@
 #include <cmath>
 #include <string>
 
+#include "basic/coor_sys.hpp"
+#include "basic/wavelength.hpp"
 #include "classdef/idl_query.hpp"
 #include "core/messages.hpp"
 #include "fieldlib/field_record.hpp"
 #include "objio/object_parser.hpp"
 #include "objio/object_reader.hpp"
+#include "objman/class_modules.hpp"
 #include "objman/message_routing.hpp"
 #include "objman/obj_table.hpp"
+#include "sources/source.hpp"
 #include "sources/source_interface.hpp"
 
 namespace {
@@ -55,6 +59,10 @@ const Model& model() {
     if (vexil::classdef::idl_parse_string(kClasses) != 0) return r;
     vexil::core::lsi_set_result_stream(nullptr);
     vexil::objio::objio_input_flag_set(true);
+    // The class modules the model needs, as the program's start-up registers them.
+    vexil::objman::om_register_class_module("coor_sys", &vexil::basic::coor_sys_message);
+    vexil::objman::om_register_class_module("source", &vexil::sources::source_message);
+    vexil::objman::om_register_class_module("wavelength", &vexil::basic::wavelength_message);
     r.freq = make("freq", "frequency", "frequency_list: sequence(10 GHz)");
     make("cs", "coor_sys", "");
     r.feed = make("feed", "simple_tapered_pattern",
