@@ -201,6 +201,7 @@ int ray_field(int source, int freq_obj, int freq_index, int beam_index,
   one.near_far_flag = ray.field_kind == 3 && !feed ? 1 : ray.field_kind;
   one.n_aux = 0;
   one.e_h = 3;
+  one.medium_index = 0;  // free space
   one.wave_number = ray.k;
   one.points[0] = point;
   one.e[0] = core::CVec3{};
