@@ -1,0 +1,225 @@
+// tests/plot/plot_support.cpp — fixture of the plot-stream tests.
+#include "plot_support.hpp"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "basic/coor_sys.hpp"
+#include "classdef/idl_query.hpp"
+#include "core/cps.hpp"
+#include "core/file_units.hpp"
+#include "core/messages.hpp"
+#include "core/run_state.hpp"
+#include "core/tasks.hpp"
+#include "objio/item_stream.hpp"
+#include "objio/object_checker.hpp"
+#include "objio/object_parser.hpp"
+#include "objio/object_reader.hpp"
+#include "objio/reference_stack.hpp"
+#include "objman/fnci_table.hpp"
+#include "objman/message_routing.hpp"
+#include "objman/obj_refs.hpp"
+#include "objman/obj_table.hpp"
+#include "plot/plot_stream.hpp"
+
+namespace vexil::plot::test {
+
+Words::Words(const std::vector<char>& bytes, std::size_t from) {
+  for (std::size_t p = from; p + 4 <= bytes.size(); p += 4) {
+    std::uint32_t u = 0;
+    for (int b = 3; b >= 0; --b) u = (u << 8) | static_cast<unsigned char>(bytes[p + b]);
+    w.push_back(u);
+  }
+}
+std::int32_t Words::i(std::size_t k) const { return static_cast<std::int32_t>(w.at(k)); }
+float Words::f(std::size_t k) const {
+  float v = 0;
+  const std::uint32_t u = w.at(k);
+  std::memcpy(&v, &u, 4);
+  return v;
+}
+
+std::string read_text_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : text) {
+    if (c == '\n') {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+namespace {
+
+std::string parser_text(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("%&%") : std::string(1, c);
+  return out;
+}
+
+int send(const std::string& name, const std::string& message) {
+  int n = number_of(name);
+  std::string cls;
+  objman::om_get_class(n, cls);
+  return objman::om_message(n, name, core::trim(cls), message, 'O');
+}
+
+void record_references() {
+  for (;;) {
+    std::string referrer, referrer_class, target, target_class;
+    int member = 0;
+    bool empty = false, add = false;
+    objio::oscheck_ref_pop(referrer, referrer_class, member, target, target_class, empty, add);
+    if (empty) return;
+    int n = 0;
+    if (objman::om_get_no(referrer, n) != 0) continue;
+    bool legal = true;
+    objman::om_set_refproper(n, member, target, add, legal);
+  }
+}
+
+}  // namespace
+
+int number_of(const std::string& name) {
+  int n = 0;
+  return objman::om_get_no(name, n) == 1 ? 0 : n;
+}
+
+int load_objects(const std::string& text) {
+  if (objio::oql_subset_parser("", parser_text(text), "string") != 0) return 1000;
+  std::vector<std::pair<std::string, std::string>> objects;
+  objio::oql_rewind();
+  for (;;) {
+    std::string name, cls;
+    int status = 0;
+    objio::oql_nextconstr(name, status);
+    if (status != 0 || name == objio::kEndOfStorage) break;
+    objio::oql_next_item2(cls, status);
+    objects.emplace_back(core::trim(name), core::trim(cls));
+  }
+  int failures = 0;
+  for (const auto& [name, cls] : objects) {
+    bool found = false;
+    objio::oql_locateconstr(name, found);
+    objio::oql_constr_start();
+    std::string item, class_item;
+    int status = 0;
+    objio::oql_next_item2(item, status);
+    objio::oql_next_item2(class_item, status);
+    objio::oscheck_clear_stack();
+    if (objio::oscheck_obj_constr(name, cls, false, 'O') != 0) {
+      ++failures;
+      continue;
+    }
+    int n = 0;
+    if (objman::om_get_no(name, n) != 0 &&
+        objman::om_message(n, name, core::to_lower(core::trim(cls)), "create", 'O') != 0) {
+      ++failures;
+      continue;
+    }
+    record_references();
+    objio::oql_locateconstr(name, found);
+    objio::oql_constr_start();
+    if (send(name, "set") != 0) ++failures;
+  }
+  return failures;
+}
+
+void PlotTest::SetUpTestSuite() {
+  ASSERT_EQ(classdef::idl_parse_string(
+                read_text_file(std::string(VEXIL_SOURCE_DIR) + "/data/vexil.idl")),
+            0);
+}
+
+void PlotTest::SetUp() {
+  core::lsi_reset_state();
+  core::lsi_threshold_screen = -1;
+  core::lsi_command_window_width = 300;
+  term_ = std::tmpfile();
+  log_ = std::tmpfile();
+  result_ = std::tmpfile();
+  core::lsi_set_terminal_stream(term_);
+  core::lsi_set_log_stream(log_);
+  core::lsi_set_result_stream(result_);
+  core::tasks_reset_state();
+  objman::om_initialize_base();
+  objman::om_init_fnci_table();
+  objman::fnci_init();
+  objman::om_time_update_enable();
+  objio::objio_input_flag_set(true);
+  basic::coor_sys_reset_records();
+  plot_stream_reset();
+  core::set_answer_sink(&sink);
+  core::chan_waiting_data = false;
+  core::chan_break_flag = false;
+}
+
+void PlotTest::TearDown() {
+  if (stream().file_unit >= 0) core::kal_close(stream().file_unit);
+  if (!plot_path.empty()) ::unlink(plot_path.c_str());
+  plot_stream_reset();
+  core::lsi_background = false;
+  core::set_answer_sink(nullptr);
+  core::lsi_set_terminal_stream(nullptr);
+  core::lsi_set_log_stream(nullptr);
+  core::lsi_set_result_stream(nullptr);
+  core::lsi_reset_state();
+  core::lsi_threshold_screen = 1;
+  core::lsi_command_window_width = 80;
+  objio::oql_stream_reset();
+  for (std::FILE* f : {term_, log_, result_}) std::fclose(f);
+}
+
+std::string PlotTest::open_plot_file() {
+  char name[] = "/tmp/vexil_plot_XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd >= 0) ::close(fd);
+  plot_path = name;
+  int unit = -1, status = 0;
+  core::kal_open_write(plot_path, "formatted", "UNKNOWN", unit, status, false, false, -100);
+  EXPECT_EQ(status, 0);
+  stream().file_unit = status == 0 ? unit : -1;
+  return plot_path;
+}
+
+std::vector<std::string> PlotTest::close_plot_file() {
+  if (stream().file_unit >= 0) core::kal_close(stream().file_unit);
+  stream().file_unit = -1;
+  return lines_of(read_text_file(plot_path));
+}
+
+void PlotTest::front_end(bool on) { core::lsi_background = on; }
+
+std::string PlotTest::log_text() {
+  std::fflush(log_);
+  const long end = std::ftell(log_);
+  std::string s(static_cast<std::size_t>(end), '\0');
+  std::rewind(log_);
+  s.resize(std::fread(s.data(), 1, s.size(), log_));
+  std::fseek(log_, 0, SEEK_END);
+  return s;
+}
+
+int PlotTest::fatal_count() {
+  int n = 0;
+  const std::string t = log_text();
+  for (std::size_t p = t.find("ERROR:"); p != std::string::npos; p = t.find("ERROR:", p + 1)) ++n;
+  return n;
+}
+
+}  // namespace vexil::plot::test
