@@ -139,7 +139,10 @@ void write_ogl_trailer() {
 std::string dxf_real(double v) {
   if (v == 0.0) v = 0.0;  // no "-0"
   char buf[40];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  const double a = std::fabs(v);
+  const auto form = a == 0.0 || (a >= 1e-5 && a < 1e15) ? std::chars_format::fixed
+                                                         : std::chars_format::scientific;
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, form);
   return std::string(buf, res.ptr);
 }
 

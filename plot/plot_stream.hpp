@@ -103,7 +103,8 @@ void write_ogl_trailer();
 
 // ---- DXF file ----------------------------------------------------------------
 // Reals are written as the shortest text that reads back to the same double
-// (std::to_chars, general form: "0.25", "1", "-3.5e-07").
+// (std::to_chars): fixed form for magnitudes from 1e-5 to below 1e15, else
+// the exponent form ("0.25", "1", "0.0005", "12345678.5", "-3.5e-07", "1e+20").
 std::string dxf_real(double v);
 std::string dxf_int(int v);                     // I3
 void dxf_line(std::string_view text);           // one line (trailing blanks removed)

@@ -42,6 +42,34 @@ float Words::f(std::size_t k) const {
   return v;
 }
 
+std::vector<VertexRecord> vertex_records(const std::vector<char>& bytes) {
+  const Words w(bytes);
+  std::vector<VertexRecord> out;
+  for (std::size_t k = 0; k + 8 <= w.size(); k += 8)
+    out.push_back({w.i(k), w.i(k + 1), {w.f(k + 2), w.f(k + 3), w.f(k + 4)},
+                   {w.f(k + 5), w.f(k + 6), w.f(k + 7)}});
+  return out;
+}
+
+std::vector<FileVertex> file_vertices(const std::vector<std::string>& lines) {
+  std::vector<FileVertex> out;
+  bool skip = false;
+  for (const std::string& l : lines) {
+    if (skip) {  // the label line after a labelled vertex
+      skip = false;
+      continue;
+    }
+    if (l.size() < 92) continue;
+    FileVertex v;
+    for (int k = 0; k < 3; ++k) v.p[k] = std::stod(l.substr(14 * k, 14));
+    v.pen = std::stoi(l.substr(84, 4));
+    v.flag = std::stoi(l.substr(88, 4));
+    skip = v.flag == -1;
+    out.push_back(v);
+  }
+  return out;
+}
+
 std::string read_text_file(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;

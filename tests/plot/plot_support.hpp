@@ -3,6 +3,7 @@
 // file on a real unit, an answer sink that keeps every append apart, and the
 // message streams captured.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -34,6 +35,21 @@ struct Words {
   std::size_t size() const { return w.size(); }
   std::vector<std::uint32_t> w;
 };
+
+// A front-end vertex record (pen, flag, position, colour).
+struct VertexRecord {
+  int pen = 0, flag = 0;
+  std::array<float, 3> p{}, rgb{};
+};
+// The bytes as a sequence of vertex records (32 bytes each).
+std::vector<VertexRecord> vertex_records(const std::vector<char>& bytes);
+// Positions of the vertex lines of a text plot file (label lines skipped)
+// with their pens.
+struct FileVertex {
+  std::array<double, 3> p{};
+  int pen = 0, flag = 0;
+};
+std::vector<FileVertex> file_vertices(const std::vector<std::string>& lines);
 
 // Reads every object of the object-file text (create and set); failures.
 int load_objects(const std::string& text);
