@@ -35,6 +35,7 @@ void plot_stream_reset() {
 }
 
 DefPlot& current_def_plot() { return *stream().p_def_plot; }
+void use_default_def_plot() { state.p_def_plot = &default_def_plot; }
 Frame& plot_frame() { return current_def_plot().plot_frame; }
 
 // ---- colour model -----------------------------------------------------------

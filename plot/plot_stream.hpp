@@ -60,6 +60,7 @@ struct PlotStream {
 PlotStream& stream();
 void plot_stream_reset();         // back to the start-of-run state (tests)
 DefPlot& current_def_plot();      // *stream().p_def_plot
+void use_default_def_plot();      // p_def_plot back to the stream's own record
 Frame& plot_frame();              // current_def_plot().plot_frame
 
 // ---- colour model -----------------------------------------------------------

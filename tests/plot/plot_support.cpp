@@ -23,6 +23,8 @@
 #include "objman/message_routing.hpp"
 #include "objman/obj_refs.hpp"
 #include "objman/obj_table.hpp"
+#include "objplot/obj_plot.hpp"
+#include "plot/plot_settings.hpp"
 #include "plot/plot_stream.hpp"
 
 namespace vexil::plot::test {
@@ -100,13 +102,6 @@ std::string parser_text(const std::string& text) {
   return out;
 }
 
-int send(const std::string& name, const std::string& message) {
-  int n = number_of(name);
-  std::string cls;
-  objman::om_get_class(n, cls);
-  return objman::om_message(n, name, core::trim(cls), message, 'O');
-}
-
 void record_references() {
   for (;;) {
     std::string referrer, referrer_class, target, target_class;
@@ -122,6 +117,31 @@ void record_references() {
 }
 
 }  // namespace
+
+int send(const std::string& name, const std::string& message) {
+  int n = number_of(name);
+  std::string cls;
+  objman::om_get_class(n, cls);
+  return objman::om_message(n, name, core::trim(cls), message, 'O');
+}
+
+int run_command(const std::string& text) {
+  if (objio::oql_subset_parser("", parser_text(text), "string") != 0) return 1000;
+  objio::oql_rewind();
+  std::string name, word;
+  int status = 0;
+  objio::oql_nextconstr(name, status);
+  objio::oql_next_item2(word, status);
+  name = core::trim(name);
+  word = core::trim(word);
+  objio::oscheck_clear_stack();
+  if (objio::oscheck_obj_constr(name, word, false, 'C') != 0) return 1001;
+  objio::oscheck_clear_stack();
+  bool found = false;
+  objio::oql_locateconstr(name, found);
+  objio::oql_constr_start();
+  return send(name, word);
+}
 
 int number_of(const std::string& name) {
   int n = 0;
@@ -169,8 +189,10 @@ int load_objects(const std::string& text) {
 }
 
 void PlotTest::SetUpTestSuite() {
+  // The kernel's classes and two plot classes that have no module.
   ASSERT_EQ(classdef::idl_parse_string(
-                read_text_file(std::string(VEXIL_SOURCE_DIR) + "/data/vexil.idl")),
+                read_text_file(std::string(VEXIL_SOURCE_DIR) + "/data/vexil.idl") +
+                read_text_file(std::string(VEXIL_TEST_DATA) + "/plot/data/test_classes.idl")),
             0);
 }
 
@@ -191,6 +213,8 @@ void PlotTest::SetUp() {
   objman::om_time_update_enable();
   objio::objio_input_flag_set(true);
   basic::coor_sys_reset_records();
+  plot_settings_reset_records();
+  objplot::obj_plot_reset_records();
   plot_stream_reset();
   core::set_answer_sink(&sink);
   core::chan_waiting_data = false;
@@ -240,6 +264,16 @@ std::string PlotTest::log_text() {
   std::rewind(log_);
   s.resize(std::fread(s.data(), 1, s.size(), log_));
   std::fseek(log_, 0, SEEK_END);
+  return s;
+}
+
+std::string PlotTest::result_text() {
+  std::fflush(result_);
+  const long end = std::ftell(result_);
+  std::string s(static_cast<std::size_t>(end), '\0');
+  std::rewind(result_);
+  s.resize(std::fread(s.data(), 1, s.size(), result_));
+  std::fseek(result_, 0, SEEK_END);
   return s;
 }
 

@@ -54,6 +54,10 @@ std::vector<FileVertex> file_vertices(const std::vector<std::string>& lines);
 // Reads every object of the object-file text (create and set); failures.
 int load_objects(const std::string& text);
 int number_of(const std::string& name);
+// Runs "object command(arguments)" as the object manager does: its status.
+int run_command(const std::string& text);
+// Sends a message to an object through its class module; its status.
+int send(const std::string& name, const std::string& message);
 std::string read_text_file(const std::string& path);
 std::vector<std::string> lines_of(const std::string& text);
 
@@ -69,6 +73,7 @@ class PlotTest : public ::testing::Test {
   // Front-end mode on with the recording sink.
   void front_end(bool on = true);
   std::string log_text();                 // log file text so far
+  std::string result_text();              // result file text so far
   int fatal_count();                      // FATAL reports ("ERROR:" lines) in the log so far
 
   RecordingSink sink;
