@@ -1,6 +1,7 @@
 // objplot/coor_sys_plot.cpp — the coordinate-system plot class.
 #include "objplot/coor_sys_plot.hpp"
 
+#include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
 #include "basic/units_constants.hpp"
 #include "core/cps.hpp"
@@ -23,21 +24,14 @@ const char* kClass = "coor_sys_plot";
 
 void report(int obj_no, const char* tag, const std::string& text, int& status,
             bool internal = false) {
-  if (internal) core::internal_error = true;
-  objman::error_mess = text;
-  objman::om_error(obj_no, tag, "FATAL", objman::error_mess);
-  status = 1;
+  status = plot::plot_fatal(obj_no, tag, text, internal);
 }
 
 Vec3 along(const Vec3& p, double t, const Vec3& d) {
   return {p[0] + t * d[0], p[1] + t * d[1], p[2] + t * d[2]};
 }
 
-std::string name_of(int obj_no) {
-  std::string name;
-  objman::om_get_name(obj_no, name);
-  return core::trim_right(name);
-}
+std::string name_of(int obj_no) { return basic::registry_name(obj_no); }
 
 }  // namespace
 
@@ -236,10 +230,7 @@ void arrow_xyz_plot(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& tip
       plot::point_xyz_plot(pts[i], i == 0 ? s.ipen3 : s.ipen2, status);
   }
   if (status != 0) {
-    core::internal_error = true;
-    objman::error_mess = "arrow tip not plotted";
-    objman::om_error(s.obj_plot_no, "ARROW_XYZ_PLOT", "FATAL", objman::error_mess);
-    status = 1;
+    status = plot::plot_fatal(s.obj_plot_no, "ARROW_XYZ_PLOT", "arrow tip not plotted", true);
   }
 }
 

@@ -2,6 +2,7 @@
 // and the dispatch to the plot-class modules.
 #include "objplot/obj_plot.hpp"
 
+#include "basic/class_support.hpp"
 #include "basic/units_constants.hpp"
 #include "core/cps.hpp"
 #include "core/messages.hpp"
@@ -30,22 +31,11 @@ PlotClass plot_class_of(const std::string& cls) {
 }
 
 int fail(int obj_no, const char* tag, const std::string& text) {
-  objman::error_mess = text;
-  objman::om_error(obj_no, tag, "FATAL", objman::error_mess);
-  return 1;
+  return plot::plot_fatal(obj_no, tag, text);
 }
 
-std::string registry_name(int obj_no) {
-  std::string name;
-  objman::om_get_name(obj_no, name);
-  return core::trim_right(name);
-}
-
-std::string registry_class(int obj_no) {
-  std::string cls;
-  objman::om_get_class(obj_no, cls);
-  return core::trim(cls);
-}
+using basic::registry_class;
+using basic::registry_name;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
 #include "basic/units_constants.hpp"
 #include "core/answer_sink.hpp"
@@ -39,23 +40,11 @@ struct Arguments {
 const char* kWriter = "D3_PLOT_GET_D3_PLOT";
 
 int report(int obj_no, const char* tag, const std::string& text, bool internal = false) {
-  if (internal) core::internal_error = true;
-  objman::error_mess = text;
-  objman::om_error(obj_no, tag, "FATAL", objman::error_mess);
-  return 1;
+  return plot_fatal(obj_no, tag, text, internal);
 }
 
-std::string registry_name(int obj_no) {
-  std::string name;
-  objman::om_get_name(obj_no, name);
-  return core::trim_right(name);
-}
-
-std::string registry_class(int obj_no) {
-  std::string cls;
-  objman::om_get_class(obj_no, cls);
-  return core::trim(cls);
-}
+using basic::registry_class;
+using basic::registry_name;
 
 PlotSettingsRecord* record_of(int obj_no, int& slot) {
   slot = 0;

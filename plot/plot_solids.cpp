@@ -148,10 +148,7 @@ void conical_frustrum_3d_plot(double r1, double r2, double z1, double h, int n, 
     conical_frustrum_xyz_plot(r1, r2, z1, h, n, status);
   }
   if (status != 0) {
-    objman::error_mess = "no plot of conical frustrum";
-    core::internal_error = true;
-    status = 1;
-    objman::om_error(0, "CONICAL_FRUSTRUM_3D_PLOT", "FATAL", objman::error_mess);
+    status = plot_fatal(0, "CONICAL_FRUSTRUM_3D_PLOT", "no plot of conical frustrum", true);
   }
 }
 

@@ -204,6 +204,14 @@ int chan_append_floats(const Vec3f* v, std::size_t n) {
   return chan_append(r);
 }
 
+// ---- reports ----------------------------------------------------------------------
+int plot_fatal(int obj_no, const char* tag, const std::string& text, bool internal) {
+  if (internal) core::internal_error = true;
+  objman::error_mess = text;
+  objman::om_error(obj_no, tag, "FATAL", objman::error_mess);
+  return 1;
+}
+
 // ---- small colour routines -------------------------------------------------
 void break_plot(int& status) {
   status = 0;

@@ -139,6 +139,11 @@ int chan_append(const ChannelRecord& record);
 // Positions (or normals) of n points as 32-bit reals.
 int chan_append_floats(const Vec3f* v, std::size_t n);
 
+// ---- reports ----------------------------------------------------------------------
+// FATAL of routine tag about object obj_no (0: none) with the text put in the
+// registry's error buffer first; internal sets the internal-error flag. Returns 1.
+int plot_fatal(int obj_no, const char* tag, const std::string& text, bool internal = false);
+
 // ---- small colour routines -------------------------------------------------
 void break_plot(int& status);       // front end: polls the break
 void color_map(int n, const float* values, float vmin, float vmax, float* rgb);

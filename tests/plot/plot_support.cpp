@@ -1,6 +1,8 @@
 // tests/plot/plot_support.cpp — fixture of the plot-stream tests.
 #include "plot_support.hpp"
 
+#include "core/lsi_capture.hpp"
+
 #include <unistd.h>
 
 #include <cstring>
@@ -15,13 +17,8 @@
 #include "core/run_state.hpp"
 #include "core/tasks.hpp"
 #include "objio/item_stream.hpp"
-#include "objio/object_checker.hpp"
-#include "objio/object_parser.hpp"
 #include "objio/object_reader.hpp"
-#include "objio/reference_stack.hpp"
 #include "objman/fnci_table.hpp"
-#include "objman/message_routing.hpp"
-#include "objman/obj_refs.hpp"
 #include "objman/obj_table.hpp"
 #include "objplot/obj_plot.hpp"
 #include "plot/plot_settings.hpp"
@@ -79,114 +76,7 @@ std::string read_text_file(const std::string& path) {
   return s.str();
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : text) {
-    if (c == '\n') {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
-
-namespace {
-
-std::string parser_text(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("%&%") : std::string(1, c);
-  return out;
-}
-
-void record_references() {
-  for (;;) {
-    std::string referrer, referrer_class, target, target_class;
-    int member = 0;
-    bool empty = false, add = false;
-    objio::oscheck_ref_pop(referrer, referrer_class, member, target, target_class, empty, add);
-    if (empty) return;
-    int n = 0;
-    if (objman::om_get_no(referrer, n) != 0) continue;
-    bool legal = true;
-    objman::om_set_refproper(n, member, target, add, legal);
-  }
-}
-
-}  // namespace
-
-int send(const std::string& name, const std::string& message) {
-  int n = number_of(name);
-  std::string cls;
-  objman::om_get_class(n, cls);
-  return objman::om_message(n, name, core::trim(cls), message, 'O');
-}
-
-int run_command(const std::string& text) {
-  if (objio::oql_subset_parser("", parser_text(text), "string") != 0) return 1000;
-  objio::oql_rewind();
-  std::string name, word;
-  int status = 0;
-  objio::oql_nextconstr(name, status);
-  objio::oql_next_item2(word, status);
-  name = core::trim(name);
-  word = core::trim(word);
-  objio::oscheck_clear_stack();
-  if (objio::oscheck_obj_constr(name, word, false, 'C') != 0) return 1001;
-  objio::oscheck_clear_stack();
-  bool found = false;
-  objio::oql_locateconstr(name, found);
-  objio::oql_constr_start();
-  return send(name, word);
-}
-
-int number_of(const std::string& name) {
-  int n = 0;
-  return objman::om_get_no(name, n) == 1 ? 0 : n;
-}
-
-int load_objects(const std::string& text) {
-  if (objio::oql_subset_parser("", parser_text(text), "string") != 0) return 1000;
-  std::vector<std::pair<std::string, std::string>> objects;
-  objio::oql_rewind();
-  for (;;) {
-    std::string name, cls;
-    int status = 0;
-    objio::oql_nextconstr(name, status);
-    if (status != 0 || name == objio::kEndOfStorage) break;
-    objio::oql_next_item2(cls, status);
-    objects.emplace_back(core::trim(name), core::trim(cls));
-  }
-  int failures = 0;
-  for (const auto& [name, cls] : objects) {
-    bool found = false;
-    objio::oql_locateconstr(name, found);
-    objio::oql_constr_start();
-    std::string item, class_item;
-    int status = 0;
-    objio::oql_next_item2(item, status);
-    objio::oql_next_item2(class_item, status);
-    objio::oscheck_clear_stack();
-    if (objio::oscheck_obj_constr(name, cls, false, 'O') != 0) {
-      ++failures;
-      continue;
-    }
-    int n = 0;
-    if (objman::om_get_no(name, n) != 0 &&
-        objman::om_message(n, name, core::to_lower(core::trim(cls)), "create", 'O') != 0) {
-      ++failures;
-      continue;
-    }
-    record_references();
-    objio::oql_locateconstr(name, found);
-    objio::oql_constr_start();
-    if (send(name, "set") != 0) ++failures;
-  }
-  return failures;
-}
+std::vector<std::string> lines_of(const std::string& text) { return vexil::test::split_lines(text); }
 
 void PlotTest::SetUpTestSuite() {
   // The kernel's classes and two plot classes that have no module.
@@ -257,25 +147,9 @@ std::vector<std::string> PlotTest::close_plot_file() {
 
 void PlotTest::front_end(bool on) { core::lsi_background = on; }
 
-std::string PlotTest::log_text() {
-  std::fflush(log_);
-  const long end = std::ftell(log_);
-  std::string s(static_cast<std::size_t>(end), '\0');
-  std::rewind(log_);
-  s.resize(std::fread(s.data(), 1, s.size(), log_));
-  std::fseek(log_, 0, SEEK_END);
-  return s;
-}
+std::string PlotTest::log_text() { return vexil::test::read_all(log_); }
 
-std::string PlotTest::result_text() {
-  std::fflush(result_);
-  const long end = std::ftell(result_);
-  std::string s(static_cast<std::size_t>(end), '\0');
-  std::rewind(result_);
-  s.resize(std::fread(s.data(), 1, s.size(), result_));
-  std::fseek(result_, 0, SEEK_END);
-  return s;
-}
+std::string PlotTest::result_text() { return vexil::test::read_all(result_); }
 
 int PlotTest::fatal_count() {
   int n = 0;

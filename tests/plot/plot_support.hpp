@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "basic/basic_support.hpp"
 #include "core/answer_sink.hpp"
 
 namespace vexil::plot::test {
@@ -51,13 +52,12 @@ struct FileVertex {
 };
 std::vector<FileVertex> file_vertices(const std::vector<std::string>& lines);
 
-// Reads every object of the object-file text (create and set); failures.
-int load_objects(const std::string& text);
-int number_of(const std::string& name);
-// Runs "object command(arguments)" as the object manager does: its status.
-int run_command(const std::string& text);
-// Sends a message to an object through its class module; its status.
-int send(const std::string& name, const std::string& message);
+// Objects read from object-file text, commands and messages, as the
+// class-module tests of basic/ do them.
+using basic::test::load_objects;
+using basic::test::number_of;
+using basic::test::run_command;
+using basic::test::send;
 std::string read_text_file(const std::string& path);
 std::vector<std::string> lines_of(const std::string& text);
 
