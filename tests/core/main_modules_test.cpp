@@ -23,12 +23,12 @@ TEST(MainModules, BasicClassModulesOwnTheirRootClasses) {
   };
   const Row rows[] = {
       {"coor_sys", &basic::coor_sys_message},
-      {"scatterer", &scatterers::scatterer_message},
-      {"rim", &scatterers::rim_message},
       {"surface", &basic::surface_message},
       {"wavelength", &basic::wavelength_message},
       {"real_variable", &basic::real_variable_message},
-      {"source", nullptr},  // no module yet: foreign
+      {"scatterer", &scatterers::scatterer_message},
+      {"rim", &scatterers::rim_message},
+      {"no_such_root", nullptr},  // no module: foreign
       {"paraboloid", nullptr},  // a kind below "surface", not a root
   };
   for (const Row& row : rows) EXPECT_EQ(objman::om_class_module(row.root), row.routine) << row.root;

@@ -44,6 +44,7 @@ class ClassModulesTest : public test::RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
+    om_clear_class_modules();  // only this test's modules, not the program's
     foreign_reset_records();
     received.clear();
   }
