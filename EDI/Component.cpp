@@ -60,13 +60,17 @@ void Component::move2d_value(void* target, std::uint64_t target_stride, const vo
 int Component::relayout(const std::vector<std::uint64_t>& new_cap, const std::vector<std::size_t>& src_dim) {
   const std::uint64_t count = capacity_product(new_cap, type_->bytes());
   if (count == 0) return -32;
+  const std::size_t r = new_cap.size();
   if (!type_->has_values()) {
+    std::vector<std::uint64_t> nsz(r);
+    for (std::size_t j = 0; j < r; ++j) nsz[j] = size_[src_dim[j]];
+    size_ = std::move(nsz);
+    cap_ = new_cap;
     allocated_ = count;
     return 0;
   }
   void* fresh = type_->alloc(count);
   if (!fresh) return -32;
-  const std::size_t r = new_cap.size();
   const std::size_t old_r = cap_.size();
   const std::size_t b = type_->bytes();
   // New sizes: the old size of the source dimension (removed ones were set to 1).

@@ -157,6 +157,11 @@ int File::close() {
     if (!(mode & mode_write)) st = -3;
     else if ((st = save_desc(name)) == 0) st = save_data(name);
   }
+  // The back end goes, its text for a failed save stays for get_error_msg.
+  if (st != 0) {
+    closed_status_ = st;
+    closed_text_ = io->get_error_msg(st);
+  }
   io->close();
   io.reset();
   modified = false;
@@ -202,6 +207,7 @@ const char* File::get_error_msg(int code) const {
     case -35: return "invalid value";
     default: break;
   }
+  if (!io && code == closed_status_ && !closed_text_.empty()) return closed_text_.c_str();
   if (code < -1024 || !io) return "unknown error";
   return io->get_error_msg(code);
 }

@@ -106,6 +106,8 @@ class File : public Folder {
  private:
   friend class FolderEntry;
   std::vector<FolderEntry*> all_;
+  int closed_status_ = 0;        // status of a failed close, and its text
+  std::string closed_text_;
   std::vector<std::string> text_;
   std::vector<bool> text_flag_;
 };

@@ -238,7 +238,7 @@ int IOXML::finish_save() {
   return 0;
 }
 
-void IOXML::write_folder(Folder& f, const std::string& name, std::uint64_t id) {
+void IOXML::write_folder(Folder&, const std::string& name, std::uint64_t id) {
   out_ += "  <Folder";
   put_attr("Name", name);
   out_ += " ID=\"";

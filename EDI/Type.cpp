@@ -1,6 +1,7 @@
 // EDI/Type.cpp — the twelve value types, their registry and text forms.
 #include "EDI/Type.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -107,10 +108,6 @@ template <> bool read_one(const char*& p, const char* end, std::string& v) {
   p = close + 1;
   return true;
 }
-template <> bool read_one(const char*& p, const char* end, NoElement&) {
-  p = end;
-  return false;
-}
 
 template <class T> void print_one(std::string& out, const T& v);
 template <> void print_one(std::string& out, const bool& v) { out += v ? " 1" : " 0"; }
@@ -183,20 +180,29 @@ std::string decode_percent(const std::string& s) {
   return r;
 }
 
+// to_chars with a precision writes what printf's %.Ng writes; from_chars
+// reads as strtod does (round to nearest), both without the locale.
 void append_double(std::string& out, double v) {
   char buf[40];
-  int n = std::snprintf(buf, sizeof buf, "%.16g", v);
-  if (!std::isnan(v) && std::strtod(buf, nullptr) != v) n = std::snprintf(buf, sizeof buf, "%.17g", v);
-  out.append(buf, static_cast<std::size_t>(n));
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 16);
+  if (!std::isnan(v)) {
+    double back = 0;
+    std::from_chars(buf, r.ptr, back);
+    if (back != v) r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
+  }
+  out.append(buf, r.ptr);
 }
 
 void append_float(std::string& out, float v) {
   char buf[40];
   const double d = v;
-  int n = std::snprintf(buf, sizeof buf, "%.16g", d);
-  if (!std::isnan(v) && static_cast<float>(std::strtod(buf, nullptr)) != v)
-    n = std::snprintf(buf, sizeof buf, "%.17g", d);
-  out.append(buf, static_cast<std::size_t>(n));
+  auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 16);
+  if (!std::isnan(v)) {
+    double back = 0;
+    std::from_chars(buf, r.ptr, back);
+    if (static_cast<float>(back) != v) r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 17);
+  }
+  out.append(buf, r.ptr);
 }
 
 // ---- Type ----
