@@ -11,8 +11,12 @@
 #include "basic/real_variable.hpp"
 #include "basic/surface.hpp"
 #include "basic/wavelength.hpp"
+#include "fieldout/field_storage.hpp"
 #include "objman/class_modules.hpp"
 #include "objman/om_error.hpp"
+#include "scatterers/rim.hpp"
+#include "scatterers/scatterer.hpp"
+#include "sources/source.hpp"
 
 namespace vexil::core {
 
@@ -20,8 +24,12 @@ void install_modules() {
   // Reports of the folders below the registry name their object.
   objman::om_install_report_hooks();
   objman::om_register_class_module("coor_sys", &basic::coor_sys_message);
+  objman::om_register_class_module("scatterer", &scatterers::scatterer_message);
   objman::om_register_class_module("surface", &basic::surface_message);
+  objman::om_register_class_module("rim", &scatterers::rim_message);
+  objman::om_register_class_module("source", &sources::source_message);
   objman::om_register_class_module("wavelength", &basic::wavelength_message);
+  objman::om_register_class_module("field_storage", &fieldout::field_storage_message);
   objman::om_register_class_module("real_variable", &basic::real_variable_message);
   // Users of an incomplete real variable become incomplete after new data.
   objman::om_register_set_followup(&basic::real_variable_depending_incomplete);
