@@ -75,14 +75,11 @@ IOXML::~IOXML() {
 
 int IOXML::open(File* file) {
   IOGeneric::open(file);
-  if (in_) {
-    std::fclose(in_);
-    in_ = nullptr;
-  }
-  in_ = std::fopen(file->name.c_str(), "rb");
-  if (in_) {
-    struct stat st{};
-    if (fstat(fileno(in_), &st) == 0) file_bytes_ = static_cast<std::uint64_t>(st.st_size);
+  // The file is only probed here: it is read by the load and written by a
+  // save, so no descriptor stays open in between.
+  std::FILE* probe = std::fopen(file->name.c_str(), "rb");
+  if (probe) {
+    std::fclose(probe);
     return 0;
   }
   return (file->mode & File::mode_write) ? 0 : -2;
@@ -131,6 +128,7 @@ void IOXML::escape(std::string& target, const std::string* source) {
       case '\'': r += "&apos;"; break;
       case '<': r += "&lt;"; break;
       case '>': r += "&gt;"; break;
+      case '\r': r += "&#13;"; break;  // a parser would turn it into a line feed
       case '%':
       case '\0':
         r += '%';
@@ -168,7 +166,16 @@ void IOXML::put_attr(const char* name, const std::string& value) {
   out_ += ' ';
   out_ += name;
   out_ += "=\"";
-  put_escaped(value);
+  std::string e;
+  escape(e, &value);
+  // A parser turns white space in attribute values into blanks: keep it as
+  // character references.
+  for (char c : e) {
+    if (c == '\n') out_ += "&#10;";
+    else if (c == '\r') out_ += "&#13;";
+    else if (c == '\t') out_ += "&#9;";
+    else out_ += c;
+  }
   out_ += '"';
 }
 
@@ -474,8 +481,11 @@ void IOXML::fail(int kind) {
 
 int IOXML::load_desc(File& f, const std::string& name) {
   if (parsing_) return desc_event(f, name);  // an event of the file level
-  if (!in_) return -2;
   if (parser_) return -1024;  // a back end loads once
+  in_ = std::fopen(f.name.c_str(), "rb");
+  if (!in_) return -2;
+  struct stat st{};
+  if (fstat(fileno(in_), &st) == 0) file_bytes_ = static_cast<std::uint64_t>(st.st_size);
   parser_ = XML_ParserCreate("UTF-8");
   if (!parser_) {
     error_kind_ = kMemory;

@@ -27,8 +27,8 @@ class IOXML final : public IOGeneric {
   ~IOXML() override;
 
   std::unique_ptr<IOGeneric> clone() const override { return std::make_unique<IOXML>(); }
-  // Binds to the file: an existing file is opened for reading; a missing one
-  // is fine when the file may be written (it appears on disk when saved).
+  // Binds to the file: 0 when it exists, or when it is missing and may be
+  // written (it appears on disk when saved); -2 otherwise.
   int open(File* file) override;
   void close() override;
   const char* get_error_msg(int code) override;

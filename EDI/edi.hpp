@@ -1,4 +1,5 @@
 // EDI/edi.hpp — the whole flat interface of the EDI library.
+// Thread contract: main-thread only, as every EDI routine.
 #pragma once
 #include "EDI/edi_describe.hpp"
 #include "EDI/edi_files.hpp"

@@ -1,6 +1,9 @@
 // Helpers of the EDI tests.
 #include "edi_support.hpp"
 
+#include "EDI/File.hpp"
+#include "EDI/flat_support.hpp"
+
 #include <expat.h>
 #include <unistd.h>
 
@@ -33,6 +36,17 @@ void EdiFiles::TearDown() {
   std::error_code ec;
   std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ec);
   std::filesystem::remove_all(dir_, ec);
+}
+
+void OpenFile::SetUp() {
+  EdiFiles::SetUp();
+  ASSERT_EQ(open(d_, "v.edi", "new"), 0);
+}
+
+void OpenFile::TearDown() {
+  if (EDI::File* f = EDI::flat::file_of(d_)) f->modified = false;
+  EXPECT_EQ(close(d_), 0);
+  EdiFiles::TearDown();
 }
 
 std::string read_bytes(const std::string& path) {

@@ -29,6 +29,14 @@ class EdiFiles : public ::testing::Test {
   FixedClock clock_;
 };
 
+// A new file "v.edi" open in the scratch folder as d_; closed unwritten.
+class OpenFile : public EdiFiles {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  int d_ = -1;
+};
+
 std::string read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::string& bytes);
 std::string golden(const std::string& name);  // tests/EDI/data/<name>

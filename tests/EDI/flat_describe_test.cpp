@@ -11,21 +11,11 @@
 namespace edi_test {
 namespace {
 
-class FlatDescribe : public EdiFiles {
+class FlatDescribe : public OpenFile {
  protected:
-  void SetUp() override {
-    EdiFiles::SetUp();
-    ASSERT_EQ(open(d_, "v.edi", "new"), 0);
-  }
-  void TearDown() override {
-    EDI::flat::file_of(d_)->modified = false;
-    EXPECT_EQ(close(d_), 0);
-    EdiFiles::TearDown();
-  }
   EDI::Variable* model(const std::string& name) {
     return dynamic_cast<EDI::Variable*>(EDI::flat::file_of(d_)->find(name));
   }
-  int d_ = -1;
 };
 
 TEST_F(FlatDescribe, ClassAndStructure) {

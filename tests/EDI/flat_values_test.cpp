@@ -13,23 +13,13 @@
 namespace edi_test {
 namespace {
 
-class FlatValues : public EdiFiles {
+class FlatValues : public OpenFile {
  protected:
-  void SetUp() override {
-    EdiFiles::SetUp();
-    ASSERT_EQ(open(d_, "v.edi", "new"), 0);
-  }
-  void TearDown() override {
-    EDI::flat::file_of(d_)->modified = false;
-    EXPECT_EQ(close(d_), 0);
-    EdiFiles::TearDown();
-  }
   void make(const std::string& name, std::vector<int> sizes, int type, std::vector<std::string> domains = {}) {
     if (domains.empty()) ASSERT_EQ(var_put(d_, name, sizes), 0);
     else ASSERT_EQ(put_domains(d_, name, sizes, domains), 0);
     ASSERT_EQ(put_components(d_, name, {"c"}, {type}), 0);
   }
-  int d_ = -1;
 };
 
 TEST_F(FlatValues, SingleValues) {

@@ -37,17 +37,8 @@ std::vector<std::string> query_domains(int d, const std::string& name, int* coun
   return out;
 }
 
-class FlatVariables : public EdiFiles {
+class FlatVariables : public OpenFile {
  protected:
-  void SetUp() override {
-    EdiFiles::SetUp();
-    ASSERT_EQ(open(d_, "v.edi", "new"), 0);
-  }
-  void TearDown() override {
-    EDI::flat::file_of(d_)->modified = false;
-    EXPECT_EQ(close(d_), 0);
-    EdiFiles::TearDown();
-  }
   // Variable of caller sizes (3, 4) with value 10 i + j at caller (i, j).
   void grid(const std::string& name, std::vector<std::string> domains = {}) {
     if (domains.empty()) ASSERT_EQ(var_put(d_, name, {3, 4}), 0);
@@ -58,7 +49,6 @@ class FlatVariables : public EdiFiles {
       for (int i = 1; i <= 3; ++i) v.push_back(10 * i + j);
     ASSERT_EQ(set_doubles(d_, name, 1, {1, 1}, {3, 4}, v), 0);
   }
-  int d_ = -1;
 };
 
 TEST_F(FlatVariables, CallerOrderAndQueries) {

@@ -208,12 +208,21 @@ TEST_F(XmlDocument, HeaderTextsSurvive) {
   ASSERT_EQ(open(d, "h.edi", "new"), 0);
   build_header(d);
   std::string nul("zero\0byte", 9);
-  ASSERT_EQ(put_text(d, {"a line with < in it", nul, "100%41", "ends in %"}, {1, 1, 1, 1}), 0);
+  ASSERT_EQ(put_text(d, {"a line with < in it", nul, "100%41", "ends in %", "cr\r\nlf\ttab"}, {1, 1, 1, 1, 1}), 0);
+  EDI::Variable* v = FolderEntry::do_create<Variable>(file_of(d), "name\twith\nwhite\rspace");
+  ASSERT_NE(v, nullptr);
+  v->attributes["a\nb"] = "x\r\ny";
+  v->get_top_component(0).unit = " m\ts ";
   ASSERT_EQ(close(d), 0);
   ASSERT_EQ(open(d, "h.edi", "old"), 0);
   // Consecutive unflagged character data is one line, not expat's pieces.
   EXPECT_EQ(query_text(d), (std::vector<std::string>{"first comment & more", "flagged <line>", "second 'unflagged'",
-                                                     "a line with < in it", nul, "100%41", "ends in %"}));
+                                                     "a line with < in it", nul, "100%41", "ends in %",
+                                                     "cr\r\nlf\ttab"}));
+  v = dynamic_cast<Variable*>(file_of(d)->find("name\twith\nwhite\rspace"));
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->attributes.at("a\nb"), "x\r\ny");
+  EXPECT_EQ(v->get_top_component(0).unit, " m\ts ");
   File* f = file_of(d);
   EXPECT_EQ(f->affiliation, "Acme & \"Co\" 100%");
   EXPECT_EQ(f->project, "Reflector <A>");
