@@ -121,8 +121,10 @@ void IOXML::escape(std::string& target, const std::string* source) {
   const std::string src = source ? *source : target;
   std::string r;
   r.reserve(src.size());
-  for (char c : src) {
-    switch (c) {
+  for (std::size_t i = 0; i < src.size();) {
+    const char c = src[i];
+    const std::size_t n = xml_char_length(src, i);
+    switch (n == 0 ? '\0' : c) {
       case '"': r += "&quot;"; break;
       case '&': r += "&amp;"; break;
       case '\'': r += "&apos;"; break;
@@ -130,13 +132,14 @@ void IOXML::escape(std::string& target, const std::string* source) {
       case '>': r += "&gt;"; break;
       case '\r': r += "&#13;"; break;  // a parser would turn it into a line feed
       case '%':
-      case '\0':
+      case '\0':  // the byte 0, other controls and bytes that are no character
         r += '%';
         r += hex[static_cast<unsigned char>(c) >> 4];
         r += hex[static_cast<unsigned char>(c) & 15];
         break;
-      default: r += c;
+      default: r.append(src, i, n);
     }
+    i += n == 0 ? 1 : n;
   }
   target = std::move(r);
 }

@@ -51,8 +51,10 @@ class IOXML final : public IOGeneric {
 
   static IOGeneric* init();  // the "XML" prototype, made once
 
-  // Markup escapes plus '%' and the byte 0 as '%' and two hex digits (source
-  // nullptr: the target itself); unescape decodes every '%' and two hex digits.
+  // Markup escapes, the carriage return as a character reference, and '%',
+  // the byte 0, other controls and bytes that are no UTF-8 XML character as
+  // '%' and two hex digits (source nullptr: the target itself); unescape
+  // decodes every '%' and two hex digits.
   static void escape(std::string& target, const std::string* source);
   static void unescape(std::string& target, const std::string* source);
   static bool is_bigdata(MultiArray& array);

@@ -122,11 +122,15 @@ template <> inline const Type* type_of<std::complex<float>>() { return Type_comp
 template <> inline const Type* type_of<std::complex<double>>() { return Type_dcomplex; }
 template <> inline const Type* type_of<std::string>() { return Type_string; }
 
-// Text of a string value as the string scan reads it: '%', '"' and the byte 0
-// become '%' and two upper-case hex digits; decode_percent reverses every
-// '%' followed by two hex digits.
+// Text of a string value as the string scan reads it: '%', '"', control
+// bytes other than tab and line feed, and bytes that are no XML character in
+// UTF-8 become '%' and two upper-case hex digits; decode_percent reverses
+// every '%' followed by two hex digits.
 std::string encode_percent(const std::string& s);
 std::string decode_percent(const std::string& s);
+// Length of the UTF-8 sequence at s[i] when it is a character XML allows
+// (tab, line feed and carriage return among the controls), else 0.
+std::size_t xml_char_length(const std::string& s, std::size_t i);
 
 // Shortest general form (16 or 17 significant digits) that reads back to the
 // same value: for a double by strtod, for a float by strtod rounded to float.

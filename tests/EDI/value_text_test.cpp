@@ -126,7 +126,8 @@ TEST(EdiText, HardValuesReadBackBitForBit) {
 }
 
 TEST(EdiText, StringsKeepQuotesPercentAndZero) {
-  const std::string values[] = {"plain", "with \"quote\"", "100%41", "50%", std::string("a\0b", 3), "", "<&>"};
+  const std::string values[] = {"plain", "with \"quote\"", "100%41", "50%", std::string("a\0b", 3), "", "<&>",
+                                "caf\xe9", "caf\xc3\xa9", "\x01\r\n\t", "\xed\xa0\x80"};
   for (const std::string& s : values) {
     const std::string text = printed(Type_string, s);
     EXPECT_EQ(text.substr(0, 2), " \"");
@@ -137,6 +138,7 @@ TEST(EdiText, StringsKeepQuotesPercentAndZero) {
     EXPECT_EQ(h.values<std::string>()[0], s);
   }
   EXPECT_EQ(printed(Type_string, std::string("a\"b%c")), " \"a%22b%25c\"");
+  EXPECT_EQ(printed(Type_string, std::string("caf\xe9 caf\xc3\xa9\r")), " \"caf%E9 caf\xc3\xa9%0D\"");
   Holder h(Type_string, 2);
   EXPECT_EQ(h.scan(" \"one\" \"two"), 1u);  // no closing quote: nothing more
   EXPECT_EQ(h.values<std::string>()[1], "");

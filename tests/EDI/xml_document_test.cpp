@@ -209,16 +209,27 @@ TEST_F(XmlDocument, HeaderTextsSurvive) {
   build_header(d);
   std::string nul("zero\0byte", 9);
   ASSERT_EQ(put_text(d, {"a line with < in it", nul, "100%41", "ends in %", "cr\r\nlf\ttab"}, {1, 1, 1, 1, 1}), 0);
+  // Bytes that are no XML character in UTF-8 next to real UTF-8 text.
+  const std::vector<std::string> raw = {"ctl\x01\x1f", "latin caf\xe9", "surrogate \xed\xa0\x80",
+                                        "nonchar \xef\xbf\xbf", "utf8 caf\xc3\xa9 \xf0\x9f\x93\xa1",
+                                        "cut \xe2\x82"};
+  ASSERT_EQ(put_text(d, raw, {1, 1, 1, 1, 1, 1}), 0);
+  file_of(d)->application_data["\xff app"] = "\x02";
   EDI::Variable* v = FolderEntry::do_create<Variable>(file_of(d), "name\twith\nwhite\rspace");
   ASSERT_NE(v, nullptr);
   v->attributes["a\nb"] = "x\r\ny";
   v->get_top_component(0).unit = " m\ts ";
   ASSERT_EQ(close(d), 0);
+  EXPECT_EQ(expat_check(read_bytes("h.edi")), "");
+  EXPECT_NE(read_bytes("h.edi").find("utf8 caf\xc3\xa9 \xf0\x9f\x93\xa1"), std::string::npos);  // kept as it is
   ASSERT_EQ(open(d, "h.edi", "old"), 0);
   // Consecutive unflagged character data is one line, not expat's pieces.
   EXPECT_EQ(query_text(d), (std::vector<std::string>{"first comment & more", "flagged <line>", "second 'unflagged'",
                                                      "a line with < in it", nul, "100%41", "ends in %",
-                                                     "cr\r\nlf\ttab"}));
+                                                     "cr\r\nlf\ttab", "ctl\x01\x1f", "latin caf\xe9",
+                                                     "surrogate \xed\xa0\x80", "nonchar \xef\xbf\xbf",
+                                                     "utf8 caf\xc3\xa9 \xf0\x9f\x93\xa1", "cut \xe2\x82"}));
+  EXPECT_EQ(file_of(d)->application_data.at("\xff app"), "\x02");
   v = dynamic_cast<Variable*>(file_of(d)->find("name\twith\nwhite\rspace"));
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->attributes.at("a\nb"), "x\r\ny");
