@@ -342,11 +342,9 @@ void* TypeIntrinsic<T>::alloc(std::size_t count) const {
   } else {
     if (count == 0) count = 1;
     if (count > static_cast<std::size_t>(-1) / sizeof(T) / 2) return nullptr;
-    if constexpr (std::is_same_v<T, std::string> || is_complex_v<T>) {
-      return new (std::nothrow) T[count]();
-    } else {
-      return new (std::nothrow) T[count];
-    }
+    // Every element starts at zero (empty for strings), so a value never set
+    // is written as 0, never as whatever the heap held before.
+    return new (std::nothrow) T[count]();
   }
 }
 

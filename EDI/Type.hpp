@@ -38,7 +38,7 @@ class Type {
   // Appends count elements, each after a blank; returns the number written.
   virtual std::size_t print(std::string& out, const void* elements, std::size_t count) const = 0;
   // A buffer of count elements (nullptr for the types without values or when
-  // memory runs out); complex values start at zero, strings empty.
+  // memory runs out); numbers start at zero, strings empty.
   virtual void* alloc(std::size_t count) const = 0;
   virtual void dealloc(void* buffer, std::size_t count) const = 0;
   // Copies count elements; overlapping ranges are safe.

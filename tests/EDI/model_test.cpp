@@ -62,10 +62,13 @@ TEST(EdiType, OrderingAndOverlappingStringCopy) {
   Type_string->copy(buf, buf + 1, 4);  // target before source
   EXPECT_EQ(buf[0] + buf[1] + buf[2] + buf[3], "abcd");
   Type_string->dealloc(buf, 5);
-  // Complex buffers start at zero.
+  // Buffers start at zero: a value never set is never heap garbage in a file.
   auto* zc = static_cast<std::complex<float>*>(Type_complex->alloc(3));
   EXPECT_EQ(zc[2], std::complex<float>(0, 0));
   Type_complex->dealloc(zc, 3);
+  auto* dv = static_cast<double*>(Type_double->alloc(1000));
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(dv[i], 0.0);
+  Type_double->dealloc(dv, 1000);
 }
 
 TEST(EdiArray, GrowthRuleCapacities) {
