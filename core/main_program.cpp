@@ -18,6 +18,7 @@
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/machine.hpp"
+#include "core/main_modules.hpp"
 #include "core/messages.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/run_state.hpp"
@@ -324,6 +325,9 @@ int main_program(int argc, char** argv) {
     kal_lsi_send("MAIN", "FATAL", "Front-end mode (background) is not available in this build");
     return start_failure();
   }
+
+  // Class modules join the registry before the class definitions are used.
+  install_modules();
 
   // 8. Signals.
   signal_set_program_name(run.program_name);
