@@ -94,23 +94,12 @@ int elliptical_rim_set(int obj_no, const std::string& name, const std::string& c
   if (rim_read_centre_rotation(*record) != 0) return fail("Object not set");
 
   EllipseData& ellipse = *record->ellipse_data;
-  objio::object_structure& tree = record->attributes;
-  if (objio::is_defined(tree, "half_axis")) {
-    ellipse.half_axes_defined = false;
-    std::vector<double> values;
-    std::vector<std::string> units;
-    int count = 0;
-    if (objio::get_seq_un(tree, "half_axis", values, units, count) != 0 || count < 2)
-      return fail("Object not set");
-    core::write_log("");
-    core::write_log(" The half axes of the ellipse are defined by");
-    core::write_log("   in x-direction : " + echo_number(values[0]) + " " + core::trim(units[0]));
-    core::write_log("   in y-direction : " + echo_number(values[1]) + " " + core::trim(units[1]));
-    if (objio::get_seq_att(tree, "half_axis", values, units, count) != 0 || count < 2)
-      return fail("Object not set");
-    core::write_log(" and in SI units");
-    core::write_log("   in x-direction : " + echo_number(values[0]) + " meter");
-    core::write_log("   in y-direction : " + echo_number(values[1]) + " meter");
+  std::vector<double> values;
+  const int given = rim_read_pair(*record, "half_axis", " The half axes of the ellipse are defined by",
+                                  values);
+  if (given >= 0) ellipse.half_axes_defined = false;
+  if (given > 0) return fail("Object not set");
+  if (given == 0) {
     if (values[0] <= 0.0 || values[1] <= 0.0) return fail("Half_axis must be greater than zero: ");
     ellipse.half_axis_x = values[0];
     ellipse.half_axis_y = values[1];

@@ -233,6 +233,8 @@ int reflector_po_grid_simple(int slot, int shape, int po1, int po2, std::int64_t
   const int obj_no = sc == nullptr ? 0 : sc->obj_no;
   if (refl == nullptr) return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID", true);
   if (partition == 0) {
+    // Partitions need room for at least one point.
+    if (grid.capacity < 1) return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID", true);
     std::int64_t n = 0;
     if (shape == kRectangularRim) {
       state.x_rule.make(po1);

@@ -52,16 +52,6 @@ RimRecord* checked(int obj_no, const char* tag, int& status) {
   return nullptr;
 }
 
-// Name and class of the message being routed; outside the routing those of the entry.
-void message_object(int obj_no, std::string& name, std::string& cls) {
-  name = objman::om_message_name();
-  cls = objman::om_message_class();
-  if (cls.empty() && obj_no != 0) {
-    name = basic::registry_name(obj_no);
-    cls = core::to_lower(basic::registry_class(obj_no));
-  }
-}
-
 // The evaluation steps shared by rim_calc and rim_calc_xy; reports from "RIM_CALC".
 int evaluate(int obj_no, double phi, int nder, bool same_object, double& rho, double& drho,
              double& d2rho, int edge) {
@@ -233,6 +223,34 @@ int rim_read_centre_rotation(RimRecord& record) {
   return 0;
 }
 
+int rim_read_pair(RimRecord& record, const char* attribute, const char* heading,
+                  std::vector<double>& values) {
+  objio::object_structure& tree = record.attributes;
+  if (!objio::is_defined(tree, attribute)) return -1;
+  std::vector<std::string> units;
+  int count = 0;
+  if (objio::get_seq_un(tree, attribute, values, units, count) != 0 || count < 2) return 1;
+  core::write_log("");
+  core::write_log(heading);
+  core::write_log("   in x-direction : " + echo_number(values[0]) + " " + core::trim(units[0]));
+  core::write_log("   in y-direction : " + echo_number(values[1]) + " " + core::trim(units[1]));
+  if (objio::get_seq_att(tree, attribute, values, units, count) != 0 || count < 2) return 1;
+  core::write_log(" and in SI units");
+  core::write_log("   in x-direction : " + echo_number(values[0]) + " meter");
+  core::write_log("   in y-direction : " + echo_number(values[1]) + " meter");
+  return 0;
+}
+
+int rim_edge_refused(int obj_no, const char* tag, int edge, int n_edges) {
+  if (edge < 1)
+    return scat_fail(obj_no, tag, "An illegal non-positive edge number is specified to the routine.",
+                     true);
+  if (n_edges >= 0 && edge > n_edges)
+    return scat_fail(obj_no, tag,
+                     "An edge number is specified which exceeds the total number of edges.", true);
+  return 0;
+}
+
 void rim_echo_limits(const RimRecord& record) {
   echo_range(" The rim limits in radii are", record.r_min, record.r_max);
   echo_range(" The rim limits in x direction are", record.x_min, record.x_max);
@@ -344,12 +362,7 @@ int rim_section_angles(int obj_no, int edge, double& phi_start, double& phi_end)
   int status = 0;
   const RimRecord* record = checked(obj_no, tag, status);
   if (record == nullptr) return status;
-  if (edge < 1)
-    return scat_fail(obj_no, tag, "An illegal non-positive edge number is specified to the routine.",
-                     true);
-  if (edge > record->n_edges)
-    return scat_fail(obj_no, tag,
-                     "An edge number is specified which exceeds the total number of edges.", true);
+  if (rim_edge_refused(obj_no, tag, edge, record->n_edges) != 0) return 1;
   if (kind_of(*record) == kRectangularRim) {
     if (rectangular_rim_section_angles(obj_no, edge, phi_start, phi_end) != 0)
       return scat_fail(obj_no, tag, "No rim parameters calculated", true);
@@ -365,9 +378,7 @@ int rim_section_t(int obj_no, int edge, double& t_start, double& t_end) {
   int status = 0;
   const RimRecord* record = checked(obj_no, tag, status);
   if (record == nullptr) return status;
-  if (edge < 1)
-    return scat_fail(obj_no, tag, "An illegal non-positive edge number is specified to the routine.",
-                     true);
+  if (rim_edge_refused(obj_no, tag, edge, -1) != 0) return 1;
   if (kind_of(*record) != kRectangularRim) {
     t_start = 0.0;
     t_end = 1.0;

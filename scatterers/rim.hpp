@@ -85,8 +85,17 @@ int rim_section_t(int obj_no, int edge, double& t_start, double& t_end);
 // Reads, echoes and stores "centre" and "rotation" when given (limits then invalid).
 // Returns 1 when an attribute cannot be read.
 int rim_read_centre_rotation(RimRecord& record);
+// Reads and echoes a pair attribute of two lengths along x and y when given (the
+// heading line, the values as written, then " and in SI units"); values gets them
+// in metres, the record is not changed. -1 when not given, 0 read, 1 when it cannot be read.
+int rim_read_pair(RimRecord& record, const char* attribute, const char* heading,
+                  std::vector<double>& values);
 // Writes the echo blocks of the radii, x and y limits of the record.
 void rim_echo_limits(const RimRecord& record);
+
+// The internal FATAL of tag for an edge number below 1 or (with n_edges >= 0)
+// above n_edges; 0 when the edge is accepted.
+int rim_edge_refused(int obj_no, const char* tag, int edge, int n_edges);
 
 // ---- records ----------------------------------------------------------------------
 RimRecord* rim_record(int slot);                     // nullptr when the slot is unused

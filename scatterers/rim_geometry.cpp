@@ -137,12 +137,7 @@ int rim_int_points(int obj_no, int edge, int n, int nder, numlib::PointTable& po
   const RimRecord* record = rim_object_record(obj_no, slot);
   if (record == nullptr || level_of(record->class_path, 1) != "rim")
     return scat_fail(obj_no, tag, "Illegal class.", true);
-  if (edge < 1)
-    return scat_fail(obj_no, tag, "An illegal non-positive edge number is specified to the routine.",
-                     true);
-  if (edge > record->n_edges)
-    return scat_fail(obj_no, tag,
-                     "An edge number is specified which exceeds the total number of edges.", true);
+  if (rim_edge_refused(obj_no, tag, edge, record->n_edges) != 0) return 1;
   if (n < 1) return scat_fail(obj_no, tag, "Illegal input sent to routine.", true);
   const int status = kind_of(*record) == kRectangularRim
                          ? rectangular_rim_int_points(slot, edge, n, nder, points, weights)

@@ -11,6 +11,9 @@ namespace vexil::scatterers {
 // error_mess := text; with internal the internal-error flag is raised first; one
 // FATAL of routine tag about the object. Returns 1 (the failing status).
 int scat_fail(int obj_no, const char* tag, const std::string& text, bool internal = false);
+// Name and class (lower case) of the message being routed; outside the routing
+// (a direct call) those of the object's table entry.
+void message_object(int obj_no, std::string& name, std::string& cls);
 // A number of an echo line: G14.6 with its trailing blanks removed.
 std::string echo_number(double v);
 // The object's class names from the root down, trimmed and in lower case; 1 on failure.

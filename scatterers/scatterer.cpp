@@ -37,16 +37,6 @@ ScattererRecord* lookup(int obj_no, int& slot) {
   return basic::object_record(records, obj_no, slot);
 }
 
-// Name and class of the message being routed; outside the routing those of the entry.
-void message_object(int obj_no, std::string& name, std::string& cls) {
-  name = objman::om_message_name();
-  cls = objman::om_message_class();
-  if (cls.empty() && obj_no != 0) {
-    name = basic::registry_name(obj_no);
-    cls = core::to_lower(basic::registry_class(obj_no));
-  }
-}
-
 // Record of a scatterer object (root class "scatterer"), or nullptr after the
 // internal FATAL text of tag.
 ScattererRecord* checked_root(int obj_no, const char* tag, const char* text, int& slot) {

@@ -179,6 +179,11 @@ TEST_F(ReflectorGrid, Partitions) {
   EXPECT_EQ(data.n_points, 0);
   EXPECT_EQ(data.n_partitions, 1);
   EXPECT_THAT(data.bounds, ::testing::ElementsAre(std::array<std::int64_t, 2>{1, 0}));
+
+  PoGridData no_room;  // capacity 0: no partition can be made
+  terminal();
+  EXPECT_EQ(po_grid(number_of("p"), 1, 3, 10, 0, no_room), 1);
+  EXPECT_THAT(terminal(), HasSubstr("Error in REFLECTOR_PO_GRID"));
 }
 
 TEST_F(ReflectorGrid, PartitionOfAnotherReflectorsGridIsRefused) {

@@ -11,6 +11,7 @@
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
 #include "scatterers/scatterer.hpp"
+#include "scatterers/scatterer_geometry.hpp"
 #include "scatterers_support.hpp"
 
 namespace vexil::scatterers::test {
@@ -174,6 +175,20 @@ TEST_F(Reflector, SurfaceEvaluationIsTheParaboloid) {
   EXPECT_NEAR(p[0], -0.4 + 2.0, 1e-15);
   EXPECT_NEAR(p[1], 0.0625 - 3.0, 1e-15);
   EXPECT_NEAR(p[2], 0.3 - 1.0, 1e-15);
+}
+
+TEST_F(Reflector, NormalAtAGlobalPoint) {
+  ASSERT_EQ(load_objects("r reflector(coor_sys: ref(moved), surface: ref(dish), rim: ref(circle))"), 0);
+  // Local point (0.4, -0.2) on z = (x^2 + y^2) / 4; "moved" has origin (1, -2, 3)
+  // and the global y, z, x axes as its x, y, z axes.
+  const double x = 0.4, y = -0.2, z = (x * x + y * y) / 4.0;
+  const core::Vec3 global{1.0 + z, -2.0 + x, 3.0 + y};
+  core::Vec3 normal{};
+  ASSERT_EQ(scatterer_normal(number_of("r"), false, 1, global, normal), 0);
+  const double l = std::sqrt(1.0 + x * x / 4.0 + y * y / 4.0);
+  EXPECT_NEAR(normal[0], 1.0 / l, 1e-15);
+  EXPECT_NEAR(normal[1], -x / 2.0 / l, 1e-15);
+  EXPECT_NEAR(normal[2], -y / 2.0 / l, 1e-15);
 }
 
 TEST_F(Reflector, HoleRimOutsideTheOuterRim) {

@@ -310,6 +310,28 @@ TEST_F(Rim, MessagesAndRecordSlots) {
   EXPECT_EQ(rim_max_pointers(), 40);
 }
 
+TEST_F(Rim, PointsByTheNormalisedParameter) {
+  ASSERT_EQ(load_objects("e elliptical_rim(centre: struct(x: 1 m, y: -0.5 m), "
+                         "half_axis: struct(x: 2 m, y: 1 m), rotation: 20)"),
+            0);
+  const int n = number_of("e");
+  for (double t : {0.0, 0.13, 0.5, 0.77}) {
+    std::array<double, 2> xy{}, dxy{}, d2xy{};
+    ASSERT_EQ(rim_calc_xy(n, t, 1, t > 0.0, xy, dxy, d2xy), 0);
+    const double phi = 2 * kPi * t, r = rho("e", phi);
+    EXPECT_NEAR(xy[0], 1.0 + r * std::cos(phi), 1e-14);
+    EXPECT_NEAR(xy[1], -0.5 + r * std::sin(phi), 1e-14);
+    // Derivatives by t against central differences (h = 1e-6: O(h^2) error).
+    std::array<double, 2> p{}, m{};
+    ASSERT_EQ(rim_calc_xy(n, t + 1e-6, 0, false, p, dxy, d2xy), 0);
+    ASSERT_EQ(rim_calc_xy(n, t - 1e-6, 0, true, m, dxy, d2xy), 0);
+    std::array<double, 2> d{};
+    ASSERT_EQ(rim_calc_xy(n, t, 1, true, xy, d, d2xy), 0);
+    EXPECT_NEAR(d[0], (p[0] - m[0]) / 2e-6, 1e-5);
+    EXPECT_NEAR(d[1], (p[1] - m[1]) / 2e-6, 1e-5);
+  }
+}
+
 TEST_F(Rim, SameObjectStandsForTheRimOfTheLastFreshCall) {
   ASSERT_EQ(load_objects("a elliptical_rim(half_axis: struct(x: 1 m, y: 1 m))\n"
                          "b elliptical_rim(half_axis: struct(x: 3 m, y: 3 m))"),
