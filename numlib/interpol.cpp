@@ -83,6 +83,13 @@ void axis_operator(const Stencil& s, const T* p, double h, T& v, T& v1, T& v2) {
 
 void report(const std::string& tag) { core::object_report(0, tag, "FATAL", mess); }
 
+// Reports text (or the text already in mess) as the setup routine's failure.
+void setup_failure(const std::string& tag, const char* text, int& status) {
+  if (text != nullptr) mess = text;
+  report(tag);
+  status = 1;
+}
+
 // Listing of the samples 1..n of a setup routine.
 void list_samples(int n, const std::vector<double>& x, const std::vector<double>& y,
                   const std::vector<double>& d) {
@@ -221,20 +228,15 @@ void piecewise_spline_init(int n, const std::vector<double>& x, const std::vecto
     upper.assign(lower.size(), 0.0);
     if (static_cast<int>(d.size()) < n) d.resize(static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
-    mess = "Could not allocate enough memory for sampling data";
-    report("PIECEWISE_SPLINE_INIT");
-    status = 1;
+    setup_failure("PIECEWISE_SPLINE_INIT", "Could not allocate enough memory for sampling data", status);
     return;
   }
   if (n < 4) {
-    mess = "Less than 4 sampling points";
-    report("PIECEWISE_SPLINE_INIT");
-    status = 1;
+    setup_failure("PIECEWISE_SPLINE_INIT", "Less than 4 sampling points", status);
     return;
   }
   if (!intervals_ok(n, x)) {
-    report("PIECEWISE_SPLINE_INIT");
-    status = 1;
+    setup_failure("PIECEWISE_SPLINE_INIT", nullptr, status);
     return;
   }
   // Index k below is 1-based: r(k) = 1/(x(k+1) - x(k)), dy(k) = y(k+1) - y(k).
@@ -304,21 +306,15 @@ void periodic_spline_init(int n, std::vector<double>& x, std::vector<double>& y,
     if (y.size() < need) y.resize(need);
     if (d.size() < need) d.resize(need);
   } catch (const std::bad_alloc&) {
-    mess = "Could not allocate enough memory for sampling data";
-    report("PERIODIC_SPLINE_INIT");
-    status = 1;
+    setup_failure("PERIODIC_SPLINE_INIT", "Could not allocate enough memory for sampling data", status);
     return;
   }
   if (p <= 0.0) {
-    mess = "The sampling period must be positive";
-    report("PERIODIC_SPLINE_INIT");
-    status = 1;
+    setup_failure("PERIODIC_SPLINE_INIT", "The sampling period must be positive", status);
     return;
   }
   if (n < 1) {
-    mess = "Less than 4 sampling points";
-    report("PERIODIC_SPLINE_INIT");
-    status = 1;
+    setup_failure("PERIODIC_SPLINE_INIT", "Less than 4 sampling points", status);
     return;
   }
   int nn = n;
@@ -328,14 +324,11 @@ void periodic_spline_init(int n, std::vector<double>& x, std::vector<double>& y,
     nn = n + 1;
   }
   if (nn < 4) {
-    mess = "Less than 4 sampling points";
-    report("PERIODIC_SPLINE_INIT");
-    status = 1;
+    setup_failure("PERIODIC_SPLINE_INIT", "Less than 4 sampling points", status);
     return;
   }
   if (!intervals_ok(nn, x)) {
-    report("PERIODIC_SPLINE_INIT");
-    status = 1;
+    setup_failure("PERIODIC_SPLINE_INIT", nullptr, status);
     return;
   }
   // 1-based k; interval nn is the first one again.

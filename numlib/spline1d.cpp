@@ -61,18 +61,8 @@ void banfac(double* w, int nroww, int nrow, int nbandl, int nbandu, int& iflag) 
           return;
         }
       }
-    } else if (nbandu <= 0) {
-      for (int i = 1; i <= nrowm1; ++i) {
-        const double pivot = W(middle, i);
-        if (pivot == 0.0) {
-          iflag = 2;
-          return;
-        }
-        const int jmax = std::min(nbandl, nrow - i);
-        for (int j = 1; j <= jmax; ++j) W(middle + j, i) /= pivot;
-      }
-      return;
     } else {
+      // With no upper band (lower triangular) only the columns are divided.
       for (int i = 1; i <= nrowm1; ++i) {
         const double pivot = W(middle, i);
         if (pivot == 0.0) {

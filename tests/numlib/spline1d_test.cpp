@@ -134,6 +134,16 @@ TEST(Banfac, PentadiagonalSolveAndZeroPivot) {
   ASSERT_EQ(iflag, 1);
   banslv(w.data(), nroww, n, nl, nu, b.data());
   for (int i = 0; i < n; ++i) EXPECT_NEAR(b[i], i + 1.0, 1e-13);
+  // Lower bidiagonal (no upper band): a(i,i) = 2, a(i+1,i) = 1; b = A (1, 1, 1).
+  std::vector<double> lw = {2, 1, 2, 1, 2, 0};
+  std::vector<double> lb = {2, 3, 3};
+  banfac(lw.data(), 2, 3, 1, 0, iflag);
+  ASSERT_EQ(iflag, 1);
+  banslv(lw.data(), 2, 3, 1, 0, lb.data());
+  for (double v : lb) EXPECT_NEAR(v, 1.0, 1e-15);
+  std::vector<double> lz = {2, 1, 2, 1, 0, 0};  // last diagonal zero: singular
+  banfac(lz.data(), 2, 3, 1, 0, iflag);
+  EXPECT_EQ(iflag, 2);
   std::vector<double> z(3, 0.0);
   banfac(z.data(), 1, 3, 0, 0, iflag);
   EXPECT_EQ(iflag, 2);
