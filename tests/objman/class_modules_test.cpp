@@ -63,8 +63,8 @@ TEST_F(ClassModulesTest, FirstRegistrationOfANameWinsAndReachesEveryClassBelowIt
   EXPECT_EQ(om_class_module("scatterer"), &scatterer_message);
   EXPECT_EQ(om_class_module("Scatterer"), &scatterer_message);
   EXPECT_EQ(om_register_class_module("   ", &other_message), 2);
-  EXPECT_EQ(om_register_class_module("source", nullptr), 2);
-  EXPECT_EQ(om_class_module("source"), nullptr);
+  EXPECT_EQ(om_register_class_module("mast", nullptr), 2);
+  EXPECT_EQ(om_class_module("mast"), nullptr);
 
   const int n = create("m1", "BIG_REFLECTOR");
   ASSERT_GT(n, 0);
@@ -91,7 +91,7 @@ TEST_F(ClassModulesTest, FirstRegistrationOfANameWinsAndReachesEveryClassBelowIt
 
 TEST_F(ClassModulesTest, RootsWithoutARoutineStayForeignAndStoredCommandsNeedNoEntry) {
   om_register_class_module("scatterer", &scatterer_message);
-  const int n = create("feed", "source");
+  const int n = create("tower", "mast");
   ASSERT_GT(n, 0);
   int word = 0;
   om_get_status(n, word);
