@@ -20,13 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using C = std::complex<double>;
 
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class CutFile : public FieldoutTest {
  protected:
   void SetUp() override {

@@ -55,13 +55,6 @@ std::vector<FileCut> read_cut_file(const fs::path& path) {
   return cuts;
 }
 
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class FieldCommands : public FieldoutTest {
  protected:
   void SetUp() override {
