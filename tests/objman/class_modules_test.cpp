@@ -34,7 +34,7 @@ int receive(int module, int obj_no, const std::string& message) {
   }
   return message == "fail" ? 1 : 0;
 }
-int scatterer_message(int obj_no, const std::string& message) { return receive(1, obj_no, message); }
+int model_message(int obj_no, const std::string& message) { return receive(1, obj_no, message); }
 int other_message(int obj_no, const std::string& message) { return receive(2, obj_no, message); }
 
 int followup_runs = 0;
@@ -44,6 +44,7 @@ class ClassModulesTest : public test::RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
+    om_clear_class_modules();  // only this test's modules, not the program's
     foreign_reset_records();
     received.clear();
   }
@@ -58,15 +59,15 @@ class ClassModulesTest : public test::RegistryTest {
 // The table is filled once per program; these registrations stay for the rest
 // of the test program (each test runs as a program of its own under ctest).
 TEST_F(ClassModulesTest, FirstRegistrationOfANameWinsAndReachesEveryClassBelowIt) {
-  ASSERT_EQ(om_register_class_module("  SCATTERER ", &scatterer_message), 0);
-  EXPECT_EQ(om_register_class_module("scatterer", &other_message), 1);
-  EXPECT_EQ(om_class_module("scatterer"), &scatterer_message);
-  EXPECT_EQ(om_class_module("Scatterer"), &scatterer_message);
+  ASSERT_EQ(om_register_class_module("  MODEL_ROOT ", &model_message), 0);
+  EXPECT_EQ(om_register_class_module("model_root", &other_message), 1);
+  EXPECT_EQ(om_class_module("model_root"), &model_message);
+  EXPECT_EQ(om_class_module("Model_Root"), &model_message);
   EXPECT_EQ(om_register_class_module("   ", &other_message), 2);
-  EXPECT_EQ(om_register_class_module("mast", nullptr), 2);
-  EXPECT_EQ(om_class_module("mast"), nullptr);
+  EXPECT_EQ(om_register_class_module("source", nullptr), 2);
+  EXPECT_EQ(om_class_module("source"), nullptr);
 
-  const int n = create("m1", "BIG_REFLECTOR");
+  const int n = create("m1", "BIG_MODEL");
   ASSERT_GT(n, 0);
   int word = 0;
   om_get_status(n, word);
@@ -74,7 +75,7 @@ TEST_F(ClassModulesTest, FirstRegistrationOfANameWinsAndReachesEveryClassBelowIt
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].module, 1);
   EXPECT_EQ(received[0].message, "create");
-  EXPECT_EQ(received[0].cls, "big_reflector");  // the class as sent, lower case, not the root
+  EXPECT_EQ(received[0].cls, "big_model");  // the class as sent, lower case, not the root
 
   std::string name, cls;
   om_get_name(n, name);
@@ -90,8 +91,8 @@ TEST_F(ClassModulesTest, FirstRegistrationOfANameWinsAndReachesEveryClassBelowIt
 }
 
 TEST_F(ClassModulesTest, RootsWithoutARoutineStayForeignAndStoredCommandsNeedNoEntry) {
-  om_register_class_module("scatterer", &scatterer_message);
-  const int n = create("tower", "mast");
+  om_register_class_module("model_root", &model_message);
+  const int n = create("feed", "source");
   ASSERT_GT(n, 0);
   int word = 0;
   om_get_status(n, word);
@@ -102,7 +103,7 @@ TEST_F(ClassModulesTest, RootsWithoutARoutineStayForeignAndStoredCommandsNeedNoE
   // A lower-case 'o' is a stored command, even for a class that has a module.
   int c = 0;
   core::kal_lsi_fatal_remove();
-  om_message(c, "cmd1", "scatterer", "create", 'o');
+  om_message(c, "cmd1", "model_root", "create", 'o');
   EXPECT_TRUE(received.empty());
 }
 
