@@ -231,14 +231,16 @@ void open_grid(partition_data& p, grid_io& io, field_type& field, int& status, b
     lines = header_pieces(io.header_text);
   }
 
-  std::string path = name;
-  if (io.mode == 2) {
-    // The sum goes to a new file beside the old one, which replaces it at the close.
-    if (field_file::make_temp_beside(name, state.temp_name) != 0)
-      return fail(io, "Could not write to temporary file", status);
-    state.out_is_temp = true;
-    path = state.temp_name;
+  // The file (a new one, or the sum in add mode) is written beside the target
+  // and replaces it at the close, so an abandoned computation leaves the old
+  // file as it was.
+  if (field_file::make_temp_beside(name, state.temp_name) != 0) {
+    if (io.mode == 2) return fail(io, "Could not write to temporary file", status);
+    core::object_report_line_add("Could not open file: " + name);
+    return fail(io, "Path does not exist or file is write-protected.", status);
   }
+  state.out_is_temp = true;
+  const std::string path = state.temp_name;
   int unit = -1;
   if (field_file::open_output(path, name, io.meta_data, io.summary_type, io.object_number,
                               field.near_far_flag, unit) != 0) {
@@ -409,6 +411,8 @@ void close_grid(grid_io& io, int& status) {
 }
 
 }  // namespace
+
+void field_lib_io_grid_abandon(grid_io& io) { field_file::abandon(io.in_unit, io.out_unit, state); }
 
 void field_lib_io_grid(int i_part, partition_data& partitions, const truncation_data& truncation,
                        grid_io& io, field_type& field, int& status, std::optional<bool> from_file) {

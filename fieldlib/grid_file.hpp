@@ -45,5 +45,8 @@ struct grid_io {
 void field_lib_io_grid(int i_part, partition_data& partitions, const truncation_data& truncation,
                        grid_io& io, field_type& field, int& status,
                        std::optional<bool> from_file = std::nullopt);
+// Closes the units of an open file without finishing it: a file written
+// beside its target is removed and the target keeps its old contents.
+void field_lib_io_grid_abandon(grid_io& io);
 
 }  // namespace vexil::fieldlib
