@@ -227,8 +227,11 @@ void open_grid(partition_data& p, grid_io& io, field_type& field, int& status, b
     const std::string err = read_header(io, p, from_file, lines);
     if (!err.empty()) return fail(io, err, status);
     if (io.mode == 1) return;
-  } else {
-    lines = header_pieces(io.header_text);
+  }
+  // New files get the pieces of header_text; an addition appends them after
+  // the existing header lines only when its caller asks for it.
+  if (io.mode == 3 || io.append_header) {
+    for (std::string& piece : header_pieces(io.header_text)) lines.push_back(std::move(piece));
   }
 
   // The file (a new one, or the sum in add mode) is written beside the target

@@ -36,6 +36,7 @@ struct grid_io {
   std::vector<int> beam_ix, beam_iy;  // beam centres, entry b - 1 for beam b
   std::string file_name;
   std::string header_text;  // header lines joined with "$" (new files)
+  bool append_header = false;  // an addition writes header_text after the old header lines
   std::string meta_data;    // pending parameter lines of the summary entry
 };
 

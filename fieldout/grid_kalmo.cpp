@@ -2,6 +2,8 @@
 // file and the calls of the field library's grid file body.
 #include "fieldout/grid_kalmo.hpp"
 
+#include <algorithm>
+
 #include "basic/class_support.hpp"
 #include "basic/wavelength_queries.hpp"
 #include "core/cps.hpp"
@@ -42,6 +44,7 @@ void fill(const FieldStorageRecord& r, const GridRecord& g, int mode, fieldlib::
   io.pol_coor_flag = r.pol_coor_sys_set;
   io.n_comp = 4 - r.near_far_flag;
   io.klimit = g.truncation - 1;
+  io.append_header = true;  // each addition lists its source and frequency
   io.header_text.clear();
   io.meta_data.clear();
 }
@@ -98,6 +101,8 @@ int compose_header(const FieldStorageRecord& r, int mode, int source, fieldlib::
   internal = true;
   if (frequency_lines(r, lines, io.n_freq, reason) != 0) return 1;
   io.header_text = text + lines;
+  // A TAB inside a comment or a name ends a header line as "$" does.
+  std::replace(io.header_text.begin(), io.header_text.end(), '\t', '$');
   return 0;
 }
 
