@@ -253,6 +253,32 @@ TEST_F(GridObject, BeamOffsetsRoundHalvesAwayFromZeroAndStopAtTheFileBeams) {
   EXPECT_EQ((*e.beam_pointing)[4], 0.0);
 }
 
+TEST_F(GridObject, SummaryParameters) {
+  // Rows: grid type, the two axis parameters in order (y axis first).
+  struct Row { const char* type; const char* first; const char* second; } rows[] = {
+      {"uv", "<Parameter Name=\"V\" Values=\"[", "<Parameter Name=\"U\" Values=\"["},
+      {"theta_phi", "<Parameter Name=\"Theta\" Values=\"[", "<Parameter Name=\"Phi\" Values=\"["},
+      {"standard_el_over_az", "<Parameter Name=\"El\" Values=\"[", "<Parameter Name=\"Az\" Values=\"["},
+  };
+  for (const Row& row : rows) {
+    ASSERT_EQ(load_objects(std::string("g spherical_grid (coor_sys: ref(cs), grid_type: ") + row.type +
+                           ", x_range: struct(start: -0.5, end: 0.5, np: 3), y_range: struct(start: 0, end: 0.25, np: 2))"),
+              0);
+    int type = 0;
+    std::string meta;
+    grid_output_meta_data(slot_of("g"), type, meta);
+    EXPECT_EQ(type, 7);
+    const std::size_t first = meta.find(row.first), second = meta.find(row.second);
+    ASSERT_NE(first, std::string::npos) << meta;
+    ASSERT_NE(second, std::string::npos) << meta;
+    EXPECT_LT(first, second);
+    const bool uv = std::string(row.type) == "uv";
+    EXPECT_EQ(meta.find(uv ? "Unit=\"deg\"" : "Unit=\"\""), std::string::npos) << meta;
+    EXPECT_EQ(meta.find("Beams"), std::string::npos);  // no source given
+    ASSERT_EQ(send("g", "delete"), 0);
+  }
+}
+
 TEST_F(GridObject, RefusedEdxDescriptionKeepsAnEarlierFatal) {
   ASSERT_EQ(load_objects("g spherical_grid (coor_sys: ref(cs), file_format: edx, "
                          "x_range: struct(start: -5, end: 5, np: 3), y_range: struct(start: -5, end: 5, np: 3))"),

@@ -100,6 +100,14 @@ TEST_F(GridFieldRun, GetThenAddOnAUvGrid) {
     }
   }
 
+  // The output-file summary has the grid file's entry.
+  bool entry = false;
+  for (const auto& f : fs::directory_iterator(folder_.path())) {
+    if (f.path().extension() != ".xml") continue;
+    entry = entry || contains(read_file(f.path()), "Path=\"uv_grid.grd\" Type=\"Grid:Spherical\" Format=\"Kalmo\"");
+  }
+  EXPECT_TRUE(entry);
+
   const RunResult added = run("COMMAND OBJECT uv_grid add_field (source: sequence(ref(feed)))\n");
   ASSERT_EQ(added.exit_status, 0) << added.out;
   const std::string sum = folder_.read("uv_grid.grd");
