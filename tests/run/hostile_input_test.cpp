@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "run/run_support.hpp"
 
@@ -86,6 +87,72 @@ TEST_F(HostileRun, ThousandChainedVariablesReadQuickly) {
   EXPECT_EQ(r.exit_status, 0) << r.out.substr(0, 2000);
   EXPECT_FALSE(contains(r.out, "ERROR")) << r.out.substr(0, 2000);
   EXPECT_LT(seconds, 5.0);
+}
+
+
+// A write that fails half way keeps the old file and ends the run with exit 1
+// and a message naming the file: a full device behind a link (the link stays),
+// and the file-size limit with its signal at the default (the run used to die
+// without a word, or cut the file in the middle of an object).
+TEST_F(HostileRun, FailedObjectFileWriteKeepsTheOldFileAndFails) {
+  std::string kob;
+  for (int i = 0; i < 300; ++i)
+    kob += "c" + std::to_string(i) + " coor_sys (origin: struct(x: " + std::to_string(i) +
+           " m, y: 0 m, z: 0 m))\n";
+  folder_.write("model.kob", kob);
+  folder_.write("run.cmf", "files read all model.kob\nfiles write all out.kob\nquit\n");
+  {
+    SCOPED_TRACE("full device");
+    fs::create_symlink("/dev/full", folder_.path() / "out.kob");
+    const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 60);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "Failed to write file out.kob: No space left on device")) << r.out;
+    EXPECT_TRUE(fs::is_symlink(folder_.path() / "out.kob"));
+    fs::remove(folder_.path() / "out.kob");
+  }
+  {
+    SCOPED_TRACE("file-size limit");
+    const std::string old_model = "a coor_sys ()\n";
+    folder_.write("out.kob", old_model);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 8192;  // the child inherits it; this process writes nothing meanwhile
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 60);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "Failed to write file out.kob: File too large")) << r.out;
+    EXPECT_EQ(folder_.read("out.kob"), old_model);
+    for (const auto& e : fs::directory_iterator(folder_.path()))
+      EXPECT_NE(e.path().filename().string().rfind("tmp_", 0), 0u) << e.path();
+  }
+}
+
+// A result or log file that is the command-input file (by name or by inode) is
+// refused before anything is written; the command file stays as it was.
+TEST_F(HostileRun, OutputFileThatIsTheCommandFileIsRefused) {
+  const std::string commands = "quit\n";
+  folder_.write("run.cmf", commands);
+  fs::create_hard_link(folder_.path() / "run.cmf", folder_.path() / "same.cmf");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"run.cmf", "run.cmf"}, "Result file run.cmf is the command-input file run.cmf"},
+      {{"run.cmf", "same.cmf"}, "Result file same.cmf is the command-input file run.cmf"},
+      {{"run.cmf", "x.out", "./run.cmf"}, "Log file ./run.cmf is the command-input file run.cmf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const RunResult r = run_vexil(c.args, folder_.path(), "", 30);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+    EXPECT_EQ(folder_.read("run.cmf"), commands);
+    EXPECT_FALSE(folder_.exists("x.out"));
+  }
 }
 
 }  // namespace
