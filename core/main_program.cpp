@@ -17,6 +17,7 @@
 #include "classdef/idl_statements.hpp"
 #include "core/clock.hpp"
 #include "core/command_interface.hpp"
+#include "core/command_tree.hpp"
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
@@ -368,6 +369,16 @@ int main_program(int argc, char** argv) {
     error_trace_only = false;  // the parser's own FATAL must not hide this line
     kal_lsi_send("MAIN", "STOP",
                  status == 2 ? "Error in IDL file - program terminates" : "IDL file not found");
+    return start_failure();
+  }
+
+  // The run ends by the command QUIT, also the one entered at the end of the
+  // input: a command-definition file without it (empty, binary, cut) would
+  // leave the run no way to end.
+  if (!cui_definition_has_command(cui_command_file_p(), "QUIT")) {
+    error_trace_only = false;
+    kal_lsi_send("MAIN", "STOP",
+                 "Command definition file lacks QUIT: " + trim(cui_command_file_p()));
     return start_failure();
   }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/command_queue.hpp"
+#include "core/command_tree.hpp"
 #include "core/cps.hpp"
 #include "core/machine.hpp"
 #include "core/messages.hpp"
@@ -75,7 +76,8 @@ class Cui : public ::testing::Test {
     kal_cui_set_default(ok);
     lsi_file_p = path("t.log");
     lsi_result_file_p = path("t.out");
-    cui_set_command_file(std::string(VEXIL_SOURCE_DIR) + "/data/vexil.cmd");
+    cui_set_command_file(definition_.empty() ? std::string(VEXIL_SOURCE_DIR) + "/data/vexil.cmd"
+                                             : definition_);
     cui_file_p = path("t.cmf");
     if (cmf) {
       std::ofstream out(cui_file_p);
@@ -119,6 +121,7 @@ class Cui : public ::testing::Test {
   std::FILE* terminal_ = nullptr;
   std::vector<std::string> terminal_lines_;
   int terminal_reads_ = 0;
+  std::string definition_;  // command-definition file ("" the shipped one)
 };
 
 TEST_F(Cui, WholePathReturnsItsWordsThenOneBlankPerLevel) {
@@ -237,6 +240,23 @@ TEST_F(Cui, EndOfStandardInputClosesOpenLevelsThenQuits) {
   EXPECT_EQ(trim(cui_prompt()), "VEXIL>FILES>READ>");
   EXPECT_EQ(words(3), (std::vector<std::string>{"", "", "QUIT"}));
   EXPECT_EQ(trim(cui_prompt()), "VEXIL>");
+  EXPECT_FALSE(kal_lsi_fatal_issued());
+}
+
+// A table without QUIT: the QUIT entered at the end of standard input still
+// ends the run (it was a command error, and the loop entered it again and
+// again); the check at start-up finds such a table.
+TEST_F(Cui, EndOfStandardInputQuitsAlsoWhenTheTableLacksQuit) {
+  definition_ = path("no_quit.cmd");
+  std::ofstream(definition_) << "FILES READ ALL\nCOMMAND OBJECT\n";
+  EXPECT_FALSE(cui_definition_has_command(definition_, "QUIT"));
+  EXPECT_TRUE(cui_definition_has_command(std::string(VEXIL_SOURCE_DIR) + "/data/vexil.cmd", "quit"));
+  EXPECT_FALSE(cui_definition_has_command(path("missing.cmd"), "QUIT"));
+  ASSERT_TRUE(start_terminal({"files"}));
+  EXPECT_EQ(next().word, "FILES");
+  EXPECT_EQ(next().word, "");  // the end of the input closes the level
+  EXPECT_EQ(next().word, "QUIT");
+  EXPECT_EQ(terminal().find("Command error"), std::string::npos);
   EXPECT_FALSE(kal_lsi_fatal_issued());
 }
 

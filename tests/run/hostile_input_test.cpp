@@ -155,5 +155,24 @@ TEST_F(HostileRun, OutputFileThatIsTheCommandFileIsRefused) {
   }
 }
 
+// A command-definition file that is empty, binary or lacks QUIT is refused at
+// start-up (the run used to loop on the QUIT it entered at the end of input).
+TEST_F(HostileRun, DefinitionFileWithoutQuitIsRefusedAtStartUp) {
+  const RunFolder bin("hostile_bin");
+  bin.provide_private_vexil9("class    coor_sys ",
+                             fs::path(VEXIL_TEST_DATA) / "basic" / "data" / "basic_classes.idl");
+  folder_.write("run.cmf", "quit\n");
+  for (const std::string& table :
+       {std::string(), std::string("\x00\x01\xff\xfe binary\n", 13), std::string("FILES READ ALL\n")}) {
+    SCOPED_TRACE(table);
+    bin.write("vexil.cmd", table);
+    const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 10, bin.file("vexil9"));
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.out.substr(0, 500);
+    EXPECT_TRUE(contains(r.out, "Command definition file lacks QUIT:")) << r.out.substr(0, 500);
+    EXPECT_LT(r.out.size(), 1000u);
+  }
+}
+
 }  // namespace
 }  // namespace vexil::runtest
