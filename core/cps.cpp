@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -331,7 +332,8 @@ void ext_number(std::string_view s, int& kind, int& ivalue, double& rvalue) {
   }
   std::size_t pos = 0;
   double v = 0.0;
-  if (list_read_real(s, pos, v) == 0) {
+  // A number beyond the range of reals (1e400) is no number.
+  if (list_read_real(s, pos, v) == 0 && std::isfinite(v)) {
     rvalue = v;
     kind = 2;
   }

@@ -109,7 +109,8 @@ void chs_to_real(std::string_view t, double& value, int& status);
 // First list-directed value of s as an integer; status 0, or 1 on any failure.
 void cps_to_integer(std::string_view s, int& value, int& status);
 // Recognises the whole of s as a literal: kind 0 none, 1 integer (ivalue),
-// 2 real (rvalue). An integer beyond the 32-bit range gives kind 2.
+// 2 real (rvalue). An integer beyond the 32-bit range gives kind 2; a real
+// beyond the range of doubles (1e400) gives kind 0.
 void ext_number(std::string_view s, int& kind, int& ivalue, double& rvalue);
 
 // ---- records on text files (file units, core/file_units.hpp) --------------------

@@ -2,6 +2,7 @@
 // expressions, texts, units, item lists, structs, sequences and tables.
 #include "objio/attribute_checks.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -58,6 +59,14 @@ int first_member_type() {
   return code;
 }
 
+// Characters that end or begin an operand of an expression.
+bool operand_end(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.' || c == ')';
+}
+bool operand_start(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.' || c == '(';
+}
+
 std::string remove_blanks(const std::string& s) {
   std::string out;
   out.reserve(s.size());
@@ -105,7 +114,6 @@ void oscheck_expression(int kind, const std::string& name, int& status, bool tab
     status = 1;
     return;
   }
-  if (value.size() > 600) value.resize(600);
   value = core::trim_right(value);
   if (core::trim(value).empty()) {
     status = 1;
@@ -139,6 +147,14 @@ void oscheck_expression(int kind, const std::string& name, int& status, bool tab
     if (p == std::string::npos) break;
     const size_t q = work.find(')', p + 4);
     if (q == std::string::npos || q == p + 4) {
+      update_item(written);
+      status = 1;
+      return;
+    }
+    // A variable written directly after or before another operand ("ref(v)3",
+    // "ref(v)ref(w)", "2ref(v)") would be read as one of them only, and written
+    // back as a different expression: refused.
+    if ((p > 0 && operand_end(work[p - 1])) || (q + 1 < work.size() && operand_start(work[q + 1]))) {
       update_item(written);
       status = 1;
       return;

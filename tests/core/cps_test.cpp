@@ -121,6 +121,8 @@ TEST(Cps, ExtNumberRecognisesWholeLiterals) {
       {"4 2", 0, 0, 0},     {"e5", 0, 0, 0},         {"5.", 2, 0, 5},    {".5", 2, 0, 0.5},
       {"5e3", 2, 0, 5000},  {".", 0, 0, 0},          {"5e", 0, 0, 0},    {"", 0, 0, 0},
       {"1e+2", 2, 0, 100},  {"--1", 0, 0, 0},        {"3000000000", 2, 0, 3e9},
+      // Beyond the range of doubles: no number (it was read as infinity).
+      {"1e400", 0, 0, 0},   {"-1d999", 0, 0, 0},
   };
   for (const Row& r : rows) {
     int kind = -1, iv = -1;

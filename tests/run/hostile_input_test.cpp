@@ -174,5 +174,72 @@ TEST_F(HostileRun, DefinitionFileWithoutQuitIsRefusedAtStartUp) {
   }
 }
 
+// Commands typed on standard input: the run goes on after a refused command.
+RunResult run_typed(const RunFolder& folder, const std::string& lines) {
+  return run_vexil({}, folder.path(), lines + "quit\n", 60);
+}
+
+// A value that is not finite is refused like 1/0 and the object keeps its old
+// value (10^400 was stored as infinity and written back).
+TEST_F(HostileRun, NonFiniteValuesAreRefusedAndTheOldValueStays) {
+  folder_.write("m.kob", "focal real_variable (value: 2)\n");
+  for (const char* value : {"\"10^400\"", "\"exp(1000)\"", "\"2**10000\"", "1e400", "\"1/0\""}) {
+    SCOPED_TRACE(value);
+    const RunResult r = run_typed(folder_, std::string("files read all m.kob\n") +
+                                               "command object focal set (value: " + value +
+                                               ")\nfiles write all out.kob\n");
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, " ERROR: Expression error: ")) << r.out;
+    EXPECT_TRUE(contains(folder_.read("out.kob"), "value            : 2.0\n"))
+        << folder_.read("out.kob");
+  }
+}
+
+// An operand right after or before a variable ("ref(v)3" read as 3 and written
+// back as "v3") is refused when read; in a file the read fails.
+TEST_F(HostileRun, AdjacentOperandsAreRefusedAtTheFirstReading) {
+  for (const char* expression : {"ref(v)3", "ref(v)ref(v)", "2ref(v)", "ref(v)(2)", "ref(v).5"}) {
+    SCOPED_TRACE(expression);
+    folder_.write("m.kob", std::string("v real_variable (value: 3)\n") +
+                               "a real_variable (value: \"" + expression + "\")\n");
+    double seconds = 0;
+    const RunResult r = run_commands("files read all m.kob\n", seconds);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "Attribute must be a legal real expression without unit!"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "The kob-file has not been read!")) << r.out;
+  }
+  // Operators and function brackets between them are fine.
+  folder_.write("m.kob",
+                "v real_variable (value: 3)\n"
+                "a real_variable (value: \"sin(ref(v))+ref(v)*2-(ref(v))\")\n");
+  double seconds = 0;
+  const RunResult r = run_commands("files read all m.kob\n", seconds);
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+}
+
+// Comments holding the line-break marker, and a long expression (it was cut at
+// 600 characters and refused), are written back as read and read again.
+TEST_F(HostileRun, MarkerCommentsAndLongExpressionsReadBack) {
+  std::string sum = "1";
+  for (int i = 0; i < 700; ++i) sum += "+1";
+  const std::string kob =
+      "// a%&%b\n"
+      "// x%&&%y%&\n"
+      "/* c%&%d */\n"
+      "n real_variable (value: \"" + sum + "\")\n";
+  folder_.write("m.kob", kob);
+  double seconds = 0;
+  RunResult r = run_commands("files read all m.kob\nfiles write all out.kob\n", seconds);
+  ASSERT_EQ(r.exit_status, 0) << r.out;
+  const std::string first = folder_.read("out.kob");
+  for (const char* line : {"// a%&%b\n", "// x%&&%y%&\n", "/* c%&%d */"})
+    EXPECT_TRUE(contains(first, line)) << first;
+  EXPECT_TRUE(contains(first, sum)) << first;
+  r = run_commands("files read all out.kob\nfiles write all again.kob\n", seconds);
+  ASSERT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_EQ(folder_.read("again.kob"), first);
+}
+
 }  // namespace
 }  // namespace vexil::runtest
