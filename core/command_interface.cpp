@@ -180,7 +180,10 @@ bool cmf_line(std::string& line, bool& end_run) {
                        " illegal continuation!");
       break;
     }
-    record = record.substr(0, last - 1) + " " + next;
+    // In place: copying the growing record for every line made long chains quadratic.
+    record.resize(static_cast<std::size_t>(last - 1));
+    record += ' ';
+    record += next;
   }
   if (kal_lsi_fatal_issued()) return fatal_skip(line, end_run);
   line = record;

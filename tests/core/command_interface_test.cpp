@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,27 @@ TEST_F(Cui, CommandFileCommentsContinuationAndEndOfFile) {
   EXPECT_EQ(next().word, "QUIT");
   EXPECT_EQ(cuifil_linnum, 5);
   EXPECT_FALSE(kal_lsi_fatal_issued());
+}
+
+// Half a million continuation lines join in linear time: copying the growing
+// line for each of them took seconds (about 4 s here); the bound leaves room
+// for the sanitizer build.
+TEST_F(Cui, LongContinuationChainJoinsQuickly) {
+  const int lines = 500000;
+  std::vector<std::string> cmf = {"COMMAND OBJECT c d (x: 1, &"};
+  cmf.insert(cmf.end(), lines, "&");
+  cmf.push_back("y: 2)");
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(start_file(cmf));
+  EXPECT_EQ(next().word, "COMMAND");
+  const Word w = next();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(w.word, "OBJECT");
+  EXPECT_EQ(trim(cui_next_command_p()).substr(0, 11), "c d (x: 1, ");
+  EXPECT_EQ(trim(cui_next_command_p()).substr(trim(cui_next_command_p()).size() - 5), "y: 2)");
+  EXPECT_EQ(cuifil_linnum, lines + 2);
+  EXPECT_LT(seconds, 2.5);
 }
 
 TEST_F(Cui, EndOfLineCommentIsBlanked) {
