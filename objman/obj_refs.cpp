@@ -45,6 +45,26 @@ int existence(int n) {
 }
 ObjEntry& entry(int n) { return *om_entry(n); }
 
+// Walks limited to kMaxDepth levels visit an entry again only when they reach
+// it at a smaller depth than before: what lies below was searched already, and
+// a net of references that fan out and join again (each object referring to
+// the two before it) no longer costs a number of visits that doubles per level.
+class WalkMemo {
+ public:
+  void clear() { best_.clear(); }
+  // True when the entry must be searched at this depth (and remembers it).
+  bool first_at(int number, int depth) {
+    const auto [it, added] = best_.try_emplace(number, depth);
+    if (added) return true;
+    if (it->second <= depth) return false;
+    it->second = depth;
+    return true;
+  }
+
+ private:
+  std::unordered_map<int, int> best_;
+};
+
 bool is_all_word(const std::string& name) {
   const std::string t = core::trim(name);
   return t == "all" || t == "ALL";
@@ -514,13 +534,15 @@ int om_get_toreference(int object, int attribute, int& target) {
 // ------------------------------------------------------------------------- walks
 
 int om_is_complete_recursive(int object, bool& complete, int depth) {
+  static WalkMemo memo;
+  if (depth == 0) memo.clear();
   if (!created(object)) {
     complete = false;
     return 1;
   }
   complete = entry(object).complete;
   int status = 0;
-  if (!complete || depth >= kMaxDepth) return status;
+  if (!complete || depth >= kMaxDepth || !memo.first_at(object, depth)) return status;
   const RefList to = entry(object).to_list;
   for (const RefNode& r : to) {
     bool ok = false;
@@ -535,11 +557,12 @@ int om_is_complete_recursive(int object, bool& complete, int depth) {
 
 namespace {
 // Latest update time of the targets of a list at the given level and below.
-void latest_update(const RefList& list, int level, int& latest) {
+void latest_update(const RefList& list, int level, int& latest, WalkMemo& memo) {
   for (const RefNode& r : list) {
     if (!exists(r.number)) continue;
     latest = std::max(latest, entry(r.number).update_time);
-    if (level <= kMaxDepth) latest_update(entry(r.number).to_list, level + 1, latest);
+    if (level <= kMaxDepth && memo.first_at(r.number, level))
+      latest_update(entry(r.number).to_list, level + 1, latest, memo);
   }
 }
 }  // namespace
@@ -548,7 +571,8 @@ int om_get_updtime_r(int object, int& own_time, int& refs_time) {
   if (!created(object)) return 1;
   own_time = entry(object).update_time;
   refs_time = -1;
-  latest_update(entry(object).to_list, 1, refs_time);
+  WalkMemo memo;
+  latest_update(entry(object).to_list, 1, refs_time, memo);
   return 0;
 }
 
@@ -578,13 +602,14 @@ int om_changed_since2(int object, int time, bool& changed) {
 }
 
 namespace {
-bool find_missing(const RefList& list, int level, int& missing) {
+bool find_missing(const RefList& list, int level, int& missing, WalkMemo& memo) {
   for (const RefNode& r : list) {
     if (!created(r.number)) {
       missing = r.number;
       return true;
     }
-    if (level < kMaxDepth && find_missing(entry(r.number).to_list, level + 1, missing))
+    if (level < kMaxDepth && memo.first_at(r.number, level) &&
+        find_missing(entry(r.number).to_list, level + 1, missing, memo))
       return true;
   }
   return false;
@@ -594,15 +619,18 @@ bool find_missing(const RefList& list, int level, int& missing) {
 void om_referenced_exists(int object, int& missing) {
   missing = 0;
   if (!exists(object)) return;
-  find_missing(entry(object).to_list, 1, missing);
+  WalkMemo memo;
+  find_missing(entry(object).to_list, 1, missing, memo);
 }
 
 void om_in_computation(int object, bool& active, std::string& command_name, int depth) {
+  static WalkMemo memo;
+  if (depth == 0) memo.clear();
   if (depth == 0) {
     active = false;
     command_name.clear();
   }
-  if (!exists(object) || depth >= kMaxDepth) return;
+  if (!exists(object) || depth >= kMaxDepth || !memo.first_at(object, depth)) return;
   const RefList from = entry(object).from_list;
   for (const RefNode& r : from) {
     if (r.kind == 'F') {
@@ -619,8 +647,10 @@ void om_in_computation(int object, bool& active, std::string& command_name, int 
 }
 
 void om_used_by_function(int object, const std::string& command_name, bool& used, int depth) {
+  static WalkMemo memo;
+  if (depth == 0) memo.clear();
   if (depth == 0) used = false;
-  if (!exists(object) || depth >= kMaxDepth) return;
+  if (!exists(object) || depth >= kMaxDepth || !memo.first_at(object, depth)) return;
   const std::string key = lower_trim(command_name);
   const RefList from = entry(object).from_list;
   for (const RefNode& r : from) {
@@ -639,8 +669,10 @@ void om_used_by_function(int object, const std::string& command_name, bool& used
 }
 
 void om_is_referenced_by(int object, int other, bool& result, int depth) {
+  static WalkMemo memo;
+  if (depth == 0) memo.clear();
   if (depth == 0) result = false;
-  if (!exists(object) || depth >= kMaxDepth) return;
+  if (!exists(object) || depth >= kMaxDepth || !memo.first_at(object, depth)) return;
   const RefList from = entry(object).from_list;
   for (const RefNode& r : from) {
     if (r.kind != 'O') continue;
