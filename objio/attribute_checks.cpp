@@ -12,6 +12,7 @@
 #include "core/messages.hpp"
 #include "objio/item_stream.hpp"
 #include "objio/object_checker.hpp"
+#include "objio/object_scanner.hpp"
 #include "objio/reference_stack.hpp"
 #include "objio/unit_factors.hpp"
 #include "objman/obj_table.hpp"
@@ -159,8 +160,15 @@ void oscheck_expression(int kind, const std::string& name, int& status, bool tab
       status = 1;
       return;
     }
-    // The variable name keeps the letter case in which it was written.
+    // The variable name keeps the letter case in which it was written; it must
+    // be a name an object can have, of at most 132 characters (the writer could
+    // not write it back).
     const std::string var = written.substr(p + 4, q - p - 4);
+    if (var.size() > 132 || !is_idstringc(var)) {
+      update_item(written);
+      status = 1;
+      return;
+    }
     work.replace(p, 4, "    ");
     work.replace(p + 4, var.size(), var);
     work[q] = ' ';

@@ -198,7 +198,10 @@ TEST_F(HostileRun, NonFiniteValuesAreRefusedAndTheOldValueStays) {
 // An operand right after or before a variable ("ref(v)3" read as 3 and written
 // back as "v3") is refused when read; in a file the read fails.
 TEST_F(HostileRun, AdjacentOperandsAreRefusedAtTheFirstReading) {
-  for (const char* expression : {"ref(v)3", "ref(v)ref(v)", "2ref(v)", "ref(v)(2)", "ref(v).5"}) {
+  // A variable name longer than any object name was taken and written back cut.
+  const std::string long_name = "ref(" + std::string(200, 'v') + ")";
+  for (const std::string expression :
+       {"ref(v)3", "ref(v)ref(v)", "2ref(v)", "ref(v)(2)", "ref(v).5", long_name.c_str()}) {
     SCOPED_TRACE(expression);
     folder_.write("m.kob", std::string("v real_variable (value: 3)\n") +
                                "a real_variable (value: \"" + expression + "\")\n");
