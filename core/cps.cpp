@@ -358,6 +358,11 @@ int put_cps(int unit, std::string_view s, std::string_view advance) {
   return kal_write_text(unit, s);
 }
 
+int put_cps_set(int unit, const Cps& s, std::string_view advance) {
+  if (!s) return kPutCpsUnset;
+  return put_cps(unit, std::string_view(*s), advance);
+}
+
 void coua(std::string_view t) {
   std::fputc(' ', stdout);
   std::fwrite(t.data(), 1, static_cast<std::size_t>(len_trim_cps(t)), stdout);

@@ -272,6 +272,50 @@ TEST(Cps, WholeRecordReads) {
   EXPECT_EQ(eof, 0);
 }
 
+// An unset string differs from an empty one where it matters: it writes
+// nothing (status -999), stays unset when an empty text or an unset string is
+// added, and becomes one blank on request; an empty but set string stays set.
+TEST(Cps, UnsetDiffersFromEmpty) {
+  const std::string name = testing::TempDir() + "/cps_unset.txt";
+  int unit = 0, status = -1;
+  kal_open_write(name, "FORMATTED", "UNKNOWN", unit, status, false, false, -100);
+  ASSERT_EQ(status, 0);
+  Cps unset;
+  Cps empty = std::string();
+  EXPECT_EQ(put_cps(unit, unset), -999);
+  EXPECT_EQ(put_cps(unit, empty), 0);  // an empty line
+  EXPECT_EQ(put_cps(unit, Cps("x"), "NO"), 0);
+  kal_close(unit);
+  kal_open_read(name, "FORMATTED", unit, status);
+  std::string line;
+  EXPECT_EQ(kal_read_line(unit, line), 0);
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(kal_read_line(unit, line), 0);
+  EXPECT_EQ(line, "x");
+  EXPECT_EQ(kal_read_line(unit, line), -1);
+  kal_close(unit);
+
+  Cps s;
+  concat_cps_chs(s, "");
+  EXPECT_FALSE(s.has_value());
+  concat_cps_cps(s, unset);
+  EXPECT_FALSE(s.has_value());
+  EXPECT_EQ(len_cps(s), 0);
+  cps_ass_chs(s, "");
+  ASSERT_TRUE(s.has_value());  // assigned an empty text: set, length 0
+  EXPECT_EQ(len_cps(s), 0);
+  cps_ass_cps(s, unset);
+  EXPECT_FALSE(s.has_value());
+  set_blank_if_not_associated(s);
+  EXPECT_EQ(s, Cps(" "));
+  concat_cps_chs(s, "ab  ");
+  EXPECT_EQ(len_cps(s), 5);
+  EXPECT_EQ(len_trim_cps(s), 3);
+  Cps t;
+  concat_cps_cps(t, s);
+  EXPECT_EQ(t, s);
+}
+
 TEST(Cps, PutCpsAdvancesOnlyWhenAsked) {
   const std::string name = testing::TempDir() + "/cps_put.txt";
   int unit = 0, status = -1;
