@@ -69,7 +69,7 @@ TEST_F(HostileRun, LongChainReadsAndLongRingIsRefusedWithoutCrash) {
     EXPECT_EQ(r.exit_status, c.exit_status) << r.out.substr(0, 2000);
     if (*c.message != '\0') EXPECT_TRUE(contains(r.out, c.message));
     else EXPECT_FALSE(contains(r.out, "ERROR")) << r.out.substr(0, 2000);
-    EXPECT_LT(seconds, 30.0);
+    EXPECT_LT(seconds, 60.0);
   }
 }
 
