@@ -8,7 +8,7 @@ namespace vexil::core {
 int LoopErrors::report() {
   if (!failed()) return 0;
   kal_lsi_send(routine_, class_word_, text_);
-  return status_ != 0 ? status_ : 1;
+  return status();
 }
 
 }  // namespace vexil::core

@@ -30,7 +30,8 @@ class LoopErrors {
   }
   // Cheap test for loops that stop early once any point failed.
   bool failed() const { return failed_.load(std::memory_order_relaxed); }
-  int status() const { return failed() ? status_ : 0; }
+  // The kept point's status; a failure recorded with status 0 counts as 1.
+  int status() const { return failed() ? (status_ != 0 ? status_ : 1) : 0; }
   std::int64_t index() const { return index_; }
   const std::string& routine() const { return routine_; }
   const std::string& class_word() const { return class_word_; }

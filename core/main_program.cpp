@@ -22,6 +22,7 @@
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/machine.hpp"
+#include "core/main_modules.hpp"
 #include "core/messages.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/run_state.hpp"
@@ -356,6 +357,9 @@ int main_program(int argc, char** argv) {
   }
 
   if (!output_files_spare_input()) return start_failure();
+
+  // Class modules join the registry before the class definitions are used.
+  install_modules();
 
   // 8. Signals. A write past the file-size limit fails with an error that is
   // reported, instead of ending the run without a word.

@@ -6,7 +6,7 @@
 
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
-#include "objman/om_error.hpp"
+#include "core/object_reports.hpp"
 
 namespace vexil::core {
 namespace {
@@ -44,7 +44,7 @@ int file_error_write(const std::string& routine, const std::string& file_name, i
   if (!lsi_background) kal_lsi_error_line_add("See the output file for more details");
   kal_lsi_error_line_add("Action : ");
   kal_lsi_error_line_add("Correct the data file name or contents");
-  objman::om_error(0, routine, "FATAL", "-----");
+  object_report(0, routine, "FATAL", "-----");
 
   write_log(" ");
   write_log(head);
@@ -56,7 +56,7 @@ int file_error_write(const std::string& routine, const std::string& file_name, i
     std::string line;
     for (int k = 1; k <= n; ++k) {
       if (kal_read_line(unit, line) != 0) {
-        objman::om_error(0, routine, "FATAL", "File not to be read");
+        object_report(0, routine, "FATAL", "File not to be read");
         break;
       }
       if (k >= std::max(1, n - 4)) write_log(cut("  " + std::to_string(k) + " : " + cut(line, 80), 132));

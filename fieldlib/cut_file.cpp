@@ -12,12 +12,12 @@
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/machine.hpp"
+#include "core/object_reports.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/run_state.hpp"
 #include "core/temp_files.hpp"
 #include "numlib/read_numbers.hpp"
 #include "numlib/temporary_storage.hpp"
-#include "objman/om_error.hpp"
 
 namespace vexil::fieldlib {
 
@@ -31,7 +31,7 @@ std::string error_mess;  // last failure of the cut or grid file body
 
 void report(int object_number, const std::string& tag, const std::string& text) {
   error_mess = text.substr(0, 132);
-  objman::om_error(object_number, tag, "FATAL", error_mess);
+  core::object_report(object_number, tag, "FATAL", error_mess);
 }
 
 const std::string& last_error() { return error_mess; }
@@ -385,7 +385,7 @@ void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, boo
 
   if (io.mode == 3) {
     if (!open_output(io, name, field.near_far_flag)) {
-      objman::error_mess_add_lines.push_back("Could not open file: " + name);
+      core::object_report_line_add("Could not open file: " + name);
       return fail(io, "Path does not exist or file is write-protected.", status);
     }
   } else if (io.mode == 2) {

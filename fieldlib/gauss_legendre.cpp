@@ -7,8 +7,8 @@
 
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
+#include "core/object_reports.hpp"
 #include "numlib/quadrature.hpp"
-#include "objman/om_error.hpp"
 
 namespace vexil::fieldlib {
 namespace {
@@ -32,7 +32,7 @@ int distribute_points(int obj_no, int total, int m, const double* lengths, int* 
     edge_count.assign(static_cast<std::size_t>(m > 0 ? m : 0), 0);
     edge_spacing.assign(static_cast<std::size_t>(m > 0 ? m : 0), 0.0);
   } catch (const std::bad_alloc&) {
-    objman::om_error(obj_no, kTag, "FATAL", "Not able to allocate array(s)");
+    core::object_report(obj_no, kTag, "FATAL", "Not able to allocate array(s)");
     return 1;
   }
   // Without a positive finite total length the shares are not defined.
@@ -43,7 +43,7 @@ int distribute_points(int obj_no, int total, int m, const double* lengths, int* 
     sum += lengths[i];
   }
   if (!valid || !(sum > 0.0) || !std::isfinite(sum)) {
-    objman::om_error(obj_no, kTag, "FATAL", "Total length of the edges is zero or not valid.");
+    core::object_report(obj_no, kTag, "FATAL", "Total length of the edges is zero or not valid.");
     return 1;
   }
   long long t = total;

@@ -8,10 +8,10 @@
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
+#include "core/object_reports.hpp"
 #include "core/run_state.hpp"
 #include "numlib/read_numbers.hpp"
 #include "numlib/temporary_storage.hpp"
-#include "objman/om_error.hpp"
 
 namespace vexil::fieldlib {
 
@@ -243,7 +243,7 @@ void open_grid(partition_data& p, grid_io& io, field_type& field, int& status, b
   if (field_file::open_output(path, name, io.meta_data, io.summary_type, io.object_number,
                               field.near_far_flag, unit) != 0) {
     if (io.mode == 2) return fail(io, "Could not write to temporary file", status);
-    objman::error_mess_add_lines.push_back("Could not open file: " + name);
+    core::object_report_line_add("Could not open file: " + name);
     return fail(io, "Path does not exist or file is write-protected.", status);
   }
   io.out_unit = unit;

@@ -1,13 +1,11 @@
 // numlib/quadrature.cpp — Gauss-Legendre (asymptotic guess plus one corrected
-// Newton step), Clenshaw-Curtis (by FFT), tanh-sinh and equal-step rules.
+// Newton step), Clenshaw-Curtis (by the cosine transform of the moments),
+// tanh-sinh and equal-step rules.
 #include "numlib/quadrature.hpp"
 
 #include <cmath>
-#include <complex>
 #include <numbers>
 #include <vector>
-
-#include "fieldlib/fft.hpp"
 
 namespace vexil::numlib {
 
@@ -62,13 +60,25 @@ void ccrule(int n, double* x, double* w) {
   const int nn = n - 1;
   const int len = 2 * nn;
   for (int j = 1; j <= n; ++j) x[j - 1] = std::cos(static_cast<double>(n - j) * std::numbers::pi / nn);
-  std::vector<std::complex<double>> v(len), work(len);
+  // Moments v(k) = 2/(1-k^2) of the even k <= N, mirrored into k = N+1..2N-1;
+  // V(l) = sum over k of v(k) e^(+i pi k l/N). The sequence is real and even,
+  // so V is real: the cosine sum, summed directly (numlib sits below the FFT
+  // of the field library, and n is small).
+  std::vector<double> v(len, 0.0);
   for (int k = 0; k <= nn; k += 2) v[k] = 2.0 / (1.0 - static_cast<double>(k) * k);
   for (int j = 1; j <= nn - 1; ++j) v[nn + j] = v[nn - j];
-  fieldlib::fourt(v.data(), &len, 1, 1, 0, work.data());
-  w[0] = v[0].real() / len;
-  w[n - 1] = v[nn].real() / len;
-  for (int j = 2; j <= n - 1; ++j) w[j - 1] = v[j - 1].real() / nn;
+  auto transform = [&](int l) {
+    double sum = 0.0;
+    for (int k = 0; k < len; ++k) {
+      if (v[k] == 0.0) continue;
+      const int phase = static_cast<int>((static_cast<long long>(k) * l) % len);  // exact reduction
+      sum += v[k] * std::cos(std::numbers::pi * phase / nn);
+    }
+    return sum;
+  };
+  w[0] = transform(0) / len;
+  w[n - 1] = transform(nn) / len;
+  for (int j = 2; j <= n - 1; ++j) w[j - 1] = transform(j - 1) / nn;
 }
 
 void tanhsinh_rule(int n, double* x, double* w) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include "core/object_reports.hpp"
 #include "core/run_state.hpp"
-#include "objman/om_error.hpp"
 
 namespace vexil::numlib {
 
@@ -41,7 +41,7 @@ void alloc_group(int n, int& status, int& size, bool& locked, const char* tag, A
     // A second borrowing before the first is returned is a program fault.
     core::internal_error = true;
     status = 1;
-    objman::om_error(0, tag, "FATAL", kNoMemory);
+    core::object_report(0, tag, "FATAL", kNoMemory);
     return;
   }
   status = 0;
@@ -59,7 +59,7 @@ void alloc_group(int n, int& status, int& size, bool& locked, const char* tag, A
     size = 0;
     locked = false;
     status = 1;
-    objman::om_error(0, tag, "FATAL", kNoMemory);
+    core::object_report(0, tag, "FATAL", kNoMemory);
     return;
   }
   locked = true;

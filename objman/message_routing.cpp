@@ -4,13 +4,10 @@
 
 #include <vector>
 
-#include "basic/coor_sys.hpp"
-#include "basic/real_variable.hpp"
-#include "basic/surface.hpp"
-#include "basic/wavelength.hpp"
 #include "core/cps.hpp"
 #include "core/run_state.hpp"
 #include "objman/class_levels.hpp"
+#include "objman/class_modules.hpp"
 #include "objman/fnci_table.hpp"
 #include "objman/foreign_objects.hpp"
 #include "objman/obj_table.hpp"
@@ -38,21 +35,14 @@ struct ContextGuard {
   ContextGuard& operator=(const ContextGuard&) = delete;
 };
 
-// The class module of a root class. A class step adds its module here with one
-// line, in the order of this list (the first equal entry wins):
-//   coor_sys, scatterer, surface, rim, source, wavelength, plot_settings and
-//   d3_plot (both d3_plot_message), obj_plot, view, field_storage, real_variable.
-// Any other root class, or a blank one (a class the definitions do not know),
-// belongs to the foreign class module.
+// The class module of a root class: the routine registered for it in the
+// class-module table (first registration of a name wins); any other root
+// class, or a blank one, belongs to the foreign class module.
 int route_object(const std::string& root, int obj_no, const std::string& message,
                  bool& foreign) {
-  foreign = false;
-  if (root == "coor_sys") return basic::coor_sys_message(obj_no, message);
-  if (root == "surface") return basic::surface_message(obj_no, message);
-  if (root == "wavelength") return basic::wavelength_message(obj_no, message);
-  if (root == "real_variable") return basic::real_variable_message(obj_no, message);
-  foreign = true;
-  return foreign_message(obj_no, message);
+  const ClassMessageRoutine routine = om_class_module(root);
+  foreign = routine == nullptr;
+  return foreign ? foreign_message(obj_no, message) : routine(obj_no, message);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 // table's bookkeeping follows: update time, saved flag, foreign kind word.
 //
 // Class modules have the entry `int <class>_message(int obj_no, const std::string&
-// message)`: status 0 on success, else 1 after the module's own report. On
+// message)`, registered for their root class in objman/class_modules.hpp: status 0 on success, else 1 after the module's own report. On
 // "create" obj_no is 0; the module reads the name and class of the new object
 // from om_message_name / om_message_class and reports the number it entered
 // with om_message_created. Messages nest (a module may send messages to other
 // objects while it handles one); the accessors always describe the innermost.
+//
+// Main thread only (every routine here).
 #pragma once
 #include <string>
 

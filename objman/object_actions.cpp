@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "basic/real_variable.hpp"
 #include "classdef/idl_query.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
@@ -15,6 +14,7 @@
 #include "core/tasks.hpp"
 #include "objio/object_reader.hpp"
 #include "objman/class_levels.hpp"
+#include "objman/class_modules.hpp"
 #include "objman/fnci_table.hpp"
 #include "objman/message_routing.hpp"
 #include "objman/obj_refs.hpp"
@@ -247,8 +247,9 @@ void om_set_object(const std::string& name, const std::string& data) {
   om_parse_data(name, n, data, cls, 'O', false, status);
   if (status == 1) return;
   om_message(n, name, cls, "set", 'O');
-  // Whatever "set" gave: users of an incomplete real variable are incomplete too.
-  basic::real_variable_depending_incomplete();
+  // Whatever "set" gave, the class modules pass states on (users of an incomplete
+  // real variable become incomplete too).
+  om_run_set_followups();
 }
 
 void om_delete_object(const std::string& name, bool start_task) {

@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "basic/real_variable.hpp"
 #include "classdef/idl_query.hpp"
 #include "core/cps.hpp"
 #include "core/file_replace.hpp"
@@ -19,6 +18,7 @@
 #include "objio/object_parser.hpp"
 #include "objio/object_scanner.hpp"
 #include "objio/reference_stack.hpp"
+#include "objman/class_modules.hpp"
 #include "objman/message_routing.hpp"
 #include "objman/obj_refs.hpp"
 #include "objman/obj_table.hpp"
@@ -283,7 +283,7 @@ int om_readall(const std::string& file) {
       else
         om_mark_as_unsaved(n);
     }
-    basic::real_variable_depending_incomplete();
+    om_run_set_followups();
     failed = !created_all || error;
   }
 

@@ -5,6 +5,7 @@
 
 #include "core/cps.hpp"
 #include "core/messages.hpp"
+#include "core/object_reports.hpp"
 #include "objman/obj_table.hpp"
 
 namespace vexil::objman {
@@ -14,6 +15,8 @@ std::string cut80(std::string s) {
   if (s.size() > 80) s.resize(80);
   return s;
 }
+
+void queue_line(const std::string& line) { error_mess_add_lines.push_back(line); }
 
 }  // namespace
 
@@ -62,6 +65,13 @@ void om_mess_log(int obj_no, const std::string& text) {
   core::write_log(cut80(" *** Class name :  " + core::trim(cls)));
   core::write_log(cut80(" *** Message    :  " + text));
   core::write_log("");
+}
+
+void om_install_report_hooks() {
+  core::ObjectReportHooks hooks;
+  hooks.report = &om_error;
+  hooks.line_add = &queue_line;
+  core::object_report_hooks_set(hooks);
 }
 
 }  // namespace vexil::objman

@@ -1,5 +1,8 @@
 // objman/om_error.hpp — object error reports: one message block headed with the
 // object's name, so the user sees which object of a large model is at fault.
+//
+// Main thread only: these write shared state (error_mess, error_mess_add_lines,
+// obj_no_err, the message system); parallel loops record into core::LoopErrors.
 #pragma once
 #include <string>
 #include <vector>
@@ -18,5 +21,8 @@ inline int obj_no_err = 0;
 void om_error(int obj_no, const std::string& tag, const std::string& level, const std::string& text);
 // Writes the object/class/message record of an existing object to the result file.
 void om_mess_log(int obj_no, const std::string& text);
+// Makes the object reports of the lower folders (core/object_reports.hpp) go
+// through om_error and error_mess_add_lines. Done once at start-up.
+void om_install_report_hooks();
 
 }  // namespace vexil::objman

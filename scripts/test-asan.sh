@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the kernel and its tests with AddressSanitizer (Debug) in ./build-asan
-# and runs the whole test suite there: memory errors and leaks fail the run.
+# Builds the kernel and its tests with AddressSanitizer and the bounds-checked
+# standard library (-D_GLIBCXX_ASSERTIONS, set by VEXIL_ASAN) in Debug in
+# ./build-asan and runs the whole test suite there: memory errors, leaks and
+# out-of-range container accesses fail the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

@@ -324,8 +324,8 @@ TEST_F(ChangeBase, OriginWithoutUnitIsWrittenBackInMetres) {
   std::vector<std::string> units;
   int count = 0;
   ASSERT_EQ(objio::get_seq_un(tree, "origin", values, units, count), 0);
-  EXPECT_EQ(units[1], "m");
-  EXPECT_TRUE(std::isfinite(values[1]));
+  EXPECT_EQ(units, (std::vector<std::string>{"mm", "m", "m"}));
+  EXPECT_EQ(values, (std::vector<double>{1010.0, 0.0, 0.0}));
 }
 
 TEST_F(ChangeBase, GhostsAreReportedWithTheirLines) {

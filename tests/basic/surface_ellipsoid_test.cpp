@@ -220,11 +220,16 @@ TEST_F(Ellipsoid, DerivativesOnTheOutlineFail) {
   std::array<double, 6> v{};
   EXPECT_EQ(surface_calc(e, 4.0, 0.0, 0, v), 0);
   EXPECT_DOUBLE_EQ(v[0], 3.0);
-  clear_output();
-  EXPECT_EQ(surface_calc(e, 4.0, 0.0, 1, v), 1);
-  EXPECT_DOUBLE_EQ(v[0], 3.0);
-  EXPECT_TRUE(std::isfinite(v[1]) && std::isfinite(v[2]));
-  EXPECT_EQ(count_of(terminal(), "Attempt to evaluate surface derivatives failed"), 1);
+  // The height stays; the infinite slopes (and curvatures) come back as zeros.
+  for (int order : {1, 2}) {
+    objman::om_vexil_time_tik();  // a new clock value: the failure is reported again
+    clear_output();
+    v = {9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(surface_calc(e, 4.0, 0.0, order, v), 1);
+    EXPECT_DOUBLE_EQ(v[0], 3.0);
+    for (int i = 1; i < 6; ++i) EXPECT_EQ(v[i], 0.0) << "order " << order << " value " << i;
+    EXPECT_EQ(count_of(terminal(), "Attempt to evaluate surface derivatives failed"), 1) << order;
+  }
 }
 
 }  // namespace

@@ -122,21 +122,40 @@ TEST_F(Machine, PlatformUserPidThreads) {
   kal_get_username(user, status);
   EXPECT_EQ(status, 0);
 
-  // The runtime reads OMP_NUM_THREADS when it loads; the count follows its team size.
+  // The count follows the team size; a team of two or more is written to an
+  // unset OMP_NUM_THREADS (for the child processes), a team of one leaves it
+  // unset. The team size is fixed here so that the result does not depend on
+  // the cores of the machine.
   const char* preset = std::getenv("OMP_NUM_THREADS");
   const std::string saved = preset ? preset : "";
-  ::unsetenv("OMP_NUM_THREADS");
-  kal_parallel_init(status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(n_threads, omp_get_max_threads());
-  EXPECT_EQ(n_threads_total, n_threads);
-  if (n_threads >= 2) {
-    ASSERT_NE(std::getenv("OMP_NUM_THREADS"), nullptr);
-    EXPECT_EQ(std::string(std::getenv("OMP_NUM_THREADS")), std::to_string(n_threads));
+  const int saved_team = omp_get_max_threads();
+  const int saved_dynamic = omp_get_dynamic();
+  omp_set_dynamic(0);
+  const struct {
+    int team;
+    const char* env;  // OMP_NUM_THREADS afterwards, nullptr: unset
+  } rows[] = {{3, "3"}, {1, nullptr}, {2, "2"}};
+  for (const auto& row : rows) {
+    ::unsetenv("OMP_NUM_THREADS");
+    omp_set_num_threads(row.team);
+    kal_parallel_init(status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(n_threads, row.team);
+    EXPECT_EQ(n_threads_total, row.team);
+    const char* env = std::getenv("OMP_NUM_THREADS");
+    if (row.env == nullptr) {
+      EXPECT_EQ(env, nullptr) << row.team;
+    } else {
+      ASSERT_NE(env, nullptr) << row.team;
+      EXPECT_STREQ(env, row.env);
+    }
   }
   ::setenv("OMP_NUM_THREADS", "4", 1);
+  omp_set_num_threads(3);
   kal_parallel_init(status);
   EXPECT_STREQ(std::getenv("OMP_NUM_THREADS"), "4");  // an existing value is kept
+  omp_set_num_threads(saved_team);
+  omp_set_dynamic(saved_dynamic);
   if (preset) ::setenv("OMP_NUM_THREADS", saved.c_str(), 1);
   else ::unsetenv("OMP_NUM_THREADS");
 

@@ -6,7 +6,6 @@
 #include "fieldlib/field_file_support.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <complex>
@@ -21,6 +20,7 @@ namespace fs = std::filesystem;
 using cplx = std::complex<double>;
 
 using test::FileSizeLimit;
+using test::OpenFileLimit;
 using test::ValueFn;
 using test::golden;
 using test::lines_of;
@@ -337,15 +337,17 @@ TEST_F(CutFile, FailedFlushAtTheCloseIsReported) {
   EXPECT_EQ(io.out_unit, -1);
 }
 
-TEST_F(CutFile, AddInReadOnlyFolderKeepsTheFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
+TEST_F(CutFile, AddWithoutATemporaryFileKeepsTheFile) {
   cut_io io = far_io("ro.cut", 3);
   partition_data p = make_partitions(5, 4, {{1, 20}});
   ASSERT_EQ(run(io, p, 2, golden_far), 0);
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   io.mode = 2;
+  // The old file opens; the temporary file beside it cannot (as in a folder
+  // without write permission, but binding root as well).
+  OpenFileLimit limit(1);
+  ASSERT_TRUE(limit.ok());
   const int status = run(io, p, 2, golden_far);
-  fs::permissions(dir_, fs::perms::owner_all);
+  limit.restore();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(field_lib_io_error_mess(), "Could not write to temporary file");
   EXPECT_EQ(read_file(io.file_name), golden("cut_far_5x4.txt"));

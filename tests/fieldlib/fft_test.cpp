@@ -25,15 +25,20 @@ std::vector<cplx> direct(const std::vector<cplx>& x, const std::vector<int>& nn,
     const int n = nn[k];
     const std::size_t span = stride * n;
     if (!last_only || k == ndim - 1) {
+      // The n twiddle factors exp(s 2 pi i k / n), each from its own long-double
+      // sine and cosine; term (i, j) takes factor (i j) mod n.
+      std::vector<lcplx> w(n);
+      for (int m = 0; m < n; ++m) {
+        const long double ang = s * 2.0L * std::numbers::pi_v<long double> * m / n;
+        w[m] = lcplx(std::cos(ang), std::sin(ang));
+      }
       std::vector<lcplx> b(a.size());
       for (std::size_t o = 0; o < a.size() / span; ++o)
         for (std::size_t q = 0; q < stride; ++q)
           for (int j = 0; j < n; ++j) {
             lcplx sum = 0;
-            for (int i = 0; i < n; ++i) {
-              const long double ang = s * 2.0L * std::numbers::pi_v<long double> * ((static_cast<long long>(i) * j) % n) / n;
-              sum += a[o * span + q + i * stride] * lcplx(std::cos(ang), std::sin(ang));
-            }
+            for (int i = 0; i < n; ++i)
+              sum += a[o * span + q + i * stride] * w[(static_cast<long long>(i) * j) % n];
             b[o * span + q + j * stride] = sum;
           }
       a = b;

@@ -91,4 +91,29 @@ void FileSizeLimit::restore() {
   ok_ = false;
 }
 
+OpenFileLimit::OpenFileLimit(int more) {
+  if (getrlimit(RLIMIT_NOFILE, &old_limit_) != 0) return;
+  have_old_ = true;
+  // The descriptor numbers the next opens get: the lowest free ones. With the
+  // limit at the (more + 1)-th of them, exactly `more` opens still succeed.
+  std::vector<int> fds;
+  for (int i = 0; i <= more; ++i) {
+    const int fd = ::dup(0);
+    if (fd < 0) break;
+    fds.push_back(fd);
+  }
+  for (int fd : fds) ::close(fd);
+  if (static_cast<int>(fds.size()) != more + 1) return;
+  struct rlimit small = old_limit_;
+  small.rlim_cur = static_cast<rlim_t>(fds.back());
+  ok_ = setrlimit(RLIMIT_NOFILE, &small) == 0;
+}
+
+void OpenFileLimit::restore() {
+  if (!have_old_) return;
+  setrlimit(RLIMIT_NOFILE, &old_limit_);
+  have_old_ = false;
+  ok_ = false;
+}
+
 }  // namespace vexil::fieldlib::test

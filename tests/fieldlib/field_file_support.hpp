@@ -1,6 +1,7 @@
 // tests/fieldlib/field_file_support.hpp — shared set-up of the cut and grid file
-// tests: whole-file text, golden files, a scratch folder per test and a file
-// size limit that makes writes fail for real.
+// tests: whole-file text, golden files, a scratch folder per test, a file size
+// limit that makes writes fail for real and a limit on open files that makes an
+// open fail for real (both bind root too).
 #pragma once
 #include <sys/resource.h>
 
@@ -67,6 +68,23 @@ class FileSizeLimit {
  private:
   struct rlimit old_limit_{};
   void (*old_handler_)(int) = SIG_DFL;
+  bool have_old_ = false;
+  bool ok_ = false;
+};
+
+// Lets the process open only `more` further files (the next open fails with
+// EMFILE) until restore() or the end of the scope.
+class OpenFileLimit {
+ public:
+  explicit OpenFileLimit(int more);
+  ~OpenFileLimit() { restore(); }
+  OpenFileLimit(const OpenFileLimit&) = delete;
+  OpenFileLimit& operator=(const OpenFileLimit&) = delete;
+  bool ok() const { return ok_; }  // the limit is in force
+  void restore();
+
+ private:
+  struct rlimit old_limit_{};
   bool have_old_ = false;
   bool ok_ = false;
 };

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 
 using vexil::numlib::b01;
 using vexil::numlib::besm;
@@ -88,13 +87,32 @@ TEST(Bessel, HighOrderAtSmallArgumentIsNotTheUpwardRecurrence) {
   std::array<double, 3> jn;
   besm(1.0, 6, jn);
   EXPECT_NEAR(jn[1], 0.000020938338002389269966, 1e-15);
-  besm(0.5, 40, jn);  // deep in the region where upward recurrence explodes
-  EXPECT_GT(jn[1], 0.0);
-  EXPECT_LT(jn[1], 1e-60);
-  EXPECT_TRUE(std::isfinite(jn[0]) && std::isfinite(jn[2]));
-  besm(20.0, 1000, jn);  // tiny but finite and ordered
-  EXPECT_TRUE(std::isfinite(jn[1]));
-  EXPECT_GE(jn[0], jn[1]);
+  // Deep in the region where the upward recurrence explodes: x, n and J(n-1),
+  // J(n), J(n+1) from 40-digit arithmetic. The downward recurrence over about
+  // n + sqrt(160 n) steps and its normalisation sum add a rounding error of a
+  // few hundred ulps at most: 1e-12 relative.
+  const struct {
+    double x;
+    int n;
+    double j[3];
+  } rows[] = {
+      {0.5, 40, {1.61955858786505152668e-70, 1.01226269590035941274e-72, 6.17255755235337024313e-75}},
+      {1, 30, {2.08915998171816817322e-40, 3.48286979425148290225e-42, 5.6189483272156813177e-44}},
+      {10, 60, {8.2343058800747106882e-40, 6.90943324943996189811e-41, 5.70140192532435895268e-42}},
+      {20, 100, {3.92214154275515570402e-58, 3.96175509433625177383e-59, 3.96135515810960698164e-60}},
+      {50, 100, {4.16835794741408919945e-21, 1.11592736908380927801e-21, 2.95351528921147912569e-22}},
+      {100, 150, {7.13935303605411283198e-16, 2.7229021718820480749e-16, 1.02935347959203139272e-16}},
+      {-10, 60, {-8.2343058800747106882e-40, 6.90943324943996189811e-41, -5.70140192532435895268e-42}},
+  };
+  for (const auto& r : rows) {
+    besm(r.x, r.n, jn);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(jn[i], r.j[i], 1e-12 * std::fabs(r.j[i])) << "x=" << r.x << " order " << r.n - 1 + i;
+  }
+  // J999(20) = 2.2e-1566 and its neighbours lie far below the smallest
+  // subnormal: the nearest doubles are zeros.
+  besm(20.0, 1000, jn);
+  EXPECT_EQ(jn, (std::array<double, 3>{0.0, 0.0, 0.0}));
 }
 
 TEST(Bessel, EdgeCasesOfTheWindow) {
@@ -136,8 +154,19 @@ TEST(Bessel, NeumannWindowAndSmallArgument) {
   EXPECT_EQ(yn[1], y1);
   // Y2(100) = 2 Y1 / 100 - Y0
   EXPECT_NEAR(yn[2], 0.076836867125027956, 2e-8);
-  neum(1.0e-5, 2, yn);
-  for (double v : yn) EXPECT_LT(v, -1e4);
-  EXPECT_LT(yn[2], yn[1]);
-  EXPECT_LT(yn[1], yn[0]);
+  // Y1, Y2, Y3 at small arguments (40-digit references). The leading coefficient
+  // -0.6366198 of the small-argument Y1 polynomial is 2/pi to 4e-8 relative; it
+  // dominates Y1 there and, through the recurrence, Y2 and Y3: 1e-7 relative.
+  const struct {
+    double x;
+    double y[3];
+  } rows[] = {
+      {1e-5, {-63661.9772753654851575, -12732395447.6699367478, -5092958179004312.72184}},
+      {0.1, {-6.4589510947020269877, -127.64478324269017291, -5099.33237861290488941}},
+  };
+  for (const auto& r : rows) {
+    neum(r.x, 2, yn);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(yn[i], r.y[i], 1e-7 * std::fabs(r.y[i])) << "x=" << r.x << " order " << i + 1;
+  }
 }

@@ -149,39 +149,49 @@ TEST_F(ObjectReader, ForeignAttributesAreKeptAndListed) {
 }
 
 TEST_F(ObjectReader, ErrorReports) {
+  // An attribute read before the failure: kept with its value and given flag.
+  struct Kept {
+    const char* name;
+    bool integer;  // compared with int_value, else with real_value
+    double value;
+  };
   const struct {
     const char* what;
     Items items;
     Lines report;
+    std::vector<Kept> kept;
   } rows[] = {
       {"twice",
        object_items("h1", "holder", join({scalar("count", "3"), scalar("count", "4")})),
-       {"ERROR: An attribute is defined more than once: count", "Occured in object: h1"}},
+       {"ERROR: An attribute is defined more than once: count", "Occured in object: h1"},
+       {{"count", true, 3}}},
       {"bad value",
        object_items("h1", "holder", join({scalar("size", "8"), scalar("count", "x1")})),
        // The follow-up lines of the chain ("Invalid data in attribute: count", "Error
        // in object: h1") are counted by the message system, not shown.
-       {"ERROR: Invalid real number"}},
+       {"ERROR: Invalid real number"},
+       {{"size", false, 8.0}}},
       {"no end", {"object h1", "holder", "count", "string", "3", "generic_end"},
        {"ERROR: No attribute available for object or command - perhaps a missing \"()\"",
-        "Occured in object: h1"}},
+        "Occured in object: h1"},
+       {}},
       {"no header", {"// only a comment"},
        {"ERROR: No attribute available for object or command - perhaps a missing \"()\"",
-        "Occured in object: h1"}},
+        "Occured in object: h1"},
+       {}},
       {"inside foreign", {"object h1", "holder", "alien", "struct_begin", "f"},
-       {"ERROR: Error in object: h1"}},
+       {"ERROR: Error in object: h1"},
+       {}},
   };
   for (const auto& row : rows) {
     object_structure tree = tree_of("holder");
     EXPECT_NE(read("h1", tree, row.items), 0) << row.what;
     EXPECT_EQ(lines_of(messages()), row.report) << row.what;
-    if (std::string(row.what) == "twice") {
-      EXPECT_EQ(gen(tree, "count").int_value, 3);
-    }
-    if (std::string(row.what) == "bad value") {
-      // Read before the failure: kept with its flags.
-      EXPECT_EQ(gen(tree, "size").real_value, 8.0);
-      EXPECT_TRUE(tree.given[index_of(tree, "size")]);
+    for (const Kept& k : row.kept) {
+      const generic_element& g = gen(tree, k.name);
+      EXPECT_EQ(k.integer ? static_cast<double>(g.int_value) : g.real_value, k.value)
+          << row.what << " " << k.name;
+      EXPECT_TRUE(tree.given[index_of(tree, k.name)]) << row.what << " " << k.name;
     }
   }
   // An attribute of the tree that the class definition does not know.

@@ -35,7 +35,7 @@ std::string section(const std::string& text, const std::string& from, const std:
 class BasicRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (vexil9_exe().empty()) GTEST_SKIP() << "vexil9 not built";
+    ASSERT_TRUE(vexil9_built());
     bin_.provide_private_vexil9("class    coor_sys ",
                                 fs::path(VEXIL_TEST_DATA) / "basic" / "data" / "basic_classes.idl");
   }

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class StoredCommandRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (vexil9_exe().empty()) GTEST_SKIP() << "vexil9 not built";
+    ASSERT_TRUE(vexil9_built());
     bin_.provide_private_vexil9("function general ",
                                 fs::path(VEXIL_TEST_DATA) / "run" / "data" / "cmf_general.idl");
     work_.write("stored.cmf",
@@ -29,17 +29,12 @@ class StoredCommandRun : public ::testing::Test {
     EXPECT_FALSE(r.timed_out) << r.out;
     return r;
   }
-  // The request is not dispatched by the object manager of this build.
-  static bool not_wired(const RunResult& r) {
-    return contains(r.out, "is not available in this build");
-  }
   RunFolder bin_{"cmf_bin"};
   RunFolder work_{"cmf_work"};
 };
 
 TEST_F(StoredCommandRun, LoadedAndWrittenBack) {
   const RunResult r = run("files read cmf stored.cmf\nfiles write cmf_all back.cmf\nquit\n");
-  if (not_wired(r)) GTEST_SKIP() << "readcmf / writecmf not dispatched yet";
   EXPECT_EQ(r.exit_status, 0) << r.out;
   const std::string golden =
       read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "cmf_stored.golden");
@@ -54,7 +49,6 @@ TEST_F(StoredCommandRun, ComputeRunsTheActiveCommandsInOrder) {
               "COMMAND OBJECT v1 create real_variable\n"
               "QUIT\n");
   const RunResult r = run("files read cmf make.cmf\ncompute\nfiles write all objs.kob\nquit\n");
-  if (not_wired(r)) GTEST_SKIP() << "readcmf / compute not dispatched yet";
   EXPECT_EQ(r.exit_status, 0) << r.out;
   const std::string kob = work_.read("objs.kob");
   EXPECT_TRUE(contains(kob, "cs1")) << kob << r.out;
@@ -65,7 +59,6 @@ TEST_F(StoredCommandRun, ComputeRunsTheActiveCommandsInOrder) {
 TEST_F(StoredCommandRun, ComputeWithNothingActiveFails) {
   work_.write("idle.cmf", "//COMMAND OBJECT cs1 create coor_sys\nQUIT\n");
   const RunResult r = run("files read cmf idle.cmf\ncompute\nquit\n");
-  if (not_wired(r)) GTEST_SKIP() << "readcmf / compute not dispatched yet";
   EXPECT_EQ(r.exit_status, 1) << r.out;
   EXPECT_TRUE(contains(r.out, "No commands found!")) << r.out;
 }

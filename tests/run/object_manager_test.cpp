@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 class ObjectManagerRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (vexil9_exe().empty()) GTEST_SKIP() << "vexil9 not built";
+    ASSERT_TRUE(vexil9_built());
     // The program found in the run folder takes the definition files beside it.
     fs::create_symlink(vexil9_exe(), folder_.path() / "vexil9");
     const fs::path data = fs::path(VEXIL_TEST_DATA) / "run" / "data";
@@ -201,6 +201,9 @@ TEST_F(ObjectManagerRun, FailedReadLeavesNothingBehind) {
       "files read all om_model.kob\n"
       "files write all out.kob\n"
       "quit\n");
+  // The refused file leaves its report flagged: the run ends with status 1.
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_TRUE(contains(r.out, " ERROR: The kob-file has not been read!\n")) << r.out;
   const std::string out = folder_.read("out.kob");
   EXPECT_TRUE(contains(out, "first  gadget")) << out;
   EXPECT_FALSE(contains(out, "\nx  ")) << out;

@@ -68,6 +68,15 @@ void RunFolder::provide_private_vexil9(const std::string& marker, const fs::path
 
 std::string vexil9_exe() { return VEXIL9_EXE; }
 
+::testing::AssertionResult vexil9_built() {
+  const std::string exe = vexil9_exe();
+  if (exe.empty()) return ::testing::AssertionFailure() << "VEXIL9_EXE is empty: vexil9 is not built";
+  std::error_code ec;
+  if (!fs::is_regular_file(exe, ec))
+    return ::testing::AssertionFailure() << "vexil9 not found at " << exe;
+  return ::testing::AssertionSuccess();
+}
+
 Child::Child(const std::string& exe, const std::vector<std::string>& args, const fs::path& cwd,
              const std::string& path_env) {
   int in[2], out[2], err[2];

@@ -46,6 +46,8 @@ std::string read_file(const std::filesystem::path& path);
 
 // The executable under test.
 std::string vexil9_exe();
+// Success when the executable under test exists; a missing one is a failure of the test.
+::testing::AssertionResult vexil9_built();
 
 // A running vexil9 with pipes on its standard input and output.
 class Child {
@@ -81,12 +83,12 @@ inline bool contains(const std::string& text, const std::string& part) {
 }
 
 // A test that runs vexil9 in a folder of its own (named by tag) holding the
-// definition files; skipped while vexil9 is not built.
+// definition files; fails when vexil9 is not built.
 class RunFolderTest : public ::testing::Test {
  protected:
   explicit RunFolderTest(const std::string& tag) : folder_(tag) {}
   void SetUp() override {
-    if (vexil9_exe().empty()) GTEST_SKIP() << "vexil9 not built";
+    ASSERT_TRUE(vexil9_built());
     folder_.provide_definition_files();
   }
   RunFolder folder_;

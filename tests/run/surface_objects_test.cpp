@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class SurfaceRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (vexil9_exe().empty()) GTEST_SKIP() << "vexil9 not built";
+    ASSERT_TRUE(vexil9_built());
     bin_.provide_private_vexil9("class    surface ",
                                 fs::path(VEXIL_TEST_DATA) / "run" / "data" / "surface_classes.idl");
   }

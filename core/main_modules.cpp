@@ -1,0 +1,45 @@
+// core/main_modules.cpp — start-up joining of the layers: the registry's report
+// routine for the lower folders, and the class modules' message routines. A
+// new class module adds its line here, in the order of the routing list:
+//   coor_sys, scatterer, surface, rim, source, wavelength, plot_settings and
+//   d3_plot (both d3_plot_message), obj_plot, view, field_storage, real_variable.
+// Part of the program's own top (it may include every folder); built into a
+// library of its own so that the test programs reach it as well.
+#include "core/main_modules.hpp"
+
+#include "basic/coor_sys.hpp"
+#include "basic/real_variable.hpp"
+#include "basic/surface.hpp"
+#include "basic/wavelength.hpp"
+#include "fieldout/field_storage.hpp"
+#include "objman/class_modules.hpp"
+#include "objman/om_error.hpp"
+#include "scatterers/rim.hpp"
+#include "scatterers/scatterer.hpp"
+#include "sources/source.hpp"
+#include "objplot/obj_plot.hpp"
+#include "plot/plot_settings.hpp"
+
+namespace vexil::core {
+
+void install_modules() {
+  // Reports of the folders below the registry name their object.
+  objman::om_install_report_hooks();
+  objman::om_register_class_module("coor_sys", &basic::coor_sys_message);
+  objman::om_register_class_module("scatterer", &scatterers::scatterer_message);
+  objman::om_register_class_module("surface", &basic::surface_message);
+  objman::om_register_class_module("rim", &scatterers::rim_message);
+  objman::om_register_class_module("source", &sources::source_message);
+  objman::om_register_class_module("wavelength", &basic::wavelength_message);
+  objman::om_register_class_module("plot_settings", &plot::d3_plot_message);
+  objman::om_register_class_module("d3_plot", &plot::d3_plot_message);
+  objman::om_register_class_module("obj_plot", &objplot::obj_plot_message);
+  // The plot-file writer draws and measures the plot objects through the base class.
+  plot::d3_plot_install_plot_objects({&objplot::obj_plot_get_3d_plot, &objplot::obj_plot_limits});
+  objman::om_register_class_module("field_storage", &fieldout::field_storage_message);
+  objman::om_register_class_module("real_variable", &basic::real_variable_message);
+  // Users of an incomplete real variable become incomplete after new data.
+  objman::om_register_set_followup(&basic::real_variable_depending_incomplete);
+}
+
+}  // namespace vexil::core

@@ -1,0 +1,2 @@
+#include "objman/obj_table.hpp"
+#include "scatterers/rim.hpp"

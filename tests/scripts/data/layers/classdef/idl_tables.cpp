@@ -1,0 +1,2 @@
+#include "core/cps.hpp"
+#include "classdef/idl_query.hpp"

@@ -1,0 +1,2 @@
+#include "basic/surface.hpp"
+#include "objman/object_manager.hpp"

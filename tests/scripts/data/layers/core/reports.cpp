@@ -1,0 +1,2 @@
+#include "core/messages.hpp"
+#include "objman/om_error.hpp"

@@ -1,0 +1,2 @@
+#include "numlib/read_numbers.hpp"
+#include "objman/om_error.hpp"

@@ -1,0 +1,2 @@
+#include "classdef/idl_query.hpp"
+  #  include "fieldlib/fft.hpp"

@@ -1,0 +1,1 @@
+#include "objman/obj_table.hpp"

@@ -1,0 +1,3 @@
+#include "objio/attribute_tree.hpp"
+#include "fieldlib/cut_file.hpp"
+#include "basic/coor_sys.hpp"
