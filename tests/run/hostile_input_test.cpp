@@ -224,8 +224,9 @@ TEST_F(HostileRun, AdjacentOperandsAreRefusedAtTheFirstReading) {
 // Comments holding the line-break marker, and a long expression (it was cut at
 // 600 characters and refused), are written back as read and read again.
 TEST_F(HostileRun, MarkerCommentsAndLongExpressionsReadBack) {
-  std::string sum = "1";
+  std::string sum = "(1";
   for (int i = 0; i < 700; ++i) sum += "+1";
+  sum += ")*2";  // cut at 600 characters it was refused as "Unbalanced brackets"
   const std::string kob =
       "// a%&%b\n"
       "// x%&&%y%&\n"
