@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes tests/numlib/complex_bessel_reference.inc: reference values of the
 Bessel, Hankel and Airy functions of complex argument computed with mpmath at
-120 digits, for orders 0 to 50 and |z| up to 100 in all four quadrants. Run by
+120 digits, for orders 0 to 50 and |z| up to 100 in all four quadrants, and
+some orders above the large-order switch. Run by
 hand; the tests use the committed file.
 
     python3 scripts/gen_complex_bessel_reference.py > tests/numlib/complex_bessel_reference.inc
@@ -37,6 +38,16 @@ def rows():
                 if abs(v) > mp.mpf(10) ** 290 or abs(v) < mp.mpf(10) ** -290:
                     continue
                 out.append((name, nu, z, v))
+    # Orders above the large-order switch (about 85.9): the uniform expansions.
+    for name, f in FUNCS.items():
+        for nu in [90, 140.5, 260]:
+            for r in [5, 60, 150, 300]:
+                for a in [15, 100, 205, 320]:
+                    z = mp.mpc(float(r * mp.cos(mp.radians(a))), float(r * mp.sin(mp.radians(a))))
+                    v = f(mp.mpf(nu), z)
+                    if abs(v) > mp.mpf(10) ** 290 or abs(v) < mp.mpf(10) ** -290:
+                        continue
+                    out.append((name, nu, z, v))
     for name, f in (("Ai", mp.airyai), ("Bi", mp.airybi)):
         for r in [0.3, 0.9, 1.5, 3, 6, 10, 20, 40]:
             for a in ANGLES:

@@ -304,10 +304,15 @@ TEST(ComplexBessel, ReferenceTableOfHighPrecisionValues) {
     ASSERT_TRUE(r.ierr == 0 || r.ierr == 3) << ref.f << " " << ref.nu << " " << z;
     if (r.ierr != 0) continue;
     ++checked;
-    EXPECT_LT(rel(r.value, expected), 1e-13)
+    // Orders up to 50: 1e-13. Above the large-order switch the value is
+    // exp(s) times a sum, with |s| ~ |ln |f|| in the hundreds: the exponential
+    // alone carries |s| eps, so the bound grows with it.
+    const double tol =
+        ref.nu <= 50 ? 1e-13 : 1e-15 * std::max(100.0, std::abs(std::log(std::abs(expected))));
+    EXPECT_LT(rel(r.value, expected), tol)
         << ref.f << "(" << ref.nu << ", " << z << ") = " << r.value << " vs " << expected;
   }
-  EXPECT_GT(checked, 500);
+  EXPECT_GT(checked, 750);
 }
 
 TEST(ComplexBessel, WronskiansAndConnections) {
@@ -335,6 +340,13 @@ TEST(ComplexBessel, WronskiansAndConnections) {
         EXPECT_LT(std::abs(a - std::conj(b)), 1e-14 * std::abs(a)) << f << nu << z;
       }
     }
+  // Airy Wronskian Ai Bi' - Ai' Bi = 1/pi, across the series and the K/I regions.
+  for (cd z : {cd(0.3, 0.4), cd(2.5, -1.0), cd(-6.0, 3.0), cd(-0.9, -0.2), cd(12.0, 8.0)}) {
+    const cd ai = eval("Ai", 0, z).value, aid = eval("Ai'", 0, z).value;
+    const cd bi = eval("Bi", 0, z).value, bid = eval("Bi'", 0, z).value;
+    const double scale = std::abs(ai * bid) + std::abs(aid * bi);
+    EXPECT_LT(std::abs(ai * bid - aid * bi - 1.0 / std::numbers::pi), 1e-13 * scale) << z;
+  }
   // Y of a real positive argument is real to machine precision: its imaginary
   // part is the rounding left from I(-ix) (of the size of J) and K terms.
   for (double x : {0.5, 3.0, 47.0}) {
