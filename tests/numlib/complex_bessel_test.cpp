@@ -431,13 +431,17 @@ TEST(ComplexBessel, ScaledValuesCarryTheirFactors) {
 }
 
 TEST(ComplexBessel, SequencesEqualSingleCalls) {
-  const cd zs[] = {{1.2, 0.4}, {-9.0, 6.0}, {30.0, -45.0}, {0.05, 0.02}};
+  // Orders from 0.7 (series, Miller, asymptotic regions) and from 88.25 (above
+  // the large-order switch: the uniform expansions and their recurrences).
+  const cd zs[] = {{1.2, 0.4}, {-9.0, 6.0}, {30.0, -45.0}, {0.05, 0.02}, {70.0, 20.0},
+                   {-40.0, -90.0}};
   const int n = 12;
+  for (double fnu : {0.7, 88.25})
   for (cd z : zs)
     for (const char* f : {"J", "Y", "I", "K", "H1", "H2"}) {
       double cr[n], ci[n], wr[n], wi[n];
       int nz = 0, ierr = 0;
-      const double zr = z.real(), zi = z.imag(), fnu = 0.7;
+      const double zr = z.real(), zi = z.imag();
       const int kode = 1;
       const std::string name = f;
       if (name == "J") zbesj(zr, zi, fnu, kode, n, cr, ci, nz, ierr);
@@ -448,7 +452,12 @@ TEST(ComplexBessel, SequencesEqualSingleCalls) {
         const int m = name == "H1" ? 1 : 2;
         zbesh(zr, zi, fnu, kode, m, n, cr, ci, nz, ierr);
       }
-      ASSERT_EQ(ierr, 0) << f << z;
+      if (ierr == 2) {  // large orders at small |z|: the last member overflows
+        EXPECT_EQ(eval(f, fnu + n - 1, z).ierr, 2) << f << " " << fnu << " " << z;
+        continue;
+      }
+      ASSERT_EQ(ierr, 0) << f << " " << fnu << " " << z;
+      if (nz != 0) continue;  // members set to zero by underflow: compared elsewhere
       for (int k = 0; k < n; ++k) {
         const cd single = eval(f, fnu + k, z).value;
         // Recurrences and direct evaluation agree to the algorithm's accuracy.
