@@ -319,6 +319,62 @@ void zkscl(double zrr, double zri, double fnu, int n, double* yr, double* yi, in
            double rzr, double rzi, double ascle, double tol, double elim);
 void zs1s2(double zrr, double zri, double& s1r, double& s1i, double& s2r, double& s2i, int& nz,
            double ascle, double alim, int& iuf);
+void k_forward_recurrence(const double* cyr, const double* cyi, double ckr, double cki,
+                          double rzr, double rzi, int kflag, int ib, int n, double* yr,
+                          double* yi, const double* cssr, const double* csrr, const double* bry);
+
+
+// The two power series of the Airy functions for tol <= |z| <= 1 (at most 25 terms).
+void airy_series(double zr, double zi, double az, double tol, double fid, double& s1r,
+                 double& s1i, double& s2r, double& s2i) {
+  int k;
+  double aa, trm1r, trm1i, trm2r, trm2i, atrm, str, sti, z3r, z3i, az3, ak, bk, ck, dk, d1, d2,
+      ad;
+  s1r = CONER;
+  s1i = CONEI;
+  s2r = CONER;
+  s2i = CONEI;
+  aa = az * az;
+  if (aa < tol / az) return;
+  trm1r = CONER;
+  trm1i = CONEI;
+  trm2r = CONER;
+  trm2i = CONEI;
+  atrm = 1.0;
+  str = zr * zr - zi * zi;
+  sti = zr * zi + zi * zr;
+  z3r = str * zr - sti * zi;
+  z3i = str * zi + sti * zr;
+  az3 = az * aa;
+  ak = 2.0 + fid;
+  bk = 3.0 - fid - fid;
+  ck = 4.0 - fid;
+  dk = 3.0 + fid + fid;
+  d1 = ak * dk;
+  d2 = bk * ck;
+  ad = std::min(d1, d2);
+  ak = 24.0 + 9.0 * fid;
+  bk = 30.0 - 9.0 * fid;
+  for (k = 1; k <= 25; ++k) {
+    str = (trm1r * z3r - trm1i * z3i) / d1;
+    trm1i = (trm1r * z3i + trm1i * z3r) / d1;
+    trm1r = str;
+    s1r = s1r + trm1r;
+    s1i = s1i + trm1i;
+    str = (trm2r * z3r - trm2i * z3i) / d2;
+    trm2i = (trm2r * z3i + trm2i * z3r) / d2;
+    trm2r = str;
+    s2r = s2r + trm2r;
+    s2i = s2i + trm2i;
+    atrm = atrm * az3 / ad;
+    d1 = d1 + ak;
+    d2 = d2 + bk;
+    ad = std::min(d1, d2);
+    if (atrm < tol * ad) return;
+    ak = ak + 18.0;
+    bk = bk + 18.0;
+  }
+}
 
 }  // namespace
 
@@ -773,10 +829,9 @@ void zairy(const double& zr, const double& zi, const int& id, const int& kode, d
   constexpr double C1 = 3.55028053887817239e-01;  // Ai(0)
   constexpr double C2 = 2.58819403792806798e-01;  // -Ai'(0)
   constexpr double COEF = 1.83776298473930683e-01;  // 1/(pi sqrt(3))
-  int k, iflag, mr, nn;
-  double az, tol, fid, s1r, s1i, s2r, s2i, aa, trm1r, trm1i, trm2r, trm2i, atrm, str, sti, z3r,
-      z3i, az3, ak, bk, ck, dk, d1, d2, ad, ztar, ztai, ptr, cc, fnu, elim, alim, rl, alaz,
-      csqr, csqi, sfac;
+  int iflag, mr, nn;
+  double az, tol, fid, s1r, s1i, s2r, s2i, aa, str, sti, ak, bk, ck, ztar, ztai, ptr, cc, fnu,
+      elim, alim, rl, alaz, csqr, csqi, sfac;
   double cyr[2], cyi[2];
   ierr = 0;
   nz = 0;
@@ -788,52 +843,8 @@ void zairy(const double& zr, const double& zi, const int& id, const int& kode, d
   fid = fsgl(id);
   if (az > 1.0) goto L70;
   // Power series for |z| <= 1.
-  s1r = CONER;
-  s1i = CONEI;
-  s2r = CONER;
-  s2i = CONEI;
   if (az < tol) goto L170;
-  aa = az * az;
-  if (aa < tol / az) goto L40;
-  trm1r = CONER;
-  trm1i = CONEI;
-  trm2r = CONER;
-  trm2i = CONEI;
-  atrm = 1.0;
-  str = zr * zr - zi * zi;
-  sti = zr * zi + zi * zr;
-  z3r = str * zr - sti * zi;
-  z3i = str * zi + sti * zr;
-  az3 = az * aa;
-  ak = 2.0 + fid;
-  bk = 3.0 - fid - fid;
-  ck = 4.0 - fid;
-  dk = 3.0 + fid + fid;
-  d1 = ak * dk;
-  d2 = bk * ck;
-  ad = std::min(d1, d2);
-  ak = 24.0 + 9.0 * fid;
-  bk = 30.0 - 9.0 * fid;
-  for (k = 1; k <= 25; ++k) {
-    str = (trm1r * z3r - trm1i * z3i) / d1;
-    trm1i = (trm1r * z3i + trm1i * z3r) / d1;
-    trm1r = str;
-    s1r = s1r + trm1r;
-    s1i = s1i + trm1i;
-    str = (trm2r * z3r - trm2i * z3i) / d2;
-    trm2i = (trm2r * z3i + trm2i * z3r) / d2;
-    trm2r = str;
-    s2r = s2r + trm2r;
-    s2i = s2i + trm2i;
-    atrm = atrm * az3 / ad;
-    d1 = d1 + ak;
-    d2 = d2 + bk;
-    ad = std::min(d1, d2);
-    if (atrm < tol * ad) goto L40;
-    ak = ak + 18.0;
-    bk = bk + 18.0;
-  }
-L40:
+  airy_series(zr, zi, az, tol, fid, s1r, s1i, s2r, s2i);
   if (id == 1) goto L50;
   air = s1r * C1 - C2 * (zr * s2r - zi * s2i);
   aii = s1i * C1 - C2 * (zr * s2i + zi * s2r);
@@ -1001,10 +1012,9 @@ void zbiry(const double& zr, const double& zi, const int& id, const int& kode, d
   constexpr double C1 = 6.14926627446000736e-01;  // Bi(0)
   constexpr double C2 = 4.48288357353826359e-01;  // Bi'(0)
   constexpr double COEF = 5.77350269189625765e-01;  // 1/sqrt(3)
-  int k, nz;
-  double az, tol, fid, s1r, s1i, s2r, s2i, aa, trm1r, trm1i, trm2r, trm2i, atrm, str, sti, z3r,
-      z3i, az3, ak, bk, ck, dk, d1, d2, ad, ztar, ztai, eaa, cc, fnu, elim, alim, rl, fnul, bb,
-      csqr, csqi, sfac, fmr, z3rr;
+  int nz;
+  double az, tol, fid, s1r, s1i, s2r, s2i, aa, str, sti, ak, bk, ck, ztar, ztai, eaa, cc, fnu,
+      elim, alim, rl, fnul, bb, csqr, csqi, sfac, fmr, z3rr;
   double cyr[2], cyi[2];
   ierr = 0;
   nz = 0;
@@ -1015,52 +1025,8 @@ void zbiry(const double& zr, const double& zi, const int& id, const int& kode, d
   tol = std::max(d1mach(4), 1.0e-18);
   fid = fsgl(id);
   if (az > 1.0) goto L70;
-  s1r = CONER;
-  s1i = CONEI;
-  s2r = CONER;
-  s2i = CONEI;
   if (az < tol) goto L130;
-  aa = az * az;
-  if (aa < tol / az) goto L40;
-  trm1r = CONER;
-  trm1i = CONEI;
-  trm2r = CONER;
-  trm2i = CONEI;
-  atrm = 1.0;
-  str = zr * zr - zi * zi;
-  sti = zr * zi + zi * zr;
-  z3r = str * zr - sti * zi;
-  z3i = str * zi + sti * zr;
-  az3 = az * aa;
-  ak = 2.0 + fid;
-  bk = 3.0 - fid - fid;
-  ck = 4.0 - fid;
-  dk = 3.0 + fid + fid;
-  d1 = ak * dk;
-  d2 = bk * ck;
-  ad = std::min(d1, d2);
-  ak = 24.0 + 9.0 * fid;
-  bk = 30.0 - 9.0 * fid;
-  for (k = 1; k <= 25; ++k) {
-    str = (trm1r * z3r - trm1i * z3i) / d1;
-    trm1i = (trm1r * z3i + trm1i * z3r) / d1;
-    trm1r = str;
-    s1r = s1r + trm1r;
-    s1i = s1i + trm1i;
-    str = (trm2r * z3r - trm2i * z3i) / d2;
-    trm2i = (trm2r * z3i + trm2i * z3r) / d2;
-    trm2r = str;
-    s2r = s2r + trm2r;
-    s2i = s2i + trm2i;
-    atrm = atrm * az3 / ad;
-    d1 = d1 + ak;
-    d2 = d2 + bk;
-    ad = std::min(d1, d2);
-    if (atrm < tol * ad) goto L40;
-    ak = ak + 18.0;
-    bk = bk + 18.0;
-  }
-L40:
+  airy_series(zr, zi, az, tol, fid, s1r, s1i, s2r, s2i);
   if (id == 1) goto L50;
   bir = C1 * s1r + C2 * (zr * s2r - zi * s2i);
   bii = C1 * s1i + C2 * (zr * s2i + zi * s2r);
@@ -2442,39 +2408,11 @@ L240:
 L250:
   kk = kk + 1;
   if (kk > n) return;
-  p1r = csrr[kflag];
-  ascle = bry[kflag];
-  for (i = kk; i <= n; ++i) {
-    p2r = s2r;
-    p2i = s2i;
-    s2r = ckr * p2r - cki * p2i + s1r;
-    s2i = cki * p2r + ckr * p2i + s1i;
-    s1r = p2r;
-    s1i = p2i;
-    ckr = ckr + rzr;
-    cki = cki + rzi;
-    p2r = s2r * p1r;
-    p2i = s2i * p1r;
-    YR(i) = p2r;
-    YI(i) = p2i;
-    if (kflag >= 3) continue;
-    str = std::abs(p2r);
-    sti = std::abs(p2i);
-    p2m = std::max(str, sti);
-    if (p2m <= ascle) continue;
-    kflag = kflag + 1;
-    ascle = bry[kflag];
-    s1r = s1r * p1r;
-    s1i = s1i * p1r;
-    s2r = p2r;
-    s2i = p2i;
-    str = cssr[kflag];
-    s1r = s1r * str;
-    s1i = s1i * str;
-    s2r = s2r * str;
-    s2i = s2i * str;
-    p1r = csrr[kflag];
-  }
+  cyr[1] = s1r;
+  cyi[1] = s1i;
+  cyr[2] = s2r;
+  cyi[2] = s2i;
+  k_forward_recurrence(cyr, cyi, ckr, cki, rzr, rzi, kflag, kk, n, yr, yi, cssr, csrr, bry);
   return;
 L261:
   // iflag = 1: forward recurrence on scaled values after an underflow.
@@ -3377,6 +3315,158 @@ namespace vexil::numlib {
 
 namespace {
 
+// Forward recurrence of K over members ib..n from the two scaled members in cy,
+// raising the scale (kflag) when the values grow past bry.
+void k_forward_recurrence(const double* cyr, const double* cyi, double ckr, double cki,
+                          double rzr, double rzi, int kflag, int ib, int n, double* yr,
+                          double* yi, const double* cssr, const double* csrr,
+                          const double* bry) {
+  int i;
+  double s1r, s1i, s2r, s2i, c1r, c2r, c2i, str, sti, c2m, ascle;
+  s1r = cyr[1];
+  s1i = cyi[1];
+  s2r = cyr[2];
+  s2i = cyi[2];
+  c1r = csrr[kflag];
+  ascle = bry[kflag];
+  for (i = ib; i <= n; ++i) {
+    c2r = s2r;
+    c2i = s2i;
+    s2r = ckr * c2r - cki * c2i + s1r;
+    s2i = ckr * c2i + cki * c2r + s1i;
+    s1r = c2r;
+    s1i = c2i;
+    ckr = ckr + rzr;
+    cki = cki + rzi;
+    c2r = s2r * c1r;
+    c2i = s2i * c1r;
+    YR(i) = c2r;
+    YI(i) = c2i;
+    if (kflag >= 3) continue;
+    str = std::abs(c2r);
+    sti = std::abs(c2i);
+    c2m = std::max(str, sti);
+    if (c2m <= ascle) continue;
+    kflag = kflag + 1;
+    ascle = bry[kflag];
+    s1r = s1r * c1r;
+    s1i = s1i * c1r;
+    s2r = c2r;
+    s2i = c2i;
+    s1r = s1r * cssr[kflag];
+    s1i = s1i * cssr[kflag];
+    s2r = s2r * cssr[kflag];
+    s2i = s2i * cssr[kflag];
+    c1r = csrr[kflag];
+  }
+}
+
+// Backward recurrence of the rest of the I sequence (il members down from kk)
+// from the scaled members in cy, each added to the K member in y with the
+// coefficient cspn of alternating sign; the scale (iflag) rises as the values grow.
+void add_i_backward(const double* cyr, const double* cyi, int iflag, int inu, int il, double fnf,
+                    double rzr, double rzi, int kk, double cspnr, double cspni, int kode,
+                    double zrr, double zri, double asc, double alim, int& iuf, int& nz,
+                    double* yr, double* yi, const double* cssr, const double* csrr,
+                    const double* bry) {
+  int i, nw;
+  double s1r, s1i, s2r, s2i, csr, ascle, fn, c1r, c1i, c2r, c2i, ckr, cki, c2m;
+  s1r = cyr[1];
+  s1i = cyi[1];
+  s2r = cyr[2];
+  s2i = cyi[2];
+  csr = csrr[iflag];
+  ascle = bry[iflag];
+  fn = fsgl(inu + il);
+  for (i = 1; i <= il; ++i) {
+    c2r = s2r;
+    c2i = s2i;
+    s2r = s1r + (fn + fnf) * (rzr * c2r - rzi * c2i);
+    s2i = s1i + (fn + fnf) * (rzr * c2i + rzi * c2r);
+    s1r = c2r;
+    s1i = c2i;
+    fn = fn - 1.0;
+    c2r = s2r * csr;
+    c2i = s2i * csr;
+    ckr = c2r;
+    cki = c2i;
+    c1r = YR(kk);
+    c1i = YI(kk);
+    if (kode != 1) {
+      zs1s2(zrr, zri, c1r, c1i, c2r, c2i, nw, asc, alim, iuf);
+      nz = nz + nw;
+    }
+    YR(kk) = c1r * cspnr - c1i * cspni + c2r;
+    YI(kk) = c1r * cspni + c1i * cspnr + c2i;
+    kk = kk - 1;
+    cspnr = -cspnr;
+    cspni = -cspni;
+    if (iflag >= 3) continue;
+    c2r = std::abs(ckr);
+    c2i = std::abs(cki);
+    c2m = std::max(c2r, c2i);
+    if (c2m <= ascle) continue;
+    iflag = iflag + 1;
+    ascle = bry[iflag];
+    s1r = s1r * csr;
+    s1i = s1i * csr;
+    s2r = ckr;
+    s2i = cki;
+    s1r = s1r * cssr[iflag];
+    s1i = s1i * cssr[iflag];
+    s2r = s2r * cssr[iflag];
+    s2i = s2i * cssr[iflag];
+    csr = csrr[iflag];
+  }
+}
+
+// Backward recurrence of I over members nd - 2 .. 1 from the scaled members in cy,
+// raising the scale (iflag) as the values grow.
+void i_backward_recurrence(const double* cyr, const double* cyi, int iflag, double fnu,
+                           double rzr, double rzi, int nd, double* yr, double* yi,
+                           const double* cssr, const double* csrr, const double* bry) {
+  int i, k;
+  double s1r, s1i, s2r, s2i, c1r, c2r, c2i, str, sti, c2m, ascle, fn;
+  s1r = cyr[1];
+  s1i = cyi[1];
+  s2r = cyr[2];
+  s2i = cyi[2];
+  c1r = csrr[iflag];
+  ascle = bry[iflag];
+  k = nd - 2;
+  fn = fsgl(k);
+  for (i = 3; i <= nd; ++i) {
+    c2r = s2r;
+    c2i = s2i;
+    s2r = s1r + (fnu + fn) * (rzr * c2r - rzi * c2i);
+    s2i = s1i + (fnu + fn) * (rzr * c2i + rzi * c2r);
+    s1r = c2r;
+    s1i = c2i;
+    c2r = s2r * c1r;
+    c2i = s2i * c1r;
+    YR(k) = c2r;
+    YI(k) = c2i;
+    k = k - 1;
+    fn = fn - 1.0;
+    if (iflag >= 3) continue;
+    str = std::abs(c2r);
+    sti = std::abs(c2i);
+    c2m = std::max(str, sti);
+    if (c2m <= ascle) continue;
+    iflag = iflag + 1;
+    ascle = bry[iflag];
+    s1r = s1r * c1r;
+    s1i = s1i * c1r;
+    s2r = c2r;
+    s2i = c2i;
+    s1r = s1r * cssr[iflag];
+    s1i = s1i * cssr[iflag];
+    s2r = s2r * cssr[iflag];
+    s2i = s2i * cssr[iflag];
+    c1r = csrr[iflag];
+  }
+}
+
 // I for large |z| with orders below fnul: raises the order, applies zuni1 or
 // zuni2 and recurs backward.
 void zbuni(double zr, double zi, double fnu, int kode, int n, double* yr, double* yi, int& nz,
@@ -3520,9 +3610,9 @@ L90:
 // I by the uniform asymptotic expansion for I in |arg z| <= pi/3.
 void zuni1(double zr, double zi, double fnu, int kode, int n, double* yr, double* yi, int& nz,
            int& nlast, double fnul, double tol, double elim, double alim) {
-  int nd, init, nn, i, iflag = 2, nw, m, k, nuf;
+  int nd, init, nn, i, iflag = 2, nw, m, nuf;
   double cscl, crsc, fn, phir, phii, zeta1r, zeta1i, zeta2r, zeta2i, sumr, sumi, str, sti, rast,
-      s1r, s1i, rs1, aphi, s2r, s2i, rzr, rzi, c1r, c2r, c2i, c2m, ascle;
+      s1r, s1i, rs1, aphi, s2r, s2i, rzr, rzi;
   double cwrkr[17], cwrki[17], cssr[4], csrr[4], bry[4], cyr[3], cyi[3];
   nz = 0;
   nd = n;
@@ -3617,44 +3707,7 @@ L30:
   rzi = (sti + sti) * rast;
   bry[2] = 1.0 / bry[1];
   bry[3] = d1mach(2);
-  s1r = cyr[1];
-  s1i = cyi[1];
-  s2r = cyr[2];
-  s2i = cyi[2];
-  c1r = csrr[iflag];
-  ascle = bry[iflag];
-  k = nd - 2;
-  fn = fsgl(k);
-  for (i = 3; i <= nd; ++i) {
-    c2r = s2r;
-    c2i = s2i;
-    s2r = s1r + (fnu + fn) * (rzr * c2r - rzi * c2i);
-    s2i = s1i + (fnu + fn) * (rzr * c2i + rzi * c2r);
-    s1r = c2r;
-    s1i = c2i;
-    c2r = s2r * c1r;
-    c2i = s2i * c1r;
-    YR(k) = c2r;
-    YI(k) = c2i;
-    k = k - 1;
-    fn = fn - 1.0;
-    if (iflag >= 3) continue;
-    str = std::abs(c2r);
-    sti = std::abs(c2i);
-    c2m = std::max(str, sti);
-    if (c2m <= ascle) continue;
-    iflag = iflag + 1;
-    ascle = bry[iflag];
-    s1r = s1r * c1r;
-    s1i = s1i * c1r;
-    s2r = c2r;
-    s2i = c2i;
-    s1r = s1r * cssr[iflag];
-    s1i = s1i * cssr[iflag];
-    s2r = s2r * cssr[iflag];
-    s2i = s2i * cssr[iflag];
-    c1r = csrr[iflag];
-  }
+  i_backward_recurrence(cyr, cyi, iflag, fnu, rzr, rzi, nd, yr, yi, cssr, csrr, bry);
 L100:
   return;
 L110:
@@ -3691,10 +3744,10 @@ void zuni2(double zr, double zi, double fnu, int kode, int n, double* yr, double
            int& nlast, double fnul, double tol, double elim, double alim) {
   static const double CIPR[5] = {0, 1.0, 0.0, -1.0, 0.0};
   static const double CIPI[5] = {0, 0.0, 1.0, 0.0, -1.0};
-  int nd, inu, in, nn, i, iflag = 2, nai, idum, ndai, nw, j, k, nuf;
+  int nd, inu, in, nn, i, iflag = 2, nai, idum, ndai, nw, j, nuf;
   double cscl, crsc, yy, znr, zni, zbr, zbi, cidi, ang, c2r, c2i, car, sar, str, sti, fn, phir,
       phii, argr, argi, zeta1r, zeta1i, zeta2r, zeta2i, asumr, asumi, bsumr, bsumi, rast, s1r,
-      s1i, rs1, aphi, aarg, air, aii, dair, daii, s2r, s2i, raz, rzr, rzi, c1r, c2m, ascle;
+      s1i, rs1, aphi, aarg, air, aii, dair, daii, s2r, s2i, raz, rzr, rzi;
   double cssr[4], csrr[4], bry[4], cyr[3], cyi[3];
   nz = 0;
   nd = n;
@@ -3823,44 +3876,7 @@ L40:
   rzi = (sti + sti) * raz;
   bry[2] = 1.0 / bry[1];
   bry[3] = d1mach(2);
-  s1r = cyr[1];
-  s1i = cyi[1];
-  s2r = cyr[2];
-  s2i = cyi[2];
-  c1r = csrr[iflag];
-  ascle = bry[iflag];
-  k = nd - 2;
-  fn = fsgl(k);
-  for (i = 3; i <= nd; ++i) {
-    c2r = s2r;
-    c2i = s2i;
-    s2r = s1r + (fnu + fn) * (rzr * c2r - rzi * c2i);
-    s2i = s1i + (fnu + fn) * (rzr * c2i + rzi * c2r);
-    s1r = c2r;
-    s1i = c2i;
-    c2r = s2r * c1r;
-    c2i = s2i * c1r;
-    YR(k) = c2r;
-    YI(k) = c2i;
-    k = k - 1;
-    fn = fn - 1.0;
-    if (iflag >= 3) continue;
-    str = std::abs(c2r);
-    sti = std::abs(c2i);
-    c2m = std::max(str, sti);
-    if (c2m <= ascle) continue;
-    iflag = iflag + 1;
-    ascle = bry[iflag];
-    s1r = s1r * c1r;
-    s1i = s1i * c1r;
-    s2r = c2r;
-    s2i = c2i;
-    s1r = s1r * cssr[iflag];
-    s1i = s1i * cssr[iflag];
-    s2r = s2r * cssr[iflag];
-    s2i = s2i * cssr[iflag];
-    c1r = csrr[iflag];
-  }
+  i_backward_recurrence(cyr, cyi, iflag, fnu, rzr, rzi, nd, yr, yi, cssr, csrr, bry);
 L110:
   return;
 L120:
@@ -3925,8 +3941,8 @@ void zunk1(double zr, double zi, double fnu, int kode, int mr, int n, double* yr
   int kdflg, j, i, kflag = 2, nw, ib, ipard, initd, inu, ifn, iuf, kk, ic, k, m, iflag = 2, il;
   int init[3];
   double cscl, crsc, zrr, zri, fn = 0, str, sti, rast, s1r, s1i, rs1, aphi, s2r, s2i, razr, rzr,
-      rzi, ckr, cki, phidr, phidi, zet1dr, zet1di, zet2dr, zet2di, sumdr, sumdi, c1r, c1i, c2r,
-      c2i, c2m, ascle, fmr, sgn, csgni, fnf, ang, cspnr, cspni, asc, csr;
+      rzi, ckr, cki, phidr, phidi, zet1dr, zet1di, zet2dr, zet2di, sumdr, sumdi, c2r,
+      c2i, fmr, sgn, csgni, fnf, ang, cspnr, cspni, asc;
   double bry[4], sumr[3], sumi[3], zeta1r[3], zeta1i[3], zeta2r[3], zeta2i[3], cyr[3], cyi[3],
       cssr[4], csrr[4], phir[3], phii[3];
   double cwrkr[3][17], cwrki[3][17];
@@ -4067,42 +4083,7 @@ L95:
   return;
 L100:
   // Forward recurrence for the rest of the sequence.
-  s1r = cyr[1];
-  s1i = cyi[1];
-  s2r = cyr[2];
-  s2i = cyi[2];
-  c1r = csrr[kflag];
-  ascle = bry[kflag];
-  for (i = ib; i <= n; ++i) {
-    c2r = s2r;
-    c2i = s2i;
-    s2r = ckr * c2r - cki * c2i + s1r;
-    s2i = ckr * c2i + cki * c2r + s1i;
-    s1r = c2r;
-    s1i = c2i;
-    ckr = ckr + rzr;
-    cki = cki + rzi;
-    c2r = s2r * c1r;
-    c2i = s2i * c1r;
-    YR(i) = c2r;
-    YI(i) = c2i;
-    if (kflag >= 3) continue;
-    str = std::abs(c2r);
-    sti = std::abs(c2i);
-    c2m = std::max(str, sti);
-    if (c2m <= ascle) continue;
-    kflag = kflag + 1;
-    ascle = bry[kflag];
-    s1r = s1r * c1r;
-    s1i = s1i * c1r;
-    s2r = c2r;
-    s2i = c2i;
-    s1r = s1r * cssr[kflag];
-    s1i = s1i * cssr[kflag];
-    s2r = s2r * cssr[kflag];
-    s2i = s2i * cssr[kflag];
-    c1r = csrr[kflag];
-  }
+  k_forward_recurrence(cyr, cyi, ckr, cki, rzr, rzi, kflag, ib, n, yr, yi, cssr, csrr, bry);
 L160:
   if (mr == 0) return;
   // Analytic continuation for Re(z) < 0.
@@ -4233,53 +4214,8 @@ L275:
   if (il == 0) return;
   // Backward recurrence for the rest of the I sequence, adding the K functions
   // and scaling the I sequence to keep it on scale.
-  s1r = cyr[1];
-  s1i = cyi[1];
-  s2r = cyr[2];
-  s2i = cyi[2];
-  csr = csrr[iflag];
-  ascle = bry[iflag];
-  fn = fsgl(inu + il);
-  for (i = 1; i <= il; ++i) {
-    c2r = s2r;
-    c2i = s2i;
-    s2r = s1r + (fn + fnf) * (rzr * c2r - rzi * c2i);
-    s2i = s1i + (fn + fnf) * (rzr * c2i + rzi * c2r);
-    s1r = c2r;
-    s1i = c2i;
-    fn = fn - 1.0;
-    c2r = s2r * csr;
-    c2i = s2i * csr;
-    ckr = c2r;
-    cki = c2i;
-    c1r = YR(kk);
-    c1i = YI(kk);
-    if (kode != 1) {
-      zs1s2(zrr, zri, c1r, c1i, c2r, c2i, nw, asc, alim, iuf);
-      nz = nz + nw;
-    }
-    YR(kk) = c1r * cspnr - c1i * cspni + c2r;
-    YI(kk) = c1r * cspni + c1i * cspnr + c2i;
-    kk = kk - 1;
-    cspnr = -cspnr;
-    cspni = -cspni;
-    if (iflag >= 3) continue;
-    c2r = std::abs(ckr);
-    c2i = std::abs(cki);
-    c2m = std::max(c2r, c2i);
-    if (c2m <= ascle) continue;
-    iflag = iflag + 1;
-    ascle = bry[iflag];
-    s1r = s1r * csr;
-    s1i = s1i * csr;
-    s2r = ckr;
-    s2i = cki;
-    s1r = s1r * cssr[iflag];
-    s1i = s1i * cssr[iflag];
-    s2r = s2r * cssr[iflag];
-    s2i = s2i * cssr[iflag];
-    csr = csrr[iflag];
-  }
+  add_i_backward(cyr, cyi, iflag, inu, il, fnf, rzr, rzi, kk, cspnr, cspni, kode, zrr, zri, asc,
+                 alim, iuf, nz, yr, yi, cssr, csrr, bry);
   return;
 L300:
   nz = -1;
@@ -4298,7 +4234,7 @@ void zunk2(double zr, double zi, double fnu, int kode, int mr, int n, double* yr
   double cscl, crsc, zrr, zri, yy, znr, zni, zbr, zbi, fnf, ang, car, sar, c2r, c2i, str, sti,
       csr, csi, fn = 0, rast, s1r, s1i, rs1, aphi, aarg, air, aii, dair, daii, ptr, pti, s2r, s2i,
       razr, rzr, rzi, ckr, cki, phidr, phidi, argdr, argdi, zet1dr, zet1di, zet2dr, zet2di,
-      asumdr, asumdi, bsumdr, bsumdi, c1r, c1i, c2m, ascle, fmr, sgn, csgni, cspnr, cspni, asc;
+      asumdr, asumdi, bsumdr, bsumdi, fmr, sgn, csgni, cspnr, cspni, asc;
   double bry[4], asumr[3], asumi[3], bsumr[3], bsumi[3], phir[3], phii[3], argr[3], argi[3],
       zeta1r[3], zeta1i[3], zeta2r[3], zeta2i[3], cyr[3], cyi[3], cssr[4], csrr[4];
   kdflg = 1;
@@ -4478,42 +4414,7 @@ L105:
   }
   return;
 L120:
-  s1r = cyr[1];
-  s1i = cyi[1];
-  s2r = cyr[2];
-  s2i = cyi[2];
-  c1r = csrr[kflag];
-  ascle = bry[kflag];
-  for (i = ib; i <= n; ++i) {
-    c2r = s2r;
-    c2i = s2i;
-    s2r = ckr * c2r - cki * c2i + s1r;
-    s2i = ckr * c2i + cki * c2r + s1i;
-    s1r = c2r;
-    s1i = c2i;
-    ckr = ckr + rzr;
-    cki = cki + rzi;
-    c2r = s2r * c1r;
-    c2i = s2i * c1r;
-    YR(i) = c2r;
-    YI(i) = c2i;
-    if (kflag >= 3) continue;
-    str = std::abs(c2r);
-    sti = std::abs(c2i);
-    c2m = std::max(str, sti);
-    if (c2m <= ascle) continue;
-    kflag = kflag + 1;
-    ascle = bry[kflag];
-    s1r = s1r * c1r;
-    s1i = s1i * c1r;
-    s2r = c2r;
-    s2i = c2i;
-    s1r = s1r * cssr[kflag];
-    s1i = s1i * cssr[kflag];
-    s2r = s2r * cssr[kflag];
-    s2i = s2i * cssr[kflag];
-    c1r = csrr[kflag];
-  }
+  k_forward_recurrence(cyr, cyi, ckr, cki, rzr, rzi, kflag, ib, n, yr, yi, cssr, csrr, bry);
 L180:
   if (mr == 0) return;
   // Analytic continuation for Re(z) < 0.
@@ -4665,53 +4566,8 @@ L295:
   if (il == 0) return;
   // Backward recurrence for the rest of the I sequence, adding the K functions
   // and scaling the I sequence to keep it on scale.
-  s1r = cyr[1];
-  s1i = cyi[1];
-  s2r = cyr[2];
-  s2i = cyi[2];
-  csr = csrr[iflag];
-  ascle = bry[iflag];
-  fn = fsgl(inu + il);
-  for (i = 1; i <= il; ++i) {
-    c2r = s2r;
-    c2i = s2i;
-    s2r = s1r + (fn + fnf) * (rzr * c2r - rzi * c2i);
-    s2i = s1i + (fn + fnf) * (rzr * c2i + rzi * c2r);
-    s1r = c2r;
-    s1i = c2i;
-    fn = fn - 1.0;
-    c2r = s2r * csr;
-    c2i = s2i * csr;
-    ckr = c2r;
-    cki = c2i;
-    c1r = YR(kk);
-    c1i = YI(kk);
-    if (kode != 1) {
-      zs1s2(zrr, zri, c1r, c1i, c2r, c2i, nw, asc, alim, iuf);
-      nz = nz + nw;
-    }
-    YR(kk) = c1r * cspnr - c1i * cspni + c2r;
-    YI(kk) = c1r * cspni + c1i * cspnr + c2i;
-    kk = kk - 1;
-    cspnr = -cspnr;
-    cspni = -cspni;
-    if (iflag >= 3) continue;
-    c2r = std::abs(ckr);
-    c2i = std::abs(cki);
-    c2m = std::max(c2r, c2i);
-    if (c2m <= ascle) continue;
-    iflag = iflag + 1;
-    ascle = bry[iflag];
-    s1r = s1r * csr;
-    s1i = s1i * csr;
-    s2r = ckr;
-    s2i = cki;
-    s1r = s1r * cssr[iflag];
-    s1i = s1i * cssr[iflag];
-    s2r = s2r * cssr[iflag];
-    s2i = s2i * cssr[iflag];
-    csr = csrr[iflag];
-  }
+  add_i_backward(cyr, cyi, iflag, inu, il, fnf, rzr, rzi, kk, cspnr, cspni, kode, zrr, zri, asc,
+                 alim, iuf, nz, yr, yi, cssr, csrr, bry);
   return;
 L320:
   nz = -1;
