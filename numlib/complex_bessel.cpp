@@ -2774,6 +2774,24 @@ namespace vexil::numlib {
 
 namespace {
 
+// zeta2 - zeta1 of the uniform expansions; for kode 2 with zeta2 replaced by
+// zeta2 - zb = fn^2 / (zb + zeta2), which removes the scaling exponent exactly.
+void zeta_difference(double zbr, double zbi, double fn, double zeta1r, double zeta1i,
+                     double zeta2r, double zeta2i, int kode, double& dr, double& di) {
+  if (kode != 1) {
+    double str = zbr + zeta2r;
+    double sti = zbi + zeta2i;
+    const double rast = fn / zabs(str, sti);
+    str = str * rast * rast;
+    sti = -sti * rast * rast;
+    dr = -zeta1r + str;
+    di = -zeta1i + sti;
+  } else {
+    dr = -zeta1r + zeta2r;
+    di = -zeta1i + zeta2i;
+  }
+}
+
 // Over- and underflow test on the leading terms of the uniform expansions.
 void zuoik(double zr, double zi, double fnu, int kode, int ikflg, int n, double* yr, double* yi,
            int& nuf, double tol, double elim, double alim) {
@@ -3633,18 +3651,7 @@ void zuni1(double zr, double zi, double fnu, int kode, int n, double* yr, double
   init = 0;
   zunik(zr, zi, fn, 1, 1, tol, init, phir, phii, zeta1r, zeta1i, zeta2r, zeta2i, sumr, sumi,
         cwrkr, cwrki);
-  if (kode != 1) {
-    str = zr + zeta2r;
-    sti = zi + zeta2i;
-    rast = fn / zabs(str, sti);
-    str = str * rast * rast;
-    sti = -sti * rast * rast;
-    s1r = -zeta1r + str;
-    s1i = -zeta1i + sti;
-  } else {
-    s1r = -zeta1r + zeta2r;
-    s1i = -zeta1i + zeta2i;
-  }
+  zeta_difference(zr, zi, fn, zeta1r, zeta1i, zeta2r, zeta2i, kode, s1r, s1i);
   rs1 = s1r;
   if (std::abs(rs1) > elim) goto L130;
 L30:
@@ -3654,18 +3661,8 @@ L30:
     init = 0;
     zunik(zr, zi, fn, 1, 0, tol, init, phir, phii, zeta1r, zeta1i, zeta2r, zeta2i, sumr, sumi,
           cwrkr, cwrki);
-    if (kode != 1) {
-      str = zr + zeta2r;
-      sti = zi + zeta2i;
-      rast = fn / zabs(str, sti);
-      str = str * rast * rast;
-      sti = -sti * rast * rast;
-      s1r = -zeta1r + str;
-      s1i = -zeta1i + sti + zi;
-    } else {
-      s1r = -zeta1r + zeta2r;
-      s1i = -zeta1i + zeta2i;
-    }
+    zeta_difference(zr, zi, fn, zeta1r, zeta1i, zeta2r, zeta2i, kode, s1r, s1i);
+    if (kode != 1) s1i = s1i + zi;
     // Underflow and overflow test.
     rs1 = s1r;
     if (std::abs(rs1) > elim) goto L110;
@@ -3746,7 +3743,7 @@ void zuni2(double zr, double zi, double fnu, int kode, int n, double* yr, double
   static const double CIPI[5] = {0, 0.0, 1.0, 0.0, -1.0};
   int nd, inu, in, nn, i, iflag = 2, nai, idum, ndai, nw, j, nuf;
   double cscl, crsc, yy, znr, zni, zbr, zbi, cidi, ang, c2r, c2i, car, sar, str, sti, fn, phir,
-      phii, argr, argi, zeta1r, zeta1i, zeta2r, zeta2i, asumr, asumi, bsumr, bsumi, rast, s1r,
+      phii, argr, argi, zeta1r, zeta1i, zeta2r, zeta2i, asumr, asumi, bsumr, bsumi, s1r,
       s1i, rs1, aphi, aarg, air, aii, dair, daii, s2r, s2i, raz, rzr, rzi;
   double cssr[4], csrr[4], bry[4], cyr[3], cyi[3];
   nz = 0;
@@ -3789,18 +3786,7 @@ void zuni2(double zr, double zi, double fnu, int kode, int n, double* yr, double
   fn = std::max(fnu, 1.0);
   zunhj(znr, zni, fn, 1, tol, phir, phii, argr, argi, zeta1r, zeta1i, zeta2r, zeta2i, asumr,
         asumi, bsumr, bsumi);
-  if (kode != 1) {
-    str = zbr + zeta2r;
-    sti = zbi + zeta2i;
-    rast = fn / zabs(str, sti);
-    str = str * rast * rast;
-    sti = -sti * rast * rast;
-    s1r = -zeta1r + str;
-    s1i = -zeta1i + sti;
-  } else {
-    s1r = -zeta1r + zeta2r;
-    s1i = -zeta1i + zeta2i;
-  }
+  zeta_difference(zbr, zbi, fn, zeta1r, zeta1i, zeta2r, zeta2i, kode, s1r, s1i);
   rs1 = s1r;
   if (std::abs(rs1) > elim) goto L150;
 L40:
@@ -3809,18 +3795,8 @@ L40:
     fn = fnu + fsgl(nd - i);
     zunhj(znr, zni, fn, 0, tol, phir, phii, argr, argi, zeta1r, zeta1i, zeta2r, zeta2i, asumr,
           asumi, bsumr, bsumi);
-    if (kode != 1) {
-      str = zbr + zeta2r;
-      sti = zbi + zeta2i;
-      rast = fn / zabs(str, sti);
-      str = str * rast * rast;
-      sti = -sti * rast * rast;
-      s1r = -zeta1r + str;
-      s1i = -zeta1i + sti + std::abs(zi);
-    } else {
-      s1r = -zeta1r + zeta2r;
-      s1i = -zeta1i + zeta2i;
-    }
+    zeta_difference(zbr, zbi, fn, zeta1r, zeta1i, zeta2r, zeta2i, kode, s1r, s1i);
+    if (kode != 1) s1i = s1i + std::abs(zi);
     // Underflow and overflow test.
     rs1 = s1r;
     if (std::abs(rs1) > elim) goto L120;
@@ -3940,7 +3916,7 @@ void zunk1(double zr, double zi, double fnu, int kode, int mr, int n, double* yr
            int& nz, double tol, double elim, double alim) {
   int kdflg, j, i, kflag = 2, nw, ib, ipard, initd, inu, ifn, iuf, kk, ic, k, m, iflag = 2, il;
   int init[3];
-  double cscl, crsc, zrr, zri, fn = 0, str, sti, rast, s1r, s1i, rs1, aphi, s2r, s2i, razr, rzr,
+  double cscl, crsc, zrr, zri, fn = 0, str, sti, s1r, s1i, rs1, aphi, s2r, s2i, razr, rzr,
       rzi, ckr, cki, phidr, phidi, zet1dr, zet1di, zet2dr, zet2di, sumdr, sumdi, c2r,
       c2i, fmr, sgn, csgni, fnf, ang, cspnr, cspni, asc;
   double bry[4], sumr[3], sumi[3], zeta1r[3], zeta1i[3], zeta2r[3], zeta2i[3], cyr[3], cyi[3],
@@ -3974,18 +3950,9 @@ void zunk1(double zr, double zi, double fnu, int kode, int mr, int n, double* yr
     init[j] = 0;
     zunik(zrr, zri, fn, 2, 0, tol, init[j], phir[j], phii[j], zeta1r[j], zeta1i[j], zeta2r[j],
           zeta2i[j], sumr[j], sumi[j], cwrkr[j - 1], cwrki[j - 1]);
-    if (kode != 1) {
-      str = zrr + zeta2r[j];
-      sti = zri + zeta2i[j];
-      rast = fn / zabs(str, sti);
-      str = str * rast * rast;
-      sti = -sti * rast * rast;
-      s1r = zeta1r[j] - str;
-      s1i = zeta1i[j] - sti;
-    } else {
-      s1r = zeta1r[j] - zeta2r[j];
-      s1i = zeta1i[j] - zeta2i[j];
-    }
+    zeta_difference(zrr, zri, fn, zeta1r[j], zeta1i[j], zeta2r[j], zeta2i[j], kode, s1r, s1i);
+    s1r = -s1r;
+    s1i = -s1i;
     rs1 = s1r;
     // Underflow and overflow test.
     if (std::abs(rs1) > elim) goto L60;
@@ -4052,18 +4019,9 @@ L75:
   initd = 0;
   zunik(zrr, zri, fn, 2, ipard, tol, initd, phidr, phidi, zet1dr, zet1di, zet2dr, zet2di, sumdr,
         sumdi, cwrkr[2], cwrki[2]);
-  if (kode != 1) {
-    str = zrr + zet2dr;
-    sti = zri + zet2di;
-    rast = fn / zabs(str, sti);
-    str = str * rast * rast;
-    sti = -sti * rast * rast;
-    s1r = zet1dr - str;
-    s1i = zet1di - sti;
-  } else {
-    s1r = zet1dr - zet2dr;
-    s1i = zet1di - zet2di;
-  }
+  zeta_difference(zrr, zri, fn, zet1dr, zet1di, zet2dr, zet2di, kode, s1r, s1i);
+  s1r = -s1r;
+  s1i = -s1i;
   rs1 = s1r;
   if (std::abs(rs1) > elim) goto L95;
   if (std::abs(rs1) < alim) goto L100;
@@ -4133,18 +4091,7 @@ L160:
   L180:
     zunik(zrr, zri, fn, 1, 0, tol, initd, phidr, phidi, zet1dr, zet1di, zet2dr, zet2di, sumdr,
           sumdi, cwrkr[m - 1], cwrki[m - 1]);
-    if (kode != 1) {
-      str = zrr + zet2dr;
-      sti = zri + zet2di;
-      rast = fn / zabs(str, sti);
-      str = str * rast * rast;
-      sti = -sti * rast * rast;
-      s1r = -zet1dr + str;
-      s1i = -zet1di + sti;
-    } else {
-      s1r = -zet1dr + zet2dr;
-      s1i = -zet1di + zet2di;
-    }
+    zeta_difference(zrr, zri, fn, zet1dr, zet1di, zet2dr, zet2di, kode, s1r, s1i);
     // Underflow and overflow test.
     rs1 = s1r;
     if (std::abs(rs1) > elim) goto L260;
@@ -4232,7 +4179,7 @@ void zunk2(double zr, double zi, double fnu, int kode, int mr, int n, double* yr
   int kdflg, inu, kk, j, i, kflag = 2, nai, idum, ndai, nw, ib, ipard, ifn, in, iuf, ic, k,
       iflag = 2, il;
   double cscl, crsc, zrr, zri, yy, znr, zni, zbr, zbi, fnf, ang, car, sar, c2r, c2i, str, sti,
-      csr, csi, fn = 0, rast, s1r, s1i, rs1, aphi, aarg, air, aii, dair, daii, ptr, pti, s2r, s2i,
+      csr, csi, fn = 0, s1r, s1i, rs1, aphi, aarg, air, aii, dair, daii, ptr, pti, s2r, s2i,
       razr, rzr, rzi, ckr, cki, phidr, phidi, argdr, argdi, zet1dr, zet1di, zet2dr, zet2di,
       asumdr, asumdi, bsumdr, bsumdi, fmr, sgn, csgni, cspnr, cspni, asc;
   double bry[4], asumr[3], asumi[3], bsumr[3], bsumi[3], phir[3], phii[3], argr[3], argi[3],
@@ -4287,18 +4234,9 @@ void zunk2(double zr, double zi, double fnu, int kode, int mr, int n, double* yr
     fn = fnu + fsgl(i - 1);
     zunhj(znr, zni, fn, 0, tol, phir[j], phii[j], argr[j], argi[j], zeta1r[j], zeta1i[j],
           zeta2r[j], zeta2i[j], asumr[j], asumi[j], bsumr[j], bsumi[j]);
-    if (kode != 1) {
-      str = zbr + zeta2r[j];
-      sti = zbi + zeta2i[j];
-      rast = fn / zabs(str, sti);
-      str = str * rast * rast;
-      sti = -sti * rast * rast;
-      s1r = zeta1r[j] - str;
-      s1i = zeta1i[j] - sti;
-    } else {
-      s1r = zeta1r[j] - zeta2r[j];
-      s1i = zeta1i[j] - zeta2i[j];
-    }
+    zeta_difference(zbr, zbi, fn, zeta1r[j], zeta1i[j], zeta2r[j], zeta2i[j], kode, s1r, s1i);
+    s1r = -s1r;
+    s1i = -s1i;
     // Underflow and overflow test.
     rs1 = s1r;
     if (std::abs(rs1) > elim) goto L70;
@@ -4384,18 +4322,9 @@ L85:
   if (mr != 0) ipard = 0;
   zunhj(znr, zni, fn, ipard, tol, phidr, phidi, argdr, argdi, zet1dr, zet1di, zet2dr, zet2di,
         asumdr, asumdi, bsumdr, bsumdi);
-  if (kode != 1) {
-    str = zbr + zet2dr;
-    sti = zbi + zet2di;
-    rast = fn / zabs(str, sti);
-    str = str * rast * rast;
-    sti = -sti * rast * rast;
-    s1r = zet1dr - str;
-    s1i = zet1di - sti;
-  } else {
-    s1r = zet1dr - zet2dr;
-    s1i = zet1di - zet2di;
-  }
+  zeta_difference(zbr, zbi, fn, zet1dr, zet1di, zet2dr, zet2di, kode, s1r, s1i);
+  s1r = -s1r;
+  s1i = -s1i;
   rs1 = s1r;
   if (std::abs(rs1) > elim) goto L105;
   if (std::abs(rs1) < alim) goto L120;
@@ -4474,18 +4403,7 @@ L180:
     zunhj(znr, zni, fn, 0, tol, phidr, phidi, argdr, argdi, zet1dr, zet1di, zet2dr, zet2di,
           asumdr, asumdi, bsumdr, bsumdi);
   L210:
-    if (kode != 1) {
-      str = zbr + zet2dr;
-      sti = zbi + zet2di;
-      rast = fn / zabs(str, sti);
-      str = str * rast * rast;
-      sti = -sti * rast * rast;
-      s1r = -zet1dr + str;
-      s1i = -zet1di + sti;
-    } else {
-      s1r = -zet1dr + zet2dr;
-      s1i = -zet1di + zet2di;
-    }
+    zeta_difference(zbr, zbi, fn, zet1dr, zet1di, zet2dr, zet2di, kode, s1r, s1i);
     // Underflow and overflow test.
     rs1 = s1r;
     if (std::abs(rs1) > elim) goto L280;
