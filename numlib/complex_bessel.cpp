@@ -2774,6 +2774,27 @@ namespace vexil::numlib {
 
 namespace {
 
+// s2 = s2 exp(s1) scale, with s1 overwritten by exp(s1) scale.
+void times_exp(double& s1r, double& s1i, double scale, double& s2r, double& s2i) {
+  const double e = std::exp(s1r) * scale;
+  s1r = e * std::cos(s1i);
+  s1i = e * std::sin(s1i);
+  const double str = s2r * s1r - s2i * s1i;
+  s2i = s2r * s1i + s2i * s1r;
+  s2r = str;
+}
+
+// Ai(arg) asum + Ai'(arg) bsum with the scaled Airy functions.
+void airy_sum(double argr, double argi, double asumr, double asumi, double bsumr, double bsumi,
+              double& sr, double& si) {
+  double air, aii, dair, daii;
+  int nai, ndai, idum;
+  zairy(argr, argi, 0, 2, air, aii, nai, idum);
+  zairy(argr, argi, 1, 2, dair, daii, ndai, idum);
+  sr = dair * bsumr - daii * bsumi + (air * asumr - aii * asumi);
+  si = dair * bsumi + daii * bsumr + (air * asumi + aii * asumr);
+}
+
 // zeta2 - zeta1 of the uniform expansions; for kode 2 with zeta2 replaced by
 // zeta2 - zb = fn^2 / (zb + zeta2), which removes the scaling exponent exactly.
 void zeta_difference(double zbr, double zbi, double fn, double zeta1r, double zeta1i,
@@ -3680,12 +3701,7 @@ L30:
     // Scale s1 when |s1| < ascle.
     s2r = phir * sumr - phii * sumi;
     s2i = phir * sumi + phii * sumr;
-    str = std::exp(s1r) * cssr[iflag];
-    s1r = str * std::cos(s1i);
-    s1i = str * std::sin(s1i);
-    str = s2r * s1r - s2i * s1i;
-    s2i = s2r * s1i + s2i * s1r;
-    s2r = str;
+    times_exp(s1r, s1i, cssr[iflag], s2r, s2i);
     if (iflag == 1) {
       zuchk(s2r, s2i, nw, bry[1], tol);
       if (nw != 0) goto L110;
@@ -3741,10 +3757,10 @@ void zuni2(double zr, double zi, double fnu, int kode, int n, double* yr, double
            int& nlast, double fnul, double tol, double elim, double alim) {
   static const double CIPR[5] = {0, 1.0, 0.0, -1.0, 0.0};
   static const double CIPI[5] = {0, 0.0, 1.0, 0.0, -1.0};
-  int nd, inu, in, nn, i, iflag = 2, nai, idum, ndai, nw, j, nuf;
+  int nd, inu, in, nn, i, iflag = 2, nw, j, nuf;
   double cscl, crsc, yy, znr, zni, zbr, zbi, cidi, ang, c2r, c2i, car, sar, str, sti, fn, phir,
       phii, argr, argi, zeta1r, zeta1i, zeta2r, zeta2i, asumr, asumi, bsumr, bsumi, s1r,
-      s1i, rs1, aphi, aarg, air, aii, dair, daii, s2r, s2i, raz, rzr, rzi;
+      s1i, rs1, aphi, aarg, s2r, s2i, raz, rzr, rzi;
   double cssr[4], csrr[4], bry[4], cyr[3], cyi[3];
   nz = 0;
   nd = n;
@@ -3813,20 +3829,10 @@ L40:
       }
     }
     // Scale s1 to keep intermediate arithmetic on scale near the exponent extremes.
-    zairy(argr, argi, 0, 2, air, aii, nai, idum);
-    zairy(argr, argi, 1, 2, dair, daii, ndai, idum);
-    str = dair * bsumr - daii * bsumi;
-    sti = dair * bsumi + daii * bsumr;
-    str = str + (air * asumr - aii * asumi);
-    sti = sti + (air * asumi + aii * asumr);
+    airy_sum(argr, argi, asumr, asumi, bsumr, bsumi, str, sti);
     s2r = phir * str - phii * sti;
     s2i = phir * sti + phii * str;
-    str = std::exp(s1r) * cssr[iflag];
-    s1r = str * std::cos(s1i);
-    s1i = str * std::sin(s1i);
-    str = s2r * s1r - s2i * s1i;
-    s2i = s2r * s1i + s2i * s1r;
-    s2r = str;
+    times_exp(s1r, s1i, cssr[iflag], s2r, s2i);
     if (iflag == 1) {
       zuchk(s2r, s2i, nw, bry[1], tol);
       if (nw != 0) goto L120;
@@ -3970,12 +3976,7 @@ void zunk1(double zr, double zi, double fnu, int kode, int mr, int n, double* yr
     // Scale s1 to keep intermediate arithmetic on scale near the exponent extremes.
     s2r = phir[j] * sumr[j] - phii[j] * sumi[j];
     s2i = phir[j] * sumi[j] + phii[j] * sumr[j];
-    str = std::exp(s1r) * cssr[kflag];
-    s1r = str * std::cos(s1i);
-    s1i = str * std::sin(s1i);
-    str = s2r * s1r - s2i * s1i;
-    s2i = s1r * s2i + s2r * s1i;
-    s2r = str;
+    times_exp(s1r, s1i, cssr[kflag], s2r, s2i);
     if (kflag == 1) {
       zuchk(s2r, s2i, nw, bry[1], tol);
       if (nw != 0) goto L60;
@@ -4110,12 +4111,7 @@ L160:
     sti = phidr * sumdi + phidi * sumdr;
     s2r = -csgni * sti;
     s2i = csgni * str;
-    str = std::exp(s1r) * cssr[iflag];
-    s1r = str * std::cos(s1i);
-    s1i = str * std::sin(s1i);
-    str = s2r * s1r - s2i * s1i;
-    s2i = s2r * s1i + s2i * s1r;
-    s2r = str;
+    times_exp(s1r, s1i, cssr[iflag], s2r, s2i);
     if (iflag == 1) {
       zuchk(s2r, s2i, nw, bry[1], tol);
       if (nw != 0) {
@@ -4267,12 +4263,7 @@ void zunk2(double zr, double zi, double fnu, int kode, int mr, int n, double* yr
     pti = str * phii[j] + sti * phir[j];
     s2r = ptr * csr - pti * csi;
     s2i = ptr * csi + pti * csr;
-    str = std::exp(s1r) * cssr[kflag];
-    s1r = str * std::cos(s1i);
-    s1i = str * std::sin(s1i);
-    str = s2r * s1r - s2i * s1i;
-    s2i = s1r * s2i + s2r * s1i;
-    s2r = str;
+    times_exp(s1r, s1i, cssr[kflag], s2r, s2i);
     if (kflag == 1) {
       zuchk(s2r, s2i, nw, bry[1], tol);
       if (nw != 0) goto L70;
@@ -4419,22 +4410,12 @@ L180:
         if (kdflg == 1) iflag = 3;
       }
     }
-    zairy(argdr, argdi, 0, 2, air, aii, nai, idum);
-    zairy(argdr, argdi, 1, 2, dair, daii, ndai, idum);
-    str = dair * bsumdr - daii * bsumdi;
-    sti = dair * bsumdi + daii * bsumdr;
-    str = str + (air * asumdr - aii * asumdi);
-    sti = sti + (air * asumdi + aii * asumdr);
+    airy_sum(argdr, argdi, asumdr, asumdi, bsumdr, bsumdi, str, sti);
     ptr = str * phidr - sti * phidi;
     pti = str * phidi + sti * phidr;
     s2r = ptr * csr - pti * csi;
     s2i = ptr * csi + pti * csr;
-    str = std::exp(s1r) * cssr[iflag];
-    s1r = str * std::cos(s1i);
-    s1i = str * std::sin(s1i);
-    str = s2r * s1r - s2i * s1i;
-    s2i = s2r * s1i + s2i * s1r;
-    s2r = str;
+    times_exp(s1r, s1i, cssr[iflag], s2r, s2i);
     if (iflag == 1) {
       zuchk(s2r, s2i, nw, bry[1], tol);
       if (nw != 0) {
