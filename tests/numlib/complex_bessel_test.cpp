@@ -484,3 +484,43 @@ TEST(ComplexBessel, OneAndManyThreadsGiveIdenticalResults) {
     EXPECT_EQ(serial[k].imag(), parallel[k].imag()) << k;
   }
 }
+
+TEST(ComplexBessel, UnderflowedMembersAndTheirCount) {
+  const int n = 200;
+  std::vector<double> cr(n), ci(n);
+  int nz = -1, ierr = -1;
+  const int kode = 1, m1 = 1;
+  // J of growing order at small z: the last nz members underflow to zero.
+  const double small = 0.1, zero = 0.0, fnu0 = 0.0;
+  zbesj(small, zero, fnu0, kode, n, cr.data(), ci.data(), nz, ierr);
+  EXPECT_EQ(ierr, 0);
+  ASSERT_GT(nz, 0);
+  ASSERT_LT(nz, n);
+  for (int k = 0; k < n; ++k) {
+    const bool zeroed = k >= n - nz;
+    EXPECT_EQ(cr[k] == 0.0 && ci[k] == 0.0, zeroed) << k;
+  }
+  // H1 far up the imaginary axis (as K of growing order): the first nz members
+  // underflow; the others are those of single calls.
+  const double x = 1.0, y = 706.0;
+  zbesh(x, y, fnu0, kode, m1, n, cr.data(), ci.data(), nz, ierr);
+  EXPECT_EQ(ierr, 0);
+  ASSERT_GT(nz, 0);
+  ASSERT_LT(nz, n);
+  for (int k = 0; k < n; ++k) {
+    if (k < nz) {
+      EXPECT_EQ(cr[k], 0.0) << k;
+      EXPECT_EQ(ci[k], 0.0) << k;
+    } else {
+      const cd single = eval("H1", k, cd(x, y)).value;
+      EXPECT_LT(rel(cd(cr[k], ci[k]), single), 1e-12) << k;
+    }
+  }
+  // K at 800: every member underflows, counted with ierr 0.
+  const double far = 800.0;
+  const int three = 3;
+  zbesk(far, zero, fnu0, kode, three, cr.data(), ci.data(), nz, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(nz, 3);
+  EXPECT_EQ(cr[0], 0.0);
+}
