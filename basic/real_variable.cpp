@@ -106,13 +106,8 @@ int resend_set(int number, char kind, bool& resend_failed) {
 }
 
 int set_steps(int obj_no, RealVariableRecord& record, std::string& reason) {
+  if (!set_input(obj_no, record.attributes, reason)) return 1;
   const std::string name = registry_name(obj_no);
-  const std::string cls = registry_class(obj_no);
-  if (objio::object_input(name, record.attributes) != 0) {
-    reason = "Object data does not exist";
-    return 1;
-  }
-  core::mess_log(name, cls, "New values in object");
   if (record.n_levels >= 2) {
     reason = "No derived classes for real_variable!";
     return 1;
@@ -163,46 +158,19 @@ int set_steps(int obj_no, RealVariableRecord& record, std::string& reason) {
 }  // namespace
 
 int real_variable_message(int obj_no, const std::string& message) {
-  const std::string word = core::trim_right(default_message(message));
-  int status = 1;
-  if (word == "create") {
-    int n = 0;
-    status = real_variable_create(objman::om_message_name(),
-                                  core::trim(objman::om_message_class()), n);
-    if (status == 0) objman::om_message_created(n);
-  } else if (word == "delete") {
-    status = real_variable_del(obj_no);
-  } else if (word == "set") {
-    status = real_variable_set(obj_no);
-  } else if (word == "default") {
-    status = real_variable_default(obj_no, message);
-  }
-  if (status == 0) return 0;
-  report_fatal(obj_no, "REAL_VARIABLE_MESSAGE", "invalid message");
-  return 1;
+  static constexpr ClassRoutines kRoutines{"REAL_VARIABLE_MESSAGE", &real_variable_create,
+                                           &real_variable_del, &real_variable_set,
+                                           &real_variable_default};
+  return class_message(obj_no, message, kRoutines);
 }
 
 int real_variable_create(const std::string& name, const std::string& cls, int& obj_no) {
-  obj_no = 0;
-  const int slot = records.set_pointer();
-  bool failed = objman::om_new(name, cls, slot, obj_no) != 0;
-  if (failed) records.del_pointer(slot);
-  RealVariableRecord* record = failed ? nullptr : records.get(slot);
+  RealVariableRecord* record = create_record(records, name, cls, obj_no);
+  // A variable has no derived classes.
+  const bool failed = record == nullptr || record->n_levels >= 2;
   if (record != nullptr) {
-    record->obj_no = obj_no;
-    failed = objio::object_structure_build(cls, objio::kTreeObject, record->attributes) != 0;
-  }
-  if (!failed && objman::get_object_class_path(obj_no, record->class_path) != 0) {
-    objman::error_mess = "Unable to get object class path.";
-    core::internal_error = true;
-    failed = true;
-  }
-  if (!failed) {
-    record->n_levels = static_cast<int>(record->class_path.size());
-    record->kind_codes.assign(std::max(record->n_levels - 1, 0), 0);
     record->value = 0.0;
     record->defined = false;
-    failed = record->n_levels >= 2;
   }
   if (failed) {
     report_fatal(obj_no, "REAL_VARIABLE_CREATE", "Object not created");
@@ -248,11 +216,7 @@ int real_variable_del(int obj_no) {
 }
 
 int real_variable_default(int obj_no, const std::string& message) {
-  int slot = 0;
-  RealVariableRecord* record = lookup(obj_no, slot);
-  if (record == nullptr) return 1;
-  return objio::object_default_message(registry_name(obj_no), registry_class(obj_no), message,
-                                       record->attributes);
+  return record_default(records, obj_no, message);
 }
 
 int real_variable_set_incomplete(int obj_no) {

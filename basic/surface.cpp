@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "basic/class_support.hpp"
+#include "basic/surface_ellipsoid.hpp"
+#include "basic/surface_kinds.hpp"
+#include "basic/surface_quadrics.hpp"
 #include "basic/units_constants.hpp"
 #include "core/cps.hpp"
-#include "core/fortran_format.hpp"
 #include "core/messages.hpp"
 #include "core/record_store.hpp"
 #include "core/run_state.hpp"
@@ -56,19 +58,50 @@ bool kind_reported(int kind) {
   return kind != kSurfaceEllipsoid || ellipsoidal_surface_failure_reported();
 }
 
-const std::string kBlank;
+// End of a create or delete: the object record of the result file ("Object " +
+// done), or the FATAL of tag (reason + " - object not " + done). 0, or 1.
+int finish(int obj_no, const std::string& name, const std::string& cls, const std::string& reason,
+           const char* tag, const std::string& done) {
+  if (reason.empty()) {
+    core::mess_log(name, cls, "Object " + done);
+    return 0;
+  }
+  report_fatal(obj_no, tag, reason + " - object not " + done);
+  return 1;
+}
+
+enum class KindStep { del, set };
+
+// The kind's own delete or set, chosen by the kind code; reason gets the failure.
+int kind_step(KindStep step, const SurfaceRecord& record, int obj_no, int slot,
+              const std::string& name, std::string& reason) {
+  const bool del = step == KindStep::del;
+  int status = 0;
+  switch (kind_of(record)) {
+    case kSurfaceParaboloid:
+      status = del ? paraboloid_del(obj_no, slot) : paraboloid_set(obj_no, slot, name);
+      break;
+    case kSurfaceHyperboloid:
+      status = del ? hyperboloid_del(obj_no, slot) : hyperboloid_set(obj_no, slot, name);
+      break;
+    case kSurfaceEllipsoid:
+      status = del ? ellipsoidal_surface_del(obj_no, slot)
+                   : ellipsoidal_surface_set(obj_no, slot, name);
+      break;
+    case 0:
+      // No kind data: the create was refused before a kind was made; the
+      // object can still be removed, not set.
+      if (del) return 0;
+      [[fallthrough]];
+    default:
+      reason = "Illegal class name";
+      return 1;
+  }
+  if (status != 0) reason = "Error in subroutine";
+  return status;
+}
 
 }  // namespace
-
-std::string surface_echo_number(double v) { return core::trim_right(core::fmt_g(v, 14, 6)); }
-
-void surface_echo(const std::string& line) {
-  core::write_log(line.size() > 132 ? line.substr(0, 132) : line);
-}
-
-const std::string& surface_kind_class(const SurfaceRecord& record) {
-  return record.class_path.size() >= 2 ? record.class_path[1] : kBlank;
-}
 
 SurfaceRecord* surface_record(int slot) { return records.get(slot); }
 
@@ -76,19 +109,6 @@ SurfaceRecord* surface_object_record(int obj_no, int& slot) {
   slot = 0;
   if (objman::om_get_pointer(obj_no, slot) != 0) return nullptr;
   return records.get(slot);
-}
-
-SurfaceRecord* surface_kind_record(int slot, const char* kind) {
-  SurfaceRecord* record = surface_record(slot);
-  if (record == nullptr || surface_kind_class(*record) != kind) return nullptr;
-  return record;
-}
-
-int surface_kind_fail(int obj_no, const char* tag, const std::string& reason, bool internal) {
-  objman::error_mess = reason;
-  if (internal) core::internal_error = true;
-  objman::om_error(obj_no, tag, "FATAL", objman::error_mess);
-  return 1;
 }
 
 int surface_max_pointers() { return records.max_pointers(); }
@@ -186,12 +206,7 @@ int surface_create(const std::string& name, const std::string& cls, int& obj_no)
         reason = "Object not created";
     }
   }
-  if (reason.empty()) {
-    core::mess_log(name, cls, "Object created");
-    return 0;
-  }
-  report_fatal(obj_no, "SURFACE_CREATE", reason + " - object not created");
-  return 1;
+  return finish(obj_no, name, cls, reason, "SURFACE_CREATE", "created");
 }
 
 int surface_del(int obj_no, const std::string& name, const std::string& cls) {
@@ -202,18 +217,7 @@ int surface_del(int obj_no, const std::string& name, const std::string& cls) {
   if (record == nullptr) {
     reason = "Illegal class name";
   } else {
-    int status = 0;
-    switch (kind_of(*record)) {
-      case kSurfaceParaboloid: status = paraboloid_del(obj_no, slot); break;
-      case kSurfaceHyperboloid: status = hyperboloid_del(obj_no, slot); break;
-      case kSurfaceEllipsoid: status = ellipsoidal_surface_del(obj_no, slot); break;
-      // No kind data: the create was refused before a kind was made; the
-      // object can still be removed.
-      case 0: break;
-      default: reason = "Illegal class name"; break;
-    }
-    if (reason.empty() && status != 0) reason = "Error in subroutine";
-    if (reason.empty()) {
+    if (kind_step(KindStep::del, *record, obj_no, slot, name, reason) == 0) {
       record->class_path.clear();
       record->kind_codes.clear();
       int failed = objio::object_delete(record->attributes);
@@ -222,12 +226,7 @@ int surface_del(int obj_no, const std::string& name, const std::string& cls) {
       if (failed != 0) reason = "Unable to delete object";
     }
   }
-  if (reason.empty()) {
-    core::mess_log(name, cls, "Object deleted");
-    return 0;
-  }
-  report_fatal(obj_no, "SURFACE_DEL", reason + " - object not deleted");
-  return 1;
+  return finish(obj_no, name, cls, reason, "SURFACE_DEL", "deleted");
 }
 
 int surface_set(int obj_no, const std::string& name, const std::string& cls) {
@@ -240,14 +239,7 @@ int surface_set(int obj_no, const std::string& name, const std::string& cls) {
   } else {
     core::mess_log(name, cls, "New values in object");
     record->complete = true;
-    int status = 0;
-    switch (kind_of(*record)) {
-      case kSurfaceParaboloid: status = paraboloid_set(obj_no, slot, name); break;
-      case kSurfaceHyperboloid: status = hyperboloid_set(obj_no, slot, name); break;
-      case kSurfaceEllipsoid: status = ellipsoidal_surface_set(obj_no, slot, name); break;
-      default: reason = "Illegal class name"; break;
-    }
-    if (reason.empty() && status != 0) reason = "Error in subroutine";
+    kind_step(KindStep::set, *record, obj_no, slot, name, reason);
     // Whatever the kind did, the cache must not outlive this set.
     surface_cache_reset();
     if (reason.empty()) return objman::om_set_complete(obj_no, record->complete);
@@ -331,6 +323,39 @@ int surface_calc(int obj_no, double x, double y, int order, std::array<double, 6
   }
   report_fatal(obj_no, "SURFACE_CALC", std::string(reason) + " - no surface parameters calculated");
   return 1;
+}
+
+int surface_shape(int obj_no, SurfaceShape& shape) {
+  shape = SurfaceShape{};
+  int slot = 0;
+  const SurfaceRecord* record = surface_object_record(obj_no, slot);
+  if (record == nullptr) {
+    report_fatal(obj_no, "SURFACE_SHAPE",
+                 "Not able to get object pointer index - no surface parameters calculated");
+    return 1;
+  }
+  bool found = false;
+  switch (kind_of(*record)) {
+    case kSurfaceParaboloid:
+      found = record->paraboloid != nullptr;
+      if (found) shape.paraboloid = *record->paraboloid;
+      break;
+    case kSurfaceHyperboloid:
+      found = record->hyperboloid != nullptr;
+      if (found) shape.hyperboloid = *record->hyperboloid;
+      break;
+    case kSurfaceEllipsoid:
+      found = record->ellipsoid != nullptr;
+      if (found) shape.ellipsoid = *record->ellipsoid;
+      break;
+    default: break;
+  }
+  if (!found) {
+    report_fatal(obj_no, "SURFACE_SHAPE", "Illegal class name - no surface parameters calculated");
+    return 1;
+  }
+  shape.kind = static_cast<SurfaceKind>(kind_of(*record));
+  return 0;
 }
 
 bool surface_plot(int obj_no) {

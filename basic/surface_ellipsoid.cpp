@@ -4,13 +4,10 @@
 
 #include <cmath>
 
-#include "basic/surface.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
-#include "numlib/roots.hpp"
 #include "objio/attribute_getters.hpp"
-#include "objio/object_reader.hpp"
 #include "objman/obj_table.hpp"
 
 namespace vexil::basic {
@@ -38,13 +35,10 @@ bool ellipsoidal_surface_failure_reported() { return last_failure_reported; }
 
 int ellipsoidal_surface_create(int obj_no, int slot) {
   ellipsoidal_surface_cache_reset();
-  SurfaceRecord* record = surface_kind_record(slot, "ellipsoid");
-  if (record == nullptr)
-    return surface_kind_fail(obj_no, "ELLIPSOIDAL_SURFACE_CREATE", "Illegal class name", true);
-  record->evaluation_outside = false;
-  record->ellipsoid = std::make_unique<EllipsoidData>();
-  record->kind_codes.at(0) = kSurfaceEllipsoid;
-  return 0;
+  const int status = surface_kind_create(obj_no, slot, "ellipsoid", "ELLIPSOIDAL_SURFACE_CREATE",
+                                         &SurfaceRecord::ellipsoid, kSurfaceEllipsoid);
+  if (status == 0) surface_record(slot)->evaluation_outside = false;
+  return status;
 }
 
 int ellipsoidal_surface_del(int obj_no, int slot) {
@@ -56,28 +50,23 @@ int ellipsoidal_surface_del(int obj_no, int slot) {
 int ellipsoidal_surface_set(int obj_no, int slot, const std::string& name) {
   ellipsoidal_surface_cache_reset();
   constexpr const char* kTag = "ELLIPSOIDAL_SURFACE_SET";
-  SurfaceRecord* record =
-      surface_kind_set_record(obj_no, slot, "ellipsoid", kTag, &SurfaceRecord::ellipsoid);
+  SurfaceRecord* record = surface_kind_set_input(obj_no, slot, "ellipsoid", kTag,
+                                                 &SurfaceRecord::ellipsoid, name);
   if (record == nullptr) return 1;
   EllipsoidData& e = *record->ellipsoid;
   objio::object_structure& tree = record->attributes;
-  auto refuse = [&](const std::string& reason, bool internal) {
-    record->complete = false;
-    return surface_kind_fail(obj_no, kTag, reason, internal);
-  };
-  if (objio::object_input(name, tree) != 0) return refuse("Object data does not exist", true);
 
   std::string reason;
   bool internal = false;
   if (!surface_conic_distances(tree, e.vertex_distance, e.vertex_given, e.foci_distance,
                                e.foci_given, reason, internal))
-    return refuse(reason, internal);
+    return surface_kind_refuse(*record, obj_no, kTag, reason, internal);
   if (objio::is_defined(tree, "axis_angle")) {
     e.angle_given = false;
     double degrees = 0.0;
     std::string text;
     if (objio::get_gen_att(tree, "axis_angle", degrees, text) != 0)
-      return refuse("Object not set", true);
+      return surface_kind_refuse(*record, obj_no, kTag, "Object not set", true);
     surface_echo("");
     surface_echo(" Angle between z-axis and ellipsoid axis: " + surface_echo_number(degrees) +
                  " degrees");
@@ -89,19 +78,18 @@ int ellipsoidal_surface_set(int obj_no, int slot, const std::string& name) {
 
   const double a = e.vertex_distance / 2.0;
   const double c = e.foci_distance / 2.0;
-  if (c > a) return refuse("The foci distance must be smaller than the vertex distance", false);
-  const double b2 = std::fabs(a * a - c * c);
-  if (b2 <= 0.0)
-    return refuse("The vertex distance must be different from the foci distance", false);
-  const double b = std::sqrt(b2);
-  if (a != 0.0) {
-    surface_echo("");
-    surface_echo("   giving the eccentricity         : " + surface_echo_number(c / a));
-  }
+  if (c > a)
+    return surface_kind_refuse(*record, obj_no, kTag,
+                               "The foci distance must be smaller than the vertex distance", false);
+  double b2 = 0.0;
+  if (!surface_conic_b2(a, c, b2))
+    return surface_kind_refuse(*record, obj_no, kTag,
+                               "The vertex distance must be different from the foci distance",
+                               false);
   e.c = c;
   e.a2 = a * a;
   e.b2 = b2;
-  e.a_over_b = a / b;
+  e.a_over_b = a / std::sqrt(b2);
   if (e.angle_given) {
     const double sc = std::sin(e.axis_angle) * c;
     const double cc = std::cos(e.axis_angle) * c;
@@ -116,6 +104,8 @@ int ellipsoidal_surface_set(int obj_no, int slot, const std::string& name) {
   return 0;
 }
 
+// The algebra is ellipsoid_eval; this adds the cache, the reports and their
+// repetition rule.
 int ellipsoidal_surface_calc(int obj_no, double x, double y, int order,
                              std::array<double, 6>& values) {
   values = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
@@ -123,68 +113,27 @@ int ellipsoidal_surface_calc(int obj_no, double x, double y, int order,
   const EllipsoidData* e = cache.get(obj_no, kCalc, &SurfaceRecord::ellipsoid);
   if (e == nullptr) return 1;
 
+  const SurfaceEvalStatus status = ellipsoid_eval(*e, x, y, surface_order(order), values);
+  if (status == SurfaceEvalStatus::ok) return 0;
+  if (status == SurfaceEvalStatus::infinite_slope)
+    return surface_kind_fail(obj_no, kCalc, surface_eval_text(status), false);
   if (e->axis_angle == 0.0) {
-    const double d = e->b2 - x * x - y * y;
-    if (d < 0.0) {
-      values[0] = e->c;
-      static const std::string kText =
-          "attempt to evaluate ellipsoidal surface outside its region of definition";
-      core::write_log(kText);
-      core::write_log("   in point x,y : " + two_numbers(x, y));
-      core::write_log("   and with B**2 and determinant: " + two_numbers(e->b2, d));
-      return surface_kind_fail(obj_no, kCalc, kText, false);
-    }
-    const double r = std::sqrt(d);
-    values[0] = e->c - e->a_over_b * r;
-    if (order == 0) return 0;
-    // On the outline itself the slopes are infinite.
-    if (r == 0.0)
-      return surface_kind_fail(obj_no, kCalc, " Attempt to evaluate surface derivatives failed",
-                               false);
-    const double k = e->a_over_b / r;
-    values[1] = k * x;
-    values[2] = k * y;
-    if (order == 1) return 0;
-    const double m = k / d;
-    values[3] = m * (e->b2 - y * y);
-    values[4] = m * x * y;
-    values[5] = m * (e->b2 - x * x);
-    return 0;
+    const double d = ellipsoid_determinant(*e, x, y);
+    const std::string text = surface_eval_text(status);
+    core::write_log(text);
+    core::write_log("   in point x,y : " + two_numbers(x, y));
+    core::write_log("   and with B**2 and determinant: " + two_numbers(e->b2, d));
+    return surface_kind_fail(obj_no, kCalc, text, false);
   }
-
-  const double qa = e->q_zz;
-  const double qb = e->q_xz * x + e->q_z;
-  const double qc = x * (e->q_xx * x + e->q_x) + e->q_yy * y * y + e->q_0;
-  double root1 = 0.0, root2 = 0.0;
-  if (numlib::eqn_2nd_deg(qa, qb, qc, root1, root2) != 0) {
-    values = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-    const int now = objman::om_vexil_time();
-    if (obj_no == iflag && now == iflag_time) {
-      last_failure_reported = false;  // reported already at this clock value
-      return 1;
-    }
-    iflag = obj_no;
-    iflag_time = now;
-    return surface_kind_fail(
-        obj_no, kCalc, " Attempt to evaluate surface outside its region of definition ", false);
+  const int now = objman::om_vexil_time();
+  if (obj_no == iflag && now == iflag_time) {
+    last_failure_reported = false;  // reported already at this clock value
+    return 1;
   }
-  const double z = root1 < root2 ? root1 : root2;
-  values[0] = z;
-  if (order == 0) return 0;
-  const double d = 2.0 * qa * z + qb;
-  if (d == 0.0)
-    return surface_kind_fail(obj_no, kCalc, " Attempt to evaluate surface derivatives failed",
-                             false);
-  const double n = -d;
-  const double zx = (2.0 * e->q_xx * x + e->q_x + e->q_xz * z) / n;
-  const double zy = 2.0 * e->q_yy * y / n;
-  values[1] = zx;
-  values[2] = zy;
-  if (order == 1) return 0;
-  values[3] = 2.0 * (e->q_xx + zx * (e->q_xz + qa * zx)) / n;
-  values[4] = (e->q_xz + 2.0 * qa * zx) * zy / n;
-  values[5] = 2.0 * (e->q_yy + qa * zy * zy) / n;
-  return 0;
+  iflag = obj_no;
+  iflag_time = now;
+  return surface_kind_fail(
+      obj_no, kCalc, " Attempt to evaluate surface outside its region of definition ", false);
 }
 
 double ellipsoidal_surface_zval(int obj_no, double x, double y, int& status) {

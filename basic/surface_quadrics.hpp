@@ -1,34 +1,15 @@
 // basic/surface_quadrics.hpp — the paraboloid and hyperboloid kinds of the
-// surface class: their kind data, create, delete, set (with the echo lines)
-// and the evaluation of z with its first and second derivatives.
-// Only the surface class calls these. Main thread only (one-object caches).
+// surface class: create, delete, set (with the echo lines) and the serial
+// evaluation of z with its first and second derivatives (by object number,
+// through a one-object cache). The kind data and the pure evaluations are in
+// basic/surface_shapes.hpp. Only the surface class calls these. Main thread only.
 #pragma once
 #include <array>
 #include <string>
 
-#include "core/vectors.hpp"
+#include "basic/surface_kinds.hpp"
 
 namespace vexil::basic {
-
-// Paraboloid: vertex (x0, y0, z0), focal length F, axis parallel to z.
-struct ParaboloidData {
-  core::Vec3 vertex{0.0, 0.0, 0.0};  // metres
-  double focal_length = 0.0;
-  double c1 = 0.0;                   // 1/(4F)
-  double c2 = 0.0;                   // 1/(2F)
-  bool complete = false;             // a non-zero focal length was accepted
-};
-
-// Hyperboloid: one focus at the origin, the other at 2c on the z-axis.
-struct HyperboloidData {
-  double vertex_distance = 0.0;  // 2a
-  double foci_distance = 0.0;    // 2c
-  double c = 0.0;
-  double b2 = 0.0;               // c^2 - a^2
-  double a_over_b = 0.0;
-  bool vertex_given = false;     // a positive vertex distance was accepted
-  bool foci_given = false;       // a positive foci distance was accepted
-};
 
 // obj_no is the object's number, slot its record slot in the surface class;
 // every routine returns 0, or 1 after its FATAL.

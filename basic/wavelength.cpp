@@ -207,13 +207,9 @@ int frequency_set(int slot, const std::string& name, const std::string& cls) {
 
 // The steps of "set" after the slot look-up.
 int set_steps(int obj_no, int slot, WavelengthRecord& record, std::string& reason) {
+  if (!set_input(obj_no, record.attributes, reason)) return 1;
   const std::string name = registry_name(obj_no);
   const std::string cls = registry_class(obj_no);
-  if (objio::object_input(name, record.attributes) != 0) {
-    reason = "Object data does not exist";
-    return 1;
-  }
-  core::mess_log(name, cls, "New values in object");
   if (record.n_levels >= 2) {
     const int kind = record.kind_codes.empty() ? 0 : record.kind_codes[0];
     if (kind == kFrequencyList || kind == kFrequencyRange) {
@@ -254,46 +250,18 @@ WavelengthRecord* lookup(int obj_no, int& slot) { return object_record(records, 
 }  // namespace
 
 int wavelength_message(int obj_no, const std::string& message) {
-  const std::string word = core::trim_right(default_message(message));
-  int status = 1;
-  if (word == "create") {
-    int n = 0;
-    status = wavelength_create(objman::om_message_name(), core::trim(objman::om_message_class()), n);
-    if (status == 0) objman::om_message_created(n);
-  } else if (word == "delete") {
-    status = wavelength_del(obj_no);
-  } else if (word == "set") {
-    status = wavelength_set(obj_no);
-  } else if (word == "default") {
-    status = wavelength_default(obj_no, message);
-  }
-  if (status == 0) return 0;
-  report_fatal(obj_no, "WAVELENGTH_MESSAGE", "invalid message");
-  return 1;
+  static constexpr ClassRoutines kRoutines{"WAVELENGTH_MESSAGE", &wavelength_create,
+                                           &wavelength_del, &wavelength_set, &wavelength_default};
+  return class_message(obj_no, message, kRoutines);
 }
 
 int wavelength_create(const std::string& name, const std::string& cls, int& obj_no) {
   wavelength_query_reports_rearm();
-  obj_no = 0;
-  const int slot = records.set_pointer();
-  bool failed = objman::om_new(name, cls, slot, obj_no) != 0;
-  if (failed) records.del_pointer(slot);
-  WavelengthRecord* record = failed ? nullptr : records.get(slot);
-  if (record != nullptr) {
-    record->obj_no = obj_no;
-    failed = objio::object_structure_build(cls, objio::kTreeObject, record->attributes) != 0;
-  }
-  if (!failed && objman::get_object_class_path(obj_no, record->class_path) != 0) {
-    objman::error_mess = "Unable to get object class path.";
-    core::internal_error = true;
-    failed = true;
-  }
-  if (failed) {
+  WavelengthRecord* record = create_record(records, name, cls, obj_no);
+  if (record == nullptr) {
     report_fatal(obj_no, "WAVELENGTH_CREATE", "Object not created");
     return 1;
   }
-  record->n_levels = static_cast<int>(record->class_path.size());
-  record->kind_codes.assign(std::max(record->n_levels - 1, 0), 0);
   record->n_freq = 0;
   record->list_text.clear();
   if (record->n_levels >= 2) {
@@ -336,11 +304,7 @@ int wavelength_del(int obj_no) {
 }
 
 int wavelength_default(int obj_no, const std::string& message) {
-  int slot = 0;
-  WavelengthRecord* record = lookup(obj_no, slot);
-  if (record == nullptr) return 1;
-  return objio::object_default_message(registry_name(obj_no), registry_class(obj_no), message,
-                                       record->attributes);
+  return record_default(records, obj_no, message);
 }
 
 const WavelengthRecord* wavelength_record(int obj_no) {

@@ -6,7 +6,11 @@
 // freq_n, wavelen_val and wavenum_val are called from inside parallel loops:
 // their success path takes no lock, allocates nothing and writes nothing shared.
 // A failure inside a parallel region is reported by the first failing thread
-// only (until wavelength_query_reports_rearm), and every caller gets status 1.
+// only (until wavelength_query_reports_rearm), under a named critical section,
+// and every caller gets status 1. A new parallel loop checks its frequency
+// object and indices on the main thread before it starts (they stay valid while
+// it runs), so that this failure path is never taken inside the loop; what a
+// loop body finds wrong goes to a core::LoopErrors (core/loop_errors.hpp).
 #pragma once
 #include <string>
 

@@ -1,7 +1,9 @@
 // Cost of surface_calc per point, as the PO integration grids call it: the same
 // object many times in a row over a grid, for every kind and order, and two
-// objects in turn (the caches then miss at every call).
+// objects in turn (the caches then miss at every call); and the pure evaluation
+// of a surface's shape in a parallel loop, on 1 thread and on all.
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <array>
 #include <string>
@@ -107,5 +109,37 @@ void BM_SurfaceCalcAlternating(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2 * static_cast<int64_t>(points.size()));
 }
 BENCHMARK(BM_SurfaceCalcAlternating);
+
+// The pure evaluation of each kind's shape over 512 x 512 points in an OpenMP
+// loop (order 2), each thread writing its own points: 1 thread, then all.
+void BM_SurfaceEvalParallel(benchmark::State& state) {
+  using vexil::basic::SurfaceShape;
+  SurfaceShape shape;
+  vexil::basic::surface_shape(surfaces()[static_cast<size_t>(state.range(0))], shape);
+  const int threads = state.range(1) == 0 ? 1 : omp_get_max_threads();
+  constexpr int kSide = 512;
+  std::vector<double> x(kSide * kSide), y(kSide * kSide), z(kSide * kSide), zx(kSide * kSide);
+  for (int i = 0; i < kSide; ++i)
+    for (int j = 0; j < kSide; ++j) {
+      x[i * kSide + j] = -1.5 + 3.0 * i / (kSide - 1);
+      y[i * kSide + j] = -1.5 + 3.0 * j / (kSide - 1);
+    }
+  const int n = kSide * kSide;
+  for (auto _ : state) {
+#pragma omp parallel for num_threads(threads) schedule(static)
+    for (int k = 0; k < n; ++k) {
+      std::array<double, 6> v;
+      vexil::basic::surface_eval(shape, x[k], y[k], vexil::basic::SurfaceOrder::curvatures, v);
+      z[k] = v[0];
+      zx[k] = v[1];
+    }
+    benchmark::DoNotOptimize(z.data());
+    benchmark::DoNotOptimize(zx.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+  static const char* const kNames[4] = {"paraboloid", "hyperboloid", "ellipsoid", "tilted"};
+  state.SetLabel(std::string(kNames[state.range(0)]) + " threads=" + std::to_string(threads));
+}
+BENCHMARK(BM_SurfaceEvalParallel)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->UseRealTime();
 
 }  // namespace

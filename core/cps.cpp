@@ -239,6 +239,21 @@ std::string to_upper(std::string_view s) {
   return r;
 }
 
+std::string xml_escape(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      case '"': r += "&quot;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
 void next_substring_p_p(std::string_view text, std::string_view delims, int& pos,
                         std::string& word, int& len) {
   scan_string(text, delims, pos, word, len);

@@ -80,6 +80,8 @@ std::string trim_blanks_tabs(std::string_view s);
 std::string fixed_text(std::string_view s, std::size_t n);
 std::string to_lower(std::string_view s);
 std::string to_upper(std::string_view s);
+// s with &, <, > and " written as character entities (for XML attribute values).
+std::string xml_escape(std::string_view s);
 
 // ---- token scanning ----------------------------------------------------------
 // From pos skips delimiters (characters of delims, and always TAB), returns the

@@ -3,8 +3,10 @@
 // and reads words until the blank word that closes it.
 #include <string>
 
+#include "classdef/idl_xml.hpp"
 #include "core/command_interface.hpp"
 #include "core/cps.hpp"
+#include "core/file_kind.hpp"
 #include "core/machine.hpp"
 #include "core/main_program.hpp"
 #include "core/messages.hpp"
@@ -55,8 +57,6 @@ void prg_command() {
   }
 }
 
-void prg_file_type() { not_available("PRG_FILE_TYPE", "File-type detection"); }
-
 void prg_files() {
   static const WordRequest read[] = {
       {"object", "readobject"}, {"all", "readall"}, {"prefixall", "readprefixall"}, {"cmf", "readcmf"}};
@@ -70,7 +70,7 @@ void prg_files() {
     else if (w == "write") request_block(write);
     else if (w == "import") request_block(import);
     else if (w == "listall") om("listall");
-    else if (w == "type") prg_file_type();
+    else if (w == "type") prg_file_type(argument_text());
   }
 }
 
@@ -141,8 +141,10 @@ void prg_navigate() {
 
 void prg_idl() {
   for (std::string w = next_word(); !w.empty(); w = next_word()) {
-    if (w == "class_structure" || w == "all_classes")
-      not_available("PRG_IDL", "The class-definition XML export");
+    if (w == "class_structure")
+      classdef::idl_xml_class_get(argument_text());
+    else if (w == "all_classes")
+      classdef::idl_xml_all_classes(program_run().file_stem);
     else if (w == "is_auto_view_class")
       not_available("PRG_IDL", "The view classes");
   }

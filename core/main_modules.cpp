@@ -11,8 +11,14 @@
 #include "basic/real_variable.hpp"
 #include "basic/surface.hpp"
 #include "basic/wavelength.hpp"
+#include "fieldout/field_storage.hpp"
 #include "objman/class_modules.hpp"
 #include "objman/om_error.hpp"
+#include "scatterers/rim.hpp"
+#include "scatterers/scatterer.hpp"
+#include "sources/source.hpp"
+#include "objplot/obj_plot.hpp"
+#include "plot/plot_settings.hpp"
 
 namespace vexil::core {
 
@@ -20,8 +26,17 @@ void install_modules() {
   // Reports of the folders below the registry name their object.
   objman::om_install_report_hooks();
   objman::om_register_class_module("coor_sys", &basic::coor_sys_message);
+  objman::om_register_class_module("scatterer", &scatterers::scatterer_message);
   objman::om_register_class_module("surface", &basic::surface_message);
+  objman::om_register_class_module("rim", &scatterers::rim_message);
+  objman::om_register_class_module("source", &sources::source_message);
   objman::om_register_class_module("wavelength", &basic::wavelength_message);
+  objman::om_register_class_module("plot_settings", &plot::d3_plot_message);
+  objman::om_register_class_module("d3_plot", &plot::d3_plot_message);
+  objman::om_register_class_module("obj_plot", &objplot::obj_plot_message);
+  // The plot-file writer draws and measures the plot objects through the base class.
+  plot::d3_plot_install_plot_objects({&objplot::obj_plot_get_3d_plot, &objplot::obj_plot_limits});
+  objman::om_register_class_module("field_storage", &fieldout::field_storage_message);
   objman::om_register_class_module("real_variable", &basic::real_variable_message);
   // Users of an incomplete real variable become incomplete after new data.
   objman::om_register_set_followup(&basic::real_variable_depending_incomplete);

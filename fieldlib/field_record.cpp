@@ -48,6 +48,8 @@ void field_type_init_s(field_type& record) {
   record.partition = -1;
   record.n_partitions = 1;
   record.reset = 0;
+  record.call_count = 0;
+  record.medium_index = 0;
   // The vectors own their storage, so dropping it cannot leak.
   record.points = {};
   record.aux = {};

@@ -26,6 +26,12 @@ struct field_type {
   int n_partitions = 1;    // partitions of the current pass
   int spare = 0;           // spare integer, untouched by the initialise operations
   int reset = 0;           // reset to 0 by users before they fill the record
+  // Number of the call within one frequency of a field computation: 1, 2, ...
+  // per partition, negated on the last partition of the last beam.
+  int call_count = 0;
+  // Medium of the field points: 0 free space; 1 medium 1 of a radiating face
+  // (its field is added); any other value medium 2 (its field is subtracted).
+  int medium_index = 0;
   std::vector<Vec3> points;
   std::vector<Vec3> aux;
   std::vector<CVec3> e;

@@ -44,4 +44,9 @@ void om_run_set_followups() {
   for (SetFollowupRoutine routine : followups) routine();
 }
 
+void om_clear_class_modules() {
+  modules.clear();
+  followups.clear();
+}
+
 }  // namespace vexil::objman

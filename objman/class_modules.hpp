@@ -39,5 +39,8 @@ using SetFollowupRoutine = void (*)();
 void om_register_set_followup(SetFollowupRoutine routine);
 // Runs the registered follow-up routines.
 void om_run_set_followups();
+// Empties the table and the follow-ups: for tests that register modules of
+// their own in place of the program's.
+void om_clear_class_modules();
 
 }  // namespace vexil::objman

@@ -9,6 +9,8 @@
 #include "basic/surface.hpp"
 #include "basic/wavelength.hpp"
 #include "objman/class_modules.hpp"
+#include "scatterers/rim.hpp"
+#include "scatterers/scatterer.hpp"
 
 namespace vexil::core {
 namespace {
@@ -24,7 +26,9 @@ TEST(MainModules, BasicClassModulesOwnTheirRootClasses) {
       {"surface", &basic::surface_message},
       {"wavelength", &basic::wavelength_message},
       {"real_variable", &basic::real_variable_message},
-      {"scatterer", nullptr},  // no module yet: foreign
+      {"scatterer", &scatterers::scatterer_message},
+      {"rim", &scatterers::rim_message},
+      {"no_such_root", nullptr},  // no module: foreign
       {"paraboloid", nullptr},  // a kind below "surface", not a root
   };
   for (const Row& row : rows) EXPECT_EQ(objman::om_class_module(row.root), row.routine) << row.root;

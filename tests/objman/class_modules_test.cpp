@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "core/messages.hpp"
-#include "objman/fnci_table.hpp"
 #include "objman/foreign_objects.hpp"
 #include "objman/message_routing.hpp"
 #include "objman/obj_table.hpp"
-#include "objman/stored_command.hpp"
 #include "registry_support.hpp"
 
 namespace vexil::objman {
@@ -36,25 +34,20 @@ int receive(int module, int obj_no, const std::string& message) {
   }
   return message == "fail" ? 1 : 0;
 }
-int mast_message(int obj_no, const std::string& message) { return receive(1, obj_no, message); }
+int model_message(int obj_no, const std::string& message) { return receive(1, obj_no, message); }
 int other_message(int obj_no, const std::string& message) { return receive(2, obj_no, message); }
 
 int followup_runs = 0;
 void followup() { ++followup_runs; }
 
-class ClassModulesTest : public ::testing::Test {
+class ClassModulesTest : public test::RegistryTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(test::load_command_classes());
-    test::show_all_messages();
-    om_initialize_base();
-    om_init_fnci_table();
+    RegistryTest::SetUp();
+    om_clear_class_modules();  // only this test's modules, not the program's
     foreign_reset_records();
-    function_reset_records();
-    fnci_init();
     received.clear();
   }
-  void TearDown() override { test::restore_messages(); }
   int create(const std::string& name, const std::string& cls) {
     int n = 0;
     core::kal_lsi_fatal_remove();
@@ -64,17 +57,17 @@ class ClassModulesTest : public ::testing::Test {
 };
 
 // The table is filled once per program; these registrations stay for the rest
-// of this test program, so every test below sees "mast" owned by mast_message.
+// of the test program (each test runs as a program of its own under ctest).
 TEST_F(ClassModulesTest, FirstRegistrationOfANameWinsAndReachesEveryClassBelowIt) {
-  ASSERT_EQ(om_register_class_module("  MAST ", &mast_message), 0);
-  EXPECT_EQ(om_register_class_module("mast", &other_message), 1);
-  EXPECT_EQ(om_class_module("mast"), &mast_message);
-  EXPECT_EQ(om_class_module("Mast"), &mast_message);
+  ASSERT_EQ(om_register_class_module("  MODEL_ROOT ", &model_message), 0);
+  EXPECT_EQ(om_register_class_module("model_root", &other_message), 1);
+  EXPECT_EQ(om_class_module("model_root"), &model_message);
+  EXPECT_EQ(om_class_module("Model_Root"), &model_message);
   EXPECT_EQ(om_register_class_module("   ", &other_message), 2);
-  EXPECT_EQ(om_register_class_module("tabulated_pattern", nullptr), 2);
-  EXPECT_EQ(om_class_module("tabulated_pattern"), nullptr);
+  EXPECT_EQ(om_register_class_module("source", nullptr), 2);
+  EXPECT_EQ(om_class_module("source"), nullptr);
 
-  const int n = create("m1", "LATTICE_MAST");
+  const int n = create("m1", "BIG_MODEL");
   ASSERT_GT(n, 0);
   int word = 0;
   om_get_status(n, word);
@@ -82,7 +75,7 @@ TEST_F(ClassModulesTest, FirstRegistrationOfANameWinsAndReachesEveryClassBelowIt
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].module, 1);
   EXPECT_EQ(received[0].message, "create");
-  EXPECT_EQ(received[0].cls, "lattice_mast");  // the class as sent, lower case, not the root
+  EXPECT_EQ(received[0].cls, "big_model");  // the class as sent, lower case, not the root
 
   std::string name, cls;
   om_get_name(n, name);
@@ -98,8 +91,8 @@ TEST_F(ClassModulesTest, FirstRegistrationOfANameWinsAndReachesEveryClassBelowIt
 }
 
 TEST_F(ClassModulesTest, RootsWithoutARoutineStayForeignAndStoredCommandsNeedNoEntry) {
-  om_register_class_module("mast", &mast_message);
-  const int n = create("pattern", "tabulated_pattern");
+  om_register_class_module("model_root", &model_message);
+  const int n = create("feed", "source");
   ASSERT_GT(n, 0);
   int word = 0;
   om_get_status(n, word);
@@ -110,7 +103,7 @@ TEST_F(ClassModulesTest, RootsWithoutARoutineStayForeignAndStoredCommandsNeedNoE
   // A lower-case 'o' is a stored command, even for a class that has a module.
   int c = 0;
   core::kal_lsi_fatal_remove();
-  om_message(c, "cmd1", "mast", "create", 'o');
+  om_message(c, "cmd1", "model_root", "create", 'o');
   EXPECT_TRUE(received.empty());
 }
 

@@ -158,8 +158,8 @@ TEST_F(ObjectFiles, QuotedFileNameWithBlank) {
 TEST_F(ObjectFiles, WriteAllReadsBackToTheSameObjects) {
   write("m.kob",
         "v1 view (shows: ref(p1))\n"
-        "p1 gadget_plot (target: ref(a))\n"
-        "p2 gadget_plot ()\n"
+        "p1 coor_sys_plot (target: ref(a))\n"
+        "p2 coor_sys_plot ()\n"
         "a gadget (next: ref(b), parts: sequence(ref(b), ref(a2)), size: 2.5)\n"
         "a2 gadget ()\n"
         "b small_gadget (next: ref(a))\n");

@@ -1,0 +1,229 @@
+// objplot/obj_plot.cpp — plot-object base class: records, create, delete, set,
+// and the dispatch to the plot-class modules.
+#include "objplot/obj_plot.hpp"
+
+#include "basic/class_support.hpp"
+#include "basic/units_constants.hpp"
+#include "core/cps.hpp"
+#include "core/messages.hpp"
+#include "core/record_store.hpp"
+#include "core/run_state.hpp"
+#include "objio/attribute_getters.hpp"
+#include "objio/common_messages.hpp"
+#include "objio/object_reader.hpp"
+#include "objman/class_levels.hpp"
+#include "objman/message_routing.hpp"
+#include "objman/obj_table.hpp"
+#include "objman/om_error.hpp"
+#include "objplot/coor_sys_plot.hpp"
+#include "plot/plot_stream.hpp"
+
+namespace vexil::objplot {
+namespace {
+
+core::RecordStore<PlotObjectRecord> records;
+
+// The plot classes this system builds, as the dispatch table knows them.
+enum class PlotClass { none, coor_sys_plot };
+PlotClass plot_class_of(const std::string& cls) {
+  if (core::trim(cls) == "coor_sys_plot") return PlotClass::coor_sys_plot;
+  return PlotClass::none;
+}
+
+int fail(int obj_no, const char* tag, const std::string& text) {
+  return plot::plot_fatal(obj_no, tag, text);
+}
+
+using basic::registry_class;
+using basic::registry_name;
+
+}  // namespace
+
+PlotObjectRecord* obj_plot_record(int slot) { return records.get(slot); }
+
+PlotObjectRecord* obj_plot_record_of(int obj_no, int& slot) {
+  slot = 0;
+  if (objman::om_get_pointer(obj_no, slot) != 0) return nullptr;
+  PlotObjectRecord* r = records.get(slot);
+  return r != nullptr && r->obj_no == obj_no ? r : nullptr;
+}
+
+int obj_plot_max_pointers() { return records.max_pointers(); }
+int set_pointer() { return records.set_pointer(); }
+int del_pointer(int slot, int& status) { return status = records.del_pointer(slot); }
+void obj_plot_reset_records() { records.clear(); }
+
+int obj_plot_message(int obj_no, const std::string& message) {
+  const std::string word = core::trim_right(basic::default_message(message));
+  const bool create = word == "create";
+  const std::string name = create ? objman::om_message_name() : registry_name(obj_no);
+  const std::string cls = create ? core::trim(objman::om_message_class()) : registry_class(obj_no);
+  int status = 1;
+  bool known = true;
+  if (create) {
+    int n = 0;
+    status = obj_plot_create(n, name, cls);
+    if (status == 0) objman::om_message_created(n);
+  } else if (word == "delete") {
+    status = obj_plot_del(obj_no, name, cls);
+  } else if (word == "set") {
+    status = obj_plot_set(obj_no, name, cls);
+  } else if (word == "default") {
+    status = obj_plot_default(obj_no, name, cls, message);
+  } else {
+    known = false;
+  }
+  if (!known || status != 0) {
+    core::internal_error = true;
+    return fail(obj_no, "OBJ_PLOT_MESSAGE", "invalid message");
+  }
+  return 0;
+}
+
+int obj_plot_create(int& obj_no, const std::string& name, const std::string& cls) {
+  const char* kTag = "OBJ_PLOT_CREATE";
+  obj_no = 0;
+  const int slot = records.set_pointer();
+  if (objman::om_new(name, cls, slot, obj_no) != 0) {
+    records.del_pointer(slot);
+    return fail(0, kTag, "Object not created");
+  }
+  PlotObjectRecord& r = *records.get(slot);
+  r.obj_no = obj_no;
+  // A create that cannot finish leaves neither the registry entry nor the record.
+  auto undo = [&](const std::string& text) {
+    fail(obj_no, kTag, text);
+    objio::object_delete(r.attributes);
+    records.del_pointer(slot);
+    objman::om_del(obj_no);
+    obj_no = 0;
+    return 1;
+  };
+  if (objio::object_structure_build(cls, objio::kTreeObject, r.attributes) != 0)
+    return undo("Object not initialised");
+  if (objman::get_object_class_path(obj_no, r.class_path) != 0)
+    return undo("Unable to set class path");
+  r.plot_status = "on ";
+  r.member_count = 0;
+  r.all_objects = true;
+  r.member_names = {"all"};
+  int status = 0;
+  switch (plot_class_of(cls)) {
+    case PlotClass::coor_sys_plot:
+      coor_plot_create(obj_no, cls, slot, status);
+      break;
+    case PlotClass::none:
+      return undo("Class name not found");
+  }
+  if (status != 0) return undo("Object not created");
+  return 0;
+}
+
+int obj_plot_del(int obj_no, const std::string& name, const std::string& cls) {
+  const char* kTag = "OBJ_PLOT_DEL";
+  int slot = 0;
+  PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
+  if (r == nullptr) return fail(obj_no, kTag, "Object pointer not found");
+  int status = 0;
+  switch (plot_class_of(cls)) {
+    case PlotClass::coor_sys_plot:
+      coor_plot_del(obj_no, cls, slot, status);
+      break;
+    case PlotClass::none:
+      return fail(obj_no, kTag, "Class name not found");
+  }
+  if (status != 0) return fail(obj_no, kTag, "Object not deleted");
+  if (objio::object_delete(r->attributes) != 0) return fail(obj_no, kTag, "Object not deleted");
+  if (records.del_pointer(slot) != 0 || objman::om_del(obj_no) != 0)
+    return fail(obj_no, kTag, "Object not deleted");
+  core::mess_log(name, cls, "Object deleted");
+  return 0;
+}
+
+int obj_plot_set(int obj_no, const std::string& name, const std::string& cls) {
+  const char* kTag = "OBJ_PLOT_SET";
+  auto set_fail = [&](const std::string& text) {
+    fail(obj_no, kTag, text);
+    objman::om_set_complete(obj_no, false);
+    return 1;
+  };
+  int slot = 0;
+  PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
+  if (r == nullptr) return set_fail("Object pointer not found");
+  if (objio::object_input(name, r->attributes) != 0) return set_fail("Object data does not exist");
+  // The automatic load plot keeps its plot status whatever the input says.
+  if (core::trim(name) != "load_plot" && objio::is_defined(r->attributes, "plot_status")) {
+    double unused = 0;
+    std::string value;
+    if (objio::get_gen_att(r->attributes, "plot_status", unused, value) != 0)
+      return set_fail("Object not set");
+    core::write_log("");
+    core::write_log(" Plot status is : " + core::trim(value));
+    const std::string word = core::to_lower(core::trim(value));
+    if (word != "on" && word != "off") return set_fail("Wrong plot status definition");
+    r->plot_status = word == "on" ? "on " : "off";
+  }
+  int status = 0;
+  switch (plot_class_of(cls)) {
+    case PlotClass::coor_sys_plot:
+      coor_plot_set(obj_no, name, cls, status);
+      break;
+    case PlotClass::none:
+      return set_fail("Incorrect class");
+  }
+  if (status != 0) return set_fail("Object not set");
+  return 0;
+}
+
+int obj_plot_default(int obj_no, const std::string& name, const std::string& cls,
+                     const std::string& message) {
+  int slot = 0;
+  PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
+  if (r == nullptr) return 1;
+  return objio::object_default_message(name, cls, message, r->attributes);
+}
+
+int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
+  const PlotObjectRecord* r = records.get(slot);
+  const int obj_no = plot::stream().obj_plot_no;
+  if (r == nullptr) {
+    status = 1;
+    return fail(obj_no, "OBJ_PLOT_GET_3D_PLOT", "Invalid class name");
+  }
+  if (r->plot_status == "off") return 0;
+  switch (plot_class_of(cls)) {
+    case PlotClass::coor_sys_plot:
+      coor_plot_get_3d_plot(slot, status);
+      break;
+    case PlotClass::none:
+      status = 1;
+      return fail(obj_no, "OBJ_PLOT_GET_3D_PLOT", "Invalid class name");
+  }
+  if (status != 0) {
+    status = 1;
+    return fail(obj_no, "OBJ_PLOT_GET_3D_PLOT", " Error in plot");
+  }
+  return 0;
+}
+
+int obj_plot_limits(const std::string& cls, int slot, bool& found, PlotBox& box, int& status) {
+  status = 0;
+  found = false;
+  const PlotObjectRecord* r = records.get(slot);
+  if (r == nullptr || r->plot_status == "off") return 0;
+  if (plot_class_of(cls) == PlotClass::coor_sys_plot) coor_plot_limits(slot, found, box, status);
+  return status;
+}
+
+bool obj_plot_all_ref(int obj_no, int& status) {
+  int slot = 0;
+  const PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
+  if (r == nullptr) {
+    status = fail(obj_no, "OBJ_PLOT_ALL_REF", "Object pointer not found");
+    return false;
+  }
+  status = 0;
+  return r->all_objects;
+}
+
+}  // namespace vexil::objplot

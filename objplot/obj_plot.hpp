@@ -1,0 +1,64 @@
+// objplot/obj_plot.hpp — base class of every plot object: the plot object
+// record (plot status, member names with the "all" rule, class data of the
+// plot class), the record table, the class's message routine and the entries
+// the plot framework uses (draw one plot object, its box, its all-objects flag).
+// The part of create, delete, set and draw that belongs to one plot class is
+// handed to that class's module by the class name.
+//
+// Main thread only.
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "objio/attribute_tree.hpp"
+
+namespace vexil::objplot {
+
+// Class data of the coordinate-system plot.
+struct CoorSysPlotRecord {
+  double axis_length = 0.0;            // metres; 0 or less: automatic
+  double relative_arrow_length = 0.1;  // arrow head length / axis length
+  double last_plot_size = 0.0;         // plot size of the last automatic length
+};
+
+struct PlotObjectRecord {
+  std::string plot_status = "on ";           // "on " or "off"
+  int member_count = 0;
+  std::vector<std::string> member_names{"all"};
+  bool all_objects = true;                   // the member list is the single "all"
+  // Class data, one reference per plot class family (filled by the class's create).
+  std::unique_ptr<CoorSysPlotRecord> coor_sys_plot;
+  int obj_no = 0;
+  std::vector<std::string> class_path;
+  objio::object_structure attributes;
+};
+
+// Box of a plot object in global coordinates: x min, x max, y min, y max, z min, z max.
+using PlotBox = std::array<double, 6>;
+
+// Message routine of the root class "obj_plot": "create", "delete", "set" and
+// the common messages; any other word or failure ends in "invalid message".
+int obj_plot_message(int obj_no, const std::string& message);
+int obj_plot_create(int& obj_no, const std::string& name, const std::string& cls);
+int obj_plot_del(int obj_no, const std::string& name, const std::string& cls);
+int obj_plot_set(int obj_no, const std::string& name, const std::string& cls);
+int obj_plot_default(int obj_no, const std::string& name, const std::string& cls,
+                     const std::string& message);
+// Draws the plot object of record slot in the current plot mode.
+int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status);
+// Box of what the plot object draws; found false when it gives none.
+int obj_plot_limits(const std::string& cls, int slot, bool& found, PlotBox& box, int& status);
+// The all-objects flag of the plot object.
+bool obj_plot_all_ref(int obj_no, int& status);
+
+// Record table: the record of a slot (nullptr when free), of an object, the slot count.
+PlotObjectRecord* obj_plot_record(int slot);
+PlotObjectRecord* obj_plot_record_of(int obj_no, int& slot);
+int obj_plot_max_pointers();
+int set_pointer();
+int del_pointer(int slot, int& status);
+void obj_plot_reset_records();  // frees every record (a new run, tests)
+
+}  // namespace vexil::objplot

@@ -1,0 +1,280 @@
+// scatterers/reflector_po_grid.cpp — the reflector's PO grid: the mesh choice
+// with its once-per-task warning, the polar ring grid of smooth rims, the
+// Cartesian grid of the rectangular rim (the centre hole carries no area), the
+// partitions, and the serration taper.
+#include "scatterers/reflector_po_grid.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "core/tasks.hpp"
+#include "fieldlib/gauss_legendre.hpp"
+#include "objman/om_error.hpp"
+#include "scatterers/reflector.hpp"
+#include "scatterers/rim.hpp"
+#include "scatterers/scat_support.hpp"
+#include "scatterers/scatterer.hpp"
+
+namespace vexil::scatterers {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// A Gauss-Legendre rule kept until its count changes.
+struct Rule {
+  int count = 0;
+  std::vector<double> nodes, weights;
+  void make(int n) {
+    if (n == count) return;
+    if (static_cast<int>(nodes.size()) < n) {
+      nodes.resize(n);
+      weights.resize(n);
+    }
+    fieldlib::grule(n, nodes.data(), weights.data());
+    count = n;
+  }
+};
+
+// The grid in preparation (one at a time, shared by all reflectors).
+struct GridState {
+  Rule radial;                  // on (-1, 1); mapped to t = (x + 1) / 2, w = W / 2 when used
+  Rule x_rule, y_rule;
+  std::vector<int> ring_points; // points per ring of the last polar set-up
+  int last_initialised = 0;     // record slot of the last set-up (0 none)
+  int shape = 0;                // rim shape code of the last set-up
+  int n_x = 0, n_y = 0;         // Cartesian counts of the last set-up
+  bool serration = false;
+  int warned_task = -1;         // task of the last centre-hole warning check
+  bool warning_armed = true;
+};
+GridState state;
+
+// Partitions of N points with at most capacity points each (one empty partition for N = 0).
+void partition_bounds(std::int64_t n, PoGridData& grid) {
+  const std::int64_t m = grid.capacity;
+  const std::int64_t p = n <= m ? 1 : (n - 1) / m + 1;
+  grid.n_points = n;
+  grid.n_partitions = p;
+  grid.bounds.assign(static_cast<std::size_t>(p), {1, 0});
+  for (std::int64_t j = 1; j <= p; ++j)
+    grid.bounds[j - 1] = {(j - 1) * m + 1, std::min(j * m, n)};
+}
+
+void store(PoGridData& grid, std::int64_t at, double x, double y, const std::array<double, 6>& s,
+           double w) {
+  grid.x[at] = x;
+  grid.y[at] = y;
+  grid.z[at] = s[0];
+  grid.nx[at] = -s[1] * w;
+  grid.ny[at] = -s[2] * w;
+  grid.nz[at] = w;
+}
+
+int grid_fail(int obj_no, const char* text, bool internal = false) {
+  return scat_fail(obj_no, "REFLECTOR_PO_GRID_SIMPLE", text, internal);
+}
+
+// Points of partition k of the polar grid.
+int polar_partition(int obj_no, const ReflectorRecord& refl, std::int64_t first, std::int64_t last,
+                    PoGridData& grid) {
+  std::array<double, 2> centre{};
+  if (get_centre(refl.rim_no, centre) != 0) return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
+  const double a = refl.centre_hole_radius;
+  std::int64_t g = 0;
+  bool fresh = true;
+  for (std::size_t i = 0; i < state.ring_points.size() && g < last; ++i) {
+    const int m = state.ring_points[i];
+    if (g + m < first) {
+      g += m;
+      continue;
+    }
+    const double t = 0.5 * (state.radial.nodes[i] + 1.0), w_ring = 0.5 * state.radial.weights[i];
+    const double dphi = 2.0 * kPi / m;
+    for (int j = 1; j <= m && g < last; ++j) {
+      if (++g < first) continue;
+      const double phi = (j - 1) * dphi;
+      double rho = 0.0, r1 = 0.0, r2 = 0.0;
+      if (rim_calc(refl.rim_no, phi, 0, !fresh, rho, r1, r2) != 0)
+        return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
+      if (a > 0.0 && a >= rho)
+        return grid_fail(obj_no, "Reflector centre hole must be smaller than the reflector rim");
+      const double r = a + t * (rho - a);
+      const double w = w_ring * dphi * (rho - a) * r;
+      const double x = centre[0] + r * std::cos(phi), y = centre[1] + r * std::sin(phi);
+      std::array<double, 6> s{};
+      if (reflector_calc(obj_no, x, y, 1, !fresh, s) != 0)
+        return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
+      fresh = false;
+      store(grid, g - first, x, y, s, w);
+    }
+  }
+  return 0;
+}
+
+// Points of partition k of the Cartesian grid over the rectangle. Points inside
+// the centre hole carry no area, so the PO sum leaves the hole out.
+int cartesian_partition(int obj_no, const ReflectorRecord& refl, std::int64_t first,
+                        std::int64_t last, PoGridData& grid) {
+  std::array<double, 2> centre{};
+  double theta = 0.0, half_a = 0.0, half_b = 0.0, r1 = 0.0, r2 = 0.0;
+  if (get_centre(refl.rim_no, centre) != 0 || get_rotation(refl.rim_no, theta) != 0 ||
+      rim_calc(refl.rim_no, theta, 0, false, half_a, r1, r2) != 0 ||
+      rim_calc(refl.rim_no, theta + kPi / 2, 0, true, half_b, r1, r2) != 0)
+    return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
+  const double c = std::cos(theta), s = std::sin(theta);
+  for (std::int64_t g = first; g <= last; ++g) {
+    const std::int64_t i = (g - 1) / state.n_y, j = (g - 1) % state.n_y;
+    const double xi = state.x_rule.nodes[i], eta = state.y_rule.nodes[j];
+    const double x = centre[0] + c * half_a * xi - s * half_b * eta;
+    const double y = centre[1] + s * half_a * xi + c * half_b * eta;
+    double w = half_a * half_b * state.x_rule.weights[i] * state.y_rule.weights[j];
+    const double dx = x - centre[0], dy = y - centre[1];
+    if (dx * dx + dy * dy < refl.centre_hole_radius_sq) w = 0.0;
+    std::array<double, 6> values{};
+    if (reflector_calc(obj_no, x, y, 1, g != first, values) != 0)
+      return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
+    store(grid, g - first, x, y, values, w);
+  }
+  return 0;
+}
+
+// Tapers the weights of the partition's points between the serration rim and the rim.
+int serration_taper(int obj_no, const ReflectorRecord& refl, std::int64_t count, PoGridData& grid) {
+  std::array<double, 2> centre{};
+  if (get_centre(refl.rim_no, centre) != 0)
+    return scat_fail(obj_no, "REFLECTOR_PO_GRID", "Error in REFLECTOR_PO_GRID");
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double dx = grid.x[i] - centre[0], dy = grid.y[i] - centre[1];
+    const double rho = std::hypot(dx, dy);
+    if (rho == 0.0) continue;
+    const double phi = std::atan2(dy, dx);
+    double rho_s = 0.0, rho_r = 0.0, r1 = 0.0, r2 = 0.0;
+    if (rim_calc(refl.serration_rim_no, phi, 0, false, rho_s, r1, r2) != 0)
+      return scat_fail(obj_no, "REFLECTOR_PO_GRID", objman::error_mess, true);
+    if (rho < rho_s) continue;
+    if (rim_calc(refl.rim_no, phi, 0, false, rho_r, r1, r2) != 0)
+      return scat_fail(obj_no, "REFLECTOR_PO_GRID", objman::error_mess, true);
+    if (!(rho_r > rho_s))
+      return scat_fail(obj_no, "REFLECTOR_PO_GRID", "Serration rim is not an inner rim");
+    double f = (rho_r - rho) / (rho_r - rho_s);
+    if (refl.serration_taper == "cosine") f = 0.5 + 0.5 * std::cos(kPi - f * kPi);
+    grid.nx[i] *= f;
+    grid.ny[i] *= f;
+    grid.nz[i] *= f;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int reflector_mesh_type(int slot, int& shape, int& mesh_kind, bool warn) {
+  const char* tag = "REFLECTOR_MESH_TYPE";
+  ScattererRecord* sc = nullptr;
+  const ReflectorRecord* refl = reflector_make_current(slot, &sc);
+  const int obj_no = sc == nullptr ? 0 : sc->obj_no;
+  if (refl == nullptr) return scat_fail(obj_no, tag, "Illegal class name", true);
+  int status = 0;
+  shape = rim_get_shape(refl->rim_no, status);
+  if (status == 0 && (shape == 6 || shape == 7)) rim_no_breaks(refl->rim_no, status);
+  if (status != 0) return scat_fail(obj_no, tag, objman::error_mess);
+  if (warn) {
+    const int task = core::get_time_task_no();
+    if (task != state.warned_task) {
+      state.warned_task = task;
+      state.warning_armed = true;
+    }
+    if (state.warning_armed && (shape == 4 || shape == 5) && refl->centre_hole_radius > 0.0) {
+      objman::error_mess_add_lines = {
+          "when a centre hole is present and the reflector rim is either",
+          "rectangular or triangular. The centre hole is now automatically taken",
+          "into account. Therefore, if you manually subtract the PO contribution",
+          "from the hole, please remove this command."};
+      objman::om_error(obj_no, tag, "WARNING",
+                       "Starting from version 9.7.01 the PO calculation method is changed");
+      state.warning_armed = false;
+    }
+  }
+  set_advanced_mesh(false);
+  mesh_kind = 0;
+  return 0;
+}
+
+int reflector_po_grid(int slot, int po1, int po2, std::int64_t partition, PoGridData& grid) {
+  const char* tag = "REFLECTOR_PO_GRID";
+  ScattererRecord* sc = nullptr;
+  const ReflectorRecord* refl = reflector_make_current(slot, &sc);
+  const int obj_no = sc == nullptr ? 0 : sc->obj_no;
+  if (refl == nullptr) return scat_fail(obj_no, tag, "Error in REFLECTOR_PO_GRID", true);
+  if (partition == 0) {
+    state.serration = refl->serration_rim_no != 0;
+    if (state.serration) {
+      std::array<double, 2> a{}, b{};
+      if (get_centre(refl->serration_rim_no, a) != 0 || get_centre(refl->rim_no, b) != 0)
+        return scat_fail(obj_no, tag, "Error in REFLECTOR_PO_GRID");
+      if (a[0] != b[0] || a[1] != b[1])
+        return scat_fail(obj_no, tag, "Serration rim centre must be equal to rim centre");
+    }
+    int shape = 0, mesh_kind = 0;
+    if (reflector_mesh_type(slot, shape, mesh_kind, !grid.advanced_mesh) != 0)
+      return scat_fail(obj_no, tag, objman::error_mess);
+    return reflector_po_grid_simple(slot, shape, po1, po2, 0, grid);
+  }
+  if (reflector_po_grid_simple(slot, state.shape, po1, po2, partition, grid) != 0) return 1;
+  if (!state.serration) return 0;
+  return serration_taper(obj_no, *refl, grid.count(partition), grid);
+}
+
+int reflector_po_grid_simple(int slot, int shape, int po1, int po2, std::int64_t partition,
+                             PoGridData& grid) {
+  ScattererRecord* sc = nullptr;
+  const ReflectorRecord* refl = reflector_make_current(slot, &sc);
+  const int obj_no = sc == nullptr ? 0 : sc->obj_no;
+  if (refl == nullptr) return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID", true);
+  if (partition == 0) {
+    // Partitions need room for at least one point.
+    if (grid.capacity < 1) return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID", true);
+    std::int64_t n = 0;
+    if (shape == kRectangularRim) {
+      state.x_rule.make(po1);
+      state.y_rule.make(po2);
+      state.n_x = po1;
+      state.n_y = po2;
+      n = static_cast<std::int64_t>(po1) * po2;
+    } else {
+      state.radial.make(po1);
+      RimLimits limits;
+      bool fresh = false;
+      if (rim_limits(refl->rim_no, limits, fresh) != 0) return 1;
+      const double a = refl->centre_hole_radius;
+      const int c = std::max(po2 - 10, 0);
+      state.ring_points.assign(static_cast<std::size_t>(std::max(po1, 0)), 0);
+      for (int i = 0; i < po1; ++i) {
+        if (po2 == 0) continue;
+        const double t = 0.5 * (state.radial.nodes[i] + 1.0);
+        state.ring_points[i] =
+            static_cast<int>(std::lround(std::sqrt(t + (1.0 - t) * a / limits.r_max) * c)) + 10;
+        n += state.ring_points[i];
+      }
+    }
+    partition_bounds(n, grid);
+    state.shape = shape;
+    state.last_initialised = slot;
+    return 0;
+  }
+  if (slot != state.last_initialised || partition < 1 ||
+      partition > static_cast<std::int64_t>(grid.bounds.size()))
+    return grid_fail(obj_no, "Not initialized with partition=0", true);
+  const std::int64_t first = grid.bounds[partition - 1][0], last = grid.bounds[partition - 1][1];
+  // The caller's arrays must hold the partition: nothing is written beyond them.
+  if (last - first + 1 > static_cast<std::int64_t>(grid.x.size()) ||
+      grid.nz.size() < grid.x.size())
+    return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID", true);
+  if (state.shape == kRectangularRim) return cartesian_partition(obj_no, *refl, first, last, grid);
+  return polar_partition(obj_no, *refl, first, last, grid);
+}
+
+void reflector_po_grid_reset() { state = GridState{}; }
+
+}  // namespace vexil::scatterers

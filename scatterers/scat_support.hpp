@@ -1,0 +1,24 @@
+// scatterers/scat_support.hpp — small helpers the scatterer and rim modules
+// share: the FATAL report of a routine through the registry's message buffer,
+// the echo-line number form, and the lower-case class path of an object.
+// Main thread only (they write the registry's shared buffer and the result file).
+#pragma once
+#include <string>
+#include <vector>
+
+namespace vexil::scatterers {
+
+// error_mess := text; with internal the internal-error flag is raised first; one
+// FATAL of routine tag about the object. Returns 1 (the failing status).
+int scat_fail(int obj_no, const char* tag, const std::string& text, bool internal = false);
+// Name and class (lower case) of the message being routed; outside the routing
+// (a direct call) those of the object's table entry.
+void message_object(int obj_no, std::string& name, std::string& cls);
+// A number of an echo line: G14.6 with its trailing blanks removed.
+std::string echo_number(double v);
+// The object's class names from the root down, trimmed and in lower case; 1 on failure.
+int class_path_of(int obj_no, std::vector<std::string>& path);
+// Level-n name (1-based) of a class path, blank when the path is shorter.
+const std::string& level_of(const std::vector<std::string>& path, int n);
+
+}  // namespace vexil::scatterers

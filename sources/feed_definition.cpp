@@ -1,0 +1,239 @@
+// sources/feed_definition.cpp — the feed-definition level: its record, the
+// common attributes far_forced and ground_plane, the kind table and dispatch.
+#include "sources/feed_definition.hpp"
+
+#include <cmath>
+
+#include "basic/class_support.hpp"
+#include "basic/units_constants.hpp"
+#include "basic/wavelength_queries.hpp"
+#include "core/cps.hpp"
+#include "core/messages.hpp"
+#include "objio/attribute_getters.hpp"
+#include "objman/class_levels.hpp"
+#include "objman/om_error.hpp"
+#include "sources/feed.hpp"
+#include "sources/source.hpp"
+#include "sources/standard_feed.hpp"
+
+namespace vexil::sources {
+
+FeedDefRecord::FeedDefRecord() = default;
+FeedDefRecord::~FeedDefRecord() = default;
+
+namespace {
+
+// Kind code of the latest evaluation that was not a repeat (shared by all feeds).
+int before = 0;
+
+int fatal(int obj_no, const char* tag, const std::string& text) {
+  basic::report_fatal(obj_no, tag, text);
+  return 1;
+}
+
+// Feed record and slot of a feed object.
+FeedRecord* feed_of(int obj_no, int& slot) {
+  SourceRecord* source = source_record_of(obj_no, slot);
+  return source != nullptr && source->feed_data ? source->feed_data.get() : nullptr;
+}
+
+std::string read_word(objio::object_structure& tree, const char* attribute, int& status) {
+  double unused = 0.0;
+  std::string word;
+  status = objio::get_gen_att(tree, attribute, unused, word);
+  return word;
+}
+
+}  // namespace
+
+int report_pattern_fault(int obj_no, const PatternFault& fault) {
+  return fatal(obj_no, fault.tag != nullptr ? fault.tag : "FEED_DEFINITION_CALC",
+               fault.text != nullptr ? fault.text : "No field calculated");
+}
+
+FeedDefRecord* feed_def_record_of(int obj_no) {
+  int slot = 0;
+  FeedRecord* feed = feed_of(obj_no, slot);
+  return feed != nullptr ? feed->feed_def.get() : nullptr;
+}
+
+int feed_kind_code(const std::string& cls) {
+  static const struct { const char* name; int code; } table[] = {
+      {"tabulated_pattern", 1}, {"tabulated_swe_coefficients", 2}, {"rectangular_horn", 3},
+      {"conical_horn", 4}, {"potter_horn", 4}, {"fundamental_mode_circular_waveguide", 4},
+      {"hexagonal_horn", 5}, {"simple_tapered_pattern", 6}, {"microstrip_feed", 7},
+      {"helix", 8}, {"spiral_feed", 9}, {"cardioid_pattern", 10}, {"half_wave_dipole", 11},
+      {"gaussian_beam_pattern", 12}, {"gaussian_beam", 12}, {"elliptical_pattern", 13},
+      {"hertzian_dipole", 14}, {"hybrid_mode_conical_horn", 15}};
+  const std::string name = core::trim(cls);
+  for (const auto& row : table)
+    if (name == row.name) return row.code;
+  return 0;
+}
+
+int feed_definition_message(int obj_no, const std::string& name, const std::string& cls,
+                            const std::string& message) {
+  (void)name;
+  (void)cls;
+  std::string level3;
+  if (objman::get_object_level_name(obj_no, 3, level3) != 0 || core::trim(level3) != "feed_definition") {
+    return fatal(obj_no, "FEED_DEFINITION_MESSAGE", "Illegal class name");
+  }
+  (void)basic::default_message(message);
+  return fatal(obj_no, "FEED_DEFINITION_MESSAGE", "invalid message");
+}
+
+int feed_definition_create(int obj_no, const std::string& name, const std::string& cls) {
+  int slot = 0;
+  FeedRecord* feed = feed_of(obj_no, slot);
+  if (feed == nullptr) return fatal(obj_no, "FEED_DEFINITION_CREATE", "Illegal class name");
+  feed->feed_def = std::make_unique<FeedDefRecord>();
+  add_feed_swe_coef(feed->feed_def->store, 0, 1);  // the placeholder node
+  if (feed_kind_code(cls) != kKindStandard) {
+    feed->feed_def.reset();
+    return fatal(obj_no, "FEED_DEFINITION_CREATE", "Class name not found");
+  }
+  if (standard_feed_create(obj_no, name, cls, slot) != 0) {
+    feed->feed_def.reset();
+    return fatal(obj_no, "FEED_DEFINITION_CREATE", "Object not created");
+  }
+  return 0;
+}
+
+int feed_definition_del(int obj_no, const std::string& cls) {
+  int slot = 0;
+  FeedRecord* feed = feed_of(obj_no, slot);
+  if (feed == nullptr || !feed->feed_def) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object pointer not found");
+  if (feed_kind_code(cls) != kKindStandard) return fatal(obj_no, "FEED_DEFINITION_DEL", "Class name not found");
+  if (standard_feed_del(obj_no, cls, slot) != 0) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object not deleted");
+  feed->feed_def.reset();
+  return 0;
+}
+
+int feed_definition_set(int obj_no, const std::string& name, const std::string& cls) {
+  core::mess_log(name, cls, "Definition of common feed attributes");
+  int slot = 0;
+  FeedRecord* feed = feed_of(obj_no, slot);
+  SourceRecord* source = source_record_at(slot);
+  if (feed == nullptr || !feed->feed_def || source == nullptr) {
+    return fatal(obj_no, "FEED_DEFINITION_SET", "Object number does not exist");
+  }
+  FeedDefRecord& def = *feed->feed_def;
+  objio::object_structure& tree = source->attributes;
+  int status = 0;
+  bool swe = false;
+  if (objio::is_defined(tree, "far_forced")) {
+    std::string word = read_word(tree, "far_forced", status);
+    if (status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
+    core::write_log(" ");
+    core::write_log(" Forced far field is : " + core::trim(word));
+    word = core::to_lower(core::trim(word));
+    if (word != "on" && word != "off" && word != "swe" && word != "nar") {
+      return fatal(obj_no, "FEED_DEFINITION_SET", "Wrong far_forced definition");
+    }
+    swe = word == "swe";
+    def.far_forced = swe ? "on" : word;
+  }
+  def.expansion_requested = swe;
+  if (feed_kind_code(cls) != kKindStandard) return fatal(obj_no, "FEED_DEFINITION_SET", "Class name not found");
+  if (standard_feed_set(obj_no, name, cls, slot) != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
+  if (objio::is_defined(tree, "ground_plane")) {
+    std::string word = read_word(tree, "ground_plane", status);
+    if (status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
+    core::write_log(" ");
+    core::write_log(" Ground plane is : " + core::trim(word));
+    core::write_log(" ");
+    word = core::to_lower(core::trim(word));
+    if (word == "on") {
+      core::write_log("Feed element is mounted in infinite ground plane");
+    } else if (word == "off") {
+      core::write_log("Feed element is not mounted in ground plane");
+    } else {
+      return fatal(obj_no, "FEED_DEFINITION_SET", "Wrong ground plane definition");
+    }
+    def.ground_plane = word;
+  }
+  def.theta_max = def.ground_plane == "on" ? kThetaMaxGround : kThetaMaxFree;
+  def.coef_freq_obj = 0;
+  def.coef_freq_index = 0;
+  clear_feed_swe_coef(def.store);
+  def.coefficients_valid = false;
+  // The pattern's power is normalised over its radiating range, which the
+  // ground plane read after the kind's attributes may just have changed.
+  if (standard_feed_renormalise(obj_no, slot) != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
+  return 0;
+}
+
+int feed_def_calc(int obj_no, const std::string& cls, int freq_obj, int freq_index, double kr,
+                  double theta, double phi, int near_far, int eh, bool repeat, std::complex<double> e[3],
+                  std::complex<double> h[3], PatternFault& fault) {
+  (void)freq_obj;
+  (void)freq_index;
+  (void)kr;
+  (void)near_far;
+  if (!repeat) {
+    const int code = feed_kind_code(cls);
+    if (code == 0) return fault.set("FEED_DEF_CALC", "Invalid class name");
+    before = code;
+  }
+  switch (before) {
+    case kKindStandard:
+      if (standard_feed_calc(obj_no, cls, theta, phi, eh, repeat, e, h, fault) != 0) {
+        return fault.set("FEED_DEF_CALC", "No field calculated");
+      }
+      return 0;
+    default:
+      return fault.set("FEED_DEF_CALC", "Invalid BEFORE code");
+  }
+}
+
+int feed_def_phase_centre(int obj_no, int freq_obj, int freq_index, core::Vec3& point) {
+  (void)freq_obj;
+  (void)freq_index;
+  std::string cls;
+  if (objman::om_get_class(obj_no, cls) != 0) return fatal(obj_no, "FEED_DEF_PHASE_CENTRE", "Class name not found.");
+  if (core::trim(cls) == "gaussian_beam") return fatal(obj_no, "FEED_DEF_PHASE_CENTRE", "Centre not found.");
+  point = {0.0, 0.0, 0.0};
+  return 0;
+}
+
+void feed_def_plot_limits(int slot, bool& found, double box[6]) {
+  (void)slot;
+  (void)box;
+  found = false;
+}
+
+double feed_aperture_diameter(int obj_no, int freq_obj, int freq_index, int& status) {
+  status = 0;
+  const FeedDefRecord* def = feed_def_record_of(obj_no);
+  if (def == nullptr) {
+    status = fatal(obj_no, "FEED_APERTURE_DIAMETER", "Object number does not exist");
+    return 0.0;
+  }
+  const double d = def->aperture_diameter;
+  const double w = def->diameter_wavelengths;
+  if (d < 0.0 && !(w > 0.0)) return d;
+  int query = 0;
+  const double lambda = basic::wavelen_val(freq_obj, freq_index, query);
+  if (query != 0) return d;  // the query reported; the diameter stays as given
+  return d >= 0.0 ? std::max(d, lambda) : w * lambda;
+}
+
+int feed_def_get_max_mn(int obj_no, int& status) {
+  status = 0;
+  const FeedDefRecord* def = feed_def_record_of(obj_no);
+  if (def == nullptr) {
+    status = fatal(obj_no, "FEED_DEF_GET_MAX_MN", "Illegal class name");
+    return 0;
+  }
+  return std::max(def->coef.mmax, def->coef.nmax);
+}
+
+int feed_def_get_swe_coef(int obj_no, const SweCoef*& coef) {
+  const FeedDefRecord* def = feed_def_record_of(obj_no);
+  if (def == nullptr) return fatal(obj_no, "FEED_DEF_GET_SWE_COEF", "Illegal class name");
+  coef = &def->coef;
+  return 0;
+}
+
+}  // namespace vexil::sources

@@ -1,0 +1,93 @@
+// sources/feed_definition.hpp — the feed definition (level 3 of a feed's class
+// path): the attributes all pattern kinds share, the expansion state, the kind
+// table and the dispatch of one pattern evaluation to the kind.
+//
+// create, delete, set and the queries are main-thread only. feed_def_calc with
+// repeat true reads only what the latest call with repeat false resolved and
+// is safe inside the feed-field loop; it never reports: a failure comes back
+// as a PatternFault for the caller to report (after the loop, on the main thread).
+#pragma once
+#include <complex>
+#include <memory>
+#include <string>
+
+#include "core/vectors.hpp"
+#include "sources/swe_coef_store.hpp"
+
+namespace vexil::sources {
+
+struct StanRecord;
+
+// What failed in a pattern evaluation: routine tag and text (static strings).
+struct PatternFault {
+  const char* tag = nullptr;
+  const char* text = nullptr;
+  // Keeps the first (innermost) failure; returns status 1 for the caller.
+  int set(const char* t, const char* x) {
+    if (tag == nullptr) {
+      tag = t;
+      text = x;
+    }
+    return 1;
+  }
+};
+// Reports a fault FATAL on the object (main thread); returns 1.
+int report_pattern_fault(int obj_no, const PatternFault& fault);
+
+// Pattern evaluation codes.
+inline constexpr int kNearField = 1;
+inline constexpr int kFarField = 2;
+
+// Kind codes of the kind table.
+inline constexpr int kKindConical = 4;
+inline constexpr int kKindStandard = 6;
+inline constexpr int kKindGaussian = 12;
+inline constexpr int kKindHertzian = 14;
+
+// theta_max with and without the ground plane (1.00001 pi/2 and 1.00001 pi).
+inline constexpr double kThetaMaxGround = 1.5708120347581647;
+inline constexpr double kThetaMaxFree = 3.1416240695163293;
+
+struct FeedDefRecord {
+  double theta_max = 6.283185307179586;   // |theta| beyond it gives zero field
+  double aperture_diameter = -1.0;        // m; -1 not given
+  double diameter_wavelengths = -1.0;     // -1 not given
+  std::string far_forced = "off";         // on, off, nar
+  std::string ground_plane = "off";       // on, off
+  bool frequency_dependent = true;
+  bool expansion_requested = false;       // far_forced "swe"
+  bool coefficients_valid = false;
+  int coef_freq_obj = 0;                  // keys of the set in use
+  int coef_freq_index = 0;
+  SweCoef coef;                           // set in use
+  SweCoefStore store;
+  std::unique_ptr<StanRecord> stan;       // simple tapered pattern
+  FeedDefRecord();
+  ~FeedDefRecord();
+};
+
+// Refuses every word ("invalid message").
+int feed_definition_message(int obj_no, const std::string& name, const std::string& cls,
+                            const std::string& message);
+int feed_definition_create(int obj_no, const std::string& name, const std::string& cls);
+int feed_definition_del(int obj_no, const std::string& cls);
+// "far_forced", the kind's attributes, "ground_plane"; theta_max; expansion reset.
+int feed_definition_set(int obj_no, const std::string& name, const std::string& cls);
+// Kind code of a class name (0: not in the table).
+int feed_kind_code(const std::string& cls);
+// E, H as (r, theta, phi) components in the feed's frame. With repeat false the
+// class is looked up in the table and kept for the calls with repeat true.
+int feed_def_calc(int obj_no, const std::string& cls, int freq_obj, int freq_index, double kr,
+                  double theta, double phi, int near_far, int eh, bool repeat, std::complex<double> e[3],
+                  std::complex<double> h[3], PatternFault& fault);
+int feed_def_phase_centre(int obj_no, int freq_obj, int freq_index, core::Vec3& point);
+void feed_def_plot_limits(int slot, bool& found, double box[6]);
+// max(D, lambda) for a given diameter D, w lambda for a diameter in wavelengths w, else -1.
+double feed_aperture_diameter(int obj_no, int freq_obj, int freq_index, int& status);
+int feed_def_get_max_mn(int obj_no, int& status);
+int feed_def_get_swe_coef(int obj_no, const SweCoef*& coef);
+
+// Feed-definition record of a feed object (nullptr when it has none).
+FeedDefRecord* feed_def_record_of(int obj_no);
+
+}  // namespace vexil::sources

@@ -1,0 +1,66 @@
+// sources/source_input.cpp — reference and factor attributes of the source kinds.
+#include "sources/source_input.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "basic/class_support.hpp"
+#include "core/cps.hpp"
+#include "core/fortran_format.hpp"
+#include "core/messages.hpp"
+#include "objio/attribute_getters.hpp"
+#include "objman/obj_table.hpp"
+
+namespace vexil::sources {
+
+namespace {
+constexpr double kDegree = 0.017453292519943295;
+}
+
+std::complex<double> source_factor_value(double db, double phase_deg) {
+  const double amplitude = std::pow(10.0, db / 20.0);
+  return {amplitude * std::cos(phase_deg * kDegree), amplitude * std::sin(phase_deg * kDegree)};
+}
+
+int read_source_reference(SourceRecord& record, const std::string& attribute,
+                          const std::string& label, const std::string& unknown_text,
+                          bool echo_first, int& number, std::string& reason) {
+  double unused = 0.0;
+  std::string name;
+  if (objio::get_gen_att(record.attributes, attribute, unused, name) != 0) {
+    reason = "Error returned from subroutine";
+    return 1;
+  }
+  name = core::trim(name);
+  if (echo_first) core::write_log(label + name);
+  int n = 0;
+  if (objman::om_get_no_create(name, n) != 0) {
+    reason = unknown_text + basic::registry_name(record.obj_no);
+    return 1;
+  }
+  if (n == 0) {
+    reason = "Missing value in attribute \"" + attribute + "\".";
+    return 1;
+  }
+  number = n;
+  if (!echo_first) core::write_log(label + name);
+  return 0;
+}
+
+int read_source_factor(SourceRecord& record, const std::string& phase_label, std::string& reason) {
+  std::vector<double> values;
+  std::vector<std::string> texts;
+  int count = 0;
+  if (objio::get_seq_att(record.attributes, "factor", values, texts, count) != 0 || count < 2) {
+    reason = "Error returned from subroutine";
+    return 1;
+  }
+  core::write_log(" Factor amplitude : " + core::trim_right(core::fmt_f(values[0], 10, 4)) + " dB");
+  core::write_log(phase_label + core::trim_right(core::fmt_f(values[1], 10, 4)) + " deg");
+  record.factor_db = values[0];
+  record.factor_phase = values[1];
+  record.factor = source_factor_value(values[0], values[1]);
+  return 0;
+}
+
+}  // namespace vexil::sources

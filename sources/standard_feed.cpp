@@ -1,0 +1,321 @@
+// sources/standard_feed.cpp — the simple tapered pattern kind: its attributes,
+// the power normalisation by Romberg integration, and the pattern itself.
+#include "sources/standard_feed.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "basic/class_support.hpp"
+#include "core/cps.hpp"
+#include "core/fortran_format.hpp"
+#include "core/messages.hpp"
+#include "objio/attribute_getters.hpp"
+#include "objman/obj_table.hpp"
+#include "objman/om_error.hpp"
+#include "sources/feed.hpp"
+#include "sources/source.hpp"
+#include "sources/swe_coef_store.hpp"
+
+namespace vexil::sources {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kDegree = 0.017453292519943295;
+constexpr char kClass[] = "simple_tapered_pattern";
+// 0.368 in single precision: the diameter (in wavelengths) of a feed whose taper
+// is -1 dB at sin(theta_t) = 0.368.
+constexpr double kDiameterFactor = 0.36800000071525574;
+// Amplitude exponents (log10) at or below this give exact zeros, not denormals.
+constexpr double kSmallestExponent = -30.0;
+
+// The pattern the latest resolving evaluation (or create / set) worked on.
+const StanRecord* current_stan = nullptr;
+const FeedDefRecord* current_def = nullptr;
+
+int polarisation_code(const std::string& word) {
+  if (word == "linear_x") return 1;
+  if (word == "linear_y") return 2;
+  if (word == "rhc") return 3;
+  if (word == "lhc") return 4;
+  return 0;
+}
+
+std::string g14(double v) { return core::trim_right(core::fmt_g(v, 14, 6)); }
+
+FeedDefRecord* def_of_slot(int slot) {
+  SourceRecord* source = source_record_at(slot);
+  if (source == nullptr || !source->feed_data || !source->feed_data->feed_def) return nullptr;
+  return source->feed_data->feed_def.get();
+}
+
+// Upper limit of the normalisation integral.
+double normalisation_limit(const FeedDefRecord& def, const StanRecord& stan) {
+  const double theta_t = stan.taper_angle * kDegree;
+  const double t_max = std::max(stan.taper_zx, stan.taper_zy);
+  // A pattern that does not fall off radiates over the whole radiating range.
+  if (t_max >= 0.0) return std::min(kPi, def.theta_max);
+  return std::min(kPi, theta_t * std::sqrt(-40.0 / t_max));
+}
+
+// Norm, half exponents and diameter of a complete pattern.
+int normalise(int obj_no, FeedDefRecord& def, StanRecord& stan, std::string& reason) {
+  const double theta_t = stan.taper_angle * kDegree;
+  const double limit = normalisation_limit(def, stan);
+  const double fzx = stan.taper_zx / (10.0 * theta_t * theta_t);
+  const double fzy = stan.taper_zy / (10.0 * theta_t * theta_t);
+  double previous = 0.0, integral = 0.0;
+  int levels = 0;
+  if (rmbg([fzx, fzy](double t) { return standard_feed_pow(t, fzx, fzy); }, 0.0, limit, 1e-4, 10,
+           4, false, previous, integral, levels) != 0) {
+    objman::om_error(obj_no, "STANDARD_FEED_SET", "WARNING", "The power normalisation may be inaccurate");
+  }
+  const double p = integral * (1.0 + std::norm(stan.cross_polar_factor));
+  if (stan.polarisation_code == 1 || stan.polarisation_code == 2) {
+    stan.norm = 2.0 / std::sqrt(p);
+  } else if (stan.polarisation_code == 3 || stan.polarisation_code == 4) {
+    stan.norm = std::sqrt(2.0 / p);
+  } else {
+    reason = "Wrong polarisation definition";
+    return 1;
+  }
+  stan.half_fzx = fzx / 2.0;
+  stan.half_fzy = fzy / 2.0;
+  stan.normalised_theta_max = limit;
+  def.diameter_wavelengths = 1.0;
+  const double t_min = std::min(stan.taper_zx, stan.taper_zy);
+  if (t_min < 0.0 && std::sin(theta_t) > 0.0) {
+    def.diameter_wavelengths = kDiameterFactor * std::sqrt(-t_min) / std::sin(theta_t);
+  }
+  stan.normalisation_due = false;
+  return 0;
+}
+
+// Two values of a sequence attribute.
+int read_pair(objio::object_structure& tree, const char* attribute, double& first, double& second) {
+  std::vector<double> values;
+  std::vector<std::string> texts;
+  int count = 0;
+  if (objio::get_seq_att(tree, attribute, values, texts, count) != 0 || count < 2) return 1;
+  first = values[0];
+  second = values[1];
+  return 0;
+}
+
+int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, StanRecord& stan,
+              std::string& reason) {
+  objio::object_structure& tree = source.attributes;
+  if (objio::is_defined(tree, "taper_angle")) {
+    stan.taper_angle_given = false;
+    double value = 0.0;
+    std::string unused;
+    if (objio::get_gen_att(tree, "taper_angle", value, unused) != 0) {
+      reason = "Object not set";
+      return 1;
+    }
+    core::write_log(" ");
+    core::write_log(" Taper angle :" + g14(value) + " degrees");
+    if (!(value > 0.0)) {
+      reason = "Taper angle must be greater than zero in object: ";
+      return 1;
+    }
+    if (!(value < 180.0)) {
+      reason = "Taper angle must be lesser than 180 in object: ";
+      return 1;
+    }
+    stan.taper_angle = value;
+    stan.taper_angle_given = true;
+    stan.normalisation_due = true;
+  }
+  if (objio::is_defined(tree, "taper")) {
+    stan.taper_given = false;
+    double zx = 0.0, zy = 0.0;
+    if (read_pair(tree, "taper", zx, zy) != 0) {
+      reason = "Object not set";
+      return 1;
+    }
+    core::write_log(" ");
+    core::write_log(" Taper compared to on-axis level in :");
+    core::write_log("   zx-plane :" + g14(zx) + " dB");
+    core::write_log("   zy-plane :" + g14(zy) + " dB");
+    stan.taper_zx = zx;
+    stan.taper_zy = zy;
+    stan.normalisation_due = true;
+    stan.taper_given = true;
+  }
+  if (objio::is_defined(tree, "polarisation")) {
+    double unused = 0.0;
+    std::string word;
+    if (objio::get_gen_att(tree, "polarisation", unused, word) != 0) {
+      reason = "Object not set";
+      return 1;
+    }
+    core::write_log(" ");
+    core::write_log(" The principal polarisation is : " + core::trim(word));
+    word = core::to_lower(core::trim(word));
+    if (polarisation_code(word) == 0) {
+      reason = "Wrong polarisation definition";
+      return 1;
+    }
+    stan.polarisation = word.substr(0, 8);
+    stan.polarisation_code = polarisation_code(stan.polarisation);
+    stan.normalisation_due = true;
+  }
+  if (objio::is_defined(tree, "cross_polar")) {
+    double level = 0.0, phase = 0.0;
+    if (read_pair(tree, "cross_polar", level, phase) != 0) {
+      reason = "Object not set";
+      return 1;
+    }
+    core::write_log(" ");
+    core::write_log(" Relative generated cross-polar field-");
+    core::write_log("   level :" + g14(level) + " dB");
+    core::write_log("   phase :" + g14(phase) + " degrees");
+    if (level > -600.0) {
+      const double a = std::pow(10.0, level / 20.0);
+      stan.cross_polar_factor = {a * std::cos(phase * kDegree), a * std::sin(phase * kDegree)};
+    } else {
+      stan.cross_polar_factor = 0.0;
+    }
+    stan.cross_polar_level = level;
+    stan.cross_polar_phase = phase;
+    stan.normalisation_due = true;
+  }
+  const bool complete = stan.taper_angle_given && stan.taper_given && source.frequency != 0 &&
+                        source.coor_sys != 0;
+  if (complete && stan.normalisation_due && normalise(obj_no, def, stan, reason) != 0) return 1;
+  if (objman::om_set_complete(obj_no, complete) != 0) {
+    reason = complete ? "Not able to set object status as complete."
+                      : "Not able to set object status as incomplete.";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+double standard_feed_pow(double theta, double fzx, double fzy) {
+  return (std::pow(10.0, fzy * theta * theta) + std::pow(10.0, fzx * theta * theta)) * std::sin(theta);
+}
+
+int standard_feed_create(int obj_no, const std::string& name, const std::string& cls, int slot) {
+  FeedDefRecord* def = def_of_slot(slot);
+  if (core::trim(cls) != kClass || def == nullptr) {
+    basic::report_fatal(obj_no, "STANDARD_FEED_CREATE", "Incorrect class");
+    return 1;
+  }
+  def->stan = std::make_unique<StanRecord>();
+  current_stan = def->stan.get();
+  current_def = def;
+  core::mess_log(name, cls, "Object created");
+  return 0;
+}
+
+int standard_feed_del(int obj_no, const std::string& cls, int slot) {
+  if (core::trim(cls) != kClass) {
+    basic::report_fatal(obj_no, "STANDARD_FEED_DEL", "Incorrect class");
+    return 1;
+  }
+  FeedDefRecord* def = def_of_slot(slot);
+  if (def == nullptr || !def->stan) {
+    basic::report_fatal(obj_no, "STANDARD_FEED_DEL", "Object not deleted");
+    return 1;
+  }
+  if (current_stan == def->stan.get()) current_stan = nullptr;
+  if (current_def == def) current_def = nullptr;
+  def->stan.reset();
+  return 0;
+}
+
+int standard_feed_set(int obj_no, const std::string& name, const std::string& cls, int slot) {
+  std::string reason = "Incorrect class";
+  SourceRecord* source = source_record_at(slot);
+  FeedDefRecord* def = def_of_slot(slot);
+  if (core::trim(cls) == kClass && source != nullptr && def != nullptr && def->stan) {
+    core::mess_log(name, cls, "Definition of feed");
+    current_stan = def->stan.get();
+    current_def = def;
+    if (set_steps(obj_no, *source, *def, *def->stan, reason) == 0) return 0;
+  }
+  basic::report_fatal(obj_no, "STANDARD_FEED_SET", reason);
+  objman::om_set_complete(obj_no, false);
+  return 1;
+}
+
+int standard_feed_renormalise(int obj_no, int slot) {
+  SourceRecord* source = source_record_at(slot);
+  FeedDefRecord* def = def_of_slot(slot);
+  if (source == nullptr || def == nullptr || !def->stan) return 0;
+  StanRecord& stan = *def->stan;
+  bool complete = false;
+  objman::om_is_complete(obj_no, complete);
+  if (!complete || normalisation_limit(*def, stan) == stan.normalised_theta_max) return 0;
+  std::string reason;
+  if (normalise(obj_no, *def, stan, reason) != 0) {
+    basic::report_fatal(obj_no, "STANDARD_FEED_SET", reason);
+    return 1;
+  }
+  return 0;
+}
+
+int standard_feed_sample(int& n_theta, int& n_phi) {
+  // The feed definition the module handles point to; the pattern holds only the
+  // azimuthal orders +-1.
+  const double diameter = current_def != nullptr ? current_def->diameter_wavelengths : 1.0;
+  n_theta = swe_coef_max_n_mode(diameter / 2.0) + 1;
+  n_phi = 4;
+  return 0;
+}
+
+int standard_feed_calc(int obj_no, const std::string& cls, double theta, double phi, int eh,
+                       bool repeat, std::complex<double> e[3], std::complex<double> h[3],
+                       PatternFault& fault) {
+  if (!repeat) {
+    if (core::trim(cls) != kClass) return fault.set("STANDARD_FEED_CALC", "Invalid object in input");
+    int slot = 0;
+    SourceRecord* source = source_record_of(obj_no, slot);
+    FeedDefRecord* def = def_of_slot(slot);
+    if (source == nullptr || def == nullptr || !def->stan) {
+      return fault.set("STANDARD_FEED_CALC", "Object number does not exist");
+    }
+    current_stan = def->stan.get();
+    current_def = def;
+  }
+  const StanRecord& s = *current_stan;
+  const double t2 = theta * theta;
+  const double xzx = s.half_fzx * t2, xzy = s.half_fzy * t2;
+  const double a_zx = xzx > kSmallestExponent ? s.norm * std::pow(10.0, xzx) : 0.0;
+  const double a_zy = xzy > kSmallestExponent ? s.norm * std::pow(10.0, xzy) : 0.0;
+  const double c = std::cos(phi), sn = std::sin(phi);
+  const std::complex<double> x = s.cross_polar_factor;
+  const std::complex<double> j(0.0, 1.0);
+  switch (s.polarisation_code) {
+    case 1:
+      e[1] = a_zx * (c + x * sn);
+      e[2] = a_zy * (x * c - sn);
+      break;
+    case 2:
+      e[1] = a_zy * (sn + x * c);
+      e[2] = a_zx * (c - x * sn);
+      break;
+    case 3:
+      e[1] = a_zx * c * (1.0 + x) - j * a_zy * sn * (1.0 - x);
+      e[2] = -a_zy * sn * (1.0 + x) - j * a_zx * c * (1.0 - x);
+      break;
+    case 4:
+      e[1] = a_zx * c * (1.0 + x) + j * a_zy * sn * (1.0 - x);
+      e[2] = -a_zy * sn * (1.0 + x) + j * a_zx * c * (1.0 - x);
+      break;
+    default:
+      return fault.set("STANDARD_FEED_CALC", "Wrong polarisation definition");
+  }
+  e[0] = 0.0;
+  if (eh != 1) {
+    h[0] = 0.0;
+    h[1] = -e[2];
+    h[2] = e[1];
+  }
+  return 0;
+}
+
+}  // namespace vexil::sources

@@ -1,0 +1,86 @@
+// tests/plot/plot_support.hpp — set-up of the plot-stream tests: a fresh stream,
+// the kernel's class definitions and registry for coordinate systems, a plot
+// file on a real unit, an answer sink that keeps every append apart, and the
+// message streams captured.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "basic/basic_support.hpp"
+#include "core/answer_sink.hpp"
+
+namespace vexil::plot::test {
+
+// Keeps each append as its own piece (so chunk sizes can be checked).
+class RecordingSink : public core::BufferAnswerSink {
+ public:
+  int write(const void* data, std::size_t n) override {
+    const int st = BufferAnswerSink::write(data, n);
+    if (st == 0) appends.push_back(n);
+    return st;
+  }
+  std::vector<std::size_t> appends;
+};
+
+// Little-endian 32-bit words of a byte buffer, read as integers or reals.
+struct Words {
+  explicit Words(const std::vector<char>& bytes, std::size_t from = 0);
+  std::int32_t i(std::size_t k) const;
+  float f(std::size_t k) const;
+  std::size_t size() const { return w.size(); }
+  std::vector<std::uint32_t> w;
+};
+
+// A front-end vertex record (pen, flag, position, colour).
+struct VertexRecord {
+  int pen = 0, flag = 0;
+  std::array<float, 3> p{}, rgb{};
+};
+// The bytes as a sequence of vertex records (32 bytes each).
+std::vector<VertexRecord> vertex_records(const std::vector<char>& bytes);
+// Positions of the vertex lines of a text plot file (label lines skipped)
+// with their pens.
+struct FileVertex {
+  std::array<double, 3> p{};
+  int pen = 0, flag = 0;
+};
+std::vector<FileVertex> file_vertices(const std::vector<std::string>& lines);
+
+// Objects read from object-file text, commands and messages, as the
+// class-module tests of basic/ do them.
+using basic::test::load_objects;
+using basic::test::number_of;
+using basic::test::run_command;
+using basic::test::send;
+std::string read_text_file(const std::string& path);
+std::vector<std::string> lines_of(const std::string& text);
+
+class PlotTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+  // Opens a plot file (formatted text) as the stream's file; its path.
+  std::string open_plot_file();
+  // Closes the plot file and returns its lines.
+  std::vector<std::string> close_plot_file();
+  // Front-end mode on with the recording sink.
+  void front_end(bool on = true);
+  std::string log_text();                 // log file text so far
+  std::string result_text();              // result file text so far
+  int fatal_count();                      // FATAL reports ("ERROR:" lines) in the log so far
+
+  RecordingSink sink;
+  std::string plot_path;
+  std::FILE* term_ = nullptr;
+  std::FILE* log_ = nullptr;
+  std::FILE* result_ = nullptr;
+};
+
+}  // namespace vexil::plot::test

@@ -1,0 +1,37 @@
+// tests/sources/sources_support.cpp — the class-module harness of tests/basic
+// compiled into the source tests, and the source set-up on top of it.
+#include "sources_support.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "basic/basic_support.cpp"  // the shared harness itself, not a copy
+#include "classdef/idl_query.hpp"
+#include "sources/source.hpp"
+
+namespace vexil::sources::test {
+
+fieldlib::field_type make_record(int n, int near_far, int n_aux) {
+  fieldlib::field_type r;
+  fieldlib::field_type_allocate(r, n, n_aux > 0);
+  r.n_points = n;
+  r.near_far_flag = near_far;
+  r.n_aux = n_aux;
+  r.e_h = 3;
+  return r;
+}
+
+void SourcesTest::SetUpTestSuite() {
+  std::ifstream in(std::string(VEXIL_TEST_DATA) + "/sources/data/source_test_classes.idl");
+  std::stringstream extra;
+  extra << in.rdbuf();
+  ASSERT_EQ(classdef::idl_parse_string(basic::test::basic_class_definitions() + extra.str()), 0);
+}
+
+void SourcesTest::SetUp() {
+  BasicTest::SetUp();
+  source_reset_records();
+  source_fail_create_after(0);
+}
+
+}  // namespace vexil::sources::test

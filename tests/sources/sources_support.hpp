@@ -1,0 +1,31 @@
+// tests/sources/sources_support.hpp — set-up of the source tests: the class-module
+// harness of tests/basic (kernel classes, registry, object loading, captures)
+// with fresh source records, field records for the tests and the analytic
+// constants the checks use.
+#pragma once
+#include <complex>
+#include <string>
+
+#include "basic/basic_support.hpp"
+#include "fieldlib/field_record.hpp"
+
+namespace vexil::sources::test {
+
+using basic::test::load_objects;
+using basic::test::number_of;
+using basic::test::send;
+
+inline constexpr double kTwoPi = 6.283185307179586;
+inline constexpr double kLight = 299792458.0;
+
+// A record of n points with E and H cleared: near/far code, E/H code 3, aux
+// vectors when n_aux > 0.
+fieldlib::field_type make_record(int n, int near_far, int n_aux = 0);
+
+class SourcesTest : public basic::test::BasicTest {
+ protected:
+  static void SetUpTestSuite();  // kernel classes plus tests/sources/data/source_test_classes.idl
+  void SetUp() override;
+};
+
+}  // namespace vexil::sources::test
