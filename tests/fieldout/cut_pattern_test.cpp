@@ -203,6 +203,27 @@ TEST_F(CutPattern, FeedPatternWrittenByGetField) {
   }
 }
 
+TEST_F(CutPattern, ReaderWarningsAndStoredCodes) {
+  cut("pat", "start: 0, end: 180, np: 37", "start: 0, end: 90, np: 2");
+  cut("tgt", "start: 0, end: 180, np: 37", "start: 0, end: 90, np: 2");
+  // The second stored cut lies 1e-6 deg off the target's and has its
+  // polarisation code written negative: a warning, and the cut is used.
+  stored("pat", 0, 5, 37, {0, 90.000001});
+  std::string text = read_text(dir_ / "pat.cut");
+  const std::string second = safe_write(0, 5, 37, 90.000001, 3, 1, 2);
+  text.replace(text.find(second), second.size(), safe_write(0, 5, 37, 90.000001, -3, 1, 2));
+  std::ofstream(path("pat.cut")) << text;
+  ASSERT_EQ(run("tgt", "pat", C(1, 0), "get"), 0) << terminal();
+  EXPECT_THAT(terminal(), HasSubstr("Different cuts in file"));
+  EXPECT_NEAR(std::abs(values("tgt")[1][4][0] - co(20, 90.000001)), 0.0, 1e-9);
+  // A pattern object written as EDX cannot be read.
+  field_storage_record_at(slot_of("pat"))->format_code = kFormatEdx;
+  EXPECT_EQ(run("tgt", "pat", C(1, 0), "get"), 1);
+  const std::string out = terminal();
+  EXPECT_THAT(out, HasSubstr("EDI formatted files can not be used in get_pattern"));
+  EXPECT_EQ(core::kal_unit_of_file(path("pat.cut")), -1);
+}
+
 TEST_F(CutPattern, CombiningWords) {
   cut("pat", "start: 0, end: 180, np: 37", "start: 0, end: 90, np: 2");
   stored("pat", 0, 5, 37, {0, 90});
