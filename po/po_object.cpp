@@ -5,7 +5,21 @@
 #include <algorithm>
 #include <memory>
 
+#include <filesystem>
+
 #include "basic/class_support.hpp"
+#include "basic/coor_sys.hpp"
+#include "basic/wavelength_queries.hpp"
+#include "core/file_units.hpp"
+#include "core/output_file_summary.hpp"
+#include "core/tasks.hpp"
+#include "core/temp_files.hpp"
+#include "objman/obj_table.hpp"
+#include "po/block_timer_guard.hpp"
+#include "po/current_file.hpp"
+#include "po/get_currents_run.hpp"
+#include "scatterers/reflector_limits.hpp"
+#include "sources/source_interface.hpp"
 #include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "objio/attribute_getters.hpp"
@@ -197,20 +211,224 @@ int po_set(int slot) {
 }
 
 int po_get_cur_init(int slot) {
-  // The set-up of the integration points joins with the currents computation;
-  // until then the po data keep the values of their creation.
-  (void)slot;
+  sources::SourceRecord* source = sources::source_record_at(slot);
+  CurrentRecord* current = current_record_at(slot);
+  const int obj_no = source != nullptr ? source->obj_no : 0;
+  auto fail = [obj_no](const std::string& text) {
+    fatal(obj_no, "PO_GET_CUR_INIT", text);
+    return 1;
+  };
+  if (source == nullptr || current == nullptr || source->n_levels < 3 || source->class_path[2] != "po") {
+    return fail("Illegal class name");
+  }
+  if (source->n_levels < 4) return fail("Not able to initialize data for PO calculation.");
+  if (level4(*source) == kSingleFace && standard_po_get_cur_init(slot) != 0) {
+    return fail("Error in subroutine");
+  }
+  if (current->po_data && current->po_data->n_ptd_gaps >= 1 && current->po_data->normal_count != 1) {
+    return fail("Gap-calculation is only allowed for open scatterers");
+  }
   return 0;
 }
 
-int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bool trial) {
-  (void)n_sources;
-  (void)sources;
-  (void)trial;
-  sources::SourceRecord* source = sources::source_record_at(slot);
-  fatal(source != nullptr ? source->obj_no : 0, "PO_GET_CURRENTS",
-        "The computation of PO currents is not available in this build");
+namespace {
+
+constexpr const char* kRunTag = "PO_GET_CURRENTS";
+constexpr double kFourPi = 12.566370614359172;
+
+// The file of a run in the making: written beside its target and put in its
+// place only when the run succeeded, so a failed run leaves the previous
+// currents intact.
+std::string partial_name(const std::string& target) { return target + ".partial"; }
+
+int run_fatal(int obj_no, const std::string& text) {
+  fatal(obj_no, kRunTag, text);
   return 1;
+}
+
+int run_body(CurrentsRun& run, bool& file_open) {
+  const int obj_no = run.obj_no;
+  CurrentsWork& w = currents_work();
+  CurrentRecord& cur = *run.current;
+  PoClassData& data = *run.po_data;
+  std::string cls;
+  if (objman::om_get_class(obj_no, cls) != 0) return run_fatal(obj_no, "Illegal class name");
+  run.object_class = core::trim(cls);
+  new_currents = true;
+  ray_new_currents = true;
+  if (!w.allocated) {
+    fieldlib::field_type_allocate(w.record, kSizePo, true);
+    w.record.e.clear();
+    w.record.e_h = 2;
+    w.allocated = true;
+  }
+  w.record.near_far_flag = 1;
+  w.record.n_aux = 1;
+  w.record.reset = 0;
+  run.scatterer_class = " ";
+  if (cur.scatterer >= 1) {
+    std::string scls;
+    if (objman::om_get_class(cur.scatterer, scls) != 0) return run_fatal(obj_no, "Illegal class name");
+    run.scatterer_class = core::trim(scls);
+  }
+  const std::string class4 = level4(*run.source);
+  int ptd_max = 0;
+  for (int c : data.ptd_counts) ptd_max = std::max(ptd_max, c);
+  if (data.n_ptd_edges >= 1 && data.special_materials && ptd_max >= 1) {
+    if (cur.method == kMethodPtd) {
+      return run_fatal(obj_no, "PTD is not allowed when special materials are present on the scatterer");
+    }
+    if (cur.method == kMethodPoPlusPtd) {
+      objman::om_error(obj_no, kRunTag, "WARNING",
+                       "PTD is not allowed when special materials are present on the scatterer, only PO is used.");
+      cur.method = kMethodPo;
+    }
+  }
+  if (data.n_ptd_edges >= 1 && ptd_max >= 1 && scatterers::reflector_any_serrations(cur.scatterer)) {
+    return run_fatal(obj_no, "PTD is not allowed when the reflector has serrations");
+  }
+  // Points to compute?
+  int po_max = 0;
+  for (int f = 0; f < cur.face_count && 2 * f + 1 < static_cast<int>(data.po_counts.size()); ++f) {
+    po_max = std::max({po_max, data.po_count(f, 0), data.po_count(f, 1)});
+  }
+  const bool po_points = (cur.method == kMethodPo || cur.method == kMethodPoPlusPtd) && cur.face_count >= 1 && po_max >= 1;
+  const bool ptd_points = (cur.method == kMethodPtd || cur.method == kMethodPoPlusPtd) &&
+                          (cur.ptd_part == 0 || cur.ptd_part == 1) && data.n_ptd_edges >= 1 && ptd_max >= 1;
+  if (!run.trial && !po_points && !ptd_points) {
+    objman::error_mess_add_lines = {"Please enable the automatic convergence procedure in the Get Currents",
+                                    "command or check if the source produces zero field everywhere."};
+    objman::om_error(obj_no, kRunTag, "WARNING", "No currents calculated (The number of PO/PTD points is zero).");
+  }
+  run.global_frame = run.source->coor_sys == 0;
+  if (!run.global_frame && basic::coor_global(run.source->coor_sys, run.frame) != 0) {
+    return run_fatal(obj_no, "Error in subroutine. Not able to get currents");
+  }
+  if (input_source_info(run) != 0) return 1;
+  int status = 0;
+  run.n_freq = basic::freq_n(run.freq_obj, status);
+  if (status != 0 || run.n_freq < 0) return run_fatal(obj_no, "Error in subroutine. Not able to get currents");
+  CurFile& cf = w.cf;
+  cf = CurFile{};
+  cf.wave_nos.assign(static_cast<std::size_t>(run.n_freq), 0.0);
+  for (int i = 1; i <= run.n_freq; ++i) {
+    cf.wave_nos[static_cast<std::size_t>(i - 1)] = basic::wavenum_val(run.freq_obj, i, status);
+    if (status != 0) return run_fatal(obj_no, "Error in subroutine. Not able to get currents");
+  }
+  cf.write_flag = true;
+  cf.n_freq = run.n_freq;
+  cf.n_beams = run.n_beams;
+  cf.face_nos.assign(cur.face_list.begin(), cur.face_list.begin() + std::min<std::size_t>(cur.face_list.size(),
+                                                                                            static_cast<std::size_t>(std::max(cur.face_count, 0))));
+  cf.edge_nos = data.edge_list;
+  cf.gap_nos.assign(static_cast<std::size_t>(std::max(data.n_ptd_gaps, 0)), 0);
+  const bool po_method = cur.method == kMethodPo || cur.method == kMethodPoPlusPtd;
+  const bool ptd_method = cur.method == kMethodPtd || cur.method == kMethodPoPlusPtd;
+  cf.n_po_faces = po_method ? cur.face_count : 0;
+  cf.n_ptd_edges = ptd_method && (cur.ptd_part == 0 || cur.ptd_part == 1) ? data.n_ptd_edges : 0;
+  cf.n_ptd_gaps = ptd_method && (cur.ptd_part == 0 || cur.ptd_part == 2) ? data.n_ptd_gaps : 0;
+  // PTD edge currents are computed by the edge-current step, which this build lacks.
+  int cf_ptd_max = 0;
+  for (int e = 0; e < cf.n_ptd_edges && e < static_cast<int>(data.ptd_counts.size()); ++e) {
+    cf_ptd_max = std::max(cf_ptd_max, data.ptd_counts[static_cast<std::size_t>(e)]);
+  }
+  if (cf_ptd_max >= 1) return run_fatal(obj_no, "PTD edge currents are not available in this build");
+  cf.n_ptd_edges = 0;  // edges without points get no blocks
+  // The header goes to the partial file; the object keeps its target name.
+  const std::string target = core::trim(cur.currents_file);
+  cur.currents_file = partial_name(target);
+  const int header = current_file_header(obj_no, run.slot, cf, true);
+  cur.currents_file = target;
+  if (header != 0) return run_fatal(obj_no, "Error in subroutine. Not able to get currents");
+  file_open = true;
+  if (cf.n_po_faces >= 1) {
+    w.incident_power_faces.assign(static_cast<std::size_t>(run.n_freq) * run.n_beams * cf.n_po_faces, 0.0);
+    run.incident_power = false;
+  }
+  if (!run.trial) core::task_write();
+  core::time_concat_dyn_out_short(run.n_freq, "$ No. of frequencies:");
+  data.face_kind = class4 == "po_general" ? "general" : "standard";
+  for (int i = 1; i <= run.n_freq; ++i) {
+    BlockTimerGuard freq_block(1, i, run.n_freq, "Freq.");
+    run.freq_index = i;
+    run.k = cf.wave_nos[static_cast<std::size_t>(i - 1)];
+    w.record.wave_number = run.k;
+    run.power_norm = run.k * run.k / kFourPi;
+    core::time_concat_dyn_out_short(run.n_beams, "$ No. of beams: ");
+    for (int j = 1; j <= run.n_beams; ++j) {
+      BlockTimerGuard beam_block(1, j, run.n_beams, "Beams");
+      run.beam_index = j;
+      for (int s = 0; s < run.n_sources; ++s) {
+        if (!w.ray_output[static_cast<std::size_t>(s)]) continue;
+        w.n_rays[static_cast<std::size_t>(s)] = 0;
+        if (sources::get_no_rays(run.sources[static_cast<std::size_t>(s)], i, j, w.n_rays[static_cast<std::size_t>(s)]) != 0) {
+          return run_fatal(obj_no, "Error in subroutine. Not able to get currents");
+        }
+      }
+      if (po_method && cf.n_po_faces != 0) {
+        BlockTimerGuard faces_block(1, 1, 1, "PO faces");
+        run.grid_kind = class4 == "po_general" ? "general" : "face";
+        if (po_surface_currents(run) != 0) return run_fatal(obj_no, "Error in subroutine. Not able to get currents");
+      }
+    }
+  }
+  core::time_end();
+  if (run.incident_power) write_incident_power(run, run.n_freq, run.n_beams, cf.n_po_faces, cf.n_ptd_gaps);
+  w.incident_power_faces.assign(1, 0.0);
+  return 0;
+}
+
+}  // namespace
+
+int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bool trial) {
+  CurrentsRun run;
+  run.slot = slot;
+  run.source = sources::source_record_at(slot);
+  run.current = current_record_at(slot);
+  run.obj_no = run.source != nullptr ? run.source->obj_no : 0;
+  if (run.source == nullptr || run.current == nullptr || !run.current->po_data ||
+      run.source->n_levels < 3 || run.source->class_path[2] != "po") {
+    return run_fatal(run.obj_no, "Illegal class name");
+  }
+  run.po_data = run.current->po_data.get();
+  run.n_sources = std::max(0, std::min(n_sources, static_cast<int>(sources.size())));
+  run.sources.assign(sources.begin(), sources.begin() + run.n_sources);
+  run.trial = trial;
+  run.power_requested = !trial;  // every run that is not a convergence trial reports its power
+  CurrentRecord& cur = *run.current;
+  // A blank name: a temporary file, created exclusively, so no file of the user is reused.
+  if (core::trim(cur.currents_file).empty()) {
+    std::string name;
+    if (core::get_t_file_name(name, false) != 0) return run_fatal(run.obj_no, "Error in subroutine. Not able to get currents");
+    cur.currents_file = name;
+  }
+  const std::string target = core::trim(cur.currents_file);
+  bool file_open = false;
+  const int status = run_body(run, file_open);
+  CurFile& cf = currents_work().cf;
+  if (file_open) {
+    core::kal_close(cf.unit_write);
+    cf.unit_write = 0;
+  }
+  cf.wave_nos.clear();
+  std::error_code ec;
+  if (status != 0) {
+    if (file_open) std::filesystem::remove(partial_name(target), ec);
+    return 1;
+  }
+  if (core::is_t_file_name(target)) {
+    // A temporary file keeps its identity, by which the end of the run deletes it.
+    std::filesystem::copy_file(partial_name(target), target, std::filesystem::copy_options::overwrite_existing, ec);
+    std::error_code ignored;
+    std::filesystem::remove(partial_name(target), ignored);
+  } else {
+    std::filesystem::rename(partial_name(target), target, ec);
+  }
+  if (ec) return run_fatal(run.obj_no, "Error in opening file for writing: " + target);
+  if (!trial && core::write_output_file_summary()) {
+    core::add_to_output_file_summary(core::ofs_currents_standard, core::ofs_bin, run.obj_no, target);
+  }
+  return 0;
 }
 
 }  // namespace vexil::po

@@ -245,8 +245,7 @@ TEST_F(CurrentFile, WriterStoresTheNameWithItsLength) {
     CurFile cf;
     cf.write_flag = true;
     // The header takes the registry's name; an unnamed writer is the same object renamed.
-    if (!row.name.empty()) ASSERT_EQ(objman::om_set_name(obj_, row.name), 0);
-    else ASSERT_EQ(objman::om_set_name(obj_, " "), 0);
+    ASSERT_EQ(objman::om_set_name(obj_, row.name.empty() ? std::string(" ") : row.name), 0);
     ASSERT_EQ(current_file_header(obj_, slot_, cf), 0) << terminal();
     core::kal_close(cf.unit_write);
     const std::string bytes = file_bytes();
@@ -332,7 +331,11 @@ std::string packed_version(int version) {
   } else {
     p.ch("face", 32);
     for (int v : {1, 4, 5}) p.i4(v);
-    if (version >= 93) p.i8(1); else p.i4(1);
+    if (version >= 93) {
+      p.i8(1);
+    } else {
+      p.i4(1);
+    }
     p.i4(2);
     if (version >= 92) for (int c = 0; c < 4; ++c) p.c16({0.5, 0.25 * c});
     if (version >= 93) {
@@ -381,7 +384,9 @@ TEST_F(CurrentFile, EveryReadableVersionReadsWithItsDefaults) {
     const std::string bytes = packed_version(row.version);
     if (row.version == 80) v80_size = bytes.size();
     // One PTD point with one element: a V8.1 file is 8 + 16 bytes longer than V8.0.
-    if (row.version == 81) EXPECT_EQ(bytes.size(), v80_size + 8 + 16);
+    if (row.version == 81) {
+      EXPECT_EQ(bytes.size(), v80_size + 8 + 16);
+    }
     write_file(bytes);
     CurFile cf = reader(1);
     ASSERT_EQ(current_file_header(obj_, slot_, cf), 0) << row.version << terminal();
@@ -403,7 +408,9 @@ TEST_F(CurrentFile, EveryReadableVersionReadsWithItsDefaults) {
     EXPECT_EQ(cf.last, 2);
     EXPECT_EQ(rec.points[1], position(2)) << row.version;
     EXPECT_EQ(rec.h[1], electric(2)) << row.version;
-    if (row.normals) EXPECT_EQ(rec.aux[1], normal(2)) << row.version;
+    if (row.normals) {
+      EXPECT_EQ(rec.aux[1], normal(2)) << row.version;
+    }
     scatterers::PtdPoint pts;
     pts.allocate(1);
     PtdElem el;

@@ -134,7 +134,7 @@ TEST_F(PoObjects, LevelFourClassesWithoutAModuleAreNotCreated) {
   EXPECT_THAT(terminal(), HasSubstr("Illegal class name"));
 }
 
-TEST_F(PoObjects, CompositeCurrentsListTheSourcesAndStopAtTheComputation) {
+TEST_F(PoObjects, CompositeCurrentsListTheSourcesAndRun) {
   ASSERT_EQ(load_objects("pw plane_wave(frequency: ref(f10), coor_sys: ref(cs), aperture_radius: 1 m)\n"
                          "pw2 plane_wave(frequency: ref(f10), coor_sys: ref(cs), aperture_radius: 1 m)\n"
                          "p po_single_face_scatterer(frequency: ref(f10), scatterer: ref(refl), method: po)"),
@@ -142,16 +142,17 @@ TEST_F(PoObjects, CompositeCurrentsListTheSourcesAndStopAtTheComputation) {
       << terminal();
   terminal();
   result();
-  EXPECT_EQ(run_command("p get_composite_currents(source: sequence(ref(pw2), ref(pw)))"), 1);
+  // No grid counts yet: the run warns and writes an empty face block.
+  EXPECT_EQ(run_command("p get_composite_currents(source: sequence(ref(pw2), ref(pw)))"), 0) << terminal();
   const std::string out = result();
   const auto first = out.find(" Source : pw2\n");
   const auto second = out.find(" Source : pw\n");
   ASSERT_NE(first, std::string::npos) << out;
   ASSERT_NE(second, std::string::npos) << out;
   EXPECT_LT(first, second);
-  const std::string t = terminal();
-  EXPECT_THAT(t, HasSubstr("is not available in this build"));
-  EXPECT_THAT(t, HasSubstr("The 'get_composite_currents' command failed due to errors."));
+  EXPECT_THAT(out, HasSubstr(" Spill-over:   200.0000 dB"));
+  EXPECT_THAT(terminal(), HasSubstr("No currents calculated (The number of PO/PTD points is zero)."));
+  // The convergence that "get_currents" runs is not built yet.
   EXPECT_EQ(run_command("p get_currents(source: sequence(ref(pw)))"), 1);
   EXPECT_THAT(terminal(), HasSubstr("is not available in this build"));
 }

@@ -1,8 +1,8 @@
 // End-to-end runs of vexil9 with PO objects: an object file with a reflector, a
 // frequency and PO objects gives the golden echo lines; a method with blanks is
 // refused with exit status 1; an object with a scatterer but no frequency is
-// incomplete without an error (the golden run holds one); the commands that
-// compute currents answer that they are not available yet, status 1.
+// incomplete without an error (the golden run holds one); "get_composite_currents"
+// on a focus-fed paraboloid gives the golden task lines.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,20 +48,32 @@ TEST_F(PoRun, MethodWithBlanksIsRefused) {
   EXPECT_TRUE(contains(r.out, "Invalid specification of attribute method")) << r.out;
 }
 
-TEST_F(PoRun, ComputingCommandsAreNotAvailableYet) {
-  // Without the incomplete object, which would stop every command of the run.
-  std::string kob = read_file(data_ / "po_objects.kob");
-  kob = kob.substr(0, kob.find("later  po_single_face_scatterer"));
-  kob += "pw plane_wave(frequency: ref(freq), coor_sys: ref(cs), aperture_radius: 1 m)\n";
-  const RunResult r = run(kob, "command object po_only get_composite_currents (source: sequence(ref(pw)))\n");
+TEST_F(PoRun, CompositeCurrentsOfAFocusFedParaboloid) {
+  // Without grid counts (the convergence sets them) no point is computed: the
+  // zero-points warning, a power of 1e-20 and a spill-over of 200 dB.
+  folder_.write("po.kob", read_file(data_ / "po_currents.kob"));
+  folder_.write("run.cmf", "files read all po.kob\n"
+                           "command object po_main get_composite_currents (source: sequence(ref(feed)))\nquit\n");
+  const RunResult r = run_vexil({"run.cmf"}, folder_.path());
   ASSERT_FALSE(r.timed_out);
-  EXPECT_FALSE(contains(r.out, "incomplete objects")) << r.out;
-  EXPECT_TRUE(contains(r.out, "is not available in this build")) << r.out;
-  EXPECT_TRUE(contains(r.out, "The 'get_composite_currents' command failed due to errors.")) << r.out;
-  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+  EXPECT_TRUE(contains(r.out, " WARNING: Message from object po_main:\n"
+                              " No currents calculated (The number of PO/PTD points is zero).\n"
+                              " Please enable the automatic convergence procedure in the Get Currents\n"
+                              " command or check if the source produces zero field everywhere.\n"))
+      << r.out;
   const std::string out = folder_.read("vexil.out");
-  EXPECT_TRUE(contains(out, "----- TASK No. 1 -----")) << out;
-  EXPECT_TRUE(contains(out, " Source : pw\n")) << out;
+  EXPECT_TRUE(contains(out, " ----- TASK No. 1 -----")) << out;
+  const auto from = out.find(" po_main get_composite_currents");
+  const auto to = out.find(" ----- END OF TASKS");
+  ASSERT_NE(from, std::string::npos) << out;
+  ASSERT_NE(to, std::string::npos) << out;
+  EXPECT_EQ(out.substr(from, to - from), read_file(data_ / "po_currents.golden"));
+  // The temporary currents file is gone at the end of the run.
+  for (const auto& entry : fs::directory_iterator(folder_.path())) {
+    EXPECT_NE(entry.path().filename().string().rfind("tmp_", 0), 0u) << entry.path();
+  }
 }
 
 }  // namespace
