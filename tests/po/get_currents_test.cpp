@@ -369,5 +369,63 @@ TEST_F(GetCurrents, SourceChecks) {
   }
 }
 
+TEST_F(GetCurrents, SpillOverOfAFocusFedParaboloidAgainstTheFeedPattern) {
+  // Paraboloid f = 1 m, rim radius 1 m (f/D = 0.5, rim angle 2 atan(1/2)), the
+  // feed at the focus looking at the vertex with -12 dB at the rim angle.
+  const double theta0 = 2.0 * std::atan(0.5);
+  ASSERT_EQ(load_objects("feed_cs coor_sys(origin: struct(x: 0 m, y: 0 m, z: 1 m), "
+                         "x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))\n"
+                         "feed simple_tapered_pattern(frequency: ref(f10), coor_sys: ref(feed_cs), "
+                         "taper_angle: 53.13010235415598, taper: sequence(-12, -12))\n"
+                         "pf po_single_face_scatterer(frequency: ref(f10), scatterer: ref(refl), method: po)\n"),
+            0)
+      << terminal();
+  current("pf").currents_file = path_.string();
+  current("pf").po_data->po_counts = {120, 160};
+  result();
+  ASSERT_EQ(run("pf", {"feed"}), 0) << terminal();
+  const std::string out = result();
+  const std::string tag = " Relative power hitting scatterer:    ";
+  const auto at = out.find(tag);
+  ASSERT_NE(at, std::string::npos) << out;
+  const double hit = std::stod(out.substr(at + tag.size(), 20));
+  // The feed's power inside the rim cone against its whole power, by a midpoint
+  // rule over its far field on the sphere about its axis (-z): theta split at
+  // the rim angle, phi uniform (the pattern is a low-order trigonometric
+  // polynomial in phi, for which the uniform rule is exact).
+  const int n_phi = 32, n_theta = 1500;
+  auto power = [&](double t_from, double t_to) {
+    fieldlib::field_type r;
+    fieldlib::field_type_allocate(r, n_theta * n_phi);
+    r.n_points = n_theta * n_phi;
+    r.near_far_flag = 2;
+    r.e_h = 1;
+    const double dt = (t_to - t_from) / n_theta;
+    for (int i = 0; i < n_theta; ++i) {
+      const double t = t_from + (i + 0.5) * dt;
+      for (int j = 0; j < n_phi; ++j) {
+        const double ph = kTwoPi * j / n_phi;
+        r.points[i * n_phi + j] = {std::sin(t) * std::cos(ph), std::sin(t) * std::sin(ph), -std::cos(t)};
+      }
+    }
+    EXPECT_EQ(sources::field(number_of("feed"), number_of("f10"), 1, 1, {1, 0}, r), 0) << terminal();
+    double sum = 0.0;
+    for (int i = 0; i < n_theta; ++i) {
+      const double t = t_from + (i + 0.5) * dt;
+      for (int j = 0; j < n_phi; ++j) {
+        const auto& e = r.e[i * n_phi + j];
+        sum += (std::norm(e[0]) + std::norm(e[1]) + std::norm(e[2])) * std::sin(t);
+      }
+    }
+    return sum * dt * kTwoPi / n_phi;
+  };
+  const double inside = power(0.0, theta0);
+  const double whole = inside + power(theta0, 3.141592653589793);
+  const double spill = -10.0 * std::log10(inside / whole);
+  // The printed spill-over carries 6 significant digits of the power.
+  EXPECT_NEAR(-10.0 * std::log10(hit), spill, 0.01) << hit << " " << inside / whole;
+  EXPECT_THAT(out, HasSubstr(" Spill-over: "));
+}
+
 }  // namespace
 }  // namespace vexil::po::test
