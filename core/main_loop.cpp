@@ -14,6 +14,7 @@
 #include "core/run_state.hpp"
 #include "core/signal_handling.hpp"
 #include "core/tasks.hpp"
+#include "objman/file_access.hpp"
 #include "objman/object_manager.hpp"
 
 namespace vexil::core {
@@ -124,8 +125,10 @@ void prg_show() {
   for (std::string w = next_word(); !w.empty(); w = next_word()) {
     if (w != "file_access") continue;
     for (std::string f = next_word(); !f.empty(); f = next_word()) {
-      if (f == "object" || f == "all_objects" || f == "commands" || f == "files_all")
-        not_available("PRG_SHOW", "The list of files accessed");
+      if (f == "object") objman::om_show_file_access(argument_text());
+      else if (f == "all_objects") objman::om_show_all_files_used(true, false);
+      else if (f == "commands") objman::om_show_all_files_used(false, true);
+      else if (f == "files_all") objman::om_show_all_files_used(true, true);
     }
   }
 }
