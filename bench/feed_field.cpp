@@ -8,64 +8,29 @@
 #include <cmath>
 #include <string>
 
-#include "basic/coor_sys.hpp"
-#include "basic/wavelength.hpp"
-#include "classdef/idl_query.hpp"
-#include "core/messages.hpp"
 #include "fieldlib/field_record.hpp"
-#include "objio/object_parser.hpp"
-#include "objio/object_reader.hpp"
-#include "objman/class_modules.hpp"
-#include "objman/message_routing.hpp"
 #include "objman/obj_table.hpp"
-#include "sources/source.hpp"
 #include "sources/source_interface.hpp"
+
+#include "feed_model.hpp"
 
 namespace {
 
 constexpr int kPoints = 100000;
 
-const char* const kClasses =
-    "class    coor_sys   root\n0\n"
-    "class    wavelength root\n0\n"
-    "class    frequency  wavelength\n1\n"
-    "frequency_list                  _ sequence\ngeneric                         _ unit\n"
-    "frequency                       _ GHz\n"
-    "class    source     root\n0\n"
-    "class    feed       source\n0\n"
-    "class    feed_definition feed\n0\n"
-    "class    simple_tapered_pattern feed_definition\n5\n"
-    "frequency                       _ generic\nreference                       _ wavelength blank\n"
-    "coor_sys                        _ generic\nreference                       _ coor_sys blank\n"
-    "taper_angle                     _ generic\nreal\n"
-    "taper                           _ sequence generic\nreal\n"
-    "polarisation                    _ generic\nstring                          _ linear_x\n";
 
 struct Model {
   int feed = 0, freq = 0;
 };
 
-int make(const std::string& name, const std::string& cls, const std::string& attributes) {
-  int n = 0;
-  vexil::objman::om_message(n, name, cls, "create", 'O');
-  vexil::objio::oql_subset_parser("", name + " " + cls + " (" + attributes + ")", "string");
-  vexil::objman::om_message(n, name, cls, "set", 'O');
-  return n;
-}
 
 const Model& model() {
   static const Model m = [] {
     Model r;
-    if (vexil::classdef::idl_parse_string(kClasses) != 0) return r;
-    vexil::core::lsi_set_result_stream(nullptr);
-    vexil::objio::objio_input_flag_set(true);
-    // The class modules the model needs, as the program's start-up registers them.
-    vexil::objman::om_register_class_module("coor_sys", &vexil::basic::coor_sys_message);
-    vexil::objman::om_register_class_module("source", &vexil::sources::source_message);
-    vexil::objman::om_register_class_module("wavelength", &vexil::basic::wavelength_message);
-    r.freq = make("freq", "frequency", "frequency_list: sequence(10 GHz)");
-    make("cs", "coor_sys", "");
-    r.feed = make("feed", "simple_tapered_pattern",
+    if (!bench_model::set_up()) return r;
+    r.freq = bench_model::make("freq", "frequency", "frequency_list: sequence(10 GHz)");
+    bench_model::make("cs", "coor_sys", "");
+    r.feed = bench_model::make("feed", "simple_tapered_pattern",
                   "frequency: ref(freq), coor_sys: ref(cs), taper_angle: 20, taper: sequence(-10, -12), "
                   "polarisation: rhc");
     return r;

@@ -384,7 +384,14 @@ void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, boo
   state.wide_count = p.row_length >= 10000;
 
   if (io.mode == 3) {
-    if (!open_output(io, name, field.near_far_flag)) {
+    // A new file is written beside the target and replaces it at the close, so
+    // an abandoned computation leaves no truncated file under the target name.
+    if (field_file::make_temp_beside(name, state.temp_name) != 0) {
+      core::object_report_line_add("Could not open file: " + name);
+      return fail(io, "Path does not exist or file is write-protected.", status);
+    }
+    state.out_is_temp = true;
+    if (!open_output(io, state.temp_name, field.near_far_flag)) {
       core::object_report_line_add("Could not open file: " + name);
       return fail(io, "Path does not exist or file is write-protected.", status);
     }
@@ -491,6 +498,8 @@ void close_cut(cut_io& io, int& status) {
 }  // namespace
 
 const std::string& field_lib_io_error_mess() { return field_file::last_error(); }
+
+void field_lib_io_cut_abandon(cut_io& io) { field_file::abandon(io.in_unit, io.out_unit, state); }
 
 bool equidistant(int n, const std::vector<double>& x) {
   if (n < 1) return true;

@@ -49,6 +49,9 @@ struct cut_io {
 // geometry from the file instead of checking it.
 void field_lib_io_cut(int i_part, partition_data& partitions, cut_io& io, field_type& field,
                       int& status, std::optional<bool> from_file = std::nullopt);
+// Closes an open cut file without finishing it: the unfinished new contents are
+// dropped and the file under io.file_name stays as it was before the opening.
+void field_lib_io_cut_abandon(cut_io& io);
 // Text of the last failure of the cut or grid file body (at most 132 characters).
 const std::string& field_lib_io_error_mess();
 // True when the first n angles of x are evenly spaced (within 0.001 of the step), or n < 1.

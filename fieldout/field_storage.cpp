@@ -10,6 +10,7 @@
 #include "core/record_store.hpp"
 #include "core/run_state.hpp"
 #include "fieldout/cut.hpp"
+#include "fieldout/field_commands.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objio/common_messages.hpp"
 #include "objio/object_reader.hpp"
@@ -113,6 +114,12 @@ int field_storage_message(int obj_no, const std::string& message) {
     status = field_storage_set(obj_no);
   } else if (word == "delete") {
     status = field_storage_del(obj_no);
+  } else if (word == "get_field") {
+    status = field_storage_get_field(obj_no, basic::registry_name(obj_no));
+  } else if (word == "add_field") {
+    status = field_storage_add_field(obj_no, basic::registry_name(obj_no));
+  } else if (word == "subtract_field") {
+    status = field_storage_subtract_field(obj_no, basic::registry_name(obj_no));
   } else if (word == "default") {
     status = field_storage_default(obj_no, message);
   } else {

@@ -57,4 +57,30 @@ int gauss_legendre_cached_order();
 // Number of times the cached rule was actually computed (for checking the cache).
 long gauss_legendre_compute_count();
 
+// ---- point sets on curves made of pieces (main thread only: module work arrays) ----
+// Divides n points among the m segments of lengths l in proportion to length,
+// at least one point first, then surplus points taken from the most densely
+// covered segments (possibly down to 0). counts is sized to m. n < 1 or m < 1:
+// nothing written.
+void distribute_points(int n, int m, const std::vector<double>& l, std::vector<int>& counts);
+// n Gauss-Legendre points along the open polyline through the corners (x, y),
+// divided among its segments by length; tangent != 0 fills rows 3-6 with each
+// segment's unit direction. Weights are arc lengths. status 0 / 1.
+void int_points_lin_segments(int n, int tangent, const std::vector<double>& x,
+                             const std::vector<double>& y, PointTable& points,
+                             WeightArray& weights, int& status);
+// Polar point (r, phi, r', phi', r'', phi'') to (x, y, x', y', x'', y''); order
+// <= 0 writes x, y; 1 adds the first derivatives; >= 2 the second too.
+void rp_2_xy(int order, const double polar[6], double xy[6]);
+// n Gauss-Legendre points on the open spline curve through the m polar nodes
+// (r, phi), in a chord-length parameter on [-1, 1]; order as for rp_2_xy.
+void int_points_pw_spline_rp(int n, int order, int m, const std::vector<double>& r,
+                             const std::vector<double>& phi, PointTable& points,
+                             WeightArray& weights, int& status);
+// n equally spaced points (weights 2 pi / n) on the closed spline curve through
+// the m polar nodes; appends the closing nodes to r and phi (grown to m + 2).
+void int_points_per_spline_rp(int n, int order, int m, std::vector<double>& r,
+                              std::vector<double>& phi, PointTable& points, WeightArray& weights,
+                              int& status);
+
 }  // namespace vexil::numlib

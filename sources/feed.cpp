@@ -1,5 +1,5 @@
 // sources/feed.cpp — the feed class: its record, messages, set, input check
-// and the queries of the plot classes. The field loop is in feed_field.cpp.
+// and the queries of the plot classes. The field loop is in feed_field_loops.cpp.
 #include "sources/feed.hpp"
 
 #include <atomic>

@@ -20,13 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using C = std::complex<double>;
 
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class CutFile : public FieldoutTest {
  protected:
   void SetUp() override {
@@ -77,6 +70,27 @@ TEST_F(CutFile, PolarCutMatchesTheGoldenFile) {
   ASSERT_EQ(l.size(), 3u * 7u);
   EXPECT_EQ(l[7], "Field data in cuts");
   EXPECT_EQ(l[8], "  0.0000000000E+00  0.4500000000E+02    5  0.4500000000E+02    3    1    2");
+}
+
+TEST_F(CutFile, WrittenFileReadsBack) {
+  ASSERT_EQ(load_objects("c spherical_cut (coor_sys: ref(cs), theta_range: struct(start: 0, end: 180, np: 5), "
+                         "phi_range: struct(start: 0, end: 90, np: 3))"),
+            0);
+  write("c", 7);
+  const int slot = slot_of("c");
+  fieldlib::field_type& f = field_data();
+  const std::string name = (dir_ / "c.cut").string();
+  ASSERT_EQ(cut_kalmo_in(slot, 0, name, f), 0) << terminal();
+  int p = 0;
+  for (int part = 1; part <= 3; ++part) {
+    ASSERT_EQ(cut_kalmo_in(slot, part, name, f), 0) << terminal();
+    for (int i = 0; i < f.n_points; ++i, ++p) {
+      EXPECT_EQ(f.e[i][0], C(p + 1, -2.0 * p)) << p;
+      EXPECT_EQ(f.e[i][1], C(0.25 * p, 1.0)) << p;
+    }
+  }
+  EXPECT_EQ(p, 15);
+  ASSERT_EQ(cut_kalmo_in(slot, 4, name, f), 0);
 }
 
 TEST_F(CutFile, WideCountsAndBlankComment) {

@@ -239,5 +239,43 @@ TEST_F(CutPartition, ThreeBasesCarryTheSamePower) {
   }
 }
 
+TEST_F(CutPartition, OneCutBeamNamesAndSummaryParameters) {
+  ASSERT_EQ(load_objects(cut_text("c", "start: 0, end: 90, np: 4", "start: 10, end: 30, np: 3")), 0);
+  // cut_info: cut |call_count| = 2 has phi 20 and the four thetas.
+  fieldlib::field_type r;
+  r.call_count = -2;
+  ASSERT_EQ(field_storage_info(number_of("c"), r), 0) << terminal();
+  ASSERT_EQ(r.n_points, 4);
+  EXPECT_EQ(r.near_far_flag, 2);
+  EXPECT_NEAR(r.points[3][0], std::cos(20 * kDeg), 1e-15);  // theta 90
+  EXPECT_NEAR(r.points[3][1], std::sin(20 * kDeg), 1e-15);
+  EXPECT_NEAR(r.points[1][2], std::cos(30 * kDeg), 1e-15);  // theta 30
+  double radius = 1;
+  int check = 0;
+  cut_get_check_data(slot_of("c"), radius, check);
+  EXPECT_EQ(radius, 0.0);
+  EXPECT_EQ(check, 2);
+  // Beam names: groups of cuts while no field was written, beams after.
+  CutRecord& c = *record("c").cut_rec;
+  ASSERT_EQ(cut_beam_names(slot_of("c"), 2, 3, 0), 0);
+  EXPECT_EQ(c.beam_names, (std::vector<std::string>{"group_of_cuts_1", "group_of_cuts_2", "group_of_cuts_3",
+                                                    "group_of_cuts_4", "group_of_cuts_5", "group_of_cuts_6"}));
+  ASSERT_EQ(cut_beam_names(slot_of("c"), 1, 1, 0), 0);  // a second call does nothing
+  EXPECT_EQ(c.n_beam_names, 6);
+  c.n_beam_names = 0;
+  record("c").last_freq_obj = 1;
+  ASSERT_EQ(cut_beam_names(slot_of("c"), 2, 3, 0), 0);
+  EXPECT_EQ(c.beam_names, (std::vector<std::string>{"beam_1", "beam_2", "beam_3"}));
+  // Summary parameters of a polar cut: Phi before Theta; without a source argument no "Beams".
+  record("c").last_freq_obj = 0;
+  int type = 0;
+  std::string meta;
+  cut_output_meta_data(slot_of("c"), type, meta);
+  EXPECT_EQ(type, 3);
+  ASSERT_NE(meta.find("Phi"), std::string::npos) << meta;
+  EXPECT_LT(meta.find("Phi"), meta.find("Theta")) << meta;
+  EXPECT_EQ(meta.find("Beams"), std::string::npos) << meta;
+}
+
 }  // namespace
 }  // namespace vexil::fieldout::test

@@ -9,6 +9,13 @@
 
 namespace vexil::fieldout::test {
 
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 void FieldoutTest::SetUp() {
   BasicTest::SetUp();
   field_storage_reset_records();

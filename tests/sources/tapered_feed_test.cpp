@@ -189,6 +189,13 @@ TEST_F(TaperedFeed, SetChecksAndCompleteness) {
   ASSERT_EQ(load_objects("ff simple_tapered_pattern (taper_angle: 21)"), 0);
   EXPECT_EQ(feed_def_record_of(number_of("ff"))->far_forced, "on");
   EXPECT_FALSE(feed_def_record_of(number_of("ff"))->expansion_requested);
+  // An old-generation feed (class "feed" itself) is created without a feed
+  // definition; every set refuses it, so it never becomes complete.
+  EXPECT_EQ(load_objects("old feed ()"), 1);
+  EXPECT_THAT(terminal(), HasSubstr("Old VEXIL8 feed no longer supported"));
+  objman::om_is_complete(number_of("old"), complete);
+  EXPECT_FALSE(complete);
+  EXPECT_EQ(feed_def_record_of(number_of("old")), nullptr);
   // An object of class feed_definition itself cannot be created.
   EXPECT_EQ(load_objects("fd feed_definition ()"), 1);
   EXPECT_THAT(terminal(), HasSubstr("Class name not found"));

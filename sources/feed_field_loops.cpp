@@ -1,4 +1,4 @@
-// sources/feed_field.cpp — the feed-field loop: the feed's E and H added at
+// sources/feed_field_loops.cpp — the feed-field loop: the feed's E and H added at
 // every point of a field record, one OpenMP iteration per point. The pattern is
 // resolved once on the main thread before the loop; the loop body then only
 // reads (frame, k, factor, resolved pattern) and writes its own point. A failing

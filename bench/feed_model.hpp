@@ -1,0 +1,66 @@
+// bench/feed_model.hpp — the model the source and field benchmarks share: the
+// class definitions of frequencies, coordinate systems, tapered feeds and
+// spherical cuts, the class modules registered as at start-up, and objects
+// made from object-file attribute text.
+#pragma once
+#include <string>
+
+#include "basic/coor_sys.hpp"
+#include "basic/wavelength.hpp"
+#include "classdef/idl_query.hpp"
+#include "core/messages.hpp"
+#include "fieldout/field_storage.hpp"
+#include "objio/object_parser.hpp"
+#include "objio/object_reader.hpp"
+#include "objman/class_modules.hpp"
+#include "objman/message_routing.hpp"
+#include "sources/source.hpp"
+
+namespace bench_model {
+
+inline const char* const kClasses =
+    "class    coor_sys   root\n0\n"
+    "class    wavelength root\n0\n"
+    "class    frequency  wavelength\n1\n"
+    "frequency_list                  _ sequence\ngeneric                         _ unit\n"
+    "frequency                       _ GHz\n"
+    "class    source     root\n0\n"
+    "class    feed       source\n0\n"
+    "class    feed_definition feed\n0\n"
+    "class    simple_tapered_pattern feed_definition\n5\n"
+    "frequency                       _ generic\nreference                       _ wavelength blank\n"
+    "coor_sys                        _ generic\nreference                       _ coor_sys blank\n"
+    "taper_angle                     _ generic\nreal\n"
+    "taper                           _ sequence generic\nreal\n"
+    "polarisation                    _ generic\nstring                          _ linear_x\n"
+    "class    field_storage root\n0\n"
+    "class    cut        field_storage\n0\n"
+    "class    spherical_cut cut\n5\n"
+    "file_name                       _ generic\nstring\n"
+    "coor_sys                        _ generic\nreference                       _ coor_sys blank\n"
+    "theta_range                     _ sequence generic\nreal\n"
+    "phi_range                       _ sequence generic\nreal\n"
+    "polarisation                    _ generic\nstring                          _ linear\n";
+
+// Parses the classes and registers the class modules; false when the classes fail.
+inline bool set_up() {
+  if (vexil::classdef::idl_parse_string(kClasses) != 0) return false;
+  vexil::core::lsi_set_result_stream(nullptr);
+  vexil::objio::objio_input_flag_set(true);
+  vexil::objman::om_register_class_module("coor_sys", &vexil::basic::coor_sys_message);
+  vexil::objman::om_register_class_module("source", &vexil::sources::source_message);
+  vexil::objman::om_register_class_module("wavelength", &vexil::basic::wavelength_message);
+  vexil::objman::om_register_class_module("field_storage", &vexil::fieldout::field_storage_message);
+  return true;
+}
+
+// Creates and sets one object; its number.
+inline int make(const std::string& name, const std::string& cls, const std::string& attributes) {
+  int n = 0;
+  vexil::objman::om_message(n, name, cls, "create", 'O');
+  vexil::objio::oql_subset_parser("", name + " " + cls + " (" + attributes + ")", "string");
+  vexil::objman::om_message(n, name, cls, "set", 'O');
+  return n;
+}
+
+}  // namespace bench_model

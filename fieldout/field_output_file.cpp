@@ -1,0 +1,47 @@
+// fieldout/field_output_file.cpp — file dispatch of the field output objects.
+#include "fieldout/field_output_file.hpp"
+
+#include "basic/class_support.hpp"
+#include "fieldout/cut_kalmo.hpp"
+#include "fieldout/field_storage.hpp"
+#include "objman/om_error.hpp"
+
+namespace vexil::fieldout {
+
+int field_storage_io_file(int slot, int partition, int freq_index, int beam_index, int mode,
+                          fieldlib::field_type& record, int source) {
+  (void)freq_index;
+  (void)beam_index;
+  FieldStorageRecord* r = field_storage_record_at(slot);
+  if (r == nullptr) return 1;
+  int status = 0;
+  if (r->format_code == kFormatEdx) {
+    objman::error_mess = "The EDX output of field storages is not available in this build";
+    status = 1;
+  } else if (!r->kind_codes.empty() && r->kind_codes[0] == kKindCut) {
+    status = cut_kalmo_io(slot, partition, mode, record, source);
+    if (status != 0) objman::error_mess = "Error in writing the cut file";
+  } else if (!r->kind_codes.empty() && r->kind_codes[0] == kKindGrid) {
+    objman::error_mess = "The grid file output is not available in this build";
+    status = 1;
+  } else {
+    objman::error_mess = "Illegal class.";
+    status = 1;
+  }
+  if (status != 0) {
+    basic::report_fatal(r->obj_no, "FIELD_STORAGE_IO_FILE", objman::error_mess);
+    return 1;
+  }
+  return 0;
+}
+
+void field_storage_io_abandon(int slot) {
+  const FieldStorageRecord* r = field_storage_record_at(slot);
+  if (r == nullptr || r->format_code != kFormatKalmo || r->kind_codes.empty() || r->kind_codes[0] != kKindCut) return;
+  fieldlib::cut_io& io = cut_io_module();
+  fieldlib::field_lib_io_cut_abandon(io);
+  io.cut_angles.clear();
+  io.meta_data.clear();
+}
+
+}  // namespace vexil::fieldout
