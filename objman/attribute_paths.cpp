@@ -15,6 +15,7 @@
 #include "objio/object_reader.hpp"
 #include "objman/message_routing.hpp"
 #include "objman/obj_table.hpp"
+#include "objman/object_commands.hpp"
 #include "objman/om_browse.hpp"
 
 namespace vexil::objman {
@@ -237,6 +238,35 @@ bool resize_sequence(const std::string& name, Target& t, const std::string& attr
   return true;
 }
 
+// Runs the object's own "set" over its changed tree (the reader leaves the tree alone).
+bool run_set(const Target& t) {
+  objio::object_set_data(t.tree);
+  objio::objio_input_flag_set(false);
+  std::string oname;
+  om_get_name(t.n, oname);
+  int k = t.n;
+  const bool ok = om_message(k, oname, t.cls, "set", 'O') == 0;
+  objio::objio_input_flag_set(true);
+  return ok;
+}
+
+// The object's attribute list as object-file text (kept before a change).
+std::string snapshot(const Target& t) {
+  std::string oname, text;
+  om_get_name(t.n, oname);
+  objio::object_get_args(oname, t.cls, *t.tree, text);
+  return text;
+}
+
+// A change that failed: the object is set again from the text kept before it.
+void restore(const Target& t, const std::string& saved) {
+  std::string oname;
+  om_get_name(t.n, oname);
+  int k = t.n, status = 0;
+  om_parse_data(oname, k, saved, t.cls, 'O', false, status);
+  if (status == 0) om_message(k, oname, t.cls, "set", 'O');
+}
+
 }  // namespace
 
 std::string e24_14(double value) { return core::trim(core::fmt_e(value, 24, 14)); }
@@ -321,7 +351,9 @@ void omutilgetorsetattribvalue(const std::string& name, const std::string& path_
   std::string answer = "error";
   bool ok = false;
   Target t;
+  std::string saved;
   if (p.kind != 0 && find_target(name, p.attribute, t)) {
+    if (!get) saved = snapshot(t);
     const std::string text = get ? std::string() : value_text(path, p.position);
     double value = 0;
     std::string vtext;
@@ -413,15 +445,11 @@ void omutilgetorsetattribvalue(const std::string& name, const std::string& path_
         answer = e24_14(value) + " " + core::trim(vtext);
       }
     } else if (ok) {
-      // The class module's own set runs over the changed tree, which the reader leaves alone.
-      objio::object_set_data(t.tree);
-      objio::objio_input_flag_set(false);
-      int k = t.n;
-      std::string oname;
-      om_get_name(t.n, oname);
-      ok = om_message(k, oname, t.cls, "set", 'O') == 0;
-      objio::objio_input_flag_set(true);
-      answer = "ok";
+      ok = run_set(t);
+      if (ok) answer = "ok";
+      else restore(t, saved);
+    } else if (!get && snapshot(t) != saved) {
+      restore(t, saved);  // a setter that failed part-way
     }
   }
   if (!ok) {
@@ -455,15 +483,13 @@ void omutilgetorsetsizes(const std::string& name, const std::string& path, int& 
         ok = true;
         wanted = count;
       } else if (!w.empty() && read_int(w, wanted) && wanted >= 0) {
+        const std::string saved = snapshot(t);
         ok = wanted == count || resize_sequence(name, t, attribute, count, wanted);
         if (ok && wanted != count) {
-          objio::object_set_data(t.tree);
-          std::string oname;
-          om_get_name(t.n, oname);
-          int k = t.n;
-          objio::objio_input_flag_set(false);
-          ok = om_message(k, oname, t.cls, "set", 'O') == 0;
-          objio::objio_input_flag_set(true);
+          ok = run_set(t);
+          if (!ok) restore(t, saved);
+        } else if (!ok && snapshot(t) != saved) {
+          restore(t, saved);
         }
       }
       if (ok) answer = core::trim(core::fmt_i(wanted, 6));
