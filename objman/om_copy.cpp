@@ -34,6 +34,13 @@ std::string copy_name(const std::string& name) {
   return n;
 }
 
+// A FATAL with the internal-error note; the note does not stick to later messages.
+void internal_fatal(const std::string& text) {
+  core::internal_error = true;
+  core::kal_lsi_send("OM_COPY_FUNCTION", "FATAL", text);
+  core::internal_error = false;
+}
+
 bool replace_word(const std::string& w) { return w.size() >= 2 && (w.compare(0, 2, "/Y") == 0 || w.compare(0, 2, "/y") == 0); }
 
 // One referrer of the renamed object with the data fetched before any change.
@@ -299,14 +306,12 @@ void om_copy_function(const std::string& name, const std::string& data) {
   omfnci_create(made, word + " " + target, status, true);
   int copy = 0;
   if (status != 0 || om_get_fnci_no(made, copy) != 0) {
-    core::internal_error = true;
-    core::kal_lsi_send("OM_COPY_FUNCTION", "FATAL", "Can't create copy of command!");
+    internal_fatal("Can't create copy of command!");
     return;
   }
   objio::object_structure* tree = nullptr;
   if (objio::function_get_data(c, tree) != 0 || tree == nullptr) {
-    core::internal_error = true;
-    core::kal_lsi_send("OM_COPY_FUNCTION", "FATAL", "Can't get command arguments!");
+    internal_fatal("Can't get command arguments!");
     if (replacing) omfnci_delete(made);
     return;
   }
@@ -317,8 +322,7 @@ void om_copy_function(const std::string& name, const std::string& data) {
     const std::string args = text.substr(open, static_cast<size_t>(core::len_trim(text)) - open);
     omfnci_set_args(made, args, status);
     if (status != 0) {
-      core::internal_error = true;
-      core::kal_lsi_send("OM_COPY_FUNCTION", "FATAL", "Can't set arguments of copy!");
+      internal_fatal("Can't set arguments of copy!");
       if (replacing) omfnci_delete(made);
       return;
     }
