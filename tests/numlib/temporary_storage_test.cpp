@@ -1,6 +1,8 @@
 // Scratch-array pool: growth rule, borrowing protocol and failures.
 #include "numlib/temporary_storage.hpp"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -69,17 +71,24 @@ TEST(TemporaryStorage, SecondBorrowingIsRefusedAsInternalError) {
   storage_free_complex_vector();
 }
 
+// The address sanitizer aborts on a failed allocation and reserves more
+// address space than any limit set here, so this case runs in the plain build.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(TemporaryStorage, ExhaustedMemoryEmptiesTheGroup) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer aborts on a failed allocation";
-#endif
   int st = -1;
   storage_alloc_complex_i(2000, st);
   ASSERT_EQ(st, 0);
   storage_free_complex();
-  // Three arrays of INT_MAX complex values (about 100 GB) cannot be had.
+  // Three arrays of INT_MAX complex values (about 100 GB) cannot be had: an
+  // address-space limit of 16 GB makes that so also where memory is overcommitted.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = rlim_t{16} << 30;
+  if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < low.rlim_cur) low.rlim_cur = old.rlim_cur;
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &low), 0);
   storage_alloc_complex_i(INT_MAX, st);
-  if (st == 0) GTEST_SKIP() << "the machine granted 100 GB";
+  setrlimit(RLIMIT_AS, &old);
   EXPECT_EQ(st, 1);
   EXPECT_EQ(n_alloc_c, 0);
   EXPECT_FALSE(complex_locked);
@@ -91,3 +100,4 @@ TEST(TemporaryStorage, ExhaustedMemoryEmptiesTheGroup) {
   EXPECT_EQ(n_alloc_c, 1024);
   storage_free_complex();
 }
+#endif
