@@ -8,6 +8,7 @@
 #include "core/cps.hpp"
 #include "core/file_kind.hpp"
 #include "core/machine.hpp"
+#include "core/main_data_mode.hpp"
 #include "core/main_program.hpp"
 #include "core/messages.hpp"
 #include "core/output_file_summary.hpp"
@@ -218,7 +219,7 @@ void main_command_loop() {
     else if (w == "query") prg_query();
     else if (w == "data_mode") {
       if (lsi_background)
-        not_available("PRG_DATA_MODE", "Data mode");
+        prg_data_mode();
       else
         kal_lsi_send("VEXIL", "WARNING", "Data mode not valid in Console or Batch execution");
     } else if (w == "cui_mode") {

@@ -222,5 +222,103 @@ TEST_F(FrontEnd, BrokenPeerEndsTheRun) {
   }
 }
 
+std::string real_bytes(double v) {
+  std::string b(8, '\0');
+  std::memcpy(b.data(), &v, 8);
+  return b;
+}
+
+// The value a get answer ends with (a generic real: value, then expression length 0).
+double answered_real(const std::vector<char>& a) {
+  double v = -1;
+  if (a.size() >= 16) std::memcpy(&v, a.data() + a.size() - 16, 8);
+  return v;
+}
+
+TEST_F(FrontEnd, DataModeRequests) {
+  folder_.write("model.kob", "rv real_variable (value: 2.5)\n");
+  auto child = start();
+  ASSERT_TRUE(connect_and_send_folder());
+  fe_.message("files read all " + folder_.file("model.kob"));
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  // "data_mode" with another message already waiting: FATAL, then "ok".
+  {
+    std::string both;
+    for (const std::string& m : {std::string("data_mode"), std::string("hello")}) {
+      const std::int32_t n = static_cast<std::int32_t>(m.size());
+      both.append(reinterpret_cast<const char*>(&n), 4);
+      both += m;
+    }
+    fe_.raw(both.data(), both.size());
+  }
+  bool ok = false;
+  const core::DecodedAnswer entry = core::decode_message_answer(fe_.answer(ok));
+  ASSERT_FALSE(entry.lines.empty());
+  EXPECT_TRUE(contains(entry.lines.front(), "Error in break command")) << entry.lines.front();
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const std::string get = record("get_object") + record("rv") + record("value");
+  fe_.message(get);
+  std::vector<char> a = fe_.answer(ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(std::string(a.begin(), a.begin() + 6), "answer");
+  EXPECT_EQ(answered_real(a), 2.5);
+  // A set, and the get that shows it.
+  const std::string set = record("set_object") + record("rv") + record("value");
+  fe_.message(set + real_bytes(7.0) + real_bytes(0));
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.message(get);
+  EXPECT_EQ(answered_real(fe_.answer(ok)), 7.0);
+  // A value record cut short, and one claiming more bytes than it holds: one
+  // FATAL reply each, data mode stays open and the value is unchanged.
+  for (const std::string& bad : {set + real_bytes(9.0).substr(0, 4), set + real_bytes(9.0) + real_bytes(100)}) {
+    fe_.message(bad);
+    const core::DecodedAnswer refused = core::decode_message_answer(fe_.answer(ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(refused.header, "error");
+    fe_.message(get);
+    EXPECT_EQ(answered_real(fe_.answer(ok)), 7.0);
+  }
+  // Unknown names, a verb that only begins with "set", an invalid request.
+  struct Case {
+    std::string request;
+    std::string report;
+  } cases[] = {
+      {record("get_object") + record("ghost") + record("value"), "Object does not exist"},
+      {record("nonsense"), "Invalid command"},
+      {record("_object") + record("rv"), "Invalid command"},
+  };
+  for (const Case& c : cases) {
+    fe_.message(c.request);
+    const core::DecodedAnswer r = core::decode_message_answer(fe_.answer(ok));
+    ASSERT_FALSE(r.lines.empty()) << c.report;
+    EXPECT_TRUE(contains(r.lines.front(), c.report)) << r.lines.front();
+  }
+  fe_.message(record("setfoo_object") + record("rv") + record("value"));
+  EXPECT_EQ(answered_real(fe_.answer(ok)), 7.0);  // read as a get
+  fe_.message(record("update_object") + record("rv"));
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.message("break");  // nothing is answered
+  fe_.message("cui_mode");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));  // the main loop's answer to "data_mode"
+  fe_.message("quit");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const RunResult r = child->finish(30);
+  EXPECT_TRUE(log_complete());
+  EXPECT_FALSE(r.timed_out);
+}
+
+// The front end goes away inside data mode: the run ends.
+TEST_F(FrontEnd, DataModeEndsWithAClosedPeer) {
+  auto child = start();
+  ASSERT_TRUE(connect_and_send_folder());
+  fe_.message("data_mode");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.close_connection();
+  const RunResult r = child->finish(30);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(log_complete());
+}
+
 }  // namespace
 }  // namespace vexil::runtest
