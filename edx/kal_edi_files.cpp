@@ -7,7 +7,6 @@
 #include "EDI/flat_support.hpp"
 #include "core/cps.hpp"
 #include "core/machine.hpp"
-#include "core/main_program.hpp"
 #include "core/utf8_check.hpp"
 
 namespace vexil::edx {
@@ -19,6 +18,11 @@ std::string kal_edi_open_input_file;  // empty when no file is kept
 bool kept_initialised = false;
 std::string kal_edi_project_comment;  // empty: no operation sets it
 std::string kal_edi_organisation(setting_width, ' ');
+
+// The program's name and version as the executable's get_prg_name and
+// get_version give them (those live in the executable, not in a library).
+const char* prg_name() { return "VEXIL"; }
+const char* prg_version() { return "10.3.0"; }
 
 int len(const std::string& s) { return static_cast<int>(s.size()); }
 
@@ -67,8 +71,8 @@ std::string kal_edi_organisation_text() {
 
 void kal_edi_head_put(int descriptor, const std::string& comment, int& status) {
   status = 0;
-  const std::string tool = core::trim_right(core::get_prg_name());
-  const std::string version = core::trim_right(core::get_version());
+  const std::string tool = core::trim_right(prg_name());
+  const std::string version = core::trim_right(prg_version());
   status = edi_head_put_orig_tool(&descriptor, tool.data(), version.data(), len(tool), len(version));
   if (status < 0) return;
   const std::string organisation = repaired(kal_edi_organisation_text());
