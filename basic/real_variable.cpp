@@ -2,7 +2,10 @@
 // of a new value to the objects and stored commands that use the variable.
 #include "basic/real_variable.hpp"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "basic/class_support.hpp"
@@ -66,7 +69,41 @@ void referrers_incomplete(int obj_no) {
 // Re-sends "set" to one referrer with its expressions re-evaluated.
 // Returns 0 done or skipped, 1 "Failed to get referencing object info",
 // 2 the walk ends here; resend_failed is set when the re-sent "set" failed.
+// A new value passes up a chain of variables by nested "set" messages. The
+// nesting stops, with a message, once it has used half of the call stack.
+class ResendNesting {
+ public:
+  ResendNesting() {
+    if (depth_++ == 0) outer_ = frame();
+  }
+  ~ResendNesting() { --depth_; }
+  ResendNesting(const ResendNesting&) = delete;
+  ResendNesting& operator=(const ResendNesting&) = delete;
+  bool too_deep() const { return outer_ - frame() > budget(); }
+
+ private:
+  static std::intptr_t frame() {
+    return reinterpret_cast<std::intptr_t>(__builtin_frame_address(0));
+  }
+  static std::intptr_t budget() {
+    rlimit limit{};
+    std::intptr_t bytes = 8 << 20;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      bytes = static_cast<std::intptr_t>(limit.rlim_cur);
+    return bytes / 2;
+  }
+  static inline int depth_ = 0;
+  static inline std::intptr_t outer_ = 0;
+};
+
 int resend_set(int number, char kind, bool& resend_failed) {
+  const ResendNesting nesting;
+  if (nesting.too_deep()) {
+    core::kal_lsi_send("REAL_VARIABLE_SET", "FATAL",
+                       "Chain of variables too long: new value not passed on");
+    resend_failed = true;
+    return 2;
+  }
   const bool object = kind == 'O';
   if (object ? !objman::om_object_exists(number) : !objman::om_fnci_exists(number)) return 0;
   objio::object_structure* data = nullptr;
@@ -139,7 +176,14 @@ int set_steps(int obj_no, RealVariableRecord& record, std::string& reason) {
   // Depth-first, newest referrer first: a referrer that is a variable passes the
   // change on to its own referrers within its "set".
   bool resend_failed = false;
-  for (auto [number, kind] : referrers(obj_no)) {
+  // While a file is read, a variable without a value has nothing to pass on:
+  // the file's objects that use it were read before it and are incomplete
+  // already, and objects of earlier reads refer to a ghost. Passing it on
+  // anyway re-set the whole chain above it for every variable of a chain.
+  bool complete = false;
+  objman::om_is_complete(obj_no, complete);
+  const bool pass_on = complete || !objman::om_reading_kob_file();
+  for (auto [number, kind] : pass_on ? referrers(obj_no) : std::vector<std::pair<int, char>>{}) {
     const int step = resend_set(number, kind, resend_failed);
     if (step == 1) {
       reason = "Failed to get referencing object info";

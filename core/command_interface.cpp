@@ -51,6 +51,7 @@ struct CuiState {
   bool prompt_cuifile_eof = false;
   bool init = true;
   bool background = false;
+  bool input_ended = false;  // standard input is at its end: its QUIT ends the run
 
   std::string input_buffer;
   int len_input_buffer = 0;
@@ -179,7 +180,10 @@ bool cmf_line(std::string& line, bool& end_run) {
                        " illegal continuation!");
       break;
     }
-    record = record.substr(0, last - 1) + " " + next;
+    // In place: copying the growing record for every line made long chains quadratic.
+    record.resize(static_cast<std::size_t>(last - 1));
+    record += ' ';
+    record += next;
   }
   if (kal_lsi_fatal_issued()) return fatal_skip(line, end_run);
   line = record;
@@ -366,7 +370,9 @@ void kal_cui_get_comline(std::string& line) {
   // and then reads as QUIT, so a batch run never spins on empty lines.
   write_screen_na(" " + trim(st.prompt));
   if (!read_terminal_line(line)) {
-    line = (st.pt_current_cmd == st.root || st.pt_current_cmd == 0) ? "QUIT" : " ";
+    const bool at_root = st.pt_current_cmd == st.root || st.pt_current_cmd == 0;
+    line = at_root ? "QUIT" : " ";
+    if (at_root) st.input_ended = true;
     std::fputc('\n', lsi_terminal_stream());
     std::fflush(lsi_terminal_stream());
   }
@@ -445,6 +451,13 @@ void kal_cui_manager() {
       return;
     }
     // 7. No match: query, help, or an error; the rest of the line is dropped.
+    // The QUIT entered at the end of the input ends the run whatever the
+    // table holds: nothing more can be read.
+    if (st.input_ended && word == "QUIT") {
+      st.command = fixed(word, kCuiCommandLength);
+      st.line_pos = 0;
+      return;
+    }
     if (word[0] == '?') {
       if (!st.background) {
         int p2 = st.line_pos, l2 = 0;

@@ -1,6 +1,8 @@
 // core/command_tree.cpp — command tree of the command interface.
 #include "core/command_tree.hpp"
 
+#include <fstream>
+
 #include <algorithm>
 #include <vector>
 
@@ -247,6 +249,20 @@ void kal_cui_append_command(int& root, const std::string& path, const std::strin
     if (child == 0) return;
     current = child;
   }
+}
+
+bool cui_definition_has_command(const std::string& file_name, const std::string& word) {
+  std::ifstream in(trim_right(file_name), std::ios::binary);
+  if (!in) return false;
+  const std::string wanted = to_upper(trim(word));
+  for (std::string record; std::getline(in, record);) {
+    if (!record.empty() && record.back() == '\r') record.pop_back();
+    if (record.empty() || record[0] == '#') continue;
+    upcase_cps(record);
+    const std::vector<std::string> words = split_words(record);
+    if (!words.empty() && words.front() == wanted) return true;
+  }
+  return false;
 }
 
 }  // namespace vexil::core

@@ -45,6 +45,9 @@ void cui_tree_add_record(int root, std::string record);
 // Builds the tree from the command-definition file open on unit (read to the
 // end, then closed); the root word is root_word. Returns the root.
 int kal_cui_load_commands(int unit, const std::string& root_word);
+// The command-definition file holds a path that begins with word (a record of
+// the file as it would enter the tree; case ignored). False when it cannot be read.
+bool cui_definition_has_command(const std::string& file_name, const std::string& word);
 // Adds a path of blank-separated words below root with beginning-of-word
 // matching, new words displayed; makes the tree (root word root_word) when
 // none exists yet.

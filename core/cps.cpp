@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -346,7 +347,8 @@ void ext_number(std::string_view s, int& kind, int& ivalue, double& rvalue) {
   }
   std::size_t pos = 0;
   double v = 0.0;
-  if (list_read_real(s, pos, v) == 0) {
+  // A number beyond the range of reals (1e400) is no number.
+  if (list_read_real(s, pos, v) == 0 && std::isfinite(v)) {
     rvalue = v;
     kind = 2;
   }
@@ -369,6 +371,11 @@ void get_cps_eor(int unit, std::string& s, int& eof, int& status, int* length) {
 int put_cps(int unit, std::string_view s, std::string_view advance) {
   if (cps_eq_chs(advance, "ADVANCE")) return kal_write_line(unit, s);
   return kal_write_text(unit, s);
+}
+
+int put_cps_set(int unit, const Cps& s, std::string_view advance) {
+  if (!s) return kPutCpsUnset;
+  return put_cps(unit, std::string_view(*s), advance);
 }
 
 void coua(std::string_view t) {

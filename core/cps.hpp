@@ -6,7 +6,9 @@
 // padded). Positions are 1-based; a range (from, to) includes both ends. An
 // unset dynamic string reads as an empty std::string.
 #pragma once
+#include <concepts>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -111,7 +113,8 @@ void chs_to_real(std::string_view t, double& value, int& status);
 // First list-directed value of s as an integer; status 0, or 1 on any failure.
 void cps_to_integer(std::string_view s, int& value, int& status);
 // Recognises the whole of s as a literal: kind 0 none, 1 integer (ivalue),
-// 2 real (rvalue). An integer beyond the 32-bit range gives kind 2.
+// 2 real (rvalue). An integer beyond the 32-bit range gives kind 2; a real
+// beyond the range of doubles (1e400) gives kind 0.
 void ext_number(std::string_view s, int& kind, int& ivalue, double& rvalue);
 
 // ---- records on text files (file units, core/file_units.hpp) --------------------
@@ -125,5 +128,42 @@ void get_cps_eor(int unit, std::string& s, int& eof, int& status, int* length = 
 int put_cps(int unit, std::string_view s, std::string_view advance = "ADVANCE");
 // Writes one blank and the trimmed t to standard output without a line end.
 void coua(std::string_view t);
+
+// ---- strings that may be unset ---------------------------------------------------
+// Where unset and empty differ (a name never given, a line to write that is not
+// there), a string is held as a Cps: std::nullopt is unset. Everywhere else an
+// unset string reads as the empty string.
+using Cps = std::optional<std::string>;
+inline void cps_ass_chs(Cps& s, std::string_view t) { s.emplace(t); }  // set even for t empty
+inline void cps_ass_cps(Cps& s, const Cps& t) { s = t; }               // an unset t unsets s
+inline void set_blank_if_not_associated(Cps& s) { if (!s) s = " "; }
+// Only a Cps itself selects these forms (a std::string reads through the ones above).
+template <class T>
+  requires std::same_as<T, Cps>
+int len_cps(const T& s) {
+  return s ? static_cast<int>(s->size()) : 0;
+}
+template <class T>
+  requires std::same_as<T, Cps>
+int len_trim_cps(const T& s) {
+  return s ? len_trim_cps(std::string_view(*s)) : 0;
+}
+// Appends t; an empty t leaves an unset s unset, else an unset s becomes t.
+inline void concat_cps_chs(Cps& s, std::string_view t) {
+  if (t.empty()) return;
+  if (!s) s.emplace();
+  s->append(t);
+}
+inline void concat_cps_cps(Cps& s, const Cps& t) {
+  if (t) concat_cps_chs(s, *t);
+}
+// Status of put_cps for an unset string (nothing is written).
+inline constexpr int kPutCpsUnset = -999;
+int put_cps_set(int unit, const Cps& s, std::string_view advance);
+template <class T>
+  requires std::same_as<T, Cps>
+int put_cps(int unit, const T& s, std::string_view advance = "ADVANCE") {
+  return put_cps_set(unit, s, advance);
+}
 
 }  // namespace vexil::core

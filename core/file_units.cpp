@@ -39,6 +39,7 @@ struct Unit {
   bool at_endfile = false;       // the last read met the end of the file
   bool cut_on_write = false;     // next write first cuts the file at the position
   bool last_was_write = false;
+  int write_error = 0;           // first failed write (system error number), 0 none
   bool identified = false;       // dev/ino known
   dev_t dev = 0;
   ino_t ino = 0;
@@ -224,7 +225,12 @@ int prepare_write(Unit* p) {
     if (p->cut_on_write) {
       const long pos = std::ftell(p->f);
       std::fflush(p->f);
-      if (pos >= 0 && ::ftruncate(::fileno(p->f), pos) != 0) return errno != 0 ? errno : EIO;
+      // Devices and pipes cannot be cut (EINVAL): there is nothing to cut.
+      if (pos >= 0 && ::ftruncate(::fileno(p->f), pos) != 0 && errno != EINVAL) {
+        const int rc = errno != 0 ? errno : EIO;
+        if (p->write_error == 0) p->write_error = rc;
+        return rc;
+      }
       p->cut_on_write = false;
     }
   }
@@ -234,12 +240,15 @@ int prepare_write(Unit* p) {
 }
 
 int finish_write(Unit* p) {
+  int rc = 0;
   if (std::ferror(p->f)) {
+    rc = errno != 0 ? errno : EIO;
     std::clearerr(p->f);
-    return EIO;
+  } else if (p->unbuffered && std::fflush(p->f) != 0) {
+    rc = errno != 0 ? errno : EIO;
   }
-  if (p->unbuffered && std::fflush(p->f) != 0) return errno != 0 ? errno : EIO;
-  return 0;
+  if (rc != 0 && p->write_error == 0) p->write_error = rc;
+  return rc;
 }
 
 // Before a read: leave write mode.
@@ -483,7 +492,15 @@ int kal_backspace(int unit) {
 int kal_flush(int unit) {
   Unit* p = get(unit);
   if (!p) return kNotOpen;
-  return std::fflush(p->f) == 0 ? 0 : EIO;
+  if (std::fflush(p->f) == 0) return 0;
+  const int rc = errno != 0 ? errno : EIO;
+  if (p->write_error == 0) p->write_error = rc;
+  return rc;
+}
+
+int kal_write_error(int unit) {
+  const Unit* p = get(unit);
+  return p ? p->write_error : 0;
 }
 
 }  // namespace vexil::core

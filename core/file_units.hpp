@@ -76,6 +76,8 @@ int kal_write_text(int unit, std::string_view text);
 // Byte streams: reads exactly n bytes (0, -1 at the end, positive error) and writes n bytes.
 int kal_read_bytes(int unit, void* data, std::size_t n);
 int kal_write_bytes(int unit, const void* data, std::size_t n);
+// The first write or flush of the unit that failed (system error number), 0 none.
+int kal_write_error(int unit);
 int kal_rewind(int unit);     // back to the first record
 int kal_backspace(int unit);  // back to the start of the record before the current position
 int kal_flush(int unit);      // pushes buffered output to the file

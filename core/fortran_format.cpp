@@ -94,7 +94,28 @@ int sig_digits(double av, int nsig, char* dig) {
 // E (scientific = false) or ES form.
 void put_exp_form(std::string& out, double v, int w, int d, int e, bool scientific) {
   if (!std::isfinite(v)) return put_special(out, v, w);
-  if (d < (scientific ? 0 : 1) || d > 200) return append_stars(out, w);  // E needs d >= 1
+  if (d < 0 || d > 200) return append_stars(out, w);
+  if (d == 0 && !scientific) {
+    // Ew.0: no digit of the mantissa, "0." and the exponent of the value's decade.
+    const bool neg0 = std::signbit(v);
+    const double a0 = std::fabs(v);
+    char dig0[256];
+    const int x0 = a0 == 0.0 ? 0 : sig_digits(a0, 15, dig0) + 1;
+    char buf0[kBuf];
+    int n0 = 0;
+    if (neg0) buf0[n0++] = '-';
+    buf0[n0++] = '0';
+    buf0[n0++] = '.';
+    const int ne0 = put_exponent(buf0 + n0, x0, e);
+    if (ne0 < 0) return append_stars(out, w);
+    n0 += ne0;
+    if (w > 0 && n0 > w) {  // the leading zero is optional
+      std::memmove(buf0 + (neg0 ? 1 : 0), buf0 + (neg0 ? 2 : 1),
+                   static_cast<std::size_t>(n0 - (neg0 ? 2 : 1)));
+      --n0;
+    }
+    return put_field(out, buf0, n0, w);
+  }
   const bool neg = std::signbit(v);
   const double av = std::fabs(v);
   char dig[256];
@@ -408,8 +429,34 @@ void append_e(std::string& out, double v, int w, int d, int e) {
 void append_e_reference(std::string& out, double v, int w, int d, int e) { put_exp_form(out, v, w, d, e, false); }
 void append_es(std::string& out, double v, int w, int d, int e) { put_exp_form(out, v, w, d, e, true); }
 
+// Digits of the exponent x written without leading zeros (at least one).
+int exponent_digits(int x) {
+  int n = 1;
+  for (int a = x < 0 ? -x : x; a >= 10; a /= 10) ++n;
+  return n;
+}
+
 void append_g(std::string& out, double v, int w, int d, int e) {
   if (!std::isfinite(v)) return put_special(out, v, w);
+  if (w == 0) {
+    // G0 and G0.d: the minimal width, no trailing blanks, and in the E form an
+    // exponent of as many digits as it needs; G0 shows 17 significant digits,
+    // enough to read every double back unchanged.
+    const int digits = d > 0 ? d : 17;
+    if (digits > 200) return append_stars(out, 1);
+    const double av = std::fabs(v);
+    char dig[256];
+    int x = av == 0.0 ? 0 : sig_digits(av, digits, dig);
+    const int k = av == 0.0 ? 1 : x + 1;
+    if (k >= 0 && k <= digits) {
+      const std::size_t at = out.size();
+      put_f_form(out, v, 0, digits - k);
+      const std::size_t point = at + (out[at] == '-' ? 1 : 0);
+      if (point < out.size() && out[point] == '.') out.insert(point, 1, '0');  // 0.37, not .37
+      return;
+    }
+    return put_exp_form(out, v, 0, digits, e > 0 ? e : exponent_digits(x + 1), false);
+  }
   if (d <= 0 || d > 200) return put_exp_form(out, v, w, d, e, false);
   const double av = std::fabs(v);
   const int blanks = e > 0 ? e + 2 : 4;

@@ -17,11 +17,14 @@ std::string fmt_i(long long v, int w);
 std::string fmt_f(double v, int w, int d);
 // Ew.d[Ee]: 0.ddddE+xx. Without e a three-digit exponent drops the letter
 // (0.1000000000+100); with e the exponent has e digits (asterisks if more are needed).
+// Ew.0 has no mantissa digit: "0." and the exponent of the value's decade.
 std::string fmt_e(double v, int w, int d, int e = 0);
 // ESw.d[Ee]: scientific form d.ddddE+xx, exponent rules as for E.
 std::string fmt_es(double v, int w, int d, int e = 0);
 // Gw.d[Ee]: F form followed by 4 (or e+2) blanks when the rounded value has
-// 0..d digits before the point, else the E form.
+// 0..d digits before the point, else the E form. G0.d (w = 0): the same choice
+// at minimal width without the blanks, E form with as few exponent digits as
+// needed (0.5E-1); G0 (w = 0, d = 0) is G0.17.
 std::string fmt_g(double v, int w, int d, int e = 0);
 // Aw: text right-adjusted (w > length) or cut to its first w characters;
 // w = 0 gives the whole text.

@@ -1,6 +1,9 @@
 // core/main_program.cpp — start-up and end of a run of vexil9.
 #include "core/main_program.hpp"
 
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "classdef/idl_statements.hpp"
 #include "core/clock.hpp"
 #include "core/command_interface.hpp"
+#include "core/command_tree.hpp"
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
@@ -238,6 +242,32 @@ int end_of_run(bool skip_reports) {
 }
 
 // A start that failed: only the wait for Enter, exit status 1.
+// Both names lead to one file: the same name, or the same device and inode.
+bool same_file(const std::string& a, const std::string& b) {
+  const std::string x = trim(a), y = trim(b);
+  if (x.empty() || y.empty()) return false;
+  if (x == y) return true;
+  struct stat sa{}, sb{};
+  return ::stat(x.c_str(), &sa) == 0 && ::stat(y.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The result and log files are written over from the start of the run: one
+// that is the command-input file would destroy it. False after the report.
+bool output_files_spare_input() {
+  const struct {
+    const std::string& name;
+    const char* what;
+  } outputs[] = {{lsi_result_file_p, "Result file "}, {lsi_file_p, "Log file "}};
+  for (const auto& o : outputs) {
+    if (!same_file(o.name, cui_file_p)) continue;
+    kal_lsi_send("MAIN", "FATAL",
+                 o.what + trim(o.name) + " is the command-input file " + trim(cui_file_p));
+    return false;
+  }
+  return true;
+}
+
 int start_failure() {
   run.run_status = run.run_status != 0 ? run.run_status : 1;
   std::fflush(stdout);
@@ -326,12 +356,16 @@ int main_program(int argc, char** argv) {
     return start_failure();
   }
 
+  if (!output_files_spare_input()) return start_failure();
+
   // Class modules join the registry before the class definitions are used.
   install_modules();
 
-  // 8. Signals.
+  // 8. Signals. A write past the file-size limit fails with an error that is
+  // reported, instead of ending the run without a word.
   signal_set_program_name(run.program_name);
   set_signals(!lsi_background, false);
+  std::signal(SIGXFSZ, SIG_IGN);
 
   // 9. Definition files.
   status = cmd_idl_names();
@@ -339,6 +373,16 @@ int main_program(int argc, char** argv) {
     error_trace_only = false;  // the parser's own FATAL must not hide this line
     kal_lsi_send("MAIN", "STOP",
                  status == 2 ? "Error in IDL file - program terminates" : "IDL file not found");
+    return start_failure();
+  }
+
+  // The run ends by the command QUIT, also the one entered at the end of the
+  // input: a command-definition file without it (empty, binary, cut) would
+  // leave the run no way to end.
+  if (!cui_definition_has_command(cui_command_file_p(), "QUIT")) {
+    error_trace_only = false;
+    kal_lsi_send("MAIN", "STOP",
+                 "Command definition file lacks QUIT: " + trim(cui_command_file_p()));
     return start_failure();
   }
 

@@ -11,6 +11,8 @@
 
 #include "core/clock.hpp"
 #include "core/cps.hpp"
+#include "core/file_replace.hpp"
+#include "core/file_units.hpp"
 #include "core/machine.hpp"
 #include "core/temp_files.hpp"
 
@@ -167,18 +169,20 @@ void add_to_output_file_summary(int file_type, int format, int obj_no, const std
   }
   if (!cur.empty()) pending.push_back(cur);
 
-  std::FILE* f = std::fopen(file_name.c_str(), "w");
-  if (!f) return;
-  for (const auto& l : lines) std::fprintf(f, "%s\n", l.c_str());
+  // Rewritten through a temporary file: a failed write keeps the summary as it was.
+  FileReplace out;
+  int unit = 0;
+  if (out.open(file_name, false, unit) != 0) return;
+  for (const auto& l : lines) kal_write_line(unit, l);
   if (pending.empty()) {
-    std::fprintf(f, "%s/>\n", entry.c_str());
+    kal_write_line(unit, entry + "/>");
   } else {
-    std::fprintf(f, "%s>\n", entry.c_str());
-    for (const auto& p : pending) std::fprintf(f, "    %s\n", p.c_str());
-    std::fputs("  </File>\n", f);
+    kal_write_line(unit, entry + ">");
+    for (const auto& p : pending) kal_write_line(unit, "    " + p);
+    kal_write_line(unit, "  </File>");
   }
-  std::fputs(" </OutputFiles>\n", f);
-  std::fclose(f);
+  kal_write_line(unit, " </OutputFiles>");
+  out.commit();
 }
 
 void meta_data_interval(const std::string& name, double start, double end, int count,

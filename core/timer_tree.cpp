@@ -8,6 +8,8 @@
 #include <new>
 
 #include "core/clock.hpp"
+#include "core/messages.hpp"
+#include "core/run_state.hpp"
 
 namespace vexil::core {
 namespace {
@@ -297,6 +299,78 @@ std::string sec_min_hour(double t) {
   std::string s = buf;
   s.resize(10, ' ');
   return s;
+}
+
+namespace {
+// Progress table state: when the title and headers were last written.
+bool progress_started = false;
+int progress_calls = 0;          // calls since the headers were last written
+int progress_number = 0;         // number given when they were last written
+std::string progress_first_header;  // first header line of the previous call
+
+// The text split at "&" into three header parts (missing parts empty).
+void header_parts(const std::string& text, std::string part[3]) {
+  std::size_t from = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (from > text.size()) {
+      part[i].clear();
+      continue;
+    }
+    const std::size_t amp = i < 2 ? text.find('&', from) : std::string::npos;
+    part[i] = text.substr(from, amp == std::string::npos ? std::string::npos : amp - from);
+    from = amp == std::string::npos ? text.size() + 1 : amp + 1;
+  }
+}
+}  // namespace
+
+void vdt_write(int number, double start, const std::string& title, int& status,
+               std::vector<std::string>* lines) {
+  status = 0;
+  std::string head[3];
+  std::string values;
+  // Innermost open block first: the leftmost column.
+  for (const Node* n = current; n != nullptr; n = n->parent) {
+    if (n->n_last < 2 && !n->always_shown) continue;
+    std::string part[3];
+    header_parts(n->text, part);
+    dif_len(part[0], part[1]);
+    dif_len(part[1], part[2]);
+    dif_len(part[0], part[1]);
+    std::string value = n->show_percent && n->n_last != 0
+                            ? std::to_string(n->n_current * 100 / n->n_last) + "%"
+                            : std::to_string(n->n_first);
+    const std::size_t width = std::max(part[0].size(), value.size());
+    for (std::string& h : part) h.resize(width, ' ');
+    const std::size_t left = (width - value.size()) / 2;
+    value = std::string(left, ' ') + value;
+    value.resize(width, ' ');
+    for (int i = 0; i < 3; ++i) head[i] += " " + part[i];
+    values += " " + value;
+  }
+  head[0] += " Accum.   " " Remaining" " Total    ";
+  head[1] += " time of  " " time of  " " time of  ";
+  head[2] += " task     " " task     " " task     ";
+  const double accumulated = second() - start;
+  const double total = estimate_time();
+  values += sec_min_hour(accumulated) + sec_min_hour(total - accumulated) + sec_min_hour(total);
+
+  std::vector<std::string> out;
+  const bool title_due = !progress_started || progress_calls >= 20 || number != progress_number;
+  if (title_due) out.push_back(title.substr(0, 60));
+  if (title_due || head[0] != progress_first_header) {
+    for (const std::string& h : head) out.push_back(h);
+    progress_calls = 0;
+    progress_number = number;
+  }
+  ++progress_calls;
+  progress_started = true;
+  progress_first_header = head[0];
+  out.push_back(values);
+  for (const std::string& line : out) {
+    write_screen(line);
+    if (lsi_active && !lsi_background) write_lsi(line);
+  }
+  if (lines != nullptr) *lines = std::move(out);
 }
 
 }  // namespace vexil::core

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vexil::core {
 
@@ -41,6 +42,15 @@ bool vdt_tree_exists();
 bool vdt_current_view(VdtNodeView& view);  // the current block; false when none
 void vdt_write_tree(int& status);          // dumps the tree to stdout and "VDT.OUT"
 void dif_len(std::string& a, std::string& b);  // pads the shorter with blanks
+// Progress table: one column per open block (innermost first; blocks with
+// n_last < 2 only when always_shown), its text split at "&" into three header
+// lines and its counter (or percentage) below, then the accumulated, remaining
+// and total time of the task (start: the task's start on the clock). The title
+// (60 characters) and headers come at the first call, every 21st call and when
+// number changes; the headers also when they change. Every line goes to the
+// screen and the log file; lines (when given) receives them. Status 0.
+void vdt_write(int number, double start, const std::string& title, int& status,
+               std::vector<std::string>* lines = nullptr);
 
 // Time span as a 10-character text: " 5.25 sec", " 1:30 min", " 2:03 days" ...
 std::string sec_min_hour(double t);

@@ -2,6 +2,7 @@
 // expressions, texts, units, item lists, structs, sequences and tables.
 #include "objio/attribute_checks.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/messages.hpp"
 #include "objio/item_stream.hpp"
 #include "objio/object_checker.hpp"
+#include "objio/object_scanner.hpp"
 #include "objio/reference_stack.hpp"
 #include "objio/unit_factors.hpp"
 #include "objman/obj_table.hpp"
@@ -56,6 +58,14 @@ int first_member_type() {
     classdef::idl_goto_parent();
   }
   return code;
+}
+
+// Characters that end or begin an operand of an expression.
+bool operand_end(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.' || c == ')';
+}
+bool operand_start(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.' || c == '(';
 }
 
 std::string remove_blanks(const std::string& s) {
@@ -105,7 +115,6 @@ void oscheck_expression(int kind, const std::string& name, int& status, bool tab
     status = 1;
     return;
   }
-  if (value.size() > 600) value.resize(600);
   value = core::trim_right(value);
   if (core::trim(value).empty()) {
     status = 1;
@@ -143,8 +152,23 @@ void oscheck_expression(int kind, const std::string& name, int& status, bool tab
       status = 1;
       return;
     }
-    // The variable name keeps the letter case in which it was written.
+    // A variable written directly after or before another operand ("ref(v)3",
+    // "ref(v)ref(w)", "2ref(v)") would be read as one of them only, and written
+    // back as a different expression: refused.
+    if ((p > 0 && operand_end(work[p - 1])) || (q + 1 < work.size() && operand_start(work[q + 1]))) {
+      update_item(written);
+      status = 1;
+      return;
+    }
+    // The variable name keeps the letter case in which it was written; it must
+    // be a name an object can have, of at most 132 characters (the writer could
+    // not write it back).
     const std::string var = written.substr(p + 4, q - p - 4);
+    if (var.size() > 132 || !is_idstringc(var)) {
+      update_item(written);
+      status = 1;
+      return;
+    }
     work.replace(p, 4, "    ");
     work.replace(p + 4, var.size(), var);
     work[q] = ' ';

@@ -387,6 +387,8 @@ double f_evaluatefn(const std::string& expression, const std::string& names,
     if (c != ' ') text.push_back(c);
   lower(text);
   const double value = f_evaluate(text);
+  // An overflow (10^400, exp(1000)) is as much an error as a division by zero.
+  if (error_ok() && !std::isfinite(value)) set_error("Result is not a finite number");
   error_text = error;
   variables.clear();
   varvalues.clear();

@@ -12,6 +12,36 @@
 
 namespace vexil::objio {
 
+namespace {
+// Rewrites each run "%" + k "&" that is closed by "%" or ends the text, k >= 1,
+// to k + delta "&"; runs with k + delta < 1 are left alone.
+std::string rewrite_runs(std::string_view text, int delta, int min_k) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '%') {
+      out.push_back(text[i++]);
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < text.size() && text[j] == '&') ++j;
+    const int k = static_cast<int>(j - i - 1);
+    const bool closed = j == text.size() || text[j] == '%';
+    out.push_back('%');
+    if (k >= min_k && closed)
+      out.append(static_cast<std::size_t>(k + delta), '&');
+    else
+      out.append(static_cast<std::size_t>(k), '&');
+    i = j;  // a closing "%" may open the next run
+  }
+  return out;
+}
+}  // namespace
+
+std::string comment_line_escape(std::string_view line) { return rewrite_runs(line, 1, 1); }
+std::string comment_line_unescape(std::string_view line) { return rewrite_runs(line, -1, 2); }
+
 std::string comment_from_raw(const std::string& raw) {
   // A blank goes between any two characters that would close or open the
   // comment ("*/", "/*") or end the line ("%&%"), also across its frame.
@@ -24,6 +54,7 @@ std::string comment_from_raw(const std::string& raw) {
     out.push_back(c);
   }
   if (out.size() > 2 && out.back() == '/') out.push_back(' ');
+  out = comment_line_escape(out);  // runs "%&&%" written back as given
   out += "*/%&%";
   return out;
 }

@@ -3,6 +3,7 @@
 // class module's attribute tree to a caller. Main thread only.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace vexil::objio {
 
@@ -14,6 +15,12 @@ struct object_structure;
 void object_set_comment(object_structure& tree);
 // The comment text stored for raw front-end text (the form object_set_comment stores).
 std::string comment_from_raw(const std::string& raw);
+// Stored comments join their lines with "%&%". A line that holds "%&%" itself is
+// stored escaped: every run "%" + one or more "&" + "%" gets one "&" more, and so
+// does a run "%" + "&"... at the end of the line, so that "%&%" stays the only
+// line break. comment_line_unescape gives the line back as it was read.
+std::string comment_line_escape(std::string_view line);
+std::string comment_line_unescape(std::string_view line);
 void object_get_pointer_comment(const object_structure& tree, std::string& text);  // a copy
 void object_delete_pointer_comment(object_structure& tree);  // the comment becomes empty (" ")
 // The argument list "(...) " of the tree as written into the text buffer. 0 always.

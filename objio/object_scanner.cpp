@@ -11,6 +11,7 @@
 
 #include "core/cps.hpp"
 #include "objio/item_stream.hpp"
+#include "objio/object_comments.hpp"
 #include "objio/object_parser.hpp"
 
 namespace vexil::objio {
@@ -161,7 +162,7 @@ void nextchar_file() {
   if (next == '/') {
     if (state.s_p) {
       if (p == 1 || only_blanks_before(line, p)) oql_comment_append("%&%");
-      oql_comment_append(sub(line, p, last_nonblank(line)));
+      oql_comment_append(comment_line_escape(sub(line, p, last_nonblank(line))));
       oql_comment_append("%&%");
     }
     --state.comment_level;
@@ -183,7 +184,7 @@ void nextchar_file() {
     ++i;
     if (i >= static_cast<long>(line.size())) {
       if (state.s_p) {
-        oql_comment_append(sub(line, start, last_nonblank(line)));
+        oql_comment_append(comment_line_escape(sub(line, start, last_nonblank(line))));
         oql_comment_append("%&%");
       }
       if (eof_found) {
@@ -204,9 +205,11 @@ void nextchar_file() {
         --state.comment_level;
         if (state.comment_level <= 0) {
           if (state.s_p) {
-            oql_comment_append(sub(line, start, i + 1));
+            oql_comment_append(comment_line_escape(sub(line, start, i + 1)));
             oql_comment_append(" ");
-            if (i + 1 == static_cast<long>(line.size())) oql_comment_append("%&%");
+            // Only blanks after the comment: the line ends with it (the
+            // writer puts a blank after a block comment).
+            if (last_nonblank(line) <= i + 1) oql_comment_append("%&%");
           }
           line_pos = i + 2;
           ch = ' ';

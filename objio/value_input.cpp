@@ -70,10 +70,12 @@ int number_input(generic_element& value, int member_id, bool& write_back, bool& 
   int whole = 0;
   const bool expression = is_expression_text(text);
   if (expression) {
+    const std::string old_expression = value.expression;
     expression_input(text, value, status);
     expression_evaluate(value, number, given, status, member_id);
     if (status != 0) {
       if (value.is_default && !value.expression.empty()) write_back = true;
+      value.expression = old_expression;  // a failed expression leaves the old value
       return fail("Invalid expression", status);
     }
     if (integer && given && round_to_int(number, whole) != 0)

@@ -5,6 +5,7 @@
 
 #include "core/file_units.hpp"
 #include "core/messages.hpp"
+#include "objio/object_comments.hpp"
 
 namespace vexil::objio {
 namespace {
@@ -56,22 +57,37 @@ void flush_buf(int unit) {
     text_buffer_append(out_buf);
   } else {
     // Each marker outside a value text ends a line there; the marker is not written.
-    std::string gathered;
-    gathered.reserve(out_buf.size());
+    // Comment text outside value texts was stored escaped (object_comments.hpp).
     const std::size_t n = out_buf.size();
+    std::size_t begin = 0;
+    auto emit = [&](std::size_t end) {
+      std::string gathered;
+      std::size_t i = begin;
+      while (i < end) {
+        std::size_t j = i;
+        const char flag = out_literal[i];
+        while (j < end && out_literal[j] == flag) ++j;
+        const std::string_view piece = std::string_view(out_buf).substr(i, j - i);
+        if (flag == '0' && piece.find('%') != std::string_view::npos)
+          gathered += comment_line_unescape(piece);
+        else
+          gathered += piece;
+        i = j;
+      }
+      if (!gathered.empty()) send_line(unit, gathered);
+    };
     std::size_t i = 0;
     while (i < n) {
       if (out_buf[i] == '%' && i + 2 < n && out_buf[i + 1] == '&' && out_buf[i + 2] == '%' &&
           out_literal[i] == '0') {
-        if (!gathered.empty()) send_line(unit, gathered);
-        gathered.clear();
+        emit(i);
         i += 3;
+        begin = i;
         continue;
       }
-      gathered.push_back(out_buf[i]);
       ++i;
     }
-    if (!gathered.empty()) send_line(unit, gathered);
+    emit(n);
   }
   out_buf.clear();
   out_literal.clear();

@@ -2,6 +2,7 @@
 #include "objman/cmf_writer.hpp"
 
 #include "core/cps.hpp"
+#include "core/file_replace.hpp"
 #include "core/file_units.hpp"
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
@@ -198,9 +199,11 @@ int om_writecmf(const std::string& file, const std::string& text, bool submit, b
     if (!all_references_solved()) return 1;
   }
 
-  int unit = 0, status = 0;
-  core::kal_open_write(core::trim(file), "FORMATTED", "UNKNOWN", unit, status);
-  if (status != 0) {
+  // Written through a temporary file: a failed write keeps the old command file.
+  int unit = 0;
+  core::FileReplace out;
+  if (out.open(core::trim(file), false, unit) != 0) {
+    core::kal_lsi_error_line_add(out.error_text());
     core::kal_lsi_send(kTag, "FATAL", "Can't open CMF-file " + core::trim(file));
     return 1;
   }
@@ -223,7 +226,10 @@ int om_writecmf(const std::string& file, const std::string& text, bool submit, b
       core::kal_write_line(unit, line);
   }
   core::kal_write_line(unit, "QUIT");
-  core::kal_close(unit);
+  if (out.commit() != 0) {
+    core::kal_lsi_send(kTag, "FATAL", out.error_text());
+    return 1;
+  }
   return core::kal_lsi_fatal_issued() ? 1 : 0;
 }
 

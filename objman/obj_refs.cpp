@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "classdef/idl_query.hpp"
 #include "core/cps.hpp"
@@ -20,8 +21,19 @@ constexpr int kTargetAll = 45;   // target type of attributes that accept "all"
 
 RefList ref_to_all_obs_list;     // class-wide references: (referrer, class, kind, attribute)
 int nextinfo_position = 0;       // shared position of om_list_nextinfo
-int search_obj_no = 0;           // start entry of the ring search
 FnciHooks fnci;
+// Ring search cache. Every insertion into a reference list counts as a new
+// generation; removals cannot close a ring. While an object file is read, an
+// entry found to lie on no ring in the current generation is not searched
+// again: a later search that reaches it cannot get back to its start through
+// it (start and entry would then share a ring). Reading a chain thus costs one
+// walk over the chain, not one per object.
+// Entries found on a ring are remembered the same way against a count of all
+// changes, removals included.
+long long ref_generation = 0;
+long long ref_changes = 0;
+std::vector<long long> ring_free_generation;  // by entry number; -1 unknown
+std::vector<long long> on_ring_changes;       // by entry number; -1 unknown
 
 std::string lower_trim(const std::string& s) { return core::to_lower(core::trim(s)); }
 
@@ -32,6 +44,26 @@ int existence(int n) {
   return om_object_exists(n) ? 0 : -1;
 }
 ObjEntry& entry(int n) { return *om_entry(n); }
+
+// Walks limited to kMaxDepth levels visit an entry again only when they reach
+// it at a smaller depth than before: what lies below was searched already, and
+// a net of references that fan out and join again (each object referring to
+// the two before it) no longer costs a number of visits that doubles per level.
+class WalkMemo {
+ public:
+  void clear() { best_.clear(); }
+  // True when the entry must be searched at this depth (and remembers it).
+  bool first_at(int number, int depth) {
+    const auto [it, added] = best_.try_emplace(number, depth);
+    if (added) return true;
+    if (it->second <= depth) return false;
+    it->second = depth;
+    return true;
+  }
+
+ private:
+  std::unordered_map<int, int> best_;
+};
 
 bool is_all_word(const std::string& name) {
   const std::string t = core::trim(name);
@@ -62,6 +94,26 @@ void remove_attribute_refs(int referrer, int a) {
   }
 }
 
+// The referrer's attribute a refers to t alone, and both halves of that
+// reference head their lists with the class and mark a new recording would give.
+bool same_single_reference(int referrer, int a, int t, const std::string& c, bool mark) {
+  if (!exists(t)) return false;
+  // A pending or ghost target whose class the reference would narrow: not the same.
+  if (entry(t).state <= 0 && entry(t).cls != c && om_class_derives(c, entry(t).cls)) return false;
+  const RefList& to = entry(referrer).to_list;
+  const RefList& from = entry(t).from_list;
+  if (to.empty() || from.empty()) return false;
+  const RefNode& head = to.front();
+  if (head.number != t || head.kind != 'O' || head.attribute != a || head.mark != mark ||
+      head.cls != entry(t).cls)
+    return false;
+  for (std::size_t i = 1; i < to.size(); ++i)
+    if (to[i].kind == 'O' && to[i].attribute == a) return false;
+  const RefNode& back = from.front();
+  return back.number == referrer && back.kind == 'O' && back.attribute == a &&
+         back.mark == mark && back.cls == c;
+}
+
 // After a FROM node of a ghost went: free it when nothing refers to it any more,
 // else give it the most derived class still required.
 void ghost_rule(int t) {
@@ -83,6 +135,8 @@ int om_list_insert(RefList& list, int number, const std::string& cls, char kind,
   int node = -1, previous = -1;
   if (om_list_find(list, number, kind, attribute, node, previous)) return 1;
   list.insert(list.begin(), RefNode{number, cls, kind, attribute, mark});
+  ++ref_generation;
+  ++ref_changes;
   return 0;
 }
 
@@ -90,6 +144,7 @@ int om_list_delete(RefList& list, int number, char kind, int attribute) {
   int node = -1, previous = -1;
   if (!om_list_find(list, number, kind, attribute, node, previous)) return 1;
   list.erase(list.begin() + node);
+  ++ref_changes;
   return 0;
 }
 
@@ -268,6 +323,12 @@ int om_set_refproper(int referrer, int attribute, const std::string& name, bool 
   if (!legal) return status;
   // The attribute's earlier references go only now that the new one is legal.
   if (!adding) {
+    if (look != 1 && same_single_reference(referrer, a, t, c, mark)) {
+      // Recorded again as it stands (the file's second reading of an object):
+      // removing and inserting would give the same lists.
+      om_remove2_from_allref_list(referrer, 'O', a);
+      return 0;
+    }
     remove_attribute_refs(referrer, a);
     om_remove2_from_allref_list(referrer, 'O', a);
   }
@@ -473,13 +534,15 @@ int om_get_toreference(int object, int attribute, int& target) {
 // ------------------------------------------------------------------------- walks
 
 int om_is_complete_recursive(int object, bool& complete, int depth) {
+  static WalkMemo memo;
+  if (depth == 0) memo.clear();
   if (!created(object)) {
     complete = false;
     return 1;
   }
   complete = entry(object).complete;
   int status = 0;
-  if (!complete || depth >= kMaxDepth) return status;
+  if (!complete || depth >= kMaxDepth || !memo.first_at(object, depth)) return status;
   const RefList to = entry(object).to_list;
   for (const RefNode& r : to) {
     bool ok = false;
@@ -494,11 +557,12 @@ int om_is_complete_recursive(int object, bool& complete, int depth) {
 
 namespace {
 // Latest update time of the targets of a list at the given level and below.
-void latest_update(const RefList& list, int level, int& latest) {
+void latest_update(const RefList& list, int level, int& latest, WalkMemo& memo) {
   for (const RefNode& r : list) {
     if (!exists(r.number)) continue;
     latest = std::max(latest, entry(r.number).update_time);
-    if (level <= kMaxDepth) latest_update(entry(r.number).to_list, level + 1, latest);
+    if (level <= kMaxDepth && memo.first_at(r.number, level))
+      latest_update(entry(r.number).to_list, level + 1, latest, memo);
   }
 }
 }  // namespace
@@ -507,7 +571,8 @@ int om_get_updtime_r(int object, int& own_time, int& refs_time) {
   if (!created(object)) return 1;
   own_time = entry(object).update_time;
   refs_time = -1;
-  latest_update(entry(object).to_list, 1, refs_time);
+  WalkMemo memo;
+  latest_update(entry(object).to_list, 1, refs_time, memo);
   return 0;
 }
 
@@ -537,13 +602,14 @@ int om_changed_since2(int object, int time, bool& changed) {
 }
 
 namespace {
-bool find_missing(const RefList& list, int level, int& missing) {
+bool find_missing(const RefList& list, int level, int& missing, WalkMemo& memo) {
   for (const RefNode& r : list) {
     if (!created(r.number)) {
       missing = r.number;
       return true;
     }
-    if (level < kMaxDepth && find_missing(entry(r.number).to_list, level + 1, missing))
+    if (level < kMaxDepth && memo.first_at(r.number, level) &&
+        find_missing(entry(r.number).to_list, level + 1, missing, memo))
       return true;
   }
   return false;
@@ -553,15 +619,18 @@ bool find_missing(const RefList& list, int level, int& missing) {
 void om_referenced_exists(int object, int& missing) {
   missing = 0;
   if (!exists(object)) return;
-  find_missing(entry(object).to_list, 1, missing);
+  WalkMemo memo;
+  find_missing(entry(object).to_list, 1, missing, memo);
 }
 
 void om_in_computation(int object, bool& active, std::string& command_name, int depth) {
+  static WalkMemo memo;
+  if (depth == 0) memo.clear();
   if (depth == 0) {
     active = false;
     command_name.clear();
   }
-  if (!exists(object) || depth >= kMaxDepth) return;
+  if (!exists(object) || depth >= kMaxDepth || !memo.first_at(object, depth)) return;
   const RefList from = entry(object).from_list;
   for (const RefNode& r : from) {
     if (r.kind == 'F') {
@@ -578,8 +647,10 @@ void om_in_computation(int object, bool& active, std::string& command_name, int 
 }
 
 void om_used_by_function(int object, const std::string& command_name, bool& used, int depth) {
+  static WalkMemo memo;
+  if (depth == 0) memo.clear();
   if (depth == 0) used = false;
-  if (!exists(object) || depth >= kMaxDepth) return;
+  if (!exists(object) || depth >= kMaxDepth || !memo.first_at(object, depth)) return;
   const std::string key = lower_trim(command_name);
   const RefList from = entry(object).from_list;
   for (const RefNode& r : from) {
@@ -598,8 +669,10 @@ void om_used_by_function(int object, const std::string& command_name, bool& used
 }
 
 void om_is_referenced_by(int object, int other, bool& result, int depth) {
+  static WalkMemo memo;
+  if (depth == 0) memo.clear();
   if (depth == 0) result = false;
-  if (!exists(object) || depth >= kMaxDepth) return;
+  if (!exists(object) || depth >= kMaxDepth || !memo.first_at(object, depth)) return;
   const RefList from = entry(object).from_list;
   for (const RefNode& r : from) {
     if (r.kind != 'O') continue;
@@ -627,25 +700,104 @@ void om_referenced_by_class(int object, const std::string& cls, bool& result) {
 }
 
 namespace {
-// Depth-first search for a path back to search_obj_no; every entry is searched
-// at most once, so rings that avoid the start entry end the walk too.
-bool ring_search(int from, std::set<int>& searched) {
-  if (!exists(from) || !searched.insert(from).second) return false;
-  const RefList to = entry(from).to_list;
-  for (const RefNode& r : to) {
-    if (r.kind != 'O') continue;
-    if (r.number == search_obj_no) return true;
-    if (ring_search(r.number, searched)) return true;
+
+bool known_ring_free(int n) {
+  return om_reading_kob_file() && n < static_cast<int>(ring_free_generation.size()) &&
+         ring_free_generation[static_cast<std::size_t>(n)] == ref_generation;
+}
+bool known_on_ring(int n) {
+  return om_reading_kob_file() && n < static_cast<int>(on_ring_changes.size()) &&
+         on_ring_changes[static_cast<std::size_t>(n)] == ref_changes;
+}
+void mark_on_ring(int n) {
+  if (n >= static_cast<int>(on_ring_changes.size()))
+    on_ring_changes.resize(static_cast<std::size_t>(n) * 2 + 16, -1);
+  on_ring_changes[static_cast<std::size_t>(n)] = ref_changes;
+}
+void mark_ring_free(int n) {
+  if (n >= static_cast<int>(ring_free_generation.size()))
+    ring_free_generation.resize(static_cast<std::size_t>(n) * 2 + 16, -1);
+  ring_free_generation[static_cast<std::size_t>(n)] = ref_generation;
+}
+
+// Does a path of object references lead from start back to start? Strongly
+// connected components (Tarjan) over everything reachable, with an explicit
+// stack, so that chains of any length do not exhaust the call stack. Entries
+// that turn out to lie on no ring are remembered (see above).
+bool ring_search(int start) {
+  if (!exists(start) || known_ring_free(start)) return false;
+  if (known_on_ring(start)) return true;
+  struct Frame {
+    int number;
+    std::size_t next;  // next TO node to look at
+  };
+  std::unordered_map<int, int> index;  // visit order
+  std::unordered_map<int, int> low;
+  std::vector<int> component_stack;
+  std::unordered_map<int, bool> on_stack;
+  std::vector<Frame> frames;
+  bool start_on_ring = false;
+  int counter = 0;
+  auto visit = [&](int n) {
+    index[n] = low[n] = counter++;
+    component_stack.push_back(n);
+    on_stack[n] = true;
+    frames.push_back({n, 0});
+  };
+  visit(start);
+  while (!frames.empty()) {
+    Frame& f = frames.back();
+    const RefList& to = entry(f.number).to_list;
+    if (f.next < to.size()) {
+      const RefNode& r = to[f.next++];
+      if (r.kind != 'O') continue;
+      const int t = r.number;
+      if (t == f.number) {  // a reference to itself is a ring of one
+        if (t == start) start_on_ring = true;
+        low[f.number] = std::min(low[f.number], index[f.number]);
+        continue;
+      }
+      if (!exists(t) || known_ring_free(t)) continue;
+      const auto seen = index.find(t);
+      if (seen == index.end()) {
+        visit(t);
+      } else if (on_stack[t]) {
+        low[f.number] = std::min(low[f.number], seen->second);
+      }
+      continue;
+    }
+    const int n = f.number;
+    frames.pop_back();
+    if (!frames.empty()) low[frames.back().number] = std::min(low[frames.back().number], low[n]);
+    if (low[n] != index[n]) continue;
+    // n is the root of a component: pop it.
+    std::vector<int> component;
+    for (;;) {
+      const int m = component_stack.back();
+      component_stack.pop_back();
+      on_stack[m] = false;
+      component.push_back(m);
+      if (m == n) break;
+    }
+    bool self = false;
+    for (const RefNode& r : entry(n).to_list)
+      if (r.kind == 'O' && r.number == n) self = true;
+    if (component.size() > 1 || self) {
+      for (int m : component) {
+        mark_on_ring(m);
+        if (m == start) start_on_ring = true;
+      }
+      continue;
+    }
+    mark_ring_free(n);
   }
-  return false;
+  return start_on_ring;
 }
 
 void ring_check(int object, bool& ring, int start, const std::string& shown_name) {
   ring = false;
   if (!exists(start)) return;
-  search_obj_no = start;
-  std::set<int> searched;
-  ring = ring_search(start, searched);
+  ring = ring_search(start);
   if (!ring) return;
   if (created(object))
     om_error(object, "OM_CHECK_FOR_RING_REF", "FATAL",
@@ -670,6 +822,11 @@ void om_check_for_ring_ref(int object, bool& ring, const std::string& name) {
 // ------------------------------------------------------- stored-command entries
 
 void om_set_fnci_hooks(const FnciHooks& hooks) { fnci = hooks; }
+
+void om_refs_changed() {
+  ++ref_generation;
+  ++ref_changes;
+}
 
 void om_del_fnci_reference_x(int command, int object, int argument) {
   if (fnci.del_reference != nullptr) fnci.del_reference(command, object, argument);

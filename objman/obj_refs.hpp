@@ -85,7 +85,7 @@ void om_get_references2(int object, const std::string& which, bool first, int& n
                         bool* mark = nullptr, int* attribute = nullptr);
 int om_get_toreference(int object, int attribute, int& target);  // first TO node; 1 none
 
-// ---- walks over the references (at most 20 levels deep)
+// ---- walks over the references (at most 20 levels deep; the ring search has no limit)
 int om_is_complete_recursive(int object, bool& complete, int depth = 0);
 int om_get_updtime_r(int object, int& own_time, int& refs_time);
 int om_check_change(int object, bool& changed);              // changed since last check; records it
@@ -99,6 +99,10 @@ void om_referenced_by_class(int object, const std::string& cls, bool& result);
 // Do the references starting at the object (or at the named entry) lead back to it?
 void om_check_for_ring_ref(int object, bool& ring);
 void om_check_for_ring_ref(int object, bool& ring, const std::string& name);
+
+// Tells the ring search that lists were changed other than through the list
+// operations above (an entry freed or the table cleared).
+void om_refs_changed();
 
 // ---- entries into the stored-command table, installed by that table.
 // Until installed, stored-command referrers are left alone and count as inactive.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "classdef/idl_query.hpp"
 #include "core/cps.hpp"
@@ -24,6 +25,10 @@ int vexil9_time = 0;
 bool time_update_allowed = true;
 int om_outunit = 0;
 bool reading_kob_file = false;
+// Entry number by name key (lower case, trimmed) of every entry that is not
+// free, so that a look-up does not scan the table: reading a file looks up
+// every name it holds, and a scan per name made large files quadratic.
+std::unordered_map<std::string, int> name_index;
 ClassRenameHook class_rename_hook = nullptr;
 
 using core::trim;
@@ -31,7 +36,7 @@ using core::trim_right;
 std::string lower_trim(const std::string& s) { return core::to_lower(core::trim(s)); }
 
 // Stored name equals the key (lower case, trimmed), case and surrounding blanks
-// ignored; no allocation, since every look-up scans the whole table.
+// ignored.
 bool same_name(const std::string& stored, const std::string& key) {
   size_t b = 0, e = stored.size();
   while (b < e && stored[b] == ' ') ++b;
@@ -79,6 +84,8 @@ ObjEntry* om_entry(int n) {
 void om_initialize_base() {
   ensure_table();
   for (auto& e : table) e = ObjEntry{};
+  name_index.clear();
+  om_refs_changed();
   max_obj_index = 0;
   current_no_obj = 0;
   error_mess_add_lines.clear();
@@ -88,7 +95,10 @@ void om_initialize_base() {
 void om_reset_entry(int n) {
   ObjEntry* e = om_entry(n);
   if (e == nullptr) return;
+  const auto it = name_index.find(lower_trim(e->name));
+  if (it != name_index.end() && it->second == n) name_index.erase(it);
   *e = ObjEntry{};
+  om_refs_changed();
   while (max_obj_index > 0 && table[max_obj_index - 1].state == kStateFree) --max_obj_index;
 }
 
@@ -96,13 +106,21 @@ int om_get_no(const std::string& name, int& n) {
   n = 0;
   const std::string key = lower_trim(name);
   if (key.empty()) return 0;
-  for (int i = 1; i <= max_obj_index; ++i) {
-    const ObjEntry& e = table[i - 1];
-    if (e.state == kStateFree) continue;
-    if (same_name(e.name, key)) {
-      n = i;
-      return e.state > 0 ? 0 : -1;
-    }
+  const auto it = name_index.find(key);
+  if (it == name_index.end()) return 1;
+  const int i = it->second;
+  if (exists(i) && same_name(table[i - 1].name, key)) {
+    n = i;
+    return table[i - 1].state > 0 ? 0 : -1;
+  }
+  // The entry was freed or renamed behind the index's back: scan once.
+  name_index.erase(it);
+  for (int j = 1; j <= max_obj_index; ++j) {
+    const ObjEntry& e = table[j - 1];
+    if (e.state == kStateFree || !same_name(e.name, key)) continue;
+    name_index[key] = j;
+    n = j;
+    return e.state > 0 ? 0 : -1;
   }
   return 1;
 }
@@ -152,6 +170,7 @@ int om_new(const std::string& name, const std::string& cls, int state, int& n) {
   ObjEntry& e = table[n - 1];
   if (e.state == kStateFree) {
     e.name = name;
+    name_index[lower_trim(name)] = n;
     e.cls = new_cls;
     e.complete = false;
     stamp_new_state(e, state);
@@ -266,7 +285,12 @@ int om_get_mem_derived(const std::string& cls, std::vector<int>& list, int& coun
 }
 
 int om_set_name(int n, const std::string& name) {
-  if (exists(n)) table[n - 1].name = name;
+  if (exists(n)) {
+    const auto it = name_index.find(lower_trim(table[n - 1].name));
+    if (it != name_index.end() && it->second == n) name_index.erase(it);
+    table[n - 1].name = name;
+    name_index[lower_trim(name)] = n;
+  }
   return existence(n);
 }
 int om_set_class(int n, const std::string& cls) {

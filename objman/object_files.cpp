@@ -7,6 +7,7 @@
 
 #include "classdef/idl_query.hpp"
 #include "core/cps.hpp"
+#include "core/file_replace.hpp"
 #include "core/file_units.hpp"
 #include "core/messages.hpp"
 #include "core/output_file_summary.hpp"
@@ -116,9 +117,11 @@ void report_not_read() {
   core::kal_lsi_send("OM_READALL", "FATAL", "The kob-file has not been read!");
 }
 
-// Opens the destination of a write: unit 0 for "*", else a file; false after the report.
+// Opens the destination of a write: unit 0 for "*", else a file, written
+// through a temporary file that replaces it only when every line went out;
+// false after the report.
 bool open_destination(const std::string& tag, const std::string& destination, bool append,
-                      int& unit) {
+                      core::FileReplace& file, int& unit) {
   unit = 0;
   const std::string dest = core::trim(destination);
   if (dest.empty()) {
@@ -126,15 +129,21 @@ bool open_destination(const std::string& tag, const std::string& destination, bo
     return false;
   }
   if (dest == "*") return true;
-  int status = 0;
-  core::kal_open_write(dest, "FORMATTED", append ? "OLD" : "UNKNOWN", unit, status, append, false,
-                       -100);
-  if (status != 0) {
+  if (file.open(dest, append, unit) != 0) {
     unit = 0;
+    core::kal_lsi_error_line_add(file.error_text());
     core::kal_lsi_send(tag, "FATAL", "Output file could not be opened!");
     return false;
   }
   return true;
+}
+
+// Puts the written file in place; false after the report (the old file stays).
+bool close_destination(const std::string& tag, core::FileReplace& file, int unit) {
+  if (unit == 0) return true;
+  if (file.commit() == 0) return true;
+  core::kal_lsi_send(tag, "FATAL", file.error_text());
+  return false;
 }
 
 // Views and the object plots that views refer to are managed by the front end.
@@ -346,18 +355,24 @@ int om_write(const std::string& name, const std::string& destination, bool appen
     return 1;
   }
   int unit = 0;
-  if (!open_destination("OM_WRITE", destination, append, unit)) return 1;
+  core::FileReplace file;
+  if (!open_destination("OM_WRITE", destination, append, file, unit)) return 1;
   om_outunit_set(unit);
+  bool saved_before = false;
+  om_is_saved(n, saved_before);
   int k = n;
   const int status = om_message(k, name, class_of(n), temporary ? "writetemp" : "write", 'O');
-  if (unit != 0) core::kal_close(unit);
   om_outunit_set(0);
-  return status == 0 ? 0 : 1;
+  const bool written = close_destination("OM_WRITE", file, unit);
+  if (!written && saved_before) om_mark_as_saved(n);
+  else if (!written) om_mark_as_unsaved(n);
+  return status == 0 && written ? 0 : 1;
 }
 
 int om_writeall(const std::string& destination, bool submit, const std::string& prefix) {
   int unit = 0;
-  if (!open_destination("OM_WRITEALL", destination, false, unit)) return 1;
+  core::FileReplace file;
+  if (!open_destination("OM_WRITEALL", destination, false, file, unit)) return 1;
   om_outunit_set(unit);
   const std::string message = submit ? "write_submit" : "write";
   int status = 0;
@@ -371,6 +386,13 @@ int om_writeall(const std::string& destination, bool submit, const std::string& 
     std::string name;
     return om_get_name(n, name) == 0 && (prefix.empty() || name.rfind(prefix, 0) == 0);
   };
+  // Saved flags before the write, given back when the file cannot be put in place.
+  std::vector<char> saved_before(static_cast<std::size_t>(om_max_obj_index()) + 1, 0);
+  for (int n = 1; n <= om_max_obj_index(); ++n) {
+    bool saved = false;
+    om_is_saved(n, saved);
+    saved_before[static_cast<std::size_t>(n)] = saved ? 1 : 0;
+  }
   std::vector<int> managed;
   for (int n = 1; n <= om_max_obj_index(); ++n) {
     if (!wanted(n)) continue;
@@ -388,8 +410,14 @@ int om_writeall(const std::string& destination, bool submit, const std::string& 
     }
     for (int n : managed) write_one(n);
   }
-  if (unit != 0) core::kal_close(unit);
   om_outunit_set(0);
+  if (!close_destination("OM_WRITEALL", file, unit)) {
+    for (int n = 1; n < static_cast<int>(saved_before.size()); ++n) {
+      if (saved_before[static_cast<std::size_t>(n)] != 0) om_mark_as_saved(n);
+      else om_mark_as_unsaved(n);
+    }
+    return 1;
+  }
   if (core::trim(destination) != "*" && !submit) core::lsi_kob_file_p = core::trim(destination);
   return status;
 }

@@ -136,20 +136,33 @@ TEST(FancyTabBar, MouseMoveInsideTheHoveredTabNeitherRepaintsNorRestarts) {
         {tab1.center(), true, "into tab 1"},
         {tab1.center() - QPoint(2, 2), false, "inside tab 1"},
     };
+    // Waits until no paint event arrived for 200 ms (the time line lasts 130 ms),
+    // so that a busy machine does not carry frames over into the next row.
+    const auto waitQuiet = [&paints] {
+        for (int k = 0; k < 25; ++k) {
+            const int before = paints.count;
+            QTest::qWait(200);
+            if (paints.count == before) return;
+        }
+    };
     for (const Row& row : rows) {
+        waitQuiet();
         paints.count = 0;
         sendMouseMove(&bar, row.pos);
-        // The time line lasts 130 ms; wait it out.
-        QTest::qWait(250);
-        EXPECT_EQ(paints.count > 0, row.repaints) << row.what;
+        if (row.repaints) {
+            EXPECT_TRUE(QTest::qWaitFor([&paints] { return paints.count > 0; }, 5000)) << row.what;
+        } else {
+            QTest::qWait(300);
+            EXPECT_EQ(paints.count, 0) << row.what;
+        }
     }
 
     // Leaving restarts the time line, which repaints the last hovered tab.
+    waitQuiet();
     paints.count = 0;
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&bar, &leave);
-    QTest::qWait(250);
-    EXPECT_GT(paints.count, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&paints] { return paints.count > 0; }, 5000));
 }
 
 TEST(FancyTabBar, DestroyedBarLeavesAGivenStyleAlone) {

@@ -170,10 +170,16 @@ TEST(StyleHelper, SetBaseColorRepaintsOnlyForANewValidColour) {
         {QColor(0x666666), true},        // back to the initial value
     };
     for (const Row& row : rows) {
+        QTest::qWait(50);  // let earlier repaints through
         paints.count = 0;
         StyleHelper::setBaseColor(row.colour);
-        QTest::qWait(30);
-        EXPECT_EQ(paints.count > 0, row.repaints) << row.colour.name().toStdString();
+        if (row.repaints) {
+            EXPECT_TRUE(QTest::qWaitFor([&paints] { return paints.count > 0; }, 5000))
+                << row.colour.name().toStdString();
+        } else {
+            QTest::qWait(100);
+            EXPECT_EQ(paints.count, 0) << row.colour.name().toStdString();
+        }
         // The helpers keep reading the palette, not the stored colour.
         EXPECT_EQ(StyleHelper::baseColor().rgba(), qRgb(102, 102, 102));
     }

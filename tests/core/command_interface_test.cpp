@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/command_queue.hpp"
+#include "core/command_tree.hpp"
 #include "core/cps.hpp"
 #include "core/machine.hpp"
 #include "core/messages.hpp"
@@ -75,7 +77,8 @@ class Cui : public ::testing::Test {
     kal_cui_set_default(ok);
     lsi_file_p = path("t.log");
     lsi_result_file_p = path("t.out");
-    cui_set_command_file(std::string(VEXIL_SOURCE_DIR) + "/data/vexil.cmd");
+    cui_set_command_file(definition_.empty() ? std::string(VEXIL_SOURCE_DIR) + "/data/vexil.cmd"
+                                             : definition_);
     cui_file_p = path("t.cmf");
     if (cmf) {
       std::ofstream out(cui_file_p);
@@ -119,6 +122,7 @@ class Cui : public ::testing::Test {
   std::FILE* terminal_ = nullptr;
   std::vector<std::string> terminal_lines_;
   int terminal_reads_ = 0;
+  std::string definition_;  // command-definition file ("" the shipped one)
 };
 
 TEST_F(Cui, WholePathReturnsItsWordsThenOneBlankPerLevel) {
@@ -183,6 +187,27 @@ TEST_F(Cui, CommandFileCommentsContinuationAndEndOfFile) {
   EXPECT_FALSE(kal_lsi_fatal_issued());
 }
 
+// Half a million continuation lines join in linear time: copying the growing
+// line for each of them took seconds (about 4 s here); the bound leaves room
+// for the sanitizer build.
+TEST_F(Cui, LongContinuationChainJoinsQuickly) {
+  const int lines = 500000;
+  std::vector<std::string> cmf = {"COMMAND OBJECT c d (x: 1, &"};
+  cmf.insert(cmf.end(), lines, "&");
+  cmf.push_back("y: 2)");
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(start_file(cmf));
+  EXPECT_EQ(next().word, "COMMAND");
+  const Word w = next();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(w.word, "OBJECT");
+  EXPECT_EQ(trim(cui_next_command_p()).substr(0, 11), "c d (x: 1, ");
+  EXPECT_EQ(trim(cui_next_command_p()).substr(trim(cui_next_command_p()).size() - 5), "y: 2)");
+  EXPECT_EQ(cuifil_linnum, lines + 2);
+  EXPECT_LT(seconds, 2.5);
+}
+
 TEST_F(Cui, EndOfLineCommentIsBlanked) {
   ASSERT_TRUE(start_file({"  COMMAND OBJECT e f () // note"}));
   EXPECT_EQ(next().word, "COMMAND");
@@ -237,6 +262,23 @@ TEST_F(Cui, EndOfStandardInputClosesOpenLevelsThenQuits) {
   EXPECT_EQ(trim(cui_prompt()), "VEXIL>FILES>READ>");
   EXPECT_EQ(words(3), (std::vector<std::string>{"", "", "QUIT"}));
   EXPECT_EQ(trim(cui_prompt()), "VEXIL>");
+  EXPECT_FALSE(kal_lsi_fatal_issued());
+}
+
+// A table without QUIT: the QUIT entered at the end of standard input still
+// ends the run (it was a command error, and the loop entered it again and
+// again); the check at start-up finds such a table.
+TEST_F(Cui, EndOfStandardInputQuitsAlsoWhenTheTableLacksQuit) {
+  definition_ = path("no_quit.cmd");
+  std::ofstream(definition_) << "FILES READ ALL\nCOMMAND OBJECT\n";
+  EXPECT_FALSE(cui_definition_has_command(definition_, "QUIT"));
+  EXPECT_TRUE(cui_definition_has_command(std::string(VEXIL_SOURCE_DIR) + "/data/vexil.cmd", "quit"));
+  EXPECT_FALSE(cui_definition_has_command(path("missing.cmd"), "QUIT"));
+  ASSERT_TRUE(start_terminal({"files"}));
+  EXPECT_EQ(next().word, "FILES");
+  EXPECT_EQ(next().word, "");  // the end of the input closes the level
+  EXPECT_EQ(next().word, "QUIT");
+  EXPECT_EQ(terminal().find("Command error"), std::string::npos);
   EXPECT_FALSE(kal_lsi_fatal_issued());
 }
 

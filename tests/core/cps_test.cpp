@@ -121,6 +121,8 @@ TEST(Cps, ExtNumberRecognisesWholeLiterals) {
       {"4 2", 0, 0, 0},     {"e5", 0, 0, 0},         {"5.", 2, 0, 5},    {".5", 2, 0, 0.5},
       {"5e3", 2, 0, 5000},  {".", 0, 0, 0},          {"5e", 0, 0, 0},    {"", 0, 0, 0},
       {"1e+2", 2, 0, 100},  {"--1", 0, 0, 0},        {"3000000000", 2, 0, 3e9},
+      // Beyond the range of doubles: no number (it was read as infinity).
+      {"1e400", 0, 0, 0},   {"-1d999", 0, 0, 0},
   };
   for (const Row& r : rows) {
     int kind = -1, iv = -1;
@@ -268,6 +270,50 @@ TEST(Cps, WholeRecordReads) {
   get_cps_eor(unit, s, eof, status);
   EXPECT_NE(status, 0);
   EXPECT_EQ(eof, 0);
+}
+
+// An unset string differs from an empty one where it matters: it writes
+// nothing (status -999), stays unset when an empty text or an unset string is
+// added, and becomes one blank on request; an empty but set string stays set.
+TEST(Cps, UnsetDiffersFromEmpty) {
+  const std::string name = testing::TempDir() + "/cps_unset.txt";
+  int unit = 0, status = -1;
+  kal_open_write(name, "FORMATTED", "UNKNOWN", unit, status, false, false, -100);
+  ASSERT_EQ(status, 0);
+  Cps unset;
+  Cps empty = std::string();
+  EXPECT_EQ(put_cps(unit, unset), -999);
+  EXPECT_EQ(put_cps(unit, empty), 0);  // an empty line
+  EXPECT_EQ(put_cps(unit, Cps("x"), "NO"), 0);
+  kal_close(unit);
+  kal_open_read(name, "FORMATTED", unit, status);
+  std::string line;
+  EXPECT_EQ(kal_read_line(unit, line), 0);
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(kal_read_line(unit, line), 0);
+  EXPECT_EQ(line, "x");
+  EXPECT_EQ(kal_read_line(unit, line), -1);
+  kal_close(unit);
+
+  Cps s;
+  concat_cps_chs(s, "");
+  EXPECT_FALSE(s.has_value());
+  concat_cps_cps(s, unset);
+  EXPECT_FALSE(s.has_value());
+  EXPECT_EQ(len_cps(s), 0);
+  cps_ass_chs(s, "");
+  ASSERT_TRUE(s.has_value());  // assigned an empty text: set, length 0
+  EXPECT_EQ(len_cps(s), 0);
+  cps_ass_cps(s, unset);
+  EXPECT_FALSE(s.has_value());
+  set_blank_if_not_associated(s);
+  EXPECT_EQ(s, Cps(" "));
+  concat_cps_chs(s, "ab  ");
+  EXPECT_EQ(len_cps(s), 5);
+  EXPECT_EQ(len_trim_cps(s), 3);
+  Cps t;
+  concat_cps_cps(t, s);
+  EXPECT_EQ(t, s);
 }
 
 TEST(Cps, PutCpsAdvancesOnlyWhenAsked) {

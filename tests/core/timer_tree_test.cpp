@@ -200,3 +200,55 @@ TEST(DifLen, PadsTheShorter) {
   dif_len(b, c);
   EXPECT_EQ(c, "xyz ");
 }
+
+// The progress table: the innermost shown block first, its text split at "&"
+// into the three header lines and padded to one width, its counter centred
+// below (or a percentage); hidden one-iteration blocks; then the three task
+// times. Title and headers come first, again when the number changes, when the
+// headers change and at the 21st call after they were written.
+TEST_F(TreeTest, ProgressTableColumnsAndWhenHeadersComeAgain) {
+  make_root();
+  const double start = second();
+  int status = -7;
+  VdtInfo freq = block(2, 2, 4);
+  freq.text = "Freq&uency&no.";
+  vdt_make_and_goto_child(freq, status);
+  VdtInfo hidden = block(1, 1, 1);
+  hidden.text = "one";
+  vdt_make_and_goto_child(hidden, status);
+  VdtInfo beam = block(3, 30, 40);
+  beam.text = "Beam&&";
+  beam.show_percent = true;
+  beam.always_shown = true;
+  vdt_make_and_goto_child(beam, status);
+  clock.advance(5);
+  std::vector<std::string> lines;
+  LsiCapture capture;
+  vdt_write(1, start, "Progress of the task", status, &lines);
+  EXPECT_EQ(status, 0);
+  const double total = estimate_time();
+  const std::string times = sec_min_hour(5) + sec_min_hour(total - 5) + sec_min_hour(total);
+  const std::vector<std::string> first = {
+      "Progress of the task",
+      " Beam Freq  Accum.    Remaining Total    ",
+      "      uency time of   time of   time of  ",
+      "      no.   task      task      task     ",
+      " 75%    2  " + times,
+  };
+  EXPECT_EQ(lines, first);
+  vdt_write(1, start, "Progress of the task", status, &lines);
+  EXPECT_EQ(lines.size(), 1u);  // the value line alone
+  vdt_write(2, start, "Next", status, &lines);
+  ASSERT_EQ(lines.size(), 5u);  // a new number: title and headers
+  EXPECT_EQ(lines[0], "Next");
+  vdt_go_up(status);  // the beam closes: the headers change
+  vdt_write(2, start, "Next", status, &lines);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], " Freq  Accum.    Remaining Total    ");
+  for (int call = 2; call <= 20; ++call) {
+    vdt_write(2, start, "Next", status, &lines);
+    EXPECT_EQ(lines.size(), 1u) << call;
+  }
+  vdt_write(2, start, "Next", status, &lines);  // the 21st call after the headers
+  EXPECT_EQ(lines.size(), 5u);
+}

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <string>
 #include <vector>
 
 using namespace vexil::numlib;
@@ -185,4 +186,341 @@ TEST(ComplexBesselSupport, OneAndManyThreadsGiveIdenticalResults) {
 #pragma omp parallel for num_threads(4)
   for (int k = 0; k < n; ++k) body(k, &parallel[3 * k]);
   EXPECT_EQ(serial, parallel);
+}
+
+// ---- Bessel, Hankel and Airy functions ---------------------------------------
+
+namespace {
+
+struct Result {
+  cd value;
+  int nz = -9, ierr = -9;
+};
+
+// One member of the named function at order nu (kode 1 or 2).
+Result eval(const std::string& f, double nu, cd z, int kode = 1) {
+  double cr[1] = {0}, ci[1] = {0}, wr[1], wi[1];
+  Result r;
+  const double zr = z.real(), zi = z.imag();
+  const int n = 1;
+  if (f == "J") zbesj(zr, zi, nu, kode, n, cr, ci, r.nz, r.ierr);
+  if (f == "Y") zbesy(zr, zi, nu, kode, n, cr, ci, r.nz, wr, wi, r.ierr);
+  if (f == "I") zbesi(zr, zi, nu, kode, n, cr, ci, r.nz, r.ierr);
+  if (f == "K") zbesk(zr, zi, nu, kode, n, cr, ci, r.nz, r.ierr);
+  if (f == "H1" || f == "H2") {
+    const int m = f == "H1" ? 1 : 2;
+    zbesh(zr, zi, nu, kode, m, n, cr, ci, r.nz, r.ierr);
+  }
+  if (f == "Ai" || f == "Ai'") {
+    const int id = f == "Ai" ? 0 : 1;
+    zairy(zr, zi, id, kode, cr[0], ci[0], r.nz, r.ierr);
+  }
+  if (f == "Bi" || f == "Bi'") {
+    const int id = f == "Bi" ? 0 : 1;
+    r.nz = 0;
+    zbiry(zr, zi, id, kode, cr[0], ci[0], r.ierr);
+  }
+  r.value = cd(cr[0], ci[0]);
+  return r;
+}
+
+double rel(cd a, cd b) { return std::abs(a - b) / std::abs(b); }
+
+struct Reference {
+  const char* f;
+  double nu, zr, zi, re, im;
+};
+const Reference kReference[] = {
+#include "numlib/complex_bessel_reference.inc"
+};
+
+}  // namespace
+
+TEST(ComplexBessel, ValuesAtZero) {
+  struct Row {
+    const char* f;
+    double re;
+  };
+  // Ai(0) = 1/(3^(2/3) Gamma(2/3)) and its kin, to the last digit.
+  const Row rows[] = {{"Ai", 0.3550280538878172}, {"Ai'", -0.2588194037928068},
+                      {"Bi", 0.6149266274460007}, {"Bi'", 0.4482883573538264}};
+  for (const Row& row : rows) {
+    const Result r = eval(row.f, 0, 0.0);
+    EXPECT_EQ(r.ierr, 0);
+    EXPECT_NEAR(r.value.real(), row.re, 2e-16) << row.f;
+    EXPECT_EQ(r.value.imag(), 0.0) << row.f;
+  }
+  for (const bool modified : {false, true}) {
+    double cr[3] = {9, 9, 9}, ci[3] = {9, 9, 9};
+    int nz = -1, ierr = -1;
+    const double z0 = 0, fnu = 0;
+    const int kode = 1, n = 3;
+    if (modified)
+      zbesi(z0, z0, fnu, kode, n, cr, ci, nz, ierr);
+    else
+      zbesj(z0, z0, fnu, kode, n, cr, ci, nz, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(cr[0], 1.0);
+    EXPECT_EQ(cr[1], 0.0);
+    EXPECT_EQ(cr[2], 0.0);
+    EXPECT_EQ(ci[0], 0.0);
+  }
+  // K, Y and H at z = 0: input error, outputs untouched.
+  for (const char* f : {"K", "Y", "H1", "H2"}) {
+    const Result r = eval(f, 0.0, 0.0);
+    EXPECT_EQ(r.ierr, 1) << f;
+    EXPECT_EQ(r.nz, 0) << f;
+    EXPECT_EQ(r.value, cd(0.0, 0.0)) << f;
+  }
+}
+
+TEST(ComplexBessel, WorkedValuesAtOnePlusI) {
+  struct Row {
+    const char* f;
+    double nu;
+    cd expected;
+  };
+  const Row rows[] = {
+      {"J", 0.0, {0.937608476806029, -0.496529947609122}},
+      {"Y", 0.0, {0.445474488936033, 0.710158582003735}},
+      {"K", 0.0, {0.0801977269465178, -0.35727745928533}},
+      {"H1", 0.0, {0.227449894802295, -0.0510554586730896}},
+      {"J", 0.5, {0.967901282890131, 0.0602046062142817}},
+      {"Ai", 0.0, {0.0604583083718381, -0.151889565877181}},
+  };
+  for (const Row& row : rows) {
+    const Result r = eval(row.f, row.nu, cd(1.0, 1.0));
+    EXPECT_EQ(r.ierr, 0) << row.f;
+    // The quoted values carry 15 digits.
+    EXPECT_LT(rel(r.value, row.expected), 1e-14) << row.f << " " << r.value;
+  }
+}
+
+TEST(ComplexBessel, ReferenceTableOfHighPrecisionValues) {
+  int checked = 0;
+  for (const Reference& ref : kReference) {
+    const cd z(ref.zr, ref.zi), expected(ref.re, ref.im);
+    const Result r = eval(ref.f, ref.nu, z);
+    ASSERT_TRUE(r.ierr == 0 || r.ierr == 3) << ref.f << " " << ref.nu << " " << z;
+    if (r.ierr != 0) continue;
+    ++checked;
+    // Orders up to 50: 1e-13. Above the large-order switch the value is
+    // exp(s) times a sum, with |s| ~ |ln |f|| in the hundreds: the exponential
+    // alone carries |s| eps, so the bound grows with it.
+    const double tol =
+        ref.nu <= 50 ? 1e-13 : 1e-15 * std::max(100.0, std::abs(std::log(std::abs(expected))));
+    EXPECT_LT(rel(r.value, expected), tol)
+        << ref.f << "(" << ref.nu << ", " << z << ") = " << r.value << " vs " << expected;
+  }
+  EXPECT_GT(checked, 750);
+}
+
+TEST(ComplexBessel, WronskiansAndConnections) {
+  const double nus[] = {0.0, 0.4, 1.0, 3.5, 17.0, 42.25};
+  const cd zs[] = {{0.7, 0.2}, {3.0, -4.0}, {-12.0, 5.0}, {-0.3, -2.5}, {25.0, 30.0}, {60.0, -1.0}};
+  for (double nu : nus)
+    for (cd z : zs) {
+      const cd j0 = eval("J", nu, z).value, j1 = eval("J", nu + 1, z).value;
+      const cd y0 = eval("Y", nu, z).value, y1 = eval("Y", nu + 1, z).value;
+      const cd i0 = eval("I", nu, z).value, i1 = eval("I", nu + 1, z).value;
+      const cd k0 = eval("K", nu, z).value, k1 = eval("K", nu + 1, z).value;
+      const cd h1 = eval("H1", nu, z).value, h2 = eval("H2", nu, z).value;
+      const double pi = std::numbers::pi;
+      // Each identity holds to rounding relative to the size of its products.
+      const double sj = std::abs(j0 * y1) + std::abs(j1 * y0);
+      EXPECT_LT(std::abs(j0 * y1 - j1 * y0 + 2.0 / (pi * z)), 1e-13 * sj) << nu << z;
+      const double si = std::abs(i0 * k1) + std::abs(i1 * k0);
+      EXPECT_LT(std::abs(i0 * k1 + i1 * k0 - 1.0 / z), 1e-13 * si) << nu << z;
+      const cd i(0.0, 1.0);
+      EXPECT_LT(std::abs(h1 - (j0 + i * y0)), 1e-13 * (std::abs(j0) + std::abs(y0))) << nu << z;
+      EXPECT_LT(std::abs(h2 - (j0 - i * y0)), 1e-13 * (std::abs(j0) + std::abs(y0))) << nu << z;
+      // Conjugate arguments give conjugate values.
+      for (const char* f : {"J", "Y", "I", "K"}) {
+        const cd a = eval(f, nu, z).value, b = eval(f, nu, std::conj(z)).value;
+        EXPECT_LT(std::abs(a - std::conj(b)), 1e-14 * std::abs(a)) << f << nu << z;
+      }
+    }
+  // Airy Wronskian Ai Bi' - Ai' Bi = 1/pi, across the series and the K/I regions.
+  for (cd z : {cd(0.3, 0.4), cd(2.5, -1.0), cd(-6.0, 3.0), cd(-0.9, -0.2), cd(12.0, 8.0)}) {
+    const cd ai = eval("Ai", 0, z).value, aid = eval("Ai'", 0, z).value;
+    const cd bi = eval("Bi", 0, z).value, bid = eval("Bi'", 0, z).value;
+    const double scale = std::abs(ai * bid) + std::abs(aid * bi);
+    EXPECT_LT(std::abs(ai * bid - aid * bi - 1.0 / std::numbers::pi), 1e-13 * scale) << z;
+  }
+  // Y of a real positive argument is real to machine precision: its imaginary
+  // part is the rounding left from I(-ix) (of the size of J) and K terms.
+  for (double x : {0.5, 3.0, 47.0}) {
+    const cd y = eval("Y", 1.5, x).value, j = eval("J", 1.5, x).value;
+    EXPECT_LT(std::abs(y.imag()), 1e-15 * (std::abs(j) + std::abs(y))) << x;
+  }
+}
+
+TEST(ComplexBessel, StatusCodes) {
+  struct Row {
+    const char* f;
+    double nu;
+    cd z;
+    int kode, ierr, nz;
+  };
+  const Row rows[] = {
+      {"J", 0.0, 40000.0, 1, 3, 0},           // |z| above sqrt(2^30)
+      {"J", 0.0, 1.1e9, 1, 4, 0},             // |z| above 2^30
+      {"I", 1.1e9, 1.0, 1, 4, 0},             // order above 2^30
+      {"I", 0.0, 800.0, 1, 2, 0},             // exp(800) overflows
+      {"Ai", 0.0, 200.0, 1, 0, 1},            // Ai underflows
+      {"Ai", 0.0, 200.0, 2, 0, 0},            // ... but not scaled
+      {"Ai", 0.0, 1100.0, 1, 3, 1},           // |z| above 2^10 for Airy
+      {"Bi", 0.0, 2.0e6, 1, 4, 0},            // |z| above 2^20 for Airy
+      {"J", -0.5, 1.0, 1, 1, 0},              // fnu < 0
+      {"J", 0.0, 1.0, 3, 1, 0},               // kode 3
+      {"K", 0.0, 0.0, 1, 1, 0},               // z = 0
+  };
+  for (const Row& row : rows) {
+    const Result r = eval(row.f, row.nu, row.z, row.kode);
+    EXPECT_EQ(r.ierr, row.ierr) << row.f << " " << row.nu << " " << row.z;
+    EXPECT_EQ(r.nz, row.nz) << row.f << " " << row.nu << " " << row.z;
+  }
+  // Input errors of the arguments not in eval: n, m and id.
+  double cr[1], ci[1], wr[1], wi[1], ar, ai;
+  int nz = -1, ierr = -1;
+  const double one = 1.0, zero = 0.0;
+  const int kode = 1, n0 = 0, n1 = 1, m3 = 3, id2 = 2;
+  zbesj(one, one, zero, kode, n0, cr, ci, nz, ierr);
+  EXPECT_EQ(ierr, 1);
+  zbesy(one, one, zero, kode, n0, cr, ci, nz, wr, wi, ierr);
+  EXPECT_EQ(ierr, 1);
+  zbesh(one, one, zero, kode, m3, n1, cr, ci, nz, ierr);
+  EXPECT_EQ(ierr, 1);
+  EXPECT_EQ(nz, 0);
+  zairy(one, one, id2, kode, ar, ai, nz, ierr);
+  EXPECT_EQ(ierr, 1);
+  zbiry(one, one, id2, kode, ar, ai, ierr);
+  EXPECT_EQ(ierr, 1);
+}
+
+TEST(ComplexBessel, ScaledValuesCarryTheirFactors) {
+  const cd zs[] = {{2.0, 3.0}, {-7.0, 1.5}, {15.0, -20.0}, {-0.4, -0.9}};
+  for (cd z : zs) {
+    const cd i(0.0, 1.0);
+    const cd zeta = 2.0 / 3.0 * z * std::sqrt(z);
+    struct Row {
+      const char* f;
+      cd factor;
+    };
+    const Row rows[] = {
+        {"J", std::exp(-std::abs(z.imag()))},     {"Y", std::exp(-std::abs(z.imag()))},
+        {"I", std::exp(-std::abs(z.real()))},     {"K", std::exp(z)},
+        {"H1", std::exp(-i * z)},                 {"H2", std::exp(i * z)},
+        {"Ai", std::exp(zeta)},                   {"Ai'", std::exp(zeta)},
+        {"Bi", std::exp(-std::abs(zeta.real()))}, {"Bi'", std::exp(-std::abs(zeta.real()))},
+    };
+    for (const Row& row : rows) {
+      const Result plain = eval(row.f, 2.5, z, 1), scaled = eval(row.f, 2.5, z, 2);
+      ASSERT_EQ(plain.ierr, 0);
+      ASSERT_EQ(scaled.ierr, 0);
+      EXPECT_LT(rel(scaled.value, plain.value * row.factor), 1e-13) << row.f << z;
+    }
+  }
+  // I(800) overflows unscaled; scaled it is exp(-800) I(800) (mpmath).
+  const Result r = eval("I", 0.0, 800.0, 2);
+  EXPECT_EQ(r.ierr, 0);
+  EXPECT_LT(rel(r.value, 0.01410694500586918398), 1e-14);
+  // Ai(200) scaled: exp(zeta) Ai(200) (mpmath).
+  const Result a = eval("Ai", 0.0, 200.0, 2);
+  EXPECT_LT(rel(a.value, 0.07501041684381093191), 1e-14);
+}
+
+TEST(ComplexBessel, SequencesEqualSingleCalls) {
+  // Orders from 0.7 (series, Miller, asymptotic regions) and from 88.25 (above
+  // the large-order switch: the uniform expansions and their recurrences).
+  const cd zs[] = {{1.2, 0.4}, {-9.0, 6.0}, {30.0, -45.0}, {0.05, 0.02}, {70.0, 20.0},
+                   {-40.0, -90.0}};
+  const int n = 12;
+  for (double fnu : {0.7, 88.25})
+  for (cd z : zs)
+    for (const char* f : {"J", "Y", "I", "K", "H1", "H2"}) {
+      double cr[n], ci[n], wr[n], wi[n];
+      int nz = 0, ierr = 0;
+      const double zr = z.real(), zi = z.imag();
+      const int kode = 1;
+      const std::string name = f;
+      if (name == "J") zbesj(zr, zi, fnu, kode, n, cr, ci, nz, ierr);
+      if (name == "Y") zbesy(zr, zi, fnu, kode, n, cr, ci, nz, wr, wi, ierr);
+      if (name == "I") zbesi(zr, zi, fnu, kode, n, cr, ci, nz, ierr);
+      if (name == "K") zbesk(zr, zi, fnu, kode, n, cr, ci, nz, ierr);
+      if (name == "H1" || name == "H2") {
+        const int m = name == "H1" ? 1 : 2;
+        zbesh(zr, zi, fnu, kode, m, n, cr, ci, nz, ierr);
+      }
+      if (ierr == 2) {  // large orders at small |z|: the last member overflows
+        EXPECT_EQ(eval(f, fnu + n - 1, z).ierr, 2) << f << " " << fnu << " " << z;
+        continue;
+      }
+      ASSERT_EQ(ierr, 0) << f << " " << fnu << " " << z;
+      if (nz != 0) continue;  // members set to zero by underflow: compared elsewhere
+      for (int k = 0; k < n; ++k) {
+        const cd single = eval(f, fnu + k, z).value;
+        // Recurrences and direct evaluation agree to the algorithm's accuracy.
+        EXPECT_LT(std::abs(cd(cr[k], ci[k]) - single), 1e-12 * std::abs(single) + 1e-300)
+            << f << " k=" << k << " z=" << z;
+      }
+    }
+}
+
+TEST(ComplexBessel, OneAndManyThreadsGiveIdenticalResults) {
+  const int n = 600;
+  std::vector<cd> serial(6 * n), parallel(6 * n);
+  const auto body = [](int k, cd* out) {
+    const cd z(-40.0 + 0.137 * k, 25.0 - 0.091 * k);
+    const double nu = 0.1 * (k % 400);
+    const char* fs[6] = {"J", "Y", "I", "K", "H1", "Ai"};
+    for (int f = 0; f < 6; ++f) out[f] = eval(fs[f], nu, z).value;
+  };
+  for (int k = 0; k < n; ++k) body(k, &serial[6 * k]);
+#pragma omp parallel for num_threads(4)
+  for (int k = 0; k < n; ++k) body(k, &parallel[6 * k]);
+  for (int k = 0; k < 6 * n; ++k) {
+    EXPECT_EQ(serial[k].real(), parallel[k].real()) << k;
+    EXPECT_EQ(serial[k].imag(), parallel[k].imag()) << k;
+  }
+}
+
+TEST(ComplexBessel, UnderflowedMembersAndTheirCount) {
+  const int n = 200;
+  std::vector<double> cr(n), ci(n);
+  int nz = -1, ierr = -1;
+  const int kode = 1, m1 = 1;
+  // J of growing order at small z: the last nz members underflow to zero.
+  const double small = 0.1, zero = 0.0, fnu0 = 0.0;
+  zbesj(small, zero, fnu0, kode, n, cr.data(), ci.data(), nz, ierr);
+  EXPECT_EQ(ierr, 0);
+  ASSERT_GT(nz, 0);
+  ASSERT_LT(nz, n);
+  for (int k = 0; k < n; ++k) {
+    const bool zeroed = k >= n - nz;
+    EXPECT_EQ(cr[k] == 0.0 && ci[k] == 0.0, zeroed) << k;
+  }
+  // H1 far up the imaginary axis (as K of growing order): the first nz members
+  // underflow; the others are those of single calls.
+  const double x = 1.0, y = 706.0;
+  zbesh(x, y, fnu0, kode, m1, n, cr.data(), ci.data(), nz, ierr);
+  EXPECT_EQ(ierr, 0);
+  ASSERT_GT(nz, 0);
+  ASSERT_LT(nz, n);
+  for (int k = 0; k < n; ++k) {
+    if (k < nz) {
+      EXPECT_EQ(cr[k], 0.0) << k;
+      EXPECT_EQ(ci[k], 0.0) << k;
+    } else {
+      const cd single = eval("H1", k, cd(x, y)).value;
+      EXPECT_LT(rel(cd(cr[k], ci[k]), single), 1e-12) << k;
+    }
+  }
+  // K at 800: every member underflows, counted with ierr 0.
+  const double far = 800.0;
+  const int three = 3;
+  zbesk(far, zero, fnu0, kode, three, cr.data(), ci.data(), nz, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(nz, 3);
+  EXPECT_EQ(cr[0], 0.0);
 }

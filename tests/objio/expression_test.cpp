@@ -122,13 +122,22 @@ TEST(Expression, FunctionsAndRangeErrors) {
       {"atan(1)*4", 4 * std::atan(1.0), "OK"}, {"abs(-3)", 3, "OK"},
       {"tanh(0)+cosh(0)+sinh(0)", 1, "OK"},     {"sqrt(16)+tan(0)", 4, "OK"},
       {"log(exp(2))", 2, "OK"},
+      // Results beyond the range of reals are errors, as a division by zero is
+      // (they were stored as infinity); an infinite step that ends finite is not.
+      {"10^400", 0, "Result is not a finite number"},
+      {"exp(1000)", 0, "Result is not a finite number"},
+      {"2**10000", 0, "Result is not a finite number"},
+      {"-exp(1000)", 0, "Result is not a finite number"},
+      {"1/exp(1000)", 0, "OK"},
   };
   for (const F& row : rows) {
     SCOPED_TRACE(row.expression);
     std::string error;
     const double v = f_evaluatefn(row.expression, "", {}, error);
     EXPECT_EQ(error, row.error);
-    EXPECT_NEAR(v, row.value, 1e-12);
+    if (std::string(row.error) != "Result is not a finite number") {
+      EXPECT_NEAR(v, row.value, 1e-12);
+    }
   }
 }
 

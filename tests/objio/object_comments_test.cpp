@@ -155,5 +155,24 @@ TEST(ObjectComments, HandOverSlot) {
   object_set_data(nullptr);
 }
 
+// A comment line is stored so that "%&%" marks only line ends, and comes back
+// as it was read; every line joined with the marker splits back into itself.
+TEST(CommentLineEscape, MarkersInsideALineSurviveJoiningAndSplitting) {
+  const std::vector<std::string> lines = {
+      "// a%&%b", "// x%&&%y", "%&", "%&%&%", "a%%&%", "&%b", "%", "", "%&&&", "plain"};
+  std::string joined;
+  for (const std::string& line : lines) {
+    const std::string stored = comment_line_escape(line);
+    EXPECT_EQ(comment_line_unescape(stored), line) << line;
+    joined += stored + "%&%";
+  }
+  std::vector<std::string> split;
+  for (std::size_t from = 0, mark; (mark = joined.find("%&%", from)) != std::string::npos;
+       from = mark + 3)
+    split.push_back(comment_line_unescape(joined.substr(from, mark - from)));
+  EXPECT_EQ(split, lines);
+  EXPECT_EQ(comment_line_escape("// a%&%b"), "// a%&&%b");
+}
+
 }  // namespace
 }  // namespace vexil::objio

@@ -1,6 +1,7 @@
 // References: ghosts, replacement, sequences, class narrowing, class-wide
 // references, self-references, change times, completeness, rings and users.
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,66 @@ TEST_F(ObjRefs, DepthLimitsOfUpdateTimesAndCompleteness) {
   om_set_complete(s[21], false);  // 20 away: its own flag counts
   EXPECT_EQ(om_is_complete_recursive(s[1], complete), 0);
   EXPECT_FALSE(complete);
+}
+
+// Each source refers to the next three: a walk of 20 levels would follow 3^20
+// paths (it did not end); every walk still reaches exactly the entries within
+// 20 references, also those first met on a longer path.
+TEST_F(ObjRefs, WalksOverNetsOfReferencesEndQuicklyWithTheirDepthLimit) {
+  const int n = 64;
+  std::vector<int> s(n + 1);
+  for (int i = 1; i <= n; ++i) s[i] = make("s" + std::to_string(i), "source");
+  for (int i = 1; i <= n; ++i) {
+    bool first = true;
+    for (int step = 3; step >= 1; --step) {  // newest first: the walk tries +1 first
+      if (i + step > n) continue;
+      ref(s[i], src_next, "s" + std::to_string(i + step), !first);
+      first = false;
+    }
+    om_set_complete(s[i], true);
+  }
+  const auto started = std::chrono::steady_clock::now();
+  bool complete = false;
+  om_set_complete(s[62], false);  // 21 references from s1 at the least
+  EXPECT_EQ(om_is_complete_recursive(s[1], complete), 0);
+  EXPECT_TRUE(complete);
+  om_set_complete(s[61], false);  // 20 references: its own flag counts
+  EXPECT_EQ(om_is_complete_recursive(s[1], complete), 0);
+  EXPECT_FALSE(complete);
+  ASSERT_EQ(om_set_updtime(s[62]), 0);  // 21 references: the update walk reads that far
+  int own = 0, refs = 0;
+  ASSERT_EQ(om_get_updtime_r(s[1], own, refs), 0);
+  EXPECT_EQ(refs, om_vexil_time());
+  int missing = -1;
+  om_referenced_exists(s[1], missing);
+  EXPECT_EQ(missing, 0);
+  bool flag = true;
+  om_is_referenced_by(s[n], s[1], flag);
+  EXPECT_FALSE(flag);  // 21 levels up
+  om_is_referenced_by(s[n - 3], s[1], flag);
+  EXPECT_TRUE(flag);
+  std::string command;
+  om_in_computation(s[n], flag, command);
+  EXPECT_FALSE(flag);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_LT(seconds, 1.0);  // milliseconds; 3^20 visits would take hours
+}
+
+// A ring of 100 000 entries is found without running out of call stack.
+TEST_F(ObjRefs, LongRingIsFoundWithoutRecursion) {
+  const int n = 100000;
+  std::vector<int> c(n);
+  for (int i = 0; i < n; ++i) c[i] = make("c" + std::to_string(i), "coor_sys");
+  for (int i = 0; i < n; ++i) ref(c[i], cs_base, "c" + std::to_string((i + 1) % n));
+  Terminal term;
+  bool ring = false;
+  om_check_for_ring_ref(c[0], ring);
+  EXPECT_TRUE(ring);
+  core::kal_lsi_fatal_remove();
+  om_del_obj_reference(c[n - 1], cs_base, c[0]);  // now a chain
+  om_check_for_ring_ref(c[0], ring);
+  EXPECT_FALSE(ring);
 }
 
 TEST_F(ObjRefs, IncompleteOrMissingReferences) {

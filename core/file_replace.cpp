@@ -1,0 +1,153 @@
+// core/file_replace.cpp — a file rewritten through a temporary file beside it.
+#include "core/file_replace.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "core/cps.hpp"
+#include "core/file_units.hpp"
+
+namespace vexil::core {
+
+namespace {
+
+// An exclusive new file "tmp_NNNN" in the folder of target; its name, or "".
+std::string make_temp_beside(const std::string& target, int& error) {
+  const auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  error = 0;
+  for (int i = 0; i < 10000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "tmp_%04d", i);
+    const std::string candidate = folder + name;
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return candidate;
+    }
+    if (errno != EEXIST) {
+      error = errno;
+      return std::string();
+    }
+  }
+  error = EEXIST;
+  return std::string();
+}
+
+// Copies the whole of from to the open unit; 0 or a system error number.
+int copy_into(const std::string& from, int unit) {
+  FILE* in = std::fopen(from.c_str(), "rb");
+  if (in == nullptr) return errno != 0 ? errno : EIO;
+  char buffer[65536];
+  int rc = 0;
+  for (;;) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
+    if (got > 0) {
+      rc = kal_write_text(unit, std::string_view(buffer, got));
+      if (rc != 0) break;
+    }
+    if (got < sizeof buffer) {
+      if (std::ferror(in)) rc = EIO;
+      break;
+    }
+  }
+  std::fclose(in);
+  return rc;
+}
+
+}  // namespace
+
+FileReplace::~FileReplace() { abandon(); }
+
+int FileReplace::fail(int error, const std::string& what) {
+  error_text_ = "Failed to write file " + shown_ + ": " + what +
+                (error != 0 ? std::string(std::strerror(error)) : std::string("unknown error"));
+  return error != 0 ? error : EIO;
+}
+
+int FileReplace::open(const std::string& name, bool append, int& unit) {
+  abandon();
+  unit = 0;
+  shown_ = trim(name);
+  error_text_.clear();
+  std::error_code ec;
+  namespace fs = std::filesystem;
+  target_ = shown_;
+  if (fs::is_symlink(target_, ec)) {
+    const fs::path real = fs::weakly_canonical(target_, ec);
+    if (!ec) target_ = real.string();
+  }
+  struct stat st{};
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (append && !exists) return fail(ENOENT, "");
+  int status = 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or pipe is written in place; there is nothing to keep.
+    temp_.clear();
+    kal_open_write(target_, "FORMATTED", append ? "OLD" : "UNKNOWN", unit_, status, append, false,
+                   -100);
+    if (status != 0) return fail(status, "");
+    unit = unit_;
+    return 0;
+  }
+  int error = 0;
+  temp_ = make_temp_beside(target_, error);
+  if (temp_.empty()) return fail(error, "no temporary file: ");
+  kal_open_write(temp_, "FORMATTED", "OLD", unit_, status, false, false, -100);
+  if (status != 0) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    unit_ = 0;
+    return fail(status, "");
+  }
+  if (exists) {
+    ::chmod(temp_.c_str(), st.st_mode & 07777);  // the new file keeps the old one's permissions
+    if (append) {
+      const int rc = copy_into(target_, unit_);
+      if (rc != 0) {
+        abandon();
+        return fail(rc, "");
+      }
+    }
+  }
+  unit = unit_;
+  return 0;
+}
+
+int FileReplace::commit() {
+  if (unit_ == 0) return fail(EBADF, "");
+  int rc = kal_flush(unit_);
+  if (rc == 0) rc = kal_write_error(unit_);
+  const int closed = kal_close(unit_);
+  unit_ = 0;
+  if (rc == 0 && closed != 0) rc = EIO;
+  if (rc != 0) {
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    return fail(rc, "");
+  }
+  if (temp_.empty()) return 0;
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    return fail(e, "");
+  }
+  temp_.clear();
+  return 0;
+}
+
+void FileReplace::abandon() {
+  if (unit_ != 0) kal_close(unit_);
+  unit_ = 0;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+}  // namespace vexil::core

@@ -1,0 +1,43 @@
+// core/file_replace.hpp — rewriting a file so that nothing is lost when the
+// write fails: the new text goes to an exclusive temporary file beside the
+// destination, every write and the close are checked, and only then does the
+// temporary file take the destination's name. On failure the temporary file
+// goes and the old file stays as it was.
+//
+// Destinations that are not regular files (devices, pipes) are written in
+// place, with the same checks. A link is followed: its target is replaced and
+// the link kept. Main thread only (file units are opened and closed).
+#pragma once
+#include <string>
+
+namespace vexil::core {
+
+class FileReplace {
+ public:
+  FileReplace() = default;
+  ~FileReplace();  // abandons an unfinished write
+  FileReplace(const FileReplace&) = delete;
+  FileReplace& operator=(const FileReplace&) = delete;
+
+  // Opens a text unit for the new contents of name; with append the old
+  // contents come first. Returns 0, or a system error number (nothing opened,
+  // then error_text() says why).
+  int open(const std::string& name, bool append, int& unit);
+  // Closes the unit and puts the new file in place. Returns 0, or a system
+  // error number: then the old file is untouched and error_text() says why.
+  int commit();
+  // Closes the unit and removes the temporary file; the old file stays.
+  void abandon();
+  // "Failed to write file <name>: <reason>" after a failure.
+  const std::string& error_text() const { return error_text_; }
+
+ private:
+  int fail(int error, const std::string& what);
+  std::string target_;   // the file that gets the new contents (links followed)
+  std::string temp_;     // the temporary file ("" when written in place)
+  std::string shown_;    // the name as given, for messages
+  std::string error_text_;
+  int unit_ = 0;
+};
+
+}  // namespace vexil::core
