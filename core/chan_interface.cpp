@@ -15,6 +15,7 @@
 #include <chrono>
 
 #include "core/cps.hpp"
+#include "core/messages.hpp"
 
 namespace vexil::core {
 namespace {
@@ -297,11 +298,20 @@ int kal_ici_send_receive(std::string& command) {
       if (chan_wait(chan_number, n) != 0) break;
       if (chan_read(chan_number, n, receive_buffer) != 0) break;
     }
-    if (chan_waiting_data && !write_failed) {
+    const bool lost = write_failed;
+    if (lost) {
+      // The answer did not fit: what was buffered is gone, the command failed.
+      send_buffer.clear();
+      chan_waiting_data = false;
+      write_failed = false;
+      kal_lsi_flush();
+      kal_lsi_send("CHAN_WRITE", "FATAL", "The answer is too large for the send buffer");
+    }
+    if (chan_waiting_data) {
       chan_send(chan_number);
     } else {
       send_buffer.clear();
-      append_record(chan_break_flag || write_failed ? "error" : "ok");
+      append_record(chan_break_flag || lost ? "error" : "ok");
       chan_send(chan_number);
     }
     chan_waiting_data = false;
