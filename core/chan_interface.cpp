@@ -8,6 +8,7 @@
 #include <deque>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -153,6 +154,8 @@ int chan_init_slave(int, const std::string& address) {
     sock = -1;
     return 3;
   }
+  const int one = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   connected = true;
   broken = false;
   return 0;
@@ -195,11 +198,11 @@ int chan_send(int) {
   if (sock < 0 || broken) {
     status = 1;
   } else {
+    // Count and data in one piece, so the message does not wait on a delayed acknowledgement.
     const std::int32_t count = static_cast<std::int32_t>(send_buffer.size());
-    char head[4];
-    std::memcpy(head, &count, 4);
-    status = send_bytes(head, 4);
-    if (status == 0) status = send_bytes(send_buffer.data(), send_buffer.size());
+    send_buffer.insert(send_buffer.begin(), reinterpret_cast<const char*>(&count),
+                       reinterpret_cast<const char*>(&count) + 4);
+    status = send_bytes(send_buffer.data(), send_buffer.size());
   }
   send_buffer.clear();
   return status;

@@ -50,8 +50,8 @@ class Peer {
   void raw(const void* data, size_t n) { ASSERT_EQ(::send(conn_, data, n, MSG_NOSIGNAL), static_cast<ssize_t>(n)); }
   void message(const std::string& body) {
     const std::int32_t n = static_cast<std::int32_t>(body.size());
-    raw(&n, 4);
-    if (!body.empty()) raw(body.data(), body.size());
+    const std::string framed = std::string(reinterpret_cast<const char*>(&n), 4) + body;
+    raw(framed.data(), framed.size());
   }
   // One message from the kernel (empty and ok false after 5 s or a close).
   std::string receive(bool& ok) {
