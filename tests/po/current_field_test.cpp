@@ -165,5 +165,35 @@ TEST_F(CurrentField, NearFieldPointOnTheCurrentsIsRefused) {
   for (const auto& c : r.e[0]) EXPECT_TRUE(std::isfinite(c.real()) && std::isfinite(c.imag()));
 }
 
+
+TEST_F(CurrentField, DiscOfTenWavelengthsGivesTheAiryPattern) {
+  // Radius a = 10 wavelengths, normal incidence, E along x: in the H-plane
+  // (y-z) the PO pattern is |2 J1(u) / u|, u = k a sin(theta).
+  ASSERT_EQ(load_objects("big elliptical_rim(half_axis: struct(x: 10 m, y: 10 m))\n"
+                         "disc reflector(coor_sys: ref(cs), surface: ref(flat), rim: ref(big))\n"
+                         "pd po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(disc), method: po)\n"),
+            0)
+      << terminal();
+  const fs::path file = fs::temp_directory_path() / ("vexil_field_pd" + std::to_string(::getpid()));
+  files_.push_back(file);
+  current("pd").currents_file = file.string();
+  current("pd").po_data->po_counts = {120, 240};
+  ASSERT_EQ(compute("pd"), 0) << terminal();
+  const double ka = 6.283185307179586 * 10.0;
+  auto at_u = [&](double u) {
+    const double t = std::asin(u / ka);
+    return core::Vec3{0.0, std::sin(t), std::cos(t)};
+  };
+  const double u_null = 3.8317059702075125, u_lobe = 5.135622301840683;
+  auto r = far({at_u(0.0), at_u(u_null), at_u(u_lobe)});
+  ASSERT_EQ(field_of("pd", r), 0) << terminal();
+  auto mag = [&](int i) { return std::sqrt(std::norm(r.e[i][0]) + std::norm(r.e[i][1]) + std::norm(r.e[i][2])); };
+  // 2 J1(u) / u at the first side lobe: 0.13228 (-17.57 dB).
+  const double lobe_db = 20.0 * std::log10(mag(2) / mag(0));
+  EXPECT_NEAR(lobe_db, 20.0 * std::log10(2.0 * std::cyl_bessel_j(1.0, u_lobe) / u_lobe * -1.0), 0.1);
+  EXPECT_NEAR(lobe_db, -17.57, 0.1);
+  EXPECT_LT(20.0 * std::log10(mag(1) / mag(0)), -40.0);  // the first null
+}
+
 }  // namespace
 }  // namespace vexil::po::test
