@@ -94,31 +94,6 @@ int get(int unit, T& v) {
   return core::kal_read_bytes(unit, &v, sizeof v);
 }
 
-// The seven numbers of a text header line (free format, else the fixed columns).
-bool header_numbers(const std::string& line, double v[7]) {
-  std::size_t pos = 0;
-  int got = 0;
-  for (; got < 7; ++got) {
-    if (core::list_read_real(line, pos, v[got]) != 0) break;
-  }
-  if (got == 7) return true;
-  static const int widths[7] = {18, 18, 5, 18, 5, 5, 5};
-  std::size_t at = 0;
-  for (int k = 0; k < 7; ++k) {
-    std::string f = core::trim(at < line.size() ? line.substr(at, widths[k]) : std::string());
-    at += widths[k];
-    if (f.empty()) {
-      v[k] = 0.0;
-      continue;
-    }
-    char* end = nullptr;
-    v[k] = std::strtod(f.c_str(), &end);
-    if (*end != '\0') return false;
-    if ((k == 0 || k == 1 || k == 3) && f.find('.') == std::string::npos) v[k] /= 1e10;
-  }
-  return true;
-}
-
 int pattern_new_cut(Context& c, double cut_constant) {
   const FieldStorageRecord& p = *c.p;
   if (p.format_code == kFormatEdx) return reader_fail(c, "EDI formatted files can not be used in get_pattern");
@@ -128,7 +103,7 @@ int pattern_new_cut(Context& c, double cut_constant) {
     std::string line;
     double v[7];
     if (fieldlib::field_file::read_record(u, line) != 0 || fieldlib::field_file::read_record(u, line) != 0 ||
-        !header_numbers(line, v)) {
+        !cut_header_numbers(line, v)) {
       return reader_fail(c, "Error in PATTERN_CUT");
     }
     reader.xs = v[0];

@@ -63,59 +63,6 @@ bool int_line(const std::string& line, int n, long long* out) {
   return true;
 }
 
-// A fixed real field: a field without a decimal point has 10 implied decimals.
-bool fixed_real(std::string field, double& value) {
-  field = core::trim(field);
-  if (field.empty()) {
-    value = 0.0;
-    return true;
-  }
-  char* end = nullptr;
-  value = std::strtod(field.c_str(), &end);
-  if (*end != '\0') return false;
-  if (field.find('.') == std::string::npos) value /= 1e10;
-  return true;
-}
-
-// The seven numbers of a cut's header line: free format, else fixed columns 18, 18, 5, 18, 5, 5, 5.
-bool cut_header_numbers(const std::string& line, double& start, double& step, long long& n, double& angle,
-                        long long ints[3]) {
-  std::size_t pos = 0;
-  double v[7];
-  int got = 0;
-  for (; got < 7; ++got) {
-    if (core::list_read_real(line, pos, v[got]) != 0) break;
-  }
-  auto whole = [](double x) { return x == static_cast<double>(static_cast<long long>(x)); };
-  if (got == 7 && whole(v[2]) && whole(v[4]) && whole(v[5]) && whole(v[6])) {
-    start = v[0];
-    step = v[1];
-    n = static_cast<long long>(v[2]);
-    angle = v[3];
-    for (int k = 0; k < 3; ++k) ints[k] = static_cast<long long>(v[4 + k]);
-    return true;
-  }
-  static const int widths[7] = {18, 18, 5, 18, 5, 5, 5};
-  std::string f[7];
-  std::size_t at = 0;
-  for (int k = 0; k < 7; ++k) {
-    f[k] = at < line.size() ? line.substr(at, widths[k]) : std::string();
-    at += widths[k];
-  }
-  auto fixed_int = [](const std::string& text, long long& out) {
-    const std::string t = core::trim(text);
-    if (t.empty()) {
-      out = 0;
-      return true;
-    }
-    char* end = nullptr;
-    out = std::strtoll(t.c_str(), &end, 10);
-    return *end == '\0';
-  };
-  return fixed_real(f[0], start) && fixed_real(f[1], step) && fixed_int(f[2], n) && fixed_real(f[3], angle) &&
-         fixed_int(f[4], ints[0]) && fixed_int(f[5], ints[1]) && fixed_int(f[6], ints[2]);
-}
-
 // Files of one copy: closed again unless the copy succeeds.
 struct CopyFiles {
   int stored = -1;
@@ -173,6 +120,32 @@ int open_scratch_file(int& unit) {
   return rc == 0 ? 0 : 2;
 }
 
+bool cut_header_numbers(const std::string& line, double v[7]) {
+  std::size_t pos = 0;
+  int got = 0;
+  for (; got < 7; ++got) {
+    if (core::list_read_real(line, pos, v[got]) != 0) break;
+  }
+  auto whole = [](double x) { return x == static_cast<double>(static_cast<long long>(x)); };
+  if (got == 7 && whole(v[2]) && whole(v[4]) && whole(v[5]) && whole(v[6])) return true;
+  static const int widths[7] = {18, 18, 5, 18, 5, 5, 5};
+  std::size_t at = 0;
+  for (int k = 0; k < 7; ++k) {
+    const std::string f = core::trim(at < line.size() ? line.substr(at, widths[k]) : std::string());
+    at += widths[k];
+    const bool real = k == 0 || k == 1 || k == 3;
+    if (f.empty()) {
+      v[k] = 0.0;
+      continue;
+    }
+    char* end = nullptr;
+    v[k] = real ? std::strtod(f.c_str(), &end) : static_cast<double>(std::strtoll(f.c_str(), &end, 10));
+    if (*end != '\0') return false;
+    if (real && f.find('.') == std::string::npos) v[k] /= 1e10;  // 10 implied decimals
+  }
+  return true;
+}
+
 int cut_file_copy(int obj_no, const std::string& file_name, const std::string& form, int near_far, int n_freq,
                   int n_beams, int n_cuts, int n_points, int& scratch_unit) {
   constexpr const char* kTag = "CUT_FILE_COPY";
@@ -207,12 +180,11 @@ int cut_file_copy(int obj_no, const std::string& file_name, const std::string& f
       if (core::kal_write_bytes(out, padded(line, kTextWidth, kTextWidth).data(), kTextWidth) != 0) return error();
       rc = fieldlib::field_file::read_record(in, line);
       if (rc != 0) return error();
-      double start = 0, step = 0, angle = 0;
-      long long n = 0, ints[3] = {0, 0, 0};
-      if (!cut_header_numbers(line, start, step, n, angle, ints) || n != n_points) return error();
-      if (put(out, start) || put(out, step) || put(out, static_cast<std::int32_t>(n)) || put(out, angle) ||
-          put(out, static_cast<std::int32_t>(ints[0])) || put(out, static_cast<std::int32_t>(ints[1])) ||
-          put(out, static_cast<std::int32_t>(ints[2]))) {
+      double v[7];
+      if (!cut_header_numbers(line, v) || v[2] != n_points) return error();
+      if (put(out, v[0]) || put(out, v[1]) || put(out, static_cast<std::int32_t>(v[2])) || put(out, v[3]) ||
+          put(out, static_cast<std::int32_t>(v[4])) || put(out, static_cast<std::int32_t>(v[5])) ||
+          put(out, static_cast<std::int32_t>(v[6]))) {
         return error();
       }
       cd.assign(values, {});

@@ -31,6 +31,12 @@ int grid_file_copy(int obj_no, const std::string& file_name, const std::string& 
                    int klimit, int nx, int ny, int n_freq, int n_beams, std::vector<int>& i_x, std::vector<int>& i_y,
                    int& scratch_unit);
 
+// The seven numbers of a text cut's header line (start, increment, points,
+// cut angle, polarisation, cut type, components): free format, else the fixed
+// columns 18, 18, 5, 18, 5, 5, 5 (a real field without a point has 10 implied
+// decimals). false when neither reads.
+bool cut_header_numbers(const std::string& line, double v[7]);
+
 // An unnamed byte-stream file open for reading and writing on a free unit
 // (deleted when the unit closes); 0, 1 no free unit, 2 the open failed.
 int open_scratch_file(int& unit);

@@ -15,6 +15,7 @@
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/machine.hpp"
+#include "fieldout/field_commands.hpp"
 #include "fieldout/field_storage.hpp"
 #include "fieldout_support.hpp"
 
@@ -162,6 +163,65 @@ TEST_F(CutPattern, IdenticalAndFinerTargets) {
     }
   }
   EXPECT_THAT(result(), HasSubstr(" Phi angle :   90.00000 deg."));
+}
+
+TEST_F(CutPattern, FeedPatternWrittenByGetField) {
+  ASSERT_EQ(load_objects("f1 frequency (frequency_list: sequence(10 GHz))\n"
+                         "feed simple_tapered_pattern (frequency: ref(f1), coor_sys: ref(cs), taper_angle: 30, "
+                         "taper: sequence(-12, -12), polarisation: linear_x)"),
+            0)
+      << terminal();
+  cut("pat", "start: -180, end: 180, np: 145", "start: 0, end: 90, np: 2");
+  ASSERT_EQ(get_field(number_of("pat"), number_of("feed"), C(1, 0), false), 0) << terminal();
+  // Onto identical cuts: the samples themselves, to the file's precision.
+  cut("same", "start: -180, end: 180, np: 145", "start: 0, end: 90, np: 2");
+  ASSERT_EQ(run("same", "pat", C(1, 0), "get"), 0) << terminal();
+  EXPECT_EQ(values("same"), values("pat"));
+  // Onto cuts four times finer: the feed's co-polar pattern A(|theta|) =
+  // a0 10^(-12/20 (theta / 30 deg)^2), cross-polar 0, within h^3 max|A'''|
+  // (h the stored step), max|A'''| taken here by differences of A.
+  cut("fine", "start: -180, end: 180, np: 577", "start: 0, end: 90, np: 2");
+  ASSERT_EQ(run("fine", "pat", C(1, 0), "get"), 0) << terminal();
+  const auto stored_values = values("pat");
+  const double a0 = stored_values[0][72][0].real();
+  auto a = [a0](double t) { return a0 * std::pow(10.0, -12.0 / 20.0 * (t / (30 * kDeg)) * (t / (30 * kDeg))); };
+  const double h = 2.5 * kDeg, e = 1e-3;
+  double m3 = 0;
+  for (double t = -M_PI; t <= M_PI; t += 1e-3) {
+    m3 = std::max(m3, std::fabs(a(t + 2 * e) - 2 * a(t + e) + 2 * a(t - e) - a(t - 2 * e)) / (2 * e * e * e));
+  }
+  const double bound = std::pow(h, 3) * m3;
+  ASSERT_LT(bound, 0.01 * a0);  // small against the pattern: the comparison means something
+  const auto v = values("fine");
+  ASSERT_EQ(v.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    for (int i = 0; i < 577; ++i) {
+      const double t = (-180 + 0.625 * i) * kDeg;
+      EXPECT_NEAR(std::abs(v[k][i][0] - a(std::fabs(t))), 0.0, bound) << k << " " << i;
+      EXPECT_NEAR(std::abs(v[k][i][1]), 0.0, bound) << k << " " << i;
+    }
+  }
+}
+
+TEST_F(CutPattern, ReaderWarningsAndStoredCodes) {
+  cut("pat", "start: 0, end: 180, np: 37", "start: 0, end: 90, np: 2");
+  cut("tgt", "start: 0, end: 180, np: 37", "start: 0, end: 90, np: 2");
+  // The second stored cut lies 1e-6 deg off the target's and has its
+  // polarisation code written negative: a warning, and the cut is used.
+  stored("pat", 0, 5, 37, {0, 90.000001});
+  std::string text = read_text(dir_ / "pat.cut");
+  const std::string second = safe_write(0, 5, 37, 90.000001, 3, 1, 2);
+  text.replace(text.find(second), second.size(), safe_write(0, 5, 37, 90.000001, -3, 1, 2));
+  std::ofstream(path("pat.cut")) << text;
+  ASSERT_EQ(run("tgt", "pat", C(1, 0), "get"), 0) << terminal();
+  EXPECT_THAT(terminal(), HasSubstr("Different cuts in file"));
+  EXPECT_NEAR(std::abs(values("tgt")[1][4][0] - co(20, 90.000001)), 0.0, 1e-9);
+  // A pattern object written as EDX cannot be read.
+  field_storage_record_at(slot_of("pat"))->format_code = kFormatEdx;
+  EXPECT_EQ(run("tgt", "pat", C(1, 0), "get"), 1);
+  const std::string out = terminal();
+  EXPECT_THAT(out, HasSubstr("EDI formatted files can not be used in get_pattern"));
+  EXPECT_EQ(core::kal_unit_of_file(path("pat.cut")), -1);
 }
 
 TEST_F(CutPattern, CombiningWords) {

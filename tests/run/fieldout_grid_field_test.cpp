@@ -122,7 +122,10 @@ TEST_F(GridFieldRun, FailedAdditionLeavesTheGridFile) {
   const std::string before = folder_.read("uv_grid.grd");
   auto names = [this]() {
     std::vector<std::string> list;
-    for (const auto& entry : fs::directory_iterator(folder_.path())) list.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder_.path())) {
+      // Output-file summaries are named by the time of their run.
+      if (entry.path().extension() != ".xml") list.push_back(entry.path().filename().string());
+    }
     std::sort(list.begin(), list.end());
     return list;
   };
