@@ -101,6 +101,13 @@ TEST_F(EdxFieldRun, GetAddSubtractOnAnEdiCut) {
   EXPECT_EQ(r.exit_status, 1) << r.out;
   EXPECT_TRUE(contains(r.out, "Frequency of field in file differs from frequency of field to be added")) << r.out;
   EXPECT_EQ(folder_.read("pattern.edx"), bytes);
+
+  // Adding to a file that does not exist finds no field and leaves no file behind.
+  fs::remove(folder_.path() / "pattern.edx");
+  r = run("COMMAND OBJECT pattern add_field (source: sequence(ref(feed)))\n");
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_TRUE(contains(r.out, "No field found in EDI file")) << r.out;
+  EXPECT_FALSE(fs::exists(folder_.path() / "pattern.edx"));
 }
 
 }  // namespace
