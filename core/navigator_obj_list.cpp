@@ -62,7 +62,7 @@ void navigator_obj_list_init() {
   const int last = r.max_obj_index();
   for (int n = 1; n <= last; ++n) {
     int word = 0;
-    if (r.get_status == nullptr || r.get_status(n, word) != 0 || word < 2) continue;
+    if (r.get_status == nullptr || r.get_status(n, word) == 1 || word < 2) continue;
     std::string name, cls;
     const int exists = r.get_name(n, name);
     if (exists == 1) continue;

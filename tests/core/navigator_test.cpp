@@ -36,6 +36,7 @@ struct FakeObject {
   std::string name, cls;
   int exists = 0;  // 0 created, -1 ghost
   bool complete = true;
+  int status = 2;  // status word: below 2 for classes the kernel does not implement
 };
 struct FakeCommand {
   std::string name, word;
@@ -54,9 +55,10 @@ std::string cursor;  // the class-definition cursor of the fake
 NavigatorRegistry fake_registry() {
   NavigatorRegistry r;
   r.max_obj_index = [] { return project.objects.empty() ? 0 : project.objects.rbegin()->first; };
-  r.get_status = [](int n, int& w) {
-    w = project.objects.count(n) ? 2 : 0;
-    return 0;
+  r.get_status = [](int n, int& w) {  // the registry's existence status, as for every look-up
+    if (!project.objects.count(n)) return 1;
+    w = project.objects[n].status;
+    return project.objects[n].exists;
   };
   r.get_name = [](int n, std::string& name) {
     if (!project.objects.count(n)) return 1;
@@ -333,6 +335,7 @@ TEST_F(Navigator, ObjectsCommandsAndFiles) {
   project.objects[5] = {"orphan", "unlisted", 0, true};
   project.objects[7] = {"seven", "coor_sys", 0, true};
   project.objects[8] = {"g", "tabulated_rim", -1, true};  // ghost: keyed by its listed ancestor
+  project.objects[9] = {"foreign", "coor_sys", 0, true, 1};  // status word 1: not listed
   project.parents["tabulated_rim"] = "rim";
   project.parents["rim"] = "object";
   project.commands[1] = {"off_1", "get_field", false};
