@@ -405,6 +405,13 @@ TEST_F(FrontEnd, ProjectNavigator) {
   EXPECT_EQ(fe_.text_answer(), record("ok"));
   fe_.message("data_mode");
   EXPECT_EQ(fe_.text_answer(), record("ok"));
+  // A malformed table is refused with its reason; the next one is decoded.
+  std::string bad = navigator_table(2, {{"Geom.Obj.", 0}});
+  bad.replace(132, 8, real_bytes(-5));
+  fe_.message(bad);
+  const core::DecodedAnswer refused = core::decode_message_answer(fe_.answer(ok));
+  ASSERT_FALSE(refused.lines.empty());
+  EXPECT_TRUE(contains(refused.lines.front(), "bad number of class branches")) << refused.lines.front();
   fe_.message(navigator_table(2, {{"Geom.Obj.", 2}, {"coor_sys", 0}, {"reflector", 0},
                                   {"Design", 1}, {"Single reflector", 0}}));
   EXPECT_EQ(fe_.text_answer(), record("ok"));
