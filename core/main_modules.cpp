@@ -17,6 +17,8 @@
 #include "scatterers/rim.hpp"
 #include "scatterers/scatterer.hpp"
 #include "sources/source.hpp"
+#include "sources/current_kind.hpp"
+#include "po/current.hpp"
 #include "objplot/obj_plot.hpp"
 #include "plot/plot_settings.hpp"
 
@@ -30,6 +32,7 @@ void install_modules() {
   objman::om_register_class_module("surface", &basic::surface_message);
   objman::om_register_class_module("rim", &scatterers::rim_message);
   objman::om_register_class_module("source", &sources::source_message);
+  sources::source_install_current_kind(po::current_kind_routines());  // the source class routes to it
   objman::om_register_class_module("wavelength", &basic::wavelength_message);
   objman::om_register_class_module("plot_settings", &plot::d3_plot_message);
   objman::om_register_class_module("d3_plot", &plot::d3_plot_message);

@@ -15,6 +15,7 @@
 #include "objman/message_routing.hpp"
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
+#include "sources/current_kind.hpp"
 #include "sources/feed.hpp"
 #include "sources/plane_wave.hpp"
 
@@ -85,6 +86,8 @@ int source_message(int obj_no, const std::string& message) {
     const std::string kind = level_name(cls, 2);
     if (kind == "feed") {
       status = feed_message(obj_no, basic::registry_name(obj_no), cls, message);
+    } else if (kind == "current" && current_kind().message != nullptr) {
+      status = current_kind().message(obj_no, basic::registry_name(obj_no), cls, message);
     } else if (kind == "current" || kind == "gtd") {
       return report(not_built(kind));
     } else if (kind == "plane_wave") {
@@ -139,6 +142,8 @@ int source_create(const std::string& name, const std::string& cls, int& obj_no) 
     status = feed_create(entered, slot);
   } else if (kind == "plane_wave") {
     status = plane_wave_create(entered, slot);
+  } else if (kind == "current" && current_kind().create != nullptr) {
+    status = current_kind().create(entered, slot);
   } else if (kind == "current" || kind == "gtd") {
     return fail(not_built(kind));
   } else {
@@ -166,6 +171,8 @@ int source_del(int obj_no) {
     status = feed_del(obj_no, slot);
   } else if (kind == "plane_wave") {
     status = plane_wave_del(obj_no, slot);
+  } else if (kind == "current" && current_kind().del != nullptr) {
+    status = current_kind().del(obj_no, slot);
   } else {
     return fail("Illegal class name");
   }
@@ -197,6 +204,8 @@ int source_set(int obj_no) {
     status = feed_set(obj_no, slot, name);
   } else if (kind == "plane_wave") {
     status = plane_wave_set(obj_no, slot, name);
+  } else if (kind == "current" && current_kind().set != nullptr) {
+    status = current_kind().set(obj_no, slot);
   } else {
     return fail("Illegal class name");
   }

@@ -14,6 +14,7 @@
 #include "core/run_state.hpp"
 #include "objman/class_levels.hpp"
 #include "objman/om_error.hpp"
+#include "sources/current_kind.hpp"
 #include "sources/feed.hpp"
 #include "sources/plane_wave.hpp"
 #include "sources/source.hpp"
@@ -93,8 +94,6 @@ int source_info(int source, int& freq_obj, int& n_beams, int& ray_form, int& coo
 
 int field(int source, int freq_obj, int freq_index, int beam_index, std::complex<double> factor,
           fieldlib::field_type& record, int part) {
-  (void)beam_index;
-  (void)part;  // only the current kind takes it
   int slot = 0;
   SourceRecord* src = source_record_of(source, slot);
   if (src == nullptr) return fatal(source, "FIELD", "Invalid object no.");
@@ -103,6 +102,12 @@ int field(int source, int freq_obj, int freq_index, int beam_index, std::complex
   const std::string& kind = kind_of(*src);
   if (kind == "feed") return feed_field(source, slot, freq_obj, freq_index, c, record);
   if (kind == "plane_wave") return plane_wave_field(source, slot, freq_obj, freq_index, c, record);
+  if (kind == "current" && current_kind().field != nullptr) {
+    if (current_kind().field(source, slot, freq_index, beam_index, c, record, part) != 0) {
+      return fatal(source, "FIELD", "Error returned from subroutine");
+    }
+    return 0;
+  }
   if (kind == "current" || kind == "gtd") return fatal(source, "FIELD", not_built(kind));
   return fatal(source, "FIELD", "Illegal class name");
 }

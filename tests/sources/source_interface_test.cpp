@@ -196,7 +196,8 @@ TEST_F(SourceInterface, RefusedMessagesAndClasses) {
   // A class without a kind, and kinds declared but not built, are not created.
   struct Row { const char* object; const char* text; } rows[] = {
       {"s source ()", "Illegal class name - object not created."},
-      {"c current ()", "The current kind is not available in this build - object not created."},
+      // The current kind is built; a class path that ends at `current` has no po class.
+      {"c current ()", "Illegal class name"},
       {"g gtd ()", "The gtd kind is not available in this build - object not created."},
   };
   for (const Row& row : rows) {

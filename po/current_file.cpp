@@ -1,0 +1,878 @@
+// po/current_file.cpp — byte layouts of the currents file and its checked reader.
+#include "po/current_file.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "basic/class_support.hpp"
+#include "core/cps.hpp"
+#include "core/file_units.hpp"
+#include "core/fortran_format.hpp"
+#include "core/messages.hpp"
+#include "core/output_file_summary.hpp"
+#include "core/run_state.hpp"
+#include "core/tasks.hpp"
+#include "objman/obj_table.hpp"
+#include "objman/om_error.hpp"
+#include "po/current.hpp"
+#include "sources/source.hpp"
+
+namespace vexil::po {
+
+void PtdElem::allocate(int points, int elements) {
+  cap_points = std::max(points, 0);
+  cap_elements = std::max(elements, 0);
+  const std::size_t n = static_cast<std::size_t>(cap_points) * static_cast<std::size_t>(cap_elements);
+  s0.assign(n, 0.0);
+  s1.assign(n, 0.0);
+  s2.assign(n, 0.0);
+  s3.assign(n, 0.0);
+  c0.assign(n, 0.0);
+  c1.assign(n, 0.0);
+}
+
+namespace {
+
+constexpr int kMaxName = 132;
+constexpr int kBeamName = 32;
+constexpr const char* kTryDeleting = "Try deleting the file and recompute the currents";
+
+// ---- item encoding ----------------------------------------------------------------
+void put_u(std::string& out, std::uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
+}
+void put_i4(std::string& out, int v) { put_u(out, static_cast<std::uint32_t>(v), 4); }
+void put_i8(std::string& out, std::int64_t v) { put_u(out, static_cast<std::uint64_t>(v), 8); }
+void put_r8(std::string& out, double v) { put_u(out, std::bit_cast<std::uint64_t>(v), 8); }
+void put_c16(std::string& out, std::complex<double> v) {
+  put_r8(out, v.real());
+  put_r8(out, v.imag());
+}
+void put_l4(std::string& out, bool v) { put_i4(out, v ? -1 : 0); }
+void put_chars(std::string& out, const std::string& text, int n) {
+  std::string t = text.substr(0, static_cast<std::size_t>(n));
+  t.resize(static_cast<std::size_t>(n), ' ');
+  out += t;
+}
+
+// Reader of one unit that counts what is left of the file.
+class Reader {
+ public:
+  Reader(CurFile& cf) : cf_(cf) {}
+  int status() const { return status_; }  // 0, -1 end of file, positive read error
+  bool ok() const { return status_ == 0; }
+  // False (status end of file) when n more bytes cannot be in the file.
+  bool fits(std::int64_t n) {
+    if (status_ != 0) return false;
+    if (n < 0 || (cf_.read_left >= 0 && n > cf_.read_left)) {
+      status_ = -1;
+      return false;
+    }
+    return true;
+  }
+  bool bytes(void* data, std::size_t n) {
+    if (status_ != 0) return false;
+    if (!fits(static_cast<std::int64_t>(n))) return false;
+    status_ = core::kal_read_bytes(cf_.unit_read, data, n);
+    if (status_ == 0 && cf_.read_left >= 0) cf_.read_left -= static_cast<std::int64_t>(n);
+    return status_ == 0;
+  }
+  std::uint64_t u(int n) {
+    unsigned char b[8] = {};
+    if (!bytes(b, static_cast<std::size_t>(n))) return 0;
+    std::uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | b[i];
+    return v;
+  }
+  int i4() { return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(u(4)))); }
+  std::int64_t i8() { return static_cast<std::int64_t>(u(8)); }
+  double r8() { return std::bit_cast<double>(u(8)); }
+  std::complex<double> c16() {
+    const double re = r8();
+    return {re, r8()};
+  }
+  bool l4() { return (u(4) & 1u) != 0; }
+  std::string chars(int n) {
+    std::string s(static_cast<std::size_t>(n), ' ');
+    if (n > 0 && !bytes(s.data(), s.size())) return std::string(static_cast<std::size_t>(n), ' ');
+    return s;
+  }
+
+ private:
+  CurFile& cf_;
+  int status_ = 0;
+};
+
+int write_out(const CurFile& cf, const std::string& bytes) {
+  return core::kal_write_bytes(cf.unit_write, bytes.data(), bytes.size());
+}
+
+// ---- reader work lists (process-wide, one file at a time) ------------------------
+struct HeaderWork {
+  std::string stored_name;
+  std::vector<int> face_nos, edge_nos, gap_nos;
+  std::vector<bool> skip_face, skip_edge, skip_gap;
+  std::vector<double> wave_nos;
+  std::vector<std::string> beam_names;
+};
+HeaderWork work;
+
+// Point counts of the present V8.x face, block counter and running index.
+struct OldFaceWork {
+  std::vector<int> counts;
+  int block = 0;
+  std::int64_t running = 0;
+};
+OldFaceWork old_face;
+
+std::string lower_padded(const std::string& s, std::size_t n) {
+  std::string t = core::to_lower(s.substr(0, std::min(s.size(), n)));
+  t.resize(n, ' ');
+  return t;
+}
+
+std::string quoted(const std::string& name) { return "\"" + core::trim_right(name) + "\""; }
+
+int version_of(const std::string& magic) {
+  static const struct {
+    const char* text;
+    int code;
+  } versions[] = {{"KALMO_CURRENTS V8.0", kVersion80}, {"KALMO_CURRENTS V8.1", kVersion81},
+                  {"KALMO_CURRENTS V9.0", kVersion90}, {"KALMO_CURRENTS V9.1", kVersion91},
+                  {"KALMO_CURRENTS V9.2", kVersion92}, {"KALMO_CURRENTS V9.3", kVersion93}};
+  for (const auto& v : versions) {
+    std::string padded = v.text;
+    padded.resize(32, ' ');
+    if (magic == padded) return v.code;
+  }
+  return 0;
+}
+
+bool old_version(int version) { return version < kVersion90; }
+
+// ---- header read --------------------------------------------------------------------
+struct HeaderContext {
+  int obj_no = 0;
+  int task = 0;
+  std::string obj_name;
+  std::string file_name;
+  CurrentRecord* current = nullptr;
+  sources::SourceRecord* source = nullptr;
+};
+
+void warn(const HeaderContext& h, const std::string& text, std::vector<std::string> lines) {
+  objman::error_mess_add_lines = std::move(lines);
+  objman::om_error(h.obj_no, "CURRENT_FILE_HEADER", "WARNING", text);
+}
+
+int header_fatal(const HeaderContext& h, const std::string& text, std::vector<std::string> lines = {}) {
+  objman::error_mess_add_lines = std::move(lines);
+  basic::report_fatal(h.obj_no, "CURRENT_FILE_HEADER", text);
+  return 1;
+}
+
+std::string num(long long v) { return std::to_string(v); }
+
+int corrupted(const HeaderContext& h) {
+  return header_fatal(h, "Corrupted current file  " + quoted(h.file_name) + " detected", {kTryDeleting});
+}
+
+int read_failure(const HeaderContext& h, const Reader& r) {
+  if (r.status() < 0) {
+    return header_fatal(h, "End-of-file encountered when reading file with currents",
+                        {kTryDeleting, "File name: " + core::trim_right(h.file_name)});
+  }
+  return header_fatal(h, "Error encountered when reading file with currents");
+}
+
+// Looks each wanted number up in the file's list; the first position found is used.
+int select(const HeaderContext& h, const std::vector<int>& wanted, int n_wanted, const std::vector<int>& file,
+           std::vector<bool>& skip, const char* text, const char* line) {
+  std::fill(skip.begin(), skip.end(), true);
+  for (int i = 0; i < n_wanted && i < static_cast<int>(wanted.size()); ++i) {
+    const int number = wanted[static_cast<std::size_t>(i)];
+    auto at = std::find(file.begin(), file.end(), number);
+    if (at == file.end()) return header_fatal(h, text, {std::string(line) + num(number)});
+    skip[static_cast<std::size_t>(at - file.begin())] = false;
+  }
+  return 0;
+}
+
+int selection_checks(const HeaderContext& h, CurFile& cf, int version) {
+  CurrentRecord& cur = *h.current;
+  int& version_task = cur.header_warning_tasks[kWarnVersion];
+  const int n_faces = static_cast<int>(work.face_nos.size());
+  const int n_edges = static_cast<int>(work.edge_nos.size());
+  if (old_version(version)) {
+    if (h.task <= version_task) return 0;
+    const std::string faces = "Number of faces with PO in the file:  " + num(n_faces);
+    const std::string edges = "Number of edges with PTD in the file: " + num(n_edges);
+    std::vector<std::string> lines;
+    if (cur.method == 1) {
+      const bool exempt = h.source->n_levels == 5 && h.source->class_path[4] == "strut_analysis_circ_cross";
+      lines = {"All the PO currents in the file are used independent of",
+               "the settings in the attributes of the PO-object."};
+      if (n_edges > 0) {
+        lines.push_back("The PTD elements are not used.");
+      } else if (exempt) {
+        version_task = h.task;
+        return 0;
+      }
+      lines.push_back(faces);
+    } else if (cur.method == 2) {
+      lines = {"All the PTD elements in the file are used independent of",
+               "the settings in the attributes of the PO-object."};
+      if (n_faces > 0) lines.push_back("The PO currents are not used.");
+      lines.push_back(edges);
+    } else if (cur.method == 3) {
+      lines = {"All the PO currents and PTD elements in the file are used independent of",
+               "the settings in the attributes of the PO-object.", faces, edges};
+    } else {
+      return 0;
+    }
+    warn(h, " An old version of the currents file is used as input.", lines);
+    version_task = h.task;
+    return 0;
+  }
+  if (version == kVersion90) return 0;
+  const bool po = cur.method == 1 || cur.method == 3;
+  const bool ptd = cur.method == 2 || cur.method == 3;
+  if (n_faces > 0) {
+    std::fill(work.skip_face.begin(), work.skip_face.end(), true);
+    if (po && select(h, cf.face_nos, cf.n_po_faces, work.face_nos, work.skip_face,
+                     " PO requested on a face, which is not found in the current file.",
+                     "Number of requested PO face: ") != 0) {
+      return 1;
+    }
+  }
+  if (n_edges > 0) {
+    std::fill(work.skip_edge.begin(), work.skip_edge.end(), true);
+    if (ptd && (cur.ptd_part == 0 || cur.ptd_part == 1) &&
+        select(h, cf.edge_nos, cf.n_ptd_edges, work.edge_nos, work.skip_edge,
+               " PTD requested for an edge, which is not found in the current file.",
+               "Number of requested PTD edges: ") != 0) {
+      return 1;
+    }
+  }
+  if (!work.gap_nos.empty()) {
+    std::fill(work.skip_gap.begin(), work.skip_gap.end(), true);
+    if (ptd && (cur.ptd_part == 0 || cur.ptd_part == 2) &&
+        select(h, cf.gap_nos, cf.n_ptd_gaps, work.gap_nos, work.skip_gap,
+               " PTD requested for a gap, which is not found in the current file.",
+               "Number of requested PTD gaps: ") != 0) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// True when the object's wave numbers match the file's within a relative 1e-4.
+bool check_waveno(const std::vector<double>& file, const std::vector<double>& object, int count) {
+  if (count == 0) return true;
+  if (file.empty() || file[0] == 0.0) return false;
+  for (int i = 0; i < count; ++i) {
+    const double kf = file[static_cast<std::size_t>(i)];
+    const double ko = i < static_cast<int>(object.size()) ? object[static_cast<std::size_t>(i)] : 0.0;
+    if (std::abs(kf - ko) / kf > 1e-4) return false;
+  }
+  return true;
+}
+
+void frequency_checks(const HeaderContext& h, CurFile& cf, int version, int file_count) {
+  int& task = h.current->header_warning_tasks[kWarnFrequency];
+  const std::vector<std::string> count_lines = {
+      "Number of frequencies in object: " + num(cf.n_freq),
+      "Number of frequencies in file  : " + num(file_count)};
+  if (old_version(version)) {
+    if (file_count != cf.n_freq && h.task > task) {
+      auto lines = count_lines;
+      lines.push_back("Proceeding with frequencies found in object (see log file)");
+      warn(h, " Current file was not created with the present source object", lines);
+      task = h.task;
+      cur_file_write_frequencies(cf.wave_nos, 1, cf.n_freq, 3);
+    }
+    return;
+  }
+  if (file_count == cf.n_freq) {
+    if (!check_waveno(work.wave_nos, cf.wave_nos, file_count) && h.task > task) {
+      warn(h, " Frequencies found in file do not match the present source object",
+           {"Proceeding with frequencies found in file (see log file)"});
+      task = h.task;
+      cur_file_write_frequencies(work.wave_nos, 1, file_count, 3);
+    }
+  } else {
+    if (h.task > task) {
+      auto lines = count_lines;
+      lines.push_back("Proceeding with frequencies found in file (see log file)");
+      warn(h, " Current file was not created with the present source object", lines);
+      task = h.task;
+      cur_file_write_frequencies(work.wave_nos, 1, file_count, 3);
+    }
+    cf.n_freq = file_count;
+  }
+  cf.wave_nos = work.wave_nos;
+}
+
+void beam_checks(const HeaderContext& h, CurFile& cf, int file_count) {
+  int& task = h.current->header_warning_tasks[kWarnBeam];
+  std::vector<std::string>& names = h.source->beam_names;
+  if (file_count == cf.n_beams) {
+    if (h.task <= task || file_count < 1) return;
+    for (int i = 0; i < file_count; ++i) {
+      std::string mine = i < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(i)] : "";
+      mine = mine.substr(0, std::min<std::size_t>(mine.size(), kBeamName));
+      mine.resize(kBeamName, ' ');
+      const std::string& stored = work.beam_names[static_cast<std::size_t>(i)];
+      if (stored.substr(0, kBeamName) != mine) {
+        warn(h, " Beam name found in file do not match beam names of the object",
+             {"Name of beam number " + num(i + 1) + " :" + stored.substr(0, kBeamName)});
+        task = h.task;
+      }
+    }
+    return;
+  }
+  if (h.task > task) {
+    warn(h, " Current file was not created with the present source object",
+         {"Number of beams in object: " + num(cf.n_beams), "Number of beams in file: " + num(file_count),
+          "Proceeding with beams found in file"});
+    task = h.task;
+  }
+  names.assign(static_cast<std::size_t>(file_count), std::string());
+}
+
+int read_header(const HeaderContext& h, CurFile& cf) {
+  Reader r(cf);
+  const std::string magic = r.chars(32);
+  if (!r.ok()) return read_failure(h, r);
+  const int version = version_of(magic);
+  if (version == 0) {
+    return header_fatal(h, "Wrong format of currents file " + quoted(h.file_name), {kTryDeleting});
+  }
+  cf.version = version;
+  // Stored name.
+  int length = 32;
+  if (!old_version(version)) {
+    length = r.i4();
+    if (!r.ok()) return read_failure(h, r);
+    if (length > kMaxName || length < 0) return corrupted(h);
+  }
+  work.stored_name = r.chars(length);
+  if (!r.ok()) return read_failure(h, r);
+  int& name_task = h.current->header_warning_tasks[kWarnName];
+  if (h.task > name_task && !core::lsi_background) {
+    const std::string mine = lower_padded(h.obj_name.substr(0, std::min<std::size_t>(h.obj_name.size(),
+                                                                                    static_cast<std::size_t>(length))),
+                                          kMaxName);
+    if (mine != lower_padded(work.stored_name, kMaxName)) {
+      warn(h, "Current file was not created with the present source object",
+           {"Name of source object: " + core::trim_right(h.obj_name),
+            "Name of object in file: " + core::trim_right(work.stored_name)});
+      name_task = h.task;
+    }
+  }
+  // Counts.
+  const int n_freq = r.i4();
+  const int n_beams = r.i4();
+  const int n_faces = r.i4();
+  const int n_edges = r.i4();
+  const int n_gaps = old_version(version) ? 0 : r.i4();
+  if (!r.ok()) return read_failure(h, r);
+  if (n_freq < 0 || n_beams < 0 || n_faces < 0 || n_edges < 0 || n_gaps < 0) return corrupted(h);
+  // Everything the counts announce must fit into the rest of the file.
+  const bool lists = version >= kVersion91;
+  const std::int64_t needed = (lists ? 4LL * (static_cast<std::int64_t>(n_faces) + n_edges + n_gaps) : 0) +
+                              (old_version(version) ? 0 : 8LL * n_freq) + 32LL * n_beams;
+  if (cf.read_left >= 0 && needed > cf.read_left) return corrupted(h);
+  work.face_nos.assign(static_cast<std::size_t>(n_faces), 0);
+  work.edge_nos.assign(static_cast<std::size_t>(n_edges), 0);
+  work.gap_nos.assign(static_cast<std::size_t>(n_gaps), 0);
+  work.skip_face.assign(static_cast<std::size_t>(n_faces), false);
+  work.skip_edge.assign(static_cast<std::size_t>(n_edges), false);
+  work.skip_gap.assign(static_cast<std::size_t>(n_gaps), false);
+  if (lists) {
+    for (int& n : work.face_nos) n = r.i4();
+    for (int& n : work.edge_nos) n = r.i4();
+    for (int& n : work.gap_nos) n = r.i4();
+    if (!r.ok()) return read_failure(h, r);
+  }
+  if (cf.check_flag) {
+    if (h.current->po_data && selection_checks(h, cf, version) != 0) return 1;
+    cf.face_nos = work.face_nos;
+    cf.skip_face = work.skip_face;
+    cf.edge_nos = work.edge_nos;
+    cf.skip_edge = work.skip_edge;
+    cf.gap_nos = work.gap_nos;
+    cf.skip_gap = work.skip_gap;
+    cf.n_po_faces = n_faces;
+    cf.n_ptd_edges = n_edges;
+    cf.n_ptd_gaps = n_gaps;
+  }
+  work.wave_nos.assign(static_cast<std::size_t>(old_version(version) ? 0 : n_freq), 0.0);
+  for (double& k : work.wave_nos) k = r.r8();
+  if (!r.ok()) return read_failure(h, r);
+  if (cf.check_flag) frequency_checks(h, cf, version, n_freq);
+  work.beam_names.assign(static_cast<std::size_t>(n_beams), std::string());
+  for (std::string& b : work.beam_names) {
+    b = r.chars(kBeamName);
+    b.resize(kMaxName, ' ');
+  }
+  if (!r.ok()) return read_failure(h, r);
+  if (cf.check_flag) beam_checks(h, cf, n_beams);
+  cf.n_beams = n_beams;
+  std::vector<std::string>& names = h.source->beam_names;
+  if (!names.empty()) {
+    names.clear();
+    for (const std::string& b : work.beam_names) names.push_back(core::trim_right(b));
+  }
+  return 0;
+}
+
+int write_header(const HeaderContext& h, CurFile& cf) {
+  std::string out;
+  put_chars(out, kCurrentsMagic, 32);
+  std::string name = core::trim_right(h.obj_name);
+  if (name.size() > static_cast<std::size_t>(kMaxName)) name.resize(kMaxName);
+  put_i4(out, static_cast<int>(name.size()));
+  out += name;
+  put_i4(out, cf.n_freq);
+  put_i4(out, cf.n_beams);
+  put_i4(out, cf.n_po_faces);
+  put_i4(out, cf.n_ptd_edges);
+  put_i4(out, cf.n_ptd_gaps);
+  auto put_list = [&out](const std::vector<int>& list, int n) {
+    for (int i = 0; i < n; ++i) put_i4(out, i < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(i)] : 0);
+  };
+  put_list(cf.face_nos, cf.n_po_faces);
+  put_list(cf.edge_nos, cf.n_ptd_edges);
+  put_list(cf.gap_nos, cf.n_ptd_gaps);
+  for (int i = 0; i < cf.n_freq; ++i) {
+    put_r8(out, i < static_cast<int>(cf.wave_nos.size()) ? cf.wave_nos[static_cast<std::size_t>(i)] : 0.0);
+  }
+  const std::vector<std::string>& beams = h.source->beam_names;
+  for (int i = 0; i < cf.n_beams; ++i) {
+    put_chars(out, i < static_cast<int>(beams.size()) ? beams[static_cast<std::size_t>(i)] : "", kBeamName);
+  }
+  if (write_out(cf, out) != 0 || core::kal_flush(cf.unit_write) != 0) {
+    return header_fatal(h, "Error in opening file for writing: " + core::trim_right(h.file_name));
+  }
+  return 0;
+}
+
+// ---- face blocks ----------------------------------------------------------------
+int surf_fatal(int obj_no, const std::string& text, bool internal = false) {
+  if (internal) core::internal_error = true;
+  basic::report_fatal(obj_no, "CURRENT_FILE_SURF", text);
+  return 1;
+}
+
+bool zero_currents(const CurFile& cf, const fieldlib::field_type& rec, std::int64_t n) {
+  auto zero = [n](const std::vector<core::CVec3>& v) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      for (const auto& c : v[static_cast<std::size_t>(i)]) {
+        if (c.real() != 0.0 || c.imag() != 0.0) return false;
+      }
+    }
+    return true;
+  };
+  if (cf.current_type != 2 && !zero(rec.h)) return false;
+  if (cf.current_type != 1 && !zero(rec.e)) return false;
+  return true;
+}
+
+int read_face_header(int obj_no, CurFile& cf) {
+  Reader r(cf);
+  cf.face_coef.fill({1.0, 0.0});
+  if (old_version(cf.version)) {
+    const int n = r.i4();
+    const int type = r.i4();
+    if (!r.ok()) return surf_fatal(obj_no, "Not able to read currents from file");
+    if (n < 0 || !r.fits(4LL * n) || type < 1 || type > 3) {
+      return surf_fatal(obj_no, "Corrupted current file");
+    }
+    old_face.counts.assign(static_cast<std::size_t>(n), 0);
+    int largest = 0;
+    for (int& c : old_face.counts) {
+      c = r.i4();
+      if (c < 0) return surf_fatal(obj_no, "Corrupted current file");
+      largest = std::max(largest, c);
+    }
+    if (!r.ok()) return surf_fatal(obj_no, "Not able to read currents from file");
+    cf.current_type = type;
+    cf.n_partitions = n;
+    cf.max_points = largest;
+    cf.kind = "face";
+    cf.po1 = cf.po2 = 0;
+    old_face.block = 0;
+    old_face.running = 0;
+    return 0;
+  }
+  std::string kind = r.chars(32);
+  const int type = r.i4();
+  const int po1 = r.i4();
+  const int po2 = r.i4();
+  const std::int64_t parts = cf.version >= kVersion93 ? r.i8() : r.i4();
+  const int max_points = r.i4();
+  std::array<std::complex<double>, 4> coef{{{1, 0}, {1, 0}, {1, 0}, {1, 0}}};
+  if (cf.version >= kVersion92) {
+    for (auto& c : coef) c = r.c16();
+  }
+  if (!r.ok()) return surf_fatal(obj_no, "Not able to read currents from file");
+  const std::int64_t block_bytes = cf.version >= kVersion93 ? 24 : 16;
+  if (type < 1 || type > 3 || parts < 0 || max_points < 0 ||
+      (cf.read_left >= 0 && parts > cf.read_left / block_bytes)) {
+    return surf_fatal(obj_no, "Corrupted current file");
+  }
+  cf.kind = core::trim_right(kind);
+  cf.current_type = type;
+  cf.po1 = po1;
+  cf.po2 = po2;
+  cf.n_partitions = parts;
+  cf.max_points = max_points;
+  cf.face_coef = coef;
+  return 0;
+}
+
+int read_point_block(int obj_no, CurFile& cf, fieldlib::field_type& rec) {
+  Reader r(cf);
+  bool all_zero = false;
+  bool no_normals = true;
+  if (old_version(cf.version)) {
+    if (old_face.block >= static_cast<int>(old_face.counts.size())) {
+      return surf_fatal(obj_no, "Corrupted current file");
+    }
+    const int count = old_face.counts[static_cast<std::size_t>(old_face.block++)];
+    cf.first = old_face.running + 1;
+    old_face.running += count;
+    cf.last = old_face.running;
+  } else {
+    if (cf.version >= kVersion93) {
+      cf.first = r.i8();
+      cf.last = r.i8();
+    } else {
+      cf.first = r.i4();
+      cf.last = r.i4();
+    }
+    all_zero = r.l4();
+    no_normals = r.l4();
+    if (!r.ok()) return surf_fatal(obj_no, "Not able to read currents from file");
+  }
+  const std::int64_t n = cf.last - cf.first + 1;
+  // n is checked before anything is sized or read with it.
+  if (cf.last < cf.first - 1 || n > cf.max_points || n > rec.capacity ||
+      n > static_cast<std::int64_t>(rec.points.size())) {
+    return surf_fatal(obj_no, "Corrupted current file");
+  }
+  if (all_zero) {
+    const core::CVec3 zero{};
+    if (cf.current_type != 2) std::fill(rec.h.begin(), rec.h.end(), zero);
+    if (cf.current_type != 1) std::fill(rec.e.begin(), rec.e.end(), zero);
+    rec.n_points = static_cast<int>(n);
+    return 0;
+  }
+  const bool normals = cf.version >= kVersion90 && !no_normals;
+  const bool electric = cf.current_type != 2;
+  const bool magnetic = cf.current_type != 1;
+  const std::int64_t per_point = 24 + (normals ? 24 : 0) + (electric ? 48 : 0) + (magnetic ? 48 : 0);
+  if ((cf.read_left >= 0 && n > cf.read_left / per_point) ||
+      (normals && static_cast<std::int64_t>(rec.aux.size()) < n) ||
+      (electric && static_cast<std::int64_t>(rec.h.size()) < n) ||
+      (magnetic && static_cast<std::int64_t>(rec.e.size()) < n)) {
+    return surf_fatal(obj_no, "Corrupted current file");
+  }
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (double& x : rec.points[static_cast<std::size_t>(i)]) x = r.r8();
+  }
+  if (normals) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      for (double& x : rec.aux[static_cast<std::size_t>(i)]) x = r.r8();
+    }
+  }
+  if (electric) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      for (auto& c : rec.h[static_cast<std::size_t>(i)]) c = r.c16();
+    }
+  }
+  if (magnetic) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      for (auto& c : rec.e[static_cast<std::size_t>(i)]) c = r.c16();
+    }
+  }
+  if (!r.ok()) return surf_fatal(obj_no, "Not able to read currents from file");
+  rec.n_points = static_cast<int>(n);
+  return 0;
+}
+
+int write_point_block(int obj_no, CurFile& cf, const fieldlib::field_type& rec) {
+  const std::int64_t n = cf.last - cf.first + 1;
+  if (n < 0 || n > static_cast<std::int64_t>(rec.points.size())) {
+    return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);
+  }
+  std::string out;
+  put_i8(out, cf.first);
+  put_i8(out, cf.last);
+  const bool all_zero = cf.no_normals && zero_currents(cf, rec, n);
+  put_l4(out, all_zero);
+  put_l4(out, cf.no_normals);
+  if (!all_zero) {
+    out.reserve(out.size() + static_cast<std::size_t>(n) * 144);
+    for (std::int64_t i = 0; i < n; ++i) {
+      for (double x : rec.points[static_cast<std::size_t>(i)]) put_r8(out, x);
+    }
+    if (!cf.no_normals) {
+      for (std::int64_t i = 0; i < n; ++i) {
+        for (double x : rec.aux[static_cast<std::size_t>(i)]) put_r8(out, x);
+      }
+    }
+    if (cf.current_type != 2) {
+      for (std::int64_t i = 0; i < n; ++i) {
+        for (auto c : rec.h[static_cast<std::size_t>(i)]) put_c16(out, c);
+      }
+    }
+    if (cf.current_type != 1) {
+      for (std::int64_t i = 0; i < n; ++i) {
+        for (auto c : rec.e[static_cast<std::size_t>(i)]) put_c16(out, c);
+      }
+    }
+  }
+  if (write_out(cf, out) != 0) return surf_fatal(obj_no, "Not able to write currents to file");
+  return 0;
+}
+
+// ---- edge blocks ----------------------------------------------------------------
+int edge_fatal(int obj_no, const std::string& text) {
+  basic::report_fatal(obj_no, "CURRENT_FILE_EDGE", text);
+  return 1;
+}
+
+std::int64_t point_bytes(int version) { return version == kVersion80 ? 96 : 104; }
+std::int64_t element_bytes(int version) { return version == kVersion80 ? 48 : 64; }
+
+void read_point(Reader& r, const CurFile& cf, scatterers::PtdPoint& pts, std::int64_t p) {
+  const std::size_t i = static_cast<std::size_t>(p - 1);
+  for (double& x : pts.position[i]) x = r.r8();
+  for (double& x : pts.face_direction[i]) x = r.r8();
+  for (double& x : pts.face_normal[i]) x = r.r8();
+  for (double& x : pts.tangent[i]) x = r.r8();
+  pts.wedge[i] = cf.version == kVersion80 ? 2.0 : r.r8();
+}
+
+void write_point(std::string& out, const scatterers::PtdPoint& pts, std::int64_t p) {
+  const std::size_t i = static_cast<std::size_t>(p - 1);
+  for (double x : pts.position[i]) put_r8(out, x);
+  for (double x : pts.face_direction[i]) put_r8(out, x);
+  for (double x : pts.face_normal[i]) put_r8(out, x);
+  for (double x : pts.tangent[i]) put_r8(out, x);
+  put_r8(out, pts.wedge[i]);
+}
+
+void read_elements(Reader& r, const CurFile& cf, PtdElem& el, int p) {
+  for (int e = cf.first_element; e <= cf.last_element; ++e) {
+    const std::size_t k = el.at(p, e);
+    el.s0[k] = r.r8();
+    el.s1[k] = r.r8();
+    if (cf.version == kVersion80) {
+      el.s2[k] = -1.0;
+      el.s3[k] = -1.0;
+    } else {
+      el.s2[k] = r.r8();
+      el.s3[k] = r.r8();
+    }
+    el.c0[k] = r.c16();
+    el.c1[k] = r.c16();
+  }
+}
+
+void write_elements(std::string& out, const CurFile& cf, const PtdElem& el, int p) {
+  for (int e = cf.first_element; e <= cf.last_element; ++e) {
+    const std::size_t k = el.at(p, e);
+    put_r8(out, el.s0[k]);
+    put_r8(out, el.s1[k]);
+    put_r8(out, el.s2[k]);
+    put_r8(out, el.s3[k]);
+    put_c16(out, el.c0[k]);
+    put_c16(out, el.c1[k]);
+  }
+}
+
+}  // namespace
+
+int current_file_header(int obj_no, int slot, CurFile& cf, bool no_summary) {
+  HeaderContext h;
+  h.obj_no = obj_no;
+  h.task = core::get_time_task_no();
+  if (objman::om_get_name(obj_no, h.obj_name) != 0) {
+    return header_fatal(h, "Illegal class name");
+  }
+  h.obj_name = core::trim_right(h.obj_name);
+  h.source = sources::source_record_at(slot);
+  h.current = current_record_at(slot);
+  if (h.source == nullptr || h.current == nullptr) return header_fatal(h, "Illegal class name");
+  h.file_name = core::trim(h.current->currents_file);
+  bool opened = false;
+  auto fail = [&]() {
+    if (opened) {
+      core::kal_close(cf.unit_read);
+      cf.unit_read = 0;
+    }
+    return 1;
+  };
+  if (cf.read_flag) {
+    if (h.file_name.empty()) return header_fatal(h, "File with currents does not exist");
+    int unit = 0, status = 0;
+    core::kal_open_read(h.file_name, "unformatted", unit, status);
+    if (status != 0) return header_fatal(h, "Error in opening file for reading: " + h.file_name);
+    cf.unit_read = unit;
+    opened = true;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(h.file_name, ec);
+    cf.read_left = ec ? -1 : static_cast<std::int64_t>(size);
+  }
+  if (cf.write_flag) {
+    int unit = 0, status = 0;
+    core::kal_open_write(h.file_name, "unformatted", "UNKNOWN", unit, status, false, false,
+                         no_summary ? -100 : core::ofs_currents_standard, core::ofs_bin, obj_no);
+    if (status != 0) {
+      header_fatal(h, "Error in opening file for writing: " + h.file_name);
+      return fail();
+    }
+    cf.unit_write = unit;
+  }
+  if (cf.read_flag && read_header(h, cf) != 0) return fail();
+  if (cf.write_flag && write_header(h, cf) != 0) return fail();
+  return 0;
+}
+
+int current_file_surf(int obj_no, CurFile& cf, fieldlib::field_type& record) {
+  if (cf.block_mode == 1) {
+    if (cf.read_flag && read_face_header(obj_no, cf) != 0) return 1;
+    if (cf.write_flag) {
+      std::string out;
+      put_chars(out, cf.kind, 32);
+      put_i4(out, cf.current_type);
+      put_i4(out, cf.po1);
+      put_i4(out, cf.po2);
+      put_i8(out, cf.n_partitions);
+      put_i4(out, cf.max_points);
+      for (auto c : cf.face_coef) put_c16(out, c);
+      if (write_out(cf, out) != 0) return surf_fatal(obj_no, "Not able to write currents to file");
+    }
+    return 0;
+  }
+  if (cf.block_mode == 2) {
+    if (cf.read_flag && read_point_block(obj_no, cf, record) != 0) return 1;
+    if (cf.write_flag && write_point_block(obj_no, cf, record) != 0) return 1;
+    return 0;
+  }
+  return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);
+}
+
+int current_file_edge(int obj_no, CurFile& cf, scatterers::PtdPoint& points, PtdElem& elements) {
+  const int mode = cf.block_mode;
+  if (mode != 1 && mode != 2 && mode != 3 && mode != 23) {
+    return edge_fatal(obj_no, "Internal error: Illegal input parameters send to routine");
+  }
+  if (mode == 1) {
+    if (cf.read_flag) {
+      Reader r(cf);
+      std::string kind = "edge";
+      if (!old_version(cf.version)) kind = r.chars(32);
+      const int n_points = r.i4();
+      const int n_elements = r.i4();
+      if (!r.ok()) return edge_fatal(obj_no, "Not able to read currents from file");
+      const std::int64_t per_point =
+          point_bytes(cf.version) + static_cast<std::int64_t>(std::max(n_elements, 0)) * element_bytes(cf.version);
+      if (n_points < 0 || n_elements < 0 ||
+          (cf.read_left >= 0 && n_points > 0 && per_point > 0 && n_points > cf.read_left / per_point)) {
+        return edge_fatal(obj_no, "Corrupted current file");
+      }
+      cf.kind = core::trim_right(kind);
+      cf.n_points = n_points;
+      cf.n_elements = n_elements;
+    }
+    if (cf.write_flag) {
+      std::string out;
+      put_chars(out, cf.kind, 32);
+      put_i4(out, cf.n_points);
+      put_i4(out, cf.n_elements);
+      if (write_out(cf, out) != 0) return edge_fatal(obj_no, "Not able to write currents to file");
+    }
+    return 0;
+  }
+  // The point and element ranges must lie inside the caller's records.
+  const std::int64_t first = cf.first;
+  const std::int64_t last = mode == 23 ? cf.last : cf.first;
+  const bool with_points = mode == 2 || mode == 23;
+  const bool with_elements = mode == 3 || mode == 23;
+  if (first < 1 || last < first - 1 ||
+      (with_points && last > static_cast<std::int64_t>(points.position.size())) ||
+      (with_points && last > static_cast<std::int64_t>(points.wedge.size())) ||
+      (with_elements && (cf.first_element < 1 || cf.last_element > elements.cap_elements ||
+                         last > elements.cap_points))) {
+    return edge_fatal(obj_no, "Internal error: Illegal input parameters send to routine");
+  }
+  const int n_el = with_elements ? std::max(cf.last_element - cf.first_element + 1, 0) : 0;
+  if (cf.read_flag) {
+    Reader r(cf);
+    const std::int64_t per_point = (with_points ? point_bytes(cf.version) : 0) + n_el * element_bytes(cf.version);
+    if (!r.fits(per_point * (last - first + 1))) return edge_fatal(obj_no, "Not able to read currents from file");
+    for (std::int64_t p = first; p <= last; ++p) {
+      if (with_points) read_point(r, cf, points, p);
+      if (with_elements) read_elements(r, cf, elements, static_cast<int>(p));
+    }
+    if (!r.ok()) return edge_fatal(obj_no, "Not able to read currents from file");
+  }
+  if (cf.write_flag) {
+    std::string out;
+    for (std::int64_t p = first; p <= last; ++p) {
+      if (with_points) write_point(out, points, p);
+      if (with_elements) write_elements(out, cf, elements, static_cast<int>(p));
+    }
+    if (write_out(cf, out) != 0) return edge_fatal(obj_no, "Not able to write currents to file");
+  }
+  return 0;
+}
+
+std::string cur_file_frequency_line(int index, double k) {
+  const double f = k * 299792458.0 / (2.0 * 3.141592653589793);
+  static const struct {
+    double scale;
+    const char* unit;
+  } units[] = {{1e12, " THz"}, {1e9, " GHz"}, {1e6, " MHz"}, {1e3, " KHz"}};
+  double value = f;
+  const char* unit = " Hz";
+  for (const auto& u : units) {
+    // The unit in which the value shows as at least 1.000, so that a value that
+    // is 1 up to rounding keeps its unit instead of overflowing the next one.
+    if (std::round(f / u.scale * 1000.0) >= 1000.0) {
+      value = f / u.scale;
+      unit = u.unit;
+      break;
+    }
+  }
+  return " Frequency number" + core::fmt_i(index, 3) + " : " + core::fmt_f(value, 7, 3) + unit;
+}
+
+void cur_file_write_frequencies(const std::vector<double>& wave_nos, int first, int last,
+                                int destination) {
+  if (first < 1 || last < first || last > static_cast<int>(wave_nos.size())) return;
+  if (destination < 1 || destination > 3) return;
+  auto emit = [destination](const std::string& line) {
+    if (destination == 1 || destination == 3) {
+      core::write_screen(line);
+      core::write_lsi(line);
+    }
+    if (destination == 2 || destination == 3) core::write_log(line);
+  };
+  for (int i = first; i <= last; ++i) emit(cur_file_frequency_line(i, wave_nos[static_cast<std::size_t>(i - 1)]));
+  emit(" ");
+}
+
+void current_file_reset() {
+  work = HeaderWork{};
+  old_face = OldFaceWork{};
+}
+
+}  // namespace vexil::po

@@ -1,0 +1,90 @@
+// po/current_file.hpp — the currents file: its control record, the PTD element
+// record, and the four operations that read and write the header, the face
+// blocks (face header, point blocks), the edge blocks and the frequency lines.
+//
+// The file is a plain stream of little-endian items with no record markers:
+// I4, I8, R8, C16 (real, imaginary), L4 (0 or -1 written, lowest bit read)
+// and blank-padded CHAR*n. The writer writes the newest layout only; the
+// reader takes six layouts and checks every count it reads against what the
+// caller's records and the rest of the file can hold before using it.
+//
+// Main thread only.
+#pragma once
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fieldlib/field_record.hpp"
+#include "scatterers/scatterer_geometry.hpp"
+
+namespace vexil::po {
+
+// Magic of the layout the writer writes, and the version codes of the reader.
+inline constexpr const char* kCurrentsMagic = "KALMO_CURRENTS V9.3";
+inline constexpr int kVersion80 = 80, kVersion81 = 81, kVersion90 = 90, kVersion91 = 91,
+                     kVersion92 = 92, kVersion93 = 93;
+
+struct CurFile {
+  std::array<std::complex<double>, 4> face_coef{{{1, 0}, {1, 0}, {1, 0}, {1, 0}}};
+  int unit_read = 0;
+  int unit_write = 0;
+  bool read_flag = false;
+  bool write_flag = false;
+  bool check_flag = false;
+  bool no_normals = false;
+  int version = kVersion93;
+  int n_freq = 0, n_beams = 0, n_po_faces = 0, n_ptd_edges = 0, n_ptd_gaps = 0;
+  int copied_faces = 0, copied_edges = 0, copied_gaps = 0;  // kept by copying callers
+  std::vector<int> face_nos, edge_nos, gap_nos;
+  std::vector<bool> skip_face, skip_edge, skip_gap;
+  std::vector<double> wave_nos;
+  int current_type = 1;  // 1 electric, 2 magnetic, 3 both
+  int po1 = 0, po2 = 0;
+  int max_points = 0;
+  int n_points = 0;      // PTD points of the edge block
+  int n_elements = 0;    // elements per PTD point
+  int block_mode = 0;
+  int first_element = 1, last_element = 1;
+  std::int64_t first = 1, last = 0;
+  std::int64_t n_partitions = 0;
+  std::string kind;
+  // Bytes of the read unit not yet read, when known (set by the header read of
+  // a file it opens); -1 unknown. Every count read is checked against it.
+  std::int64_t read_left = -1;
+};
+
+// Elements of the PTD points of one edge, (point, element) both from 1.
+struct PtdElem {
+  int cap_points = 0, cap_elements = 0;
+  std::vector<double> s0, s1, s2, s3;
+  std::vector<std::complex<double>> c0, c1;
+  void allocate(int points, int elements);
+  std::size_t at(int point, int element) const {
+    return static_cast<std::size_t>(point - 1) * static_cast<std::size_t>(cap_elements) +
+           static_cast<std::size_t>(element - 1);
+  }
+};
+
+// Opens the object's currents file (read_flag: for reading; write_flag: for
+// writing, entered in the output-file summary unless no_summary) and reads
+// and / or writes its header. 0, or 1 after a FATAL (a read unit opened here is closed).
+int current_file_header(int obj_no, int slot, CurFile& cf, bool no_summary = false);
+// block_mode 1: face header; 2: one point block into / out of the record
+// (positions in points, normals in aux, electric currents in h, magnetic in e).
+int current_file_surf(int obj_no, CurFile& cf, fieldlib::field_type& record);
+// block_mode 1: edge header; 2: point `first`; 3: elements of point `first`;
+// 23: points first..last, each with its elements.
+int current_file_edge(int obj_no, CurFile& cf, scatterers::PtdPoint& points, PtdElem& elements);
+// Lines " Frequency number  i :  value unit" for wave numbers first..last (from
+// 1); destination 1 screen and log file, 2 result file, 3 all three.
+void cur_file_write_frequencies(const std::vector<double>& wave_nos, int first, int last,
+                                int destination);
+// The line of one frequency (f in Hz) as cur_file_write_frequencies writes it.
+std::string cur_file_frequency_line(int index, double k);
+
+// Forgets the reader's work lists (tests).
+void current_file_reset();
+
+}  // namespace vexil::po

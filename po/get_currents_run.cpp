@@ -1,0 +1,217 @@
+// po/get_currents_run.cpp — the steps of a get-currents run.
+#include "po/get_currents_run.hpp"
+
+#include <cmath>
+
+#include "basic/class_support.hpp"
+#include "core/cps.hpp"
+#include "core/fortran_format.hpp"
+#include "core/messages.hpp"
+#include "core/tasks.hpp"
+#include "objman/class_levels.hpp"
+#include "objman/obj_table.hpp"
+#include "objman/om_error.hpp"
+#include "po/block_timer_guard.hpp"
+#include "po/po_currents_loops.hpp"
+#include "po/standard_po.hpp"
+#include "scatterers/scatterer.hpp"
+#include "scatterers/scatterer_geometry.hpp"
+#include "sources/source_interface.hpp"
+
+namespace vexil::po {
+
+CurrentsWork& currents_work() {
+  static CurrentsWork work;
+  return work;
+}
+
+namespace {
+
+int source_fatal(const CurrentsRun& run, const std::string& text) {
+  basic::report_fatal(run.obj_no, "INPUT_SOURCE_INFO", text);
+  return 1;
+}
+
+std::string left(const std::string& s) { return core::trim(s); }
+
+}  // namespace
+
+int input_source_info(CurrentsRun& run) {
+  CurrentsWork& w = currents_work();
+  if (static_cast<int>(w.ray_output.size()) < run.n_sources) {
+    w.ray_output.assign(static_cast<std::size_t>(run.n_sources), false);
+    w.n_rays.assign(static_cast<std::size_t>(run.n_sources), 0);
+  }
+  for (int s = 0; s < run.n_sources; ++s) {
+    run.source_index = s + 1;
+    const int source = run.sources[static_cast<std::size_t>(s)];
+    int freq = 0, beams = 0, rays = 0, cs = 0;
+    if (sources::source_info(source, freq, beams, rays, cs) != 0) {
+      return source_fatal(run, "Error returned from subroutine");
+    }
+    if (s == 0) {
+      if (run.source->frequency != freq) {
+        return source_fatal(run, " Inconsistent frequency reference in source and target objects");
+      }
+      run.source->n_beams = beams;
+      if (sources::get_beam_names(source, run.source->beam_names) != 0) {
+        return source_fatal(run, "Error returned from subroutine");
+      }
+    } else if (run.source->frequency != freq || run.source->n_beams != beams) {
+      return source_fatal(run, " Inconsistency in frequencies or number of beams of input sources");
+    }
+    w.ray_output[static_cast<std::size_t>(s)] = rays >= 1;
+    std::string cls;
+    if (objman::om_get_class(source, cls) != 0) return source_fatal(run, "Invalid object no.");
+    cls = core::trim(cls);
+    if (cls == "po_convergence") {
+      return source_fatal(run, "Source of class po_convergence illegal for evaluation of currents");
+    }
+    std::string kind;
+    if (objman::get_level_name(cls, 2, kind) != 0) return source_fatal(run, "Invalid object no.");
+    kind = core::trim(kind);
+    if (kind == "feed" || kind == "plane_wave") w.ray_output[static_cast<std::size_t>(s)] = false;
+    run.freq_obj = freq;
+    run.n_beams = beams;
+  }
+  return 0;
+}
+
+int po_surface_currents(CurrentsRun& run) {
+  CurrentsWork& w = currents_work();
+  CurFile& cf = w.cf;
+  fieldlib::field_type& rec = w.record;
+  auto fail = [&run]() {
+    basic::report_fatal(run.obj_no, "PO", "Error returned from subroutine");
+    run.status = 1;
+    return 1;
+  };
+  run.status = 0;
+  cf.read_flag = false;
+  cf.write_flag = true;
+  if (run.grid_kind != "face") return 0;
+  const int n_faces = cf.n_po_faces;
+  core::time_concat_dyn_out_short(n_faces, "$ No. of PO-faces (target): ");
+  scatterers::PoGridData grid;
+  for (int f = 1; f <= n_faces; ++f) {
+    BlockTimerGuard output_po(f, f, n_faces, "Output PO");
+    double power = 0.0;
+    cf.po1 = run.po_data->po_count(f - 1, 0);
+    cf.po2 = run.po_data->po_count(f - 1, 1);
+    const int face = run.current->face_list[static_cast<std::size_t>(f - 1)];
+    cf.kind = "face";
+    const std::string face_kind = run.po_data->face_kind.empty() ? "standard" : run.po_data->face_kind;
+    cf.current_type = 1;  // a "standard" face carries electric currents only
+    if (grid.capacity < kSizePo) grid.allocate(kSizePo);
+    if (generic_po_grid(run.slot, face, cf.po1, cf.po2, 0, grid, run.grid_kind) != 0) return fail();
+    if (rec.capacity < kSizePo) {
+      fieldlib::field_type_allocate(rec, kSizePo, true);
+      rec.e.clear();
+    }
+    std::int64_t largest = 0;
+    for (std::int64_t p = 1; p <= grid.n_partitions; ++p) largest = std::max(largest, grid.count(p));
+    cf.max_points = static_cast<int>(largest);
+    cf.n_partitions = grid.n_partitions;
+    cf.block_mode = 1;
+    if (current_file_surf(run.obj_no, cf, rec) != 0) return fail();
+    if (grid.n_partitions >= 1) {
+      const bool with_e = run.power_requested;
+      rec.e_h = with_e ? 3 : 2;
+      if (with_e && static_cast<int>(rec.e.size()) < rec.capacity) {
+        rec.e.assign(static_cast<std::size_t>(rec.capacity), core::CVec3{});
+      }
+      rec.n_partitions = static_cast<int>(grid.n_partitions);
+      for (std::int64_t p = 1; p <= grid.n_partitions; ++p) {
+        if (n_faces == 1) {
+          core::time_concat_dyn_out_long(grid.n_points, "$ No. of PO-points (target): ");
+        } else {
+          core::time_concat_dyn_out_long(grid.n_points, "$   PO-points on face " + std::to_string(face) + ": ");
+        }
+        BlockTimerGuard output_faces(grid.bounds[p - 1][0], grid.bounds[p - 1][1], grid.n_points,
+                                     "Output faces");
+        if (generic_po_grid(run.slot, face, cf.po1, cf.po2, p, grid, run.grid_kind) != 0) return fail();
+        const int n = static_cast<int>(grid.count(p));
+        if (n > rec.capacity) return fail();
+        rec.partition = p == grid.n_partitions ? -static_cast<int>(p) : static_cast<int>(p);
+        rec.n_points = n;
+        for (int i = 0; i < n; ++i) {
+          rec.points[i] = {grid.x[i], grid.y[i], grid.z[i]};
+          rec.aux[i] = {grid.nx[i], grid.ny[i], grid.nz[i]};
+        }
+        if (rec.e_h != 2) std::fill(rec.e.begin(), rec.e.end(), core::CVec3{});
+        std::fill(rec.h.begin(), rec.h.end(), core::CVec3{});
+        core::time_concat_dyn_out_short(run.n_sources, "$ No. of sources: ");
+        for (int s = 1; s <= run.n_sources; ++s) {
+          BlockTimerGuard input(s, s, run.n_sources, "Input sources");
+          if (face_kind == "standard" || face_kind == "canonical_po") {
+            rec.near_far_flag = 1;
+            rec.n_aux = run.po_data->normal_count;
+            if (sources::field(run.sources[static_cast<std::size_t>(s - 1)], run.freq_obj, run.freq_index,
+                               run.beam_index, {1.0, 0.0}, rec) != 0) {
+              return fail();
+            }
+          }
+        }
+        power += form_po_currents(rec, n, run.power_norm, cf.current_type != 2, cf.current_type != 1,
+                                  run.power_requested, w.power_scratch);
+        if (!run.global_frame) {
+          fieldlib::field_data_trans(rec, run.frame.origin, run.frame.x_axis, run.frame.y_axis,
+                                     run.frame.z_axis, 2, 1);
+        }
+        cf.block_mode = 2;
+        cf.first = grid.bounds[p - 1][0];
+        cf.last = grid.bounds[p - 1][1];
+        cf.no_normals = false;
+        if (current_file_surf(run.obj_no, cf, rec) != 0) return fail();
+      }
+    }
+    if (run.power_requested && run.grid_kind == "face") {
+      run.incident_power = true;
+      const std::size_t at = (static_cast<std::size_t>(run.freq_index - 1) * run.n_beams +
+                              static_cast<std::size_t>(run.beam_index - 1)) * n_faces + (f - 1);
+      if (at < w.incident_power_faces.size()) w.incident_power_faces[at] = std::abs(power);
+    }
+  }
+  return 0;
+}
+
+void write_incident_power(const CurrentsRun& run, int n_freq, int n_beams, int n_faces, int n_gaps) {
+  (void)n_gaps;
+  const CurrentsWork& w = currents_work();
+  auto all = [](const std::string& line) {
+    core::write_log(line);
+    core::write_screen(line);
+    core::write_lsi(line);
+  };
+  core::write_log(" ");
+  core::write_screen(" ");
+  for (int i = 1; i <= n_freq; ++i) {
+    for (int j = 1; j <= n_beams; ++j) {
+      if (n_freq > 1 || n_beams > 1) {
+        all(" Data for Beam No. " + left(core::fmt_i(j, 9)) + " and Frequency No. " + left(core::fmt_i(i, 9)));
+      }
+      if (!run.incident_power) continue;
+      double sum = 0.0;
+      for (int f = 1; f <= n_faces; ++f) {
+        const std::size_t at = (static_cast<std::size_t>(i - 1) * n_beams + (j - 1)) * n_faces + (f - 1);
+        const double p = at < w.incident_power_faces.size() ? w.incident_power_faces[at] : 0.0;
+        sum += p;
+        if (n_faces >= 2) {
+          const int number = f - 1 < static_cast<int>(w.cf.face_nos.size()) ? w.cf.face_nos[f - 1] : f;
+          core::write_log("   Relative power hitting face No. " + left(core::fmt_i(number, 9)) + " :    " +
+                          left(core::fmt_f(p, 12, 6)));
+        }
+      }
+      double total = std::abs(sum);
+      if (total < 1e-20) total = 1e-20;
+      // 1PG14.6: the F form inside 0.1 .. 1e6, else the scientific form d.dddddd.
+      const std::string t = total >= 0.1 && total < 1e6 ? core::fmt_g(total, 14, 6) : core::fmt_es(total, 14, 6);
+      const std::string line = " Relative power hitting scatterer:    " + left(t);
+      core::write_log(line);
+      core::write_screen(line);
+      all(" Spill-over: " + core::fmt_f(-10.0 * std::log10(total), 10, 4) + " dB");
+    }
+  }
+}
+
+}  // namespace vexil::po

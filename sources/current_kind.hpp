@@ -1,0 +1,30 @@
+// sources/current_kind.hpp — the door from the source class to the current
+// kind, whose module lives in a folder above this one: the program's start-up
+// installs the kind's routines here, and the source class and the source
+// interface call them for every object whose level-2 class is "current".
+// Until they are installed the current kind answers that it is not built.
+// Main thread only.
+#pragma once
+#include <complex>
+#include <string>
+
+#include "fieldlib/field_record.hpp"
+
+namespace vexil::sources {
+
+struct CurrentKindRoutines {
+  int (*create)(int obj_no, int slot) = nullptr;
+  int (*del)(int obj_no, int slot) = nullptr;
+  int (*set)(int obj_no, int slot) = nullptr;
+  // Every message word of a current object beyond create, delete, set and the common ones.
+  int (*message)(int obj_no, const std::string& name, const std::string& cls,
+                 const std::string& message) = nullptr;
+  // Adds factor x the field of the stored currents (nullptr: not built yet).
+  int (*field)(int obj_no, int slot, int freq_index, int beam_index, std::complex<double> factor,
+               fieldlib::field_type& record, int part) = nullptr;
+};
+
+void source_install_current_kind(const CurrentKindRoutines& routines);
+const CurrentKindRoutines& current_kind();
+
+}  // namespace vexil::sources

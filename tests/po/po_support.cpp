@@ -1,0 +1,90 @@
+// tests/po/po_support.cpp — the PO tests' fixture; the basic fixture is
+// compiled in here as well, so that the folders share one.
+#include "po_support.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "basic/basic_support.cpp"  // NOLINT: the shared fixture of tests/basic
+#include "basic/surface.hpp"
+#include "classdef/idl_query.hpp"
+#include "core/file_units.hpp"
+#include "objman/obj_table.hpp"
+#include "po/current_file.hpp"
+#include "scatterers/reflector_po_grid.hpp"
+#include "scatterers/rim.hpp"
+#include "scatterers/scatterer.hpp"
+
+namespace vexil::po::test {
+
+const char* const kModel =
+    "cs coor_sys()\n"
+    "dish paraboloid(focal_length: 1 m)\n"
+    "circle elliptical_rim(half_axis: struct(x: 1 m, y: 1 m))\n"
+    "refl reflector(coor_sys: ref(cs), surface: ref(dish), rim: ref(circle))\n"
+    "f10 frequency(frequency_list: sequence(10 GHz))\n"
+    "f2 frequency(frequency_list: sequence(1 GHz, 2 GHz))\n";
+
+void PoTest::SetUpTestSuite() {
+  std::ifstream in(std::string(VEXIL_TEST_DATA) + "/po/data/po_test_classes.idl");
+  std::stringstream extra;
+  extra << in.rdbuf();
+  ASSERT_FALSE(extra.str().empty()) << "tests/po/data/po_test_classes.idl missing";
+  ASSERT_EQ(classdef::idl_parse_string(basic::test::basic_class_definitions() + extra.str()), 0);
+}
+
+void PoTest::SetUp() {
+  BasicTest::SetUp();
+  basic::surface_reset_records();
+  scatterers::rim_reset_records();
+  scatterers::scatterer_reset_records();
+  scatterers::reflector_po_grid_reset();
+  sources::source_reset_records();
+  current_reset_records();
+  current_file_reset();
+}
+
+void PoTest::TearDown() {
+  core::kal_close_all();
+  BasicTest::TearDown();
+}
+
+int PoTest::slot_of(const std::string& name) {
+  int slot = 0;
+  objman::om_get_pointer(number_of(name), slot);
+  return slot;
+}
+
+CurrentRecord& PoTest::current(const std::string& name) {
+  CurrentRecord* r = current_record_at(slot_of(name));
+  if (r == nullptr) {
+    ADD_FAILURE() << "no current record of " << name;
+    static CurrentRecord none;
+    return none;
+  }
+  return *r;
+}
+
+sources::SourceRecord& PoTest::source(const std::string& name) {
+  sources::SourceRecord* r = sources::source_record_at(slot_of(name));
+  if (r == nullptr) {
+    ADD_FAILURE() << "no source record of " << name;
+    static sources::SourceRecord none;
+    return none;
+  }
+  return *r;
+}
+
+bool PoTest::complete(const std::string& name) {
+  bool flag = false;
+  objman::om_is_complete(number_of(name), flag);
+  return flag;
+}
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace vexil::po::test

@@ -1,0 +1,39 @@
+// tests/po/po_support.hpp — fixture of the PO tests: the class-module harness of
+// tests/basic with every scatterer, source and current record freed, a model
+// with a reflector, a frequency and a PO object, and the look-ups the tests use.
+#pragma once
+#include <string>
+
+#include "basic/basic_support.hpp"
+#include "po/current.hpp"
+#include "sources/source.hpp"
+
+namespace vexil::po::test {
+
+using basic::test::load_objects;
+using basic::test::number_of;
+using basic::test::run_command;
+using basic::test::send;
+
+inline constexpr double kTwoPi = 6.283185307179586;
+inline constexpr double kLight = 299792458.0;
+
+// cs (global axes), dish (paraboloid f = 1 m), circle (rim radius 1 m), refl
+// (reflector), f10 (10 GHz), f2 (1 and 2 GHz).
+extern const char* const kModel;
+
+class PoTest : public basic::test::BasicTest {
+ protected:
+  static void SetUpTestSuite();  // kernel classes plus tests/po/data/po_test_classes.idl
+  void SetUp() override;
+  void TearDown() override;
+  // Records of a named object (fails the test when missing).
+  static CurrentRecord& current(const std::string& name);
+  static sources::SourceRecord& source(const std::string& name);
+  static int slot_of(const std::string& name);
+  static bool complete(const std::string& name);
+};
+
+int count_of(const std::string& text, const std::string& part);
+
+}  // namespace vexil::po::test

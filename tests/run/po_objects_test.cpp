@@ -1,0 +1,80 @@
+// End-to-end runs of vexil9 with PO objects: an object file with a reflector, a
+// frequency and PO objects gives the golden echo lines; a method with blanks is
+// refused with exit status 1; an object with a scatterer but no frequency is
+// incomplete without an error (the golden run holds one); "get_composite_currents"
+// on a focus-fed paraboloid gives the golden task lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run/run_support.hpp"
+
+namespace vexil::runtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PoRun : public RunFolderTest {
+ protected:
+  PoRun() : RunFolderTest("po_run") {}
+  RunResult run(const std::string& kob, const std::string& more = "") {
+    folder_.write("po.kob", kob);
+    folder_.write("run.cmf", "files read all po.kob\n" + more + "quit\n");
+    return run_vexil({"run.cmf"}, folder_.path());
+  }
+  const fs::path data_ = fs::path(VEXIL_TEST_DATA) / "run" / "data";
+};
+
+TEST_F(PoRun, EchoLinesMatchTheGoldenFile) {
+  const RunResult r = run(read_file(data_ / "po_objects.kob"));
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+  const std::string out = folder_.read("vexil.out");
+  const auto from = out.find("  Reading kob-file: po.kob");
+  const auto to = out.find(" Total time was ");
+  ASSERT_NE(from, std::string::npos) << out;
+  ASSERT_NE(to, std::string::npos) << out;
+  EXPECT_EQ(out.substr(from, to - from), read_file(data_ / "po_objects.golden"));
+}
+
+TEST_F(PoRun, MethodWithBlanksIsRefused) {
+  const RunResult r = run(read_file(data_ / "po_objects.kob") +
+                          "bad po_single_face_scatterer(frequency: ref(freq), scatterer: ref(main), "
+                          "method: \"po plus ptd\")\n");
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_TRUE(contains(r.out, "Invalid specification of attribute method")) << r.out;
+}
+
+TEST_F(PoRun, CompositeCurrentsOfAFocusFedParaboloid) {
+  // Without grid counts (the convergence sets them) no point is computed: the
+  // zero-points warning, a power of 1e-20 and a spill-over of 200 dB.
+  folder_.write("po.kob", read_file(data_ / "po_currents.kob"));
+  folder_.write("run.cmf", "files read all po.kob\n"
+                           "command object po_main get_composite_currents (source: sequence(ref(feed)))\nquit\n");
+  const RunResult r = run_vexil({"run.cmf"}, folder_.path());
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+  EXPECT_TRUE(contains(r.out, " WARNING: Message from object po_main:\n"
+                              " No currents calculated (The number of PO/PTD points is zero).\n"
+                              " Please enable the automatic convergence procedure in the Get Currents\n"
+                              " command or check if the source produces zero field everywhere.\n"))
+      << r.out;
+  const std::string out = folder_.read("vexil.out");
+  EXPECT_TRUE(contains(out, " ----- TASK No. 1 -----")) << out;
+  const auto from = out.find(" po_main get_composite_currents");
+  const auto to = out.find(" ----- END OF TASKS");
+  ASSERT_NE(from, std::string::npos) << out;
+  ASSERT_NE(to, std::string::npos) << out;
+  EXPECT_EQ(out.substr(from, to - from), read_file(data_ / "po_currents.golden"));
+  // The temporary currents file is gone at the end of the run.
+  for (const auto& entry : fs::directory_iterator(folder_.path())) {
+    EXPECT_NE(entry.path().filename().string().rfind("tmp_", 0), 0u) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace vexil::runtest
