@@ -1,7 +1,7 @@
 // bench/feed_model.hpp — the model the source and field benchmarks share: the
-// class definitions of frequencies, coordinate systems, tapered feeds and
-// spherical cuts, the class modules registered as at start-up, and objects
-// made from object-file attribute text.
+// class definitions of frequencies, coordinate systems, tapered feeds,
+// spherical cuts and spherical grids, the class modules registered as at
+// start-up, and objects made from object-file attribute text.
 #pragma once
 #include <string>
 
@@ -40,7 +40,13 @@ inline const char* const kClasses =
     "coor_sys                        _ generic\nreference                       _ coor_sys blank\n"
     "theta_range                     _ sequence generic\nreal\n"
     "phi_range                       _ sequence generic\nreal\n"
-    "polarisation                    _ generic\nstring                          _ linear\n";
+    "polarisation                    _ generic\nstring                          _ linear\n"
+    "class    grid       field_storage\n0\n"
+    "class    spherical_grid grid\n4\n"
+    "file_name                       _ generic\nstring\n"
+    "coor_sys                        _ generic\nreference                       _ coor_sys blank\n"
+    "x_range                         _ sequence generic\nreal\n"
+    "y_range                         _ sequence generic\nreal\n";
 
 // Parses the classes and registers the class modules; false when the classes fail.
 inline bool set_up() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/chan_interface.hpp"
 #include "core/command_queue.hpp"
 #include "core/command_tree.hpp"
 #include "core/cps.hpp"
@@ -351,10 +352,14 @@ void kal_cui_get_comline(std::string& line) {
     log_echo(line);
     return;
   }
-  // 2. Front-end mode: this build has no channel, so the run ends.
+  // 2. Front-end mode: the next command from the channel; a lost channel ends the run.
   if (lsi_background) {
-    kal_lsi_send("KAL_CUI_GET_COMLINE", "FATAL", "Channel receive failed!");
-    line = "QUIT";
+    if (kal_ici_send_receive(line) != 0) {
+      kal_lsi_send("KAL_CUI_GET_COMLINE", "FATAL", "Channel receive failed!");
+      line = "QUIT";
+      return;
+    }
+    log_echo(line);
     return;
   }
   // 3. Command-input file.

@@ -8,12 +8,14 @@
 #include "core/cps.hpp"
 #include "core/file_kind.hpp"
 #include "core/machine.hpp"
+#include "core/main_data_mode.hpp"
 #include "core/main_program.hpp"
 #include "core/messages.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/run_state.hpp"
 #include "core/signal_handling.hpp"
 #include "core/tasks.hpp"
+#include "objman/file_access.hpp"
 #include "objman/object_manager.hpp"
 
 namespace vexil::core {
@@ -124,8 +126,10 @@ void prg_show() {
   for (std::string w = next_word(); !w.empty(); w = next_word()) {
     if (w != "file_access") continue;
     for (std::string f = next_word(); !f.empty(); f = next_word()) {
-      if (f == "object" || f == "all_objects" || f == "commands" || f == "files_all")
-        not_available("PRG_SHOW", "The list of files accessed");
+      if (f == "object") objman::om_show_file_access(argument_text());
+      else if (f == "all_objects") objman::om_show_all_files_used(true, false);
+      else if (f == "commands") objman::om_show_all_files_used(false, true);
+      else if (f == "files_all") objman::om_show_all_files_used(true, true);
     }
   }
 }
@@ -215,7 +219,7 @@ void main_command_loop() {
     else if (w == "query") prg_query();
     else if (w == "data_mode") {
       if (lsi_background)
-        not_available("PRG_DATA_MODE", "Data mode");
+        prg_data_mode();
       else
         kal_lsi_send("VEXIL", "WARNING", "Data mode not valid in Console or Batch execution");
     } else if (w == "cui_mode") {

@@ -15,6 +15,7 @@
 
 #include "basic/units_constants.hpp"
 #include "classdef/idl_statements.hpp"
+#include "core/chan_interface.hpp"
 #include "core/clock.hpp"
 #include "core/command_interface.hpp"
 #include "core/command_tree.hpp"
@@ -348,12 +349,18 @@ int main_program(int argc, char** argv) {
       lsi_file_p = arg;
     }
   }
+  // Front-end mode: connect; the first message names the definition files' folder.
+  std::string front_end_folder;
   if (lsi_background) {
-    // The channel to the graphical front end is not part of this build: the
-    // report goes to the terminal instead.
-    lsi_background = false;
-    kal_lsi_send("MAIN", "FATAL", "Front-end mode (background) is not available in this build");
-    return start_failure();
+    chan_init_string = run.chan_init_string;
+    set_answer_sink(&channel_answer_sink());
+    if (kal_ici_send_receive(front_end_folder) != 0) {
+      set_answer_sink(nullptr);
+      lsi_background = false;
+      std::fprintf(stderr, "No connection to the front end at %s\n", trim(chan_init_string).c_str());
+      return start_failure();
+    }
+    front_end_folder = trim(front_end_folder);
   }
 
   if (!output_files_spare_input()) return start_failure();
@@ -368,7 +375,15 @@ int main_program(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 
   // 9. Definition files.
-  status = cmd_idl_names();
+  if (lsi_background) {
+    // The parse status is not tested: the parser's reports reach the front end.
+    cui_set_command_file(front_end_folder + "/" + run.file_stem + ".cmd");
+    run.idl_file = front_end_folder + "/" + run.file_stem + ".idl";
+    classdef::idl_parser(run.idl_file);
+    status = 0;
+  } else {
+    status = cmd_idl_names();
+  }
   if (status != 0) {
     error_trace_only = false;  // the parser's own FATAL must not hide this line
     kal_lsi_send("MAIN", "STOP",

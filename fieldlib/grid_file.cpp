@@ -227,18 +227,23 @@ void open_grid(partition_data& p, grid_io& io, field_type& field, int& status, b
     const std::string err = read_header(io, p, from_file, lines);
     if (!err.empty()) return fail(io, err, status);
     if (io.mode == 1) return;
-  } else {
-    lines = header_pieces(io.header_text);
+  }
+  // New files get the pieces of header_text; an addition appends them after
+  // the existing header lines only when its caller asks for it.
+  if (io.mode == 3 || io.append_header) {
+    for (std::string& piece : header_pieces(io.header_text)) lines.push_back(std::move(piece));
   }
 
-  std::string path = name;
-  if (io.mode == 2) {
-    // The sum goes to a new file beside the old one, which replaces it at the close.
-    if (field_file::make_temp_beside(name, state.temp_name) != 0)
-      return fail(io, "Could not write to temporary file", status);
-    state.out_is_temp = true;
-    path = state.temp_name;
+  // The file (a new one, or the sum in add mode) is written beside the target
+  // and replaces it at the close, so an abandoned computation leaves the old
+  // file as it was.
+  if (field_file::make_temp_beside(name, state.temp_name) != 0) {
+    if (io.mode == 2) return fail(io, "Could not write to temporary file", status);
+    core::object_report_line_add("Could not open file: " + name);
+    return fail(io, "Path does not exist or file is write-protected.", status);
   }
+  state.out_is_temp = true;
+  const std::string path = state.temp_name;
   int unit = -1;
   if (field_file::open_output(path, name, io.meta_data, io.summary_type, io.object_number,
                               field.near_far_flag, unit) != 0) {
@@ -409,6 +414,8 @@ void close_grid(grid_io& io, int& status) {
 }
 
 }  // namespace
+
+void field_lib_io_grid_abandon(grid_io& io) { field_file::abandon(io.in_unit, io.out_unit, state); }
 
 void field_lib_io_grid(int i_part, partition_data& partitions, const truncation_data& truncation,
                        grid_io& io, field_type& field, int& status, std::optional<bool> from_file) {

@@ -36,6 +36,7 @@ struct grid_io {
   std::vector<int> beam_ix, beam_iy;  // beam centres, entry b - 1 for beam b
   std::string file_name;
   std::string header_text;  // header lines joined with "$" (new files)
+  bool append_header = false;  // an addition writes header_text after the old header lines
   std::string meta_data;    // pending parameter lines of the summary entry
 };
 
@@ -45,5 +46,8 @@ struct grid_io {
 void field_lib_io_grid(int i_part, partition_data& partitions, const truncation_data& truncation,
                        grid_io& io, field_type& field, int& status,
                        std::optional<bool> from_file = std::nullopt);
+// Closes the units of an open file without finishing it: a file written
+// beside its target is removed and the target keeps its old contents.
+void field_lib_io_grid_abandon(grid_io& io);
 
 }  // namespace vexil::fieldlib

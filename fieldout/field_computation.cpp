@@ -13,6 +13,8 @@
 #include "fieldout/field_output_file.hpp"
 #include "fieldout/field_storage.hpp"
 #include "fieldout/field_storage_data.hpp"
+#include "fieldout/grid.hpp"
+#include "fieldout/grid_edx.hpp"
 #include "fieldout/spherical_cut.hpp"
 #include "objman/om_error.hpp"
 #include "sources/source_interface.hpp"
@@ -40,6 +42,8 @@ int one_partition(int slot, FieldStorageRecord& r, int source, int freq_obj, int
   if (r.format_code == kFormatEdx && r.polarisation_code == 2) {
     int status = 0;
     fieldlib::edx_circ_polarisation_conv(data, status);
+  } else if (kind_of(r) == kKindGrid) {
+    grid_polarisation_conv(slot, data);
   } else {
     cut_polarisation_conv(slot, data, p);
   }
@@ -49,23 +53,22 @@ int one_partition(int slot, FieldStorageRecord& r, int source, int freq_obj, int
 }  // namespace
 
 int field_storage_beams(int slot, int source, int n_beams) {
-  (void)source;
-  (void)n_beams;
   FieldStorageRecord* r = field_storage_record_at(slot);
   if (r != nullptr && kind_of(*r) == kKindCut) return 0;
+  if (r != nullptr && kind_of(*r) == kKindGrid) return grid_beam_centres(slot, source, n_beams);
   basic::report_fatal(r != nullptr ? r->obj_no : 0, "FIELD_STORAGE_BEAMS", "Illegal class.");
   return 1;
 }
 
 int field_storage_partition(int slot, int partition, int limit, int& surface, int beam) {
-  (void)beam;
   FieldStorageRecord* r = field_storage_record_at(slot);
-  if (r == nullptr || kind_of(*r) != kKindCut) {
+  if (r == nullptr || (kind_of(*r) != kKindCut && kind_of(*r) != kKindGrid)) {
     basic::report_fatal(r != nullptr ? r->obj_no : 0, "FIELD_STORAGE_PARTITION", "Illegal class.");
     return 1;
   }
   field_data().near_far_flag = r->near_far_flag;
   field_data().e_h = r->e_h;
+  if (kind_of(*r) == kKindGrid) return grid_partition(slot, partition, limit, surface, beam);
   return cut_partition(slot, partition, limit, surface);
 }
 

@@ -4,6 +4,7 @@
 #include "basic/class_support.hpp"
 #include "fieldout/cut_kalmo.hpp"
 #include "fieldout/field_storage.hpp"
+#include "fieldout/grid_kalmo.hpp"
 #include "objman/om_error.hpp"
 
 namespace vexil::fieldout {
@@ -22,8 +23,8 @@ int field_storage_io_file(int slot, int partition, int freq_index, int beam_inde
     status = cut_kalmo_io(slot, partition, mode, record, source);
     if (status != 0) objman::error_mess = "Error in writing the cut file";
   } else if (!r->kind_codes.empty() && r->kind_codes[0] == kKindGrid) {
-    objman::error_mess = "The grid file output is not available in this build";
-    status = 1;
+    status = grid_kalmo_io(slot, partition, mode, record, source);
+    if (status != 0) objman::error_mess = "Error in writing the grid file";
   } else {
     objman::error_mess = "Illegal class.";
     status = 1;
@@ -37,7 +38,15 @@ int field_storage_io_file(int slot, int partition, int freq_index, int beam_inde
 
 void field_storage_io_abandon(int slot) {
   const FieldStorageRecord* r = field_storage_record_at(slot);
-  if (r == nullptr || r->format_code != kFormatKalmo || r->kind_codes.empty() || r->kind_codes[0] != kKindCut) return;
+  if (r == nullptr || r->format_code != kFormatKalmo || r->kind_codes.empty()) return;
+  if (r->kind_codes[0] == kKindGrid) {
+    fieldlib::grid_io& grid = grid_io_module();
+    fieldlib::field_lib_io_grid_abandon(grid);
+    grid.header_text.clear();
+    grid.meta_data.clear();
+    return;
+  }
+  if (r->kind_codes[0] != kKindCut) return;
   fieldlib::cut_io& io = cut_io_module();
   fieldlib::field_lib_io_cut_abandon(io);
   io.cut_angles.clear();

@@ -11,6 +11,7 @@
 #include "core/run_state.hpp"
 #include "fieldout/cut.hpp"
 #include "fieldout/field_commands.hpp"
+#include "fieldout/grid.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objio/common_messages.hpp"
 #include "objio/object_reader.hpp"
@@ -92,6 +93,11 @@ int set_steps(FieldStorageRecord& r, int slot, std::string& reason, bool& intern
         reason = "Error in subroutine";
         return 1;
       }
+    } else if (level2_code(r) == kKindGrid) {
+      if (grid_set(slot) != 0) {
+        reason = "Error in subroutine";
+        return 1;
+      }
     } else {
       internal = true;
       reason = "Illegal class name";
@@ -154,7 +160,9 @@ int field_storage_create(const std::string& name, const std::string& cls, int& o
   r.stored_field.near_far_flag = 2;
   r.stored_field.e_h = 1;
   const std::string kind = r.n_levels > 1 ? r.class_path[1] : std::string();
-  if (kind != "cut" || cut_create(r.n_levels > 2 ? r.class_path[2] : std::string(), slot) != 0) {
+  const std::string level3 = r.n_levels > 2 ? r.class_path[2] : std::string();
+  const int created = kind == "cut" ? cut_create(level3, slot) : kind == "grid" ? grid_create(level3, slot) : 1;
+  if (created != 0) {
     return fatal(n, "FIELD_STORAGE_CREATE", "Object not created");
   }
   if (objio::object_structure_build(cls, objio::kTreeObject, r.attributes) != 0) {
@@ -179,8 +187,10 @@ int field_storage_del(int obj_no) {
   auto fail = [obj_no]() { return fatal(obj_no, "FIELD_STORAGE_DEL", "Object not deleted"); };
   int slot = 0;
   FieldStorageRecord* r = field_storage_record_of(obj_no, slot);
-  if (r == nullptr || r->n_levels < 2 || level2_code(*r) != kKindCut) return fail();
-  if (cut_del(slot) != 0) return fail();
+  if (r == nullptr || r->n_levels < 2) return fail();
+  if (level2_code(*r) == kKindCut ? cut_del(slot) != 0 : level2_code(*r) != kKindGrid || grid_del(slot) != 0) {
+    return fail();
+  }
   fieldlib::field_lib_io_edi_free(r->edi_desc);
   objman::om_mess_log(obj_no, "Object deleted");
   if (objio::object_delete(r->attributes) != 0) return fail();
@@ -229,8 +239,11 @@ int field_storage_info(int obj_no, fieldlib::field_type& record) {
   record.n_aux = r->stored_field.n_aux;
   record.e_h = r->stored_field.e_h;
   record.medium_index = r->stored_field.medium_index;
-  if (level2_code(*r) != kKindCut) return fatal(obj_no, "FIELD_STORAGE_INFO", "Invalid class name");
-  if (cut_info(slot, record) != 0) return fatal(obj_no, "FIELD_STORAGE_INFO", "Error in subroutine");
+  const int code = level2_code(*r);
+  if (code != kKindCut && code != kKindGrid) return fatal(obj_no, "FIELD_STORAGE_INFO", "Invalid class name");
+  if ((code == kKindCut ? cut_info(slot, record) : grid_info(slot, record)) != 0) {
+    return fatal(obj_no, "FIELD_STORAGE_INFO", "Error in subroutine");
+  }
   return 0;
 }
 

@@ -1,5 +1,5 @@
 // fieldout/field_storage.hpp — the class module of `field_storage`, the root
-// class of the field output objects (kinds: cut; grid comes later): the record
+// class of the field output objects (kinds: cut and grid): the record
 // every kind shares, its slot table, create / set / delete, the default output
 // file name. Main thread only.
 #pragma once
@@ -16,6 +16,7 @@
 namespace vexil::fieldout {
 
 struct CutRecord;
+struct GridRecord;
 
 // Level-2 kind codes (kind_codes[0]) and the level-3 code of the spherical kinds.
 inline constexpr int kKindGrid = 1;
@@ -39,6 +40,7 @@ struct FieldStorageRecord {
   std::string comment_text;     // at most 132 characters
   fieldlib::field_type stored_field;
   std::unique_ptr<CutRecord> cut_rec;
+  std::unique_ptr<GridRecord> grid_rec;
   int obj_no = 0;
   int n_levels = 0;
   std::vector<int> kind_codes;  // [0] level 2 (1 grid, 2 cut), [1] level 3

@@ -1,6 +1,7 @@
 // fieldout/field_storage_data.cpp — field record and list sizing of the field output objects.
 #include "fieldout/field_storage_data.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -106,6 +107,42 @@ int field_storage_allocate_field_data(int n, fieldlib::field_type& record) {
     return 1;
   }
   record.capacity = n;
+  return 0;
+}
+
+int field_storage_copy_field_data(const fieldlib::field_type& source, fieldlib::field_type& target) {
+  // Scalars first (the arrays below are replaced one by one).
+  target.capacity = source.capacity;
+  target.n_points = source.n_points;
+  target.near_far_flag = source.near_far_flag;
+  target.n_aux = source.n_aux;
+  target.e_h = source.e_h;
+  target.wave_number = source.wave_number;
+  target.partition = source.partition;
+  target.n_partitions = source.n_partitions;
+  target.spare = source.spare;
+  target.reset = source.reset;
+  target.call_count = source.call_count;
+  target.medium_index = source.medium_index;
+  const std::size_t n = static_cast<std::size_t>(std::max(source.capacity, 0));
+  auto copy = [n](const auto& from, auto& to) {
+    if (from.empty()) return true;  // not held by the source: the target keeps its own
+    to.clear();
+    to.shrink_to_fit();
+    if (!size_fits(static_cast<long long>(n))) return false;
+    try {
+      to.assign(n, {});
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    std::copy(from.begin(), from.begin() + std::min(n, from.size()), to.begin());
+    return true;
+  };
+  if (!copy(source.points, target.points) || !copy(source.aux, target.aux) || !copy(source.e, target.e) ||
+      !copy(source.h, target.h)) {
+    allocation_failed("FIELD_STORAGE_COPY_field_data");
+    return 1;
+  }
   return 0;
 }
 

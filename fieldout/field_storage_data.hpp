@@ -38,6 +38,11 @@ int field_storage_truncation_realloc(int n, TruncationData& truncation);
 // All four arrays of record (aux included) of exactly n points.
 int field_storage_allocate_field_data(int n, fieldlib::field_type& record);
 
+// target := source: every scalar, and each array the source holds, resized to
+// the source's capacity (arrays the source lacks stay as they are). 0, or 1
+// after a FATAL when an allocation fails.
+int field_storage_copy_field_data(const fieldlib::field_type& source, fieldlib::field_type& target);
+
 void field_storage_data_reset();  // a new run, tests
 
 }  // namespace vexil::fieldout

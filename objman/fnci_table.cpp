@@ -143,6 +143,11 @@ int om_set_fnci_target(int c, const std::string& target) {
   e->target = target;
   return 0;
 }
+int om_set_fnci_name(int c, const std::string& name) {
+  FNCI_OR_FAIL(c);
+  e->name = name;
+  return 0;
+}
 int om_get_fnci_targetclass(int c, std::string& cls) {
   FNCI_OR_FAIL(c);
   cls = e->target_class;

@@ -42,6 +42,7 @@ int om_get_fnci_name(int c, std::string& name);
 int om_get_fnci_class(int c, std::string& cls);                  // the command word
 int om_get_fnci_target(int c, std::string& target);
 int om_set_fnci_target(int c, const std::string& target);
+int om_set_fnci_name(int c, const std::string& name);           // the caller checks the name is free
 int om_get_fnci_targetclass(int c, std::string& cls);
 int om_set_fnci_targetclass(int c, const std::string& cls);
 int om_get_fnci_pointer(int c, int& slot);

@@ -22,6 +22,8 @@
 #include "objman/object_commands.hpp"
 #include "objman/object_files.hpp"
 #include "objman/object_manager.hpp"
+#include "objman/attribute_paths.hpp"
+#include "objman/om_copy.hpp"
 
 namespace vexil::objman {
 namespace {
@@ -48,11 +50,6 @@ bool created_object(const std::string& tag, const std::string& name, int& n,
   if (om_get_no(name, n) == 0) return true;
   om_noexist_mes(tag, name, 'O', level);
   return false;
-}
-
-void not_available(const std::string& action) {
-  core::kal_lsi_send("OM_OBJECT", "FATAL",
-                     "Object action >" + action + "< is not available in this build");
 }
 
 void create_action(const std::string& name, const std::string& data) {
@@ -227,9 +224,17 @@ void om_object(const std::string& name, const std::string& data) {
     ancestors_action(name);
   } else if (action == "list_foreign_attributes" || action == "list_foreign") {
     list_foreign_action(name);
-  } else if (action == "rename" || action == "getpath" || action == "setpath" ||
-             action == "getsize" || action == "setsize") {
-    not_available(action);
+  } else if (action == "rename") {
+    int p = 1, l = 0;
+    std::string new_name;
+    core::next_substring_p_p(rest, " ", p, new_name, l);
+    om_rename_object(name, l > 0 ? new_name : std::string());
+  } else if (action == "getpath" || action == "setpath") {
+    int status = 0;
+    omutilgetorsetattribvalue(name, rest, status, action == "getpath");
+  } else if (action == "getsize" || action == "setsize") {
+    int status = 0;
+    omutilgetorsetsizes(name, rest, status, action == "getsize");
   } else {
     send_command(name, action, rest);
   }

@@ -161,10 +161,11 @@ int om_default_allref(int obj_no, const std::string& cls) {
 }
 
 int om_parse_data(const std::string& name, int number, const std::string& data,
-                  const std::string& cls, char kind, bool reset, int& status) {
+                  const std::string& cls, char kind, bool reset, int& status,
+                  const std::string& leading) {
   status = 0;
   const std::string text =
-      core::to_lower(core::trim(name)) + " " + core::trim(cls) + " " + core::trim(data);
+      (leading.empty() ? std::string() : leading + " ") + core::to_lower(core::trim(name)) + " " + core::trim(cls) + " " + core::trim(data);
   int ps = 0;
   if (objio::oql_subset_parser("", text, "string", ps) != 0) return status = 1;
   bool found = false;

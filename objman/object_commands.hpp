@@ -20,8 +20,10 @@ void om_sendto_object(const std::string& name, const std::string& word, const st
 // or command number. Status 0, 1 failure, -1 from the checker (class not
 // defined) or a ghost named by a command line. The stream is left at the start
 // of the construct.
+// leading: text placed in front of the name (comment lines of a copied object).
 int om_parse_data(const std::string& name, int number, const std::string& data,
-                  const std::string& cls, char kind, bool reset, int& status);
+                  const std::string& cls, char kind, bool reset, int& status,
+                  const std::string& leading = "");
 
 // False for the root command words without arguments ("cr", "create", "del", "delete").
 bool has_arguments(const std::string& word);

@@ -20,6 +20,9 @@
 #include "objman/obj_table.hpp"
 #include "objman/object_actions.hpp"
 #include "objman/object_files.hpp"
+#include "objman/om_browse.hpp"
+#include "objman/om_changes.hpp"
+#include "objman/om_copy.hpp"
 #include "objman/stored_command_actions.hpp"
 
 namespace vexil::objman {
@@ -43,35 +46,19 @@ bool takes_file_name(const std::string& r) {
   return r != "object" && r != "deleteall" && r != "query" && r.rfind("browse", 0) != 0;
 }
 
-// The requests whose subsystems are not part of this build.
-bool not_in_this_build(const std::string& r) {
-  static const char* const words[] = {"listall",         "browse_changed", "browse_changed_since",
-                                      "browse_changed_functions", "query", "time_query"};
-  for (const char* w : words)
-    if (r == w) return true;
-  return false;
-}
-
-int refuse(const std::string& request) {
-  core::kal_lsi_send("OBJECT_MANAGER", "FATAL",
-                     "Request >" + request + "< is not available in this build");
-  return 1;
-}
-
 int fatal_status() { return core::kal_lsi_fatal_issued() ? 1 : 0; }
 
 // "copy": an object, else a stored command of that name.
-int om_copy(const std::string& name) {
+int om_copy(const std::string& name, const std::string& data) {
   int n = 0;
   if (om_get_no(name, n) == 0) {
-    core::kal_lsi_send("OBJECT_MANAGER", "FATAL", "Copying objects is not available in this build");
-    return 1;
+    om_copy_object(name, data);
+    return fatal_status();
   }
   int c = 0;
   if (om_get_fnci_no(name, c) == 0) {
-    core::kal_lsi_send("OBJECT_MANAGER", "FATAL",
-                       "Copying stored commands is not available in this build");
-    return 1;
+    om_copy_function(name, data);
+    return fatal_status();
   }
   core::kal_lsi_error_line_add("named " + core::trim(name));
   core::kal_lsi_send("OBJECT_MANAGER", "WARNING", "Can't find object or function");
@@ -260,13 +247,32 @@ int object_manager(const std::string& request_word, const std::string& arguments
     core::kal_lsi_fatal_remove();
     return om_intern_submit(remainder);
   }
-  if (request == "copy") return om_copy(first);
-  if (not_in_this_build(request)) return refuse(request);
-  // Any other word is a browse request; the listing reaches the screen.
-  core::lsi_threshold_screen = -1;
-  const int status = refuse(request);
-  core::lsi_threshold_screen = 1;
-  return status;
+  if (request == "copy") return om_copy(first, remainder);
+  const std::string rest = core::trim(line);
+  if (request == "listall") {
+    om_file_list(file);
+    return fatal_status();
+  }
+  const bool front_end = core::lsi_background;
+  if (request == "browse_changed") {
+    front_end ? om_browse_changed_background() : om_browse_changed();
+  } else if (request == "browse_changed_since") {
+    front_end ? om_browse_changed_since_backg(rest) : om_browse_changed_since(rest);
+  } else if (request == "browse_changed_functions") {
+    front_end ? om_browse_changed_func_backg(rest) : om_browse_changed_func(rest);
+  } else if (request == "query") {
+    om_query_uninitialized_attributes(first);
+  } else if (request == "time_query") {
+    om_time_query();
+  } else if (front_end) {
+    om_browse_background(request, rest);
+  } else {
+    // Any other word is a browse request; the listing reaches the screen.
+    core::lsi_threshold_screen = -1;
+    om_browse(request, rest);
+    core::lsi_threshold_screen = 1;
+  }
+  return fatal_status();
 }
 
 }  // namespace vexil::objman

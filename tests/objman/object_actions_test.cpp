@@ -59,7 +59,9 @@ TEST_F(ObjectActions, MissingOrIllegalParts) {
       {"nobody lev", "WARNING: Object nobody does not exist!"},
       {"a get", "ERROR: Get request for object a failed"},
       {"a delete_frame_objects", "ERROR: Illegal class name: gadget"},
-      {"a rename z", "ERROR: Object action >rename< is not available in this build"},
+      {"nobody rename z", "ERROR: Object nobody does not exist!"},
+      {"a rename 9z", "ERROR: Illegal new object name: 9z"},
+      {"a rename", "ERROR: Missing new object name"},
   };
   for (const Case& c : cases) {
     object(c.line);

@@ -43,13 +43,11 @@ TEST_F(ObjectManager, FirstWordMustBeALegalName) {
   EXPECT_TRUE(saved);  // nothing was done
 }
 
-TEST_F(ObjectManager, RequestsOfOtherSubsystemsAreRefused) {
+TEST_F(ObjectManager, RegistryQueriesAreCarriedOut) {
   for (const char* word : {"listall", "time_query", "browse_changed", "browseclass",
-                           "browse_real_object"}) {
-    EXPECT_EQ(request(word, "x.cmf"), 1) << word;
-    EXPECT_TRUE(has(out(), "ERROR: Request >" + std::string(word) +
-                               "< is not available in this build"))
-        << word;
+                           "browse_real_object", "query", "browse_changed_since"}) {
+    request(word, "x.cmf");
+    EXPECT_FALSE(has(out(), "is not available in this build")) << word;
   }
   // A browse listing leaves the screen threshold at 1, whatever it was.
   core::lsi_threshold_screen = 4;
@@ -95,8 +93,12 @@ TEST_F(ObjectManager, DeleteAll) {
 TEST_F(ObjectManager, Copy) {
   EXPECT_EQ(request("copy", "tmp_ghost"), 0);
   EXPECT_TRUE(has(out(), "WARNING: Can't find object or function\n named tmp_ghost"));
-  EXPECT_EQ(request("copy", "keep"), 1);
-  EXPECT_TRUE(has(out(), "ERROR: Copying objects is not available in this build"));
+  // The copy's references are recorded like those of any object read.
+  EXPECT_EQ(request("copy", "keep"), 0);
+  EXPECT_FALSE(has(out(), "ERROR"));
+  ASSERT_EQ(look("Copy_of_keep"), 0);
+  EXPECT_EQ(targets("Copy_of_keep"), targets("keep"));
+  EXPECT_FALSE(targets("keep").empty());
 }
 
 // The object request passes the rest after the name on; with only a name, a

@@ -194,12 +194,13 @@ TEST_F(Startup, NamedOutputFileSummary) {
   EXPECT_TRUE(contains(folder_.read("mine.xml"), "<OutputFiles>"));
 }
 
-TEST_F(Startup, FrontEndModeIsRefused) {
+// Only loopback front ends: any other address fails the start before a connection is tried.
+TEST_F(Startup, FrontEndAddressOutsideLoopbackIsRefused) {
   folder_.write("run.cmf", "quit\n");
-  const RunResult r = run_vexil({"background", "127.0.0.1:5000", "run.cmf"}, folder_.path());
+  const RunResult r = run_vexil({"background", "192.0.2.1:5000", "run.cmf"}, folder_.path());
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_TRUE(contains(r.out, "ERROR: Front-end mode (background) is not available in this build"))
-      << r.out;
+  EXPECT_TRUE(contains(r.err, "only loopback addresses are allowed")) << r.err;
+  EXPECT_FALSE(contains(r.out, "is not available in this build")) << r.out;
 }
 
 TEST_F(Startup, PromptBeforeExitDeletesTheFirstArgumentAfterEnter) {

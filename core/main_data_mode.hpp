@@ -1,0 +1,16 @@
+// core/main_data_mode.hpp — data mode of front-end mode: the front end reads and
+// writes object and stored-command data (and hands over its navigator class
+// table) in binary requests until it sends "cui_mode".
+//
+// Main thread only (the channel, the registry and the object reader's raw data).
+#pragma once
+#include <string>
+
+namespace vexil::core {
+
+void prg_data_mode();
+
+// The navigator class table the front end sent last with "set_navigator" (raw bytes).
+const std::string& data_mode_navigator_table();
+
+}  // namespace vexil::core

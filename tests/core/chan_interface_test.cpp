@@ -1,0 +1,257 @@
+// The front-end channel against a peer in the test process on a loopback port:
+// framing, the "ok"/"error" answers, breaks, "quit", buffer growth, the break
+// poll's cut of a long message, refused addresses and bad counts.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/answer_sink.hpp"
+#include "core/chan_interface.hpp"
+
+namespace vexil::core {
+namespace {
+
+// A listening socket on 127.0.0.1 (free port) and the one connection it accepts.
+class Peer {
+ public:
+  Peer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener_, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~Peer() {
+    if (conn_ >= 0) ::close(conn_);
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+  bool accept() {
+    pollfd p{listener_, POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0) return false;
+    conn_ = ::accept(listener_, nullptr, nullptr);
+    return conn_ >= 0;
+  }
+  void raw(const void* data, size_t n) { ASSERT_EQ(::send(conn_, data, n, MSG_NOSIGNAL), static_cast<ssize_t>(n)); }
+  void message(const std::string& body) {
+    const std::int32_t n = static_cast<std::int32_t>(body.size());
+    raw(&n, 4);
+    if (!body.empty()) raw(body.data(), body.size());
+  }
+  // One message from the kernel (empty and ok false after 5 s or a close).
+  std::string receive(bool& ok) {
+    ok = false;
+    std::int32_t n = 0;
+    if (!exact(&n, 4) || n < 0) return "";
+    std::string body(static_cast<size_t>(n), '\0');
+    if (!exact(body.data(), body.size())) return "";
+    ok = true;
+    return body;
+  }
+  void close_connection() {
+    ::close(conn_);
+    conn_ = -1;
+  }
+
+ private:
+  bool exact(void* dst, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+      pollfd p{conn_, POLLIN, 0};
+      if (::poll(&p, 1, 5000) <= 0) return false;
+      const ssize_t r = ::recv(conn_, static_cast<char*>(dst) + got, n - got, 0);
+      if (r <= 0) return false;
+      got += static_cast<size_t>(r);
+    }
+    return true;
+  }
+  int listener_ = -1, conn_ = -1, port_ = 0;
+};
+
+std::string record(const std::string& text) {
+  std::string r = text;
+  r.resize(132, ' ');
+  return r;
+}
+
+class Channel : public ::testing::Test {
+ protected:
+  void SetUp() override { chan_close(); }
+  void TearDown() override { chan_close(); }
+  Peer peer_;
+};
+
+// The front end's side runs on a thread: it sends a message only after the
+// answer to the previous one, as the real front end does.
+TEST_F(Channel, CommandExchange) {
+  std::vector<std::string> answers;
+  std::thread front_end([this, &answers] {
+    if (!peer_.accept()) return;
+    bool ok = false;
+    peer_.message("folder");
+    answers.push_back(peer_.receive(ok));  // answer to "folder"
+    peer_.message("break");                // between commands: ignored
+    peer_.message("browse objects");
+    peer_.message("break");                // during the command
+    answers.push_back(peer_.receive(ok));
+    peer_.message("quit");
+    answers.push_back(peer_.receive(ok));  // "quit" answered at once
+  });
+  chan_init_string = "127.0.0.1:" + std::to_string(peer_.port()) + "   ";
+  std::string command;
+  ASSERT_EQ(kal_ici_send_receive(command), 0);
+  EXPECT_EQ(command, "folder");
+  ASSERT_EQ(kal_ici_send_receive(command), 0);
+  EXPECT_EQ(command, "browse objects");
+  bool stopped = false;
+  for (int i = 0; i < 100 && !stopped; ++i) {
+    stopped = chan_break();
+    if (!stopped) chan_sleep(20);
+  }
+  EXPECT_TRUE(stopped);
+  ASSERT_EQ(kal_ici_send_receive(command), 0);
+  EXPECT_FALSE(chan_break_flag);
+  front_end.join();
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0], record("ok"));  // count 132: "ok" and 130 blanks
+  EXPECT_EQ(answers[1], record("error"));
+  EXPECT_EQ(answers[2], record("ok"));
+  EXPECT_EQ(command, "quit");
+}
+
+// Answer data replaces "ok".
+TEST_F(Channel, AnswerDataReplacesOk) {
+  std::vector<std::string> answers;
+  std::thread front_end([this, &answers] {
+    if (!peer_.accept()) return;
+    bool ok = false;
+    peer_.message("first");
+    answers.push_back(peer_.receive(ok));
+    peer_.message("second");
+    answers.push_back(peer_.receive(ok));
+    peer_.message("quit");
+    answers.push_back(peer_.receive(ok));
+  });
+  chan_init_string = "127.0.0.1:" + std::to_string(peer_.port());
+  std::string command;
+  ASSERT_EQ(kal_ici_send_receive(command), 0);
+  const std::string data = "some data";
+  ASSERT_EQ(chan_write(0, data.data(), static_cast<std::int64_t>(data.size())), 0);
+  chan_waiting_data = true;
+  ASSERT_EQ(kal_ici_send_receive(command), 0);
+  EXPECT_FALSE(chan_waiting_data);
+  ASSERT_EQ(kal_ici_send_receive(command), 0);
+  front_end.join();
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0], data);
+  EXPECT_EQ(answers[1], record("ok"));
+  EXPECT_EQ(answers[2], record("ok"));
+}
+
+TEST_F(Channel, SendBufferDoublesAndResetEmptiesIt) {
+  ASSERT_EQ(chan_init_slave(0, "127.0.0.1:" + std::to_string(peer_.port())), 0);
+  ASSERT_TRUE(peer_.accept());
+  EXPECT_EQ(chan_capacity(), kChanInitialCapacity);
+  const std::vector<char> big(3 * 1048576, 'x');
+  ASSERT_EQ(chan_write(0, big.data(), static_cast<std::int64_t>(big.size())), 0);
+  EXPECT_EQ(chan_capacity(), 4194304u);  // 1 MiB doubled twice
+  EXPECT_EQ(chan_kbytes_in_write_buffer(0), 3072);
+  ASSERT_EQ(chan_send(0), 0);
+  EXPECT_EQ(chan_kbytes_in_write_buffer(0), 0);
+  bool ok = false;
+  const std::string got = peer_.receive(ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(got.size(), big.size());
+  EXPECT_EQ(got.find_first_not_of('x'), std::string::npos);
+  // A failed get's partial data does not go out with its FATAL.
+  chan_write(0, "partial", 7);
+  chan_reset(0);
+  EXPECT_EQ(chan_kbytes_in_write_buffer(0), 0);
+  chan_write(0, "abc", 3);
+  chan_send(0);
+  EXPECT_EQ(peer_.receive(ok), "abc");
+}
+
+// The break poll keeps 132 bytes of a long message and reads the rest away.
+TEST_F(Channel, BreakPollKeepsTheFraming) {
+  ASSERT_EQ(chan_init_slave(0, "127.0.0.1:" + std::to_string(peer_.port())), 0);
+  ASSERT_TRUE(peer_.accept());
+  peer_.message(std::string(500, 'z'));
+  peer_.message("break");
+  chan_sleep(50);
+  EXPECT_FALSE(chan_break());  // the long text is queued, not a break
+  EXPECT_FALSE(chan_local_buffer_empty(0));
+  std::string queued;
+  chan_local_buffer_dequeue(0, queued);
+  EXPECT_EQ(queued, std::string(132, 'z'));
+  EXPECT_TRUE(chan_break());
+}
+
+TEST_F(Channel, AddressesAndCounts) {
+  struct Case {
+    std::string address;
+    int status;
+  } cases[] = {
+      {"127.0.0.1", 1},         // no ":"
+      {"192.0.2.1:5000", 2},    // not loopback: refused before any attempt
+      {"example.org:5000", 2},  // names other than localhost are refused
+      {"localhost:" + std::to_string(peer_.port()), 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(chan_init_slave(0, c.address), c.status) << c.address;
+    chan_close();
+  }
+  // A loopback port without a listener.
+  int closed_port = 0;
+  {
+    Peer gone;
+    closed_port = gone.port();
+  }
+  EXPECT_EQ(chan_init_slave(0, "127.0.0.1:" + std::to_string(closed_port)), 3);
+  chan_close();
+  // Counts: negative and above the cap are refused; a body cut short is a failure.
+  struct Count {
+    std::int32_t n;
+    std::string body;
+    int wait_status;
+  } counts[] = {{-1, "", 2}, {2146435073, "", 2}, {100, "short", 0}};
+  for (const Count& c : counts) {
+    Peer peer;
+    ASSERT_EQ(chan_init_slave(0, "127.0.0.1:" + std::to_string(peer.port())), 0);
+    ASSERT_TRUE(peer.accept());
+    peer.raw(&c.n, 4);
+    if (!c.body.empty()) peer.raw(c.body.data(), c.body.size());
+    peer.close_connection();
+    std::int64_t n = 0;
+    EXPECT_EQ(chan_wait(0, n), c.wait_status) << c.n;
+    if (c.wait_status == 0) {
+      std::vector<char> body;
+      EXPECT_EQ(chan_read(0, n, body), 1) << c.n;  // the peer closed
+      EXPECT_LE(body.size(), 65536u);
+    }
+    EXPECT_TRUE(chan_broken());
+    // Nothing more is sent; the break poll reports a break; the exchange fails.
+    EXPECT_NE(chan_send(0), 0);
+    EXPECT_TRUE(chan_break());
+    std::string command;
+    EXPECT_LT(kal_ici_send_receive(command), 0);
+    chan_close();
+  }
+}
+
+}  // namespace
+}  // namespace vexil::core

@@ -1,0 +1,324 @@
+// vexil9 behind a fake front end: the test listens on a free loopback port,
+// starts vexil9 with "background 127.0.0.1:PORT", sends the definition folder
+// and then commands, and reads the framed answers. Also the refused addresses
+// and the peer's bad counts, short bodies and early closes, each of which ends
+// the run with exit status 1 and a complete log.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/answer_sink.hpp"
+#include "run/run_support.hpp"
+
+namespace vexil::runtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The front end's listening socket (127.0.0.1, free port) and its one connection.
+class FakeFrontEnd {
+ public:
+  FakeFrontEnd() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener_, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~FakeFrontEnd() {
+    if (conn_ >= 0) ::close(conn_);
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+  bool accept() {
+    pollfd p{listener_, POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) return false;
+    conn_ = ::accept(listener_, nullptr, nullptr);
+    return conn_ >= 0;
+  }
+  void raw(const void* data, size_t n) { ::send(conn_, data, n, MSG_NOSIGNAL); }
+  void message(const std::string& body) {
+    const std::int32_t n = static_cast<std::int32_t>(body.size());
+    raw(&n, 4);
+    raw(body.data(), body.size());
+  }
+  // The next answer; ok false after 10 s or a close.
+  std::vector<char> answer(bool& ok) {
+    ok = false;
+    std::int32_t n = 0;
+    if (!exact(&n, 4) || n < 0) return {};
+    std::vector<char> body(static_cast<size_t>(n));
+    if (!exact(body.data(), body.size())) return {};
+    ok = true;
+    return body;
+  }
+  std::string text_answer() {
+    bool ok = false;
+    const std::vector<char> a = answer(ok);
+    return ok ? std::string(a.begin(), a.end()) : "<no answer>";
+  }
+  void close_connection() {
+    ::close(conn_);
+    conn_ = -1;
+  }
+
+ private:
+  bool exact(void* dst, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+      pollfd p{conn_, POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) return false;
+      const ssize_t r = ::recv(conn_, static_cast<char*>(dst) + got, n - got, 0);
+      if (r <= 0) return false;
+      got += static_cast<size_t>(r);
+    }
+    return true;
+  }
+  int listener_ = -1, conn_ = -1, port_ = 0;
+};
+
+std::string record(const std::string& text) {
+  std::string r = text;
+  r.resize(132, ' ');
+  return r;
+}
+
+class FrontEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(vexil9_built());
+    fs::copy_file(fs::path(VEXIL_SOURCE_DIR) / "data" / "vexil.cmd", folder_.path() / "vexil.cmd");
+    fs::copy_file(fs::path(VEXIL_SOURCE_DIR) / "data" / "vexil.idl", folder_.path() / "vexil.idl");
+  }
+  // Starts vexil9 against the fake front end and sends the folder; the answer
+  // to the folder message is read.
+  std::unique_ptr<Child> start(const std::string& address = "") {
+    auto child = std::make_unique<Child>(
+        vexil9_exe(),
+        std::vector<std::string>{"background",
+                                 address.empty() ? "127.0.0.1:" + std::to_string(fe_.port()) : address},
+        folder_.path());
+    return child;
+  }
+  bool connect_and_send_folder() {
+    if (!fe_.accept()) return false;
+    fe_.message(folder_.path().string());
+    return fe_.text_answer() == record("ok");
+  }
+  bool log_complete() const { return contains(folder_.read("vexil.log"), "Program stopped at"); }
+  FakeFrontEnd fe_;
+  RunFolder folder_{"front_end"};
+};
+
+TEST_F(FrontEnd, CommandsAnsweredOverTheChannel) {
+  auto child = start();
+  ASSERT_TRUE(connect_and_send_folder());
+  fe_.message("browse objects");
+  bool ok = false;
+  const std::vector<char> objects = fe_.answer(ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(objects.size(), 140u);  // heading and the count 0
+  EXPECT_EQ(std::string(objects.begin(), objects.begin() + 132), record("objects"));
+  fe_.message("break");  // between commands: ignored, no answer
+  fe_.message("query vexil_time");
+  const std::vector<char> time = fe_.answer(ok);
+  ASSERT_EQ(time.size(), 140u);
+  EXPECT_EQ(std::string(time.begin(), time.begin() + 132), record("vexil_time"));
+  // A command that reports: one header with the message lines.
+  fe_.message("files read all nothere.kob");
+  const core::DecodedAnswer lines = core::decode_message_answer(fe_.answer(ok));
+  EXPECT_TRUE(lines.ok);
+  EXPECT_EQ(lines.header, "error");
+  ASSERT_FALSE(lines.lines.empty());
+  EXPECT_TRUE(contains(lines.lines.front(), "KOB file does not exist!")) << lines.lines.front();
+  // A command without data: "ok"; "quit" is answered at once.
+  fe_.message("prompt");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.message("quit");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const RunResult r = child->finish(30);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 1) << r.err;  // the FATAL of the missing file
+  EXPECT_TRUE(log_complete()) << folder_.read("vexil.log");
+  EXPECT_TRUE(contains(folder_.read("vexil.out"), "Program stopped at"));
+}
+
+TEST_F(FrontEnd, QuitEndsTheRunWithStatus0) {
+  auto child = start("localhost:" + std::to_string(fe_.port()));
+  ASSERT_TRUE(connect_and_send_folder());
+  fe_.message("quit");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const RunResult r = child->finish(30);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_TRUE(log_complete());
+}
+
+TEST_F(FrontEnd, AddressesThatFailTheStart) {
+  int closed_port = 0;
+  {
+    FakeFrontEnd gone;
+    closed_port = gone.port();
+  }
+  struct Case {
+    std::string address;
+    std::string error;
+  } cases[] = {
+      {"127.0.0.1", "without \":\""},
+      {"192.0.2.1:5000", "only loopback addresses are allowed"},
+      {"127.0.0.1:" + std::to_string(closed_port),
+       "Failed to connect to 127.0.0.1:" + std::to_string(closed_port)},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run_vexil({"background", c.address}, folder_.path(), "", 30);
+    EXPECT_EQ(r.exit_status, 1) << c.address;
+    EXPECT_TRUE(contains(r.err, c.error)) << c.address << "\n" << r.err;
+  }
+}
+
+// A bad count, a body cut short and a peer that goes away end the run with
+// status 1; the log is closed as in any other run.
+TEST_F(FrontEnd, BrokenPeerEndsTheRun) {
+  struct Case {
+    const char* what;
+    std::int32_t count;
+    std::string body;
+  } cases[] = {
+      {"negative count", -1, ""},
+      {"count above the cap", 2146435073, ""},
+      {"body cut short", 100, "browse"},
+      {"closed between commands", 0, ""},
+  };
+  for (const Case& c : cases) {
+    FakeFrontEnd fe;
+    Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(fe.port())},
+                folder_.path());
+    ASSERT_TRUE(fe.accept()) << c.what;
+    fe.message(folder_.path().string());
+    ASSERT_EQ(fe.text_answer(), record("ok")) << c.what;
+    if (c.count != 0 || !c.body.empty()) {
+      fe.raw(&c.count, 4);
+      fe.raw(c.body.data(), c.body.size());
+    }
+    fe.close_connection();
+    const RunResult r = child.finish(30);
+    EXPECT_FALSE(r.timed_out) << c.what;
+    EXPECT_EQ(r.exit_status, 1) << c.what;
+    EXPECT_TRUE(log_complete()) << c.what << "\n" << folder_.read("vexil.log");
+    EXPECT_TRUE(contains(folder_.read("vexil.log"), "Channel receive failed!")) << c.what;
+  }
+}
+
+std::string real_bytes(double v) {
+  std::string b(8, '\0');
+  std::memcpy(b.data(), &v, 8);
+  return b;
+}
+
+// The value a get answer ends with (a generic real: value, then expression length 0).
+double answered_real(const std::vector<char>& a) {
+  double v = -1;
+  if (a.size() >= 16) std::memcpy(&v, a.data() + a.size() - 16, 8);
+  return v;
+}
+
+TEST_F(FrontEnd, DataModeRequests) {
+  folder_.write("model.kob", "rv real_variable (value: 2.5)\n");
+  auto child = start();
+  ASSERT_TRUE(connect_and_send_folder());
+  fe_.message("files read all " + folder_.file("model.kob"));
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  // "data_mode" with another message already waiting: FATAL, then "ok".
+  {
+    std::string both;
+    for (const std::string& m : {std::string("data_mode"), std::string("hello")}) {
+      const std::int32_t n = static_cast<std::int32_t>(m.size());
+      both.append(reinterpret_cast<const char*>(&n), 4);
+      both += m;
+    }
+    fe_.raw(both.data(), both.size());
+  }
+  bool ok = false;
+  const core::DecodedAnswer entry = core::decode_message_answer(fe_.answer(ok));
+  ASSERT_FALSE(entry.lines.empty());
+  EXPECT_TRUE(contains(entry.lines.front(), "Error in break command")) << entry.lines.front();
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const std::string get = record("get_object") + record("rv") + record("value");
+  fe_.message(get);
+  std::vector<char> a = fe_.answer(ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(std::string(a.begin(), a.begin() + 6), "answer");
+  EXPECT_EQ(answered_real(a), 2.5);
+  // A set, and the get that shows it.
+  const std::string set = record("set_object") + record("rv") + record("value");
+  fe_.message(set + real_bytes(7.0) + real_bytes(0));
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.message(get);
+  EXPECT_EQ(answered_real(fe_.answer(ok)), 7.0);
+  // A value record cut short, and one claiming more bytes than it holds: one
+  // FATAL reply each, data mode stays open and the value is unchanged.
+  for (const std::string& bad : {set + real_bytes(9.0).substr(0, 4), set + real_bytes(9.0) + real_bytes(100)}) {
+    fe_.message(bad);
+    const core::DecodedAnswer refused = core::decode_message_answer(fe_.answer(ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(refused.header, "error");
+    fe_.message(get);
+    EXPECT_EQ(answered_real(fe_.answer(ok)), 7.0);
+  }
+  // Unknown names, a verb that only begins with "set", an invalid request.
+  struct Case {
+    std::string request;
+    std::string report;
+  } cases[] = {
+      {record("get_object") + record("ghost") + record("value"), "Object does not exist"},
+      {record("nonsense"), "Invalid command"},
+      {record("_object") + record("rv"), "Invalid command"},
+  };
+  for (const Case& c : cases) {
+    fe_.message(c.request);
+    const core::DecodedAnswer r = core::decode_message_answer(fe_.answer(ok));
+    ASSERT_FALSE(r.lines.empty()) << c.report;
+    EXPECT_TRUE(contains(r.lines.front(), c.report)) << r.lines.front();
+  }
+  fe_.message(record("setfoo_object") + record("rv") + record("value"));
+  EXPECT_EQ(answered_real(fe_.answer(ok)), 7.0);  // read as a get
+  fe_.message(record("update_object") + record("rv"));
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.message("break");  // nothing is answered
+  fe_.message("cui_mode");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));  // the main loop's answer to "data_mode"
+  fe_.message("quit");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const RunResult r = child->finish(30);
+  EXPECT_TRUE(log_complete());
+  EXPECT_FALSE(r.timed_out);
+}
+
+// The front end goes away inside data mode: the run ends.
+TEST_F(FrontEnd, DataModeEndsWithAClosedPeer) {
+  auto child = start();
+  ASSERT_TRUE(connect_and_send_folder());
+  fe_.message("data_mode");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.close_connection();
+  const RunResult r = child->finish(30);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(log_complete());
+}
+
+}  // namespace
+}  // namespace vexil::runtest
