@@ -1,0 +1,199 @@
+// The edge-current step: PTD elements of a plane wave on the rim of a flat
+// reflector written as an edge block and read back (uniform field along the
+// rim as w (E . t) and w (H . t), the incidence angles of a normal wave, the
+// weights summing to the rim length), an edge of no points, and a kind word
+// the step refuses.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <filesystem>
+
+#include "core/file_units.hpp"
+#include "po/current_file.hpp"
+#include "po/get_currents_run.hpp"
+#include "po/po_object.hpp"
+#include "po/ptd_edge_currents.hpp"
+#include "po_support.hpp"
+
+namespace vexil::po::test {
+namespace {
+
+namespace fs = std::filesystem;
+using cplx = std::complex<double>;
+constexpr double kPi = 3.141592653589793;
+
+class PtdEdge : public PoTest {
+ protected:
+  void SetUp() override {
+    PoTest::SetUp();
+    ptd_reset();
+    ASSERT_EQ(load_objects(std::string(kModel) +
+                           "lam1 frequency(frequency_list: sequence(0.299792458 GHz))\n"
+                           "down coor_sys(x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))\n"
+                           "flat paraboloid(focal_length: 1e12 m)\n"
+                           "plate reflector(coor_sys: ref(cs), surface: ref(flat), rim: ref(circle))\n"
+                           "pw plane_wave(frequency: ref(lam1), coor_sys: ref(down), aperture_radius: 1 m)\n"
+                           "p po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(plate), method: ptd)\n"),
+              0)
+        << terminal();
+    path_ = fs::temp_directory_path() / ("vexil_ptd_edge_" + std::to_string(::getpid()) + ".cur");
+    current("p").currents_file = path_.string();
+  }
+  void TearDown() override {
+    core::kal_close_all();
+    fs::remove(path_);
+    PoTest::TearDown();
+  }
+  // Sets up the object's edges with n PTD points, opens the currents file with
+  // its header and runs the edge step for the plane wave. Returns ptd's status.
+  int run_edge_step(int n, const std::string& kind = "edge") {
+    CurrentRecord& c = current("p");
+    c.po_data->total_ptd_points = n;
+    c.po_data->po_counts = {4, 4};
+    EXPECT_EQ(po_get_cur_init(slot_of("p")), 0) << terminal();
+    c.po_data->ptd_counts = {n};
+    c.po_data->edge_kinds = {kind};
+    CurrentsRun run;
+    run.slot = slot_of("p");
+    run.obj_no = number_of("p");
+    run.n_sources = 1;
+    run.sources = {number_of("pw")};
+    run.freq_obj = number_of("lam1");
+    run.freq_index = 1;
+    run.beam_index = 1;
+    run.k = 2.0 * kPi;
+    run.current = &c;
+    run.po_data = c.po_data.get();
+    CurrentsWork& w = currents_work();
+    w.ray_output = {false};
+    w.n_rays = {0};
+    if (w.record.capacity < kSizePo) fieldlib::field_type_allocate(w.record, kSizePo, true);
+    w.cf = CurFile{};
+    CurFile& cf = w.cf;
+    cf.write_flag = true;
+    cf.n_freq = 1;
+    cf.n_beams = 1;
+    cf.n_ptd_edges = 1;
+    cf.edge_nos = {1};
+    cf.wave_nos = {2.0 * kPi};
+    EXPECT_EQ(current_file_header(run.obj_no, run.slot, cf, true), 0) << terminal();
+    const int status = ptd(run);
+    core::kal_close(cf.unit_write);
+    return status;
+  }
+  // Reads the edge block back.
+  bool read_edge(CurFile& cf, scatterers::PtdPoint& pts, PtdElem& el) {
+    cf = CurFile{};
+    cf.read_flag = true;
+    cf.check_flag = true;
+    cf.n_freq = 1;
+    cf.n_beams = 1;
+    cf.n_ptd_edges = 1;
+    cf.edge_nos = {1};
+    cf.wave_nos = {2.0 * kPi};
+    if (current_file_header(number_of("p"), slot_of("p"), cf) != 0) return false;
+    cf.block_mode = 1;
+    if (current_file_edge(number_of("p"), cf, pts, el) != 0) return false;
+    if (cf.n_points == 0) return true;
+    pts.allocate(cf.n_points);
+    pts.n = cf.n_points;
+    el.allocate(cf.n_points, cf.n_elements);
+    cf.block_mode = 23;
+    cf.first = 1;
+    cf.last = cf.n_points;
+    cf.first_element = 1;
+    cf.last_element = cf.n_elements;
+    return current_file_edge(number_of("p"), cf, pts, el) == 0;
+  }
+  fs::path path_;
+};
+
+TEST_F(PtdEdge, PlaneWaveOnTheRimOfAFlatPlate) {
+  const int n = 24;
+  ASSERT_EQ(run_edge_step(n), 0) << terminal();
+  CurFile cf;
+  scatterers::PtdPoint pts;
+  PtdElem el;
+  ASSERT_TRUE(read_edge(cf, pts, el)) << terminal();
+  EXPECT_EQ(cf.kind, "edge");
+  ASSERT_EQ(cf.n_points, n);
+  ASSERT_EQ(cf.n_elements, 1);
+  // The file keeps no weights (they are in the amplitudes): ask the scatterer.
+  scatterers::PtdPoint rule;
+  rule.allocate(n);
+  rule.n = n;
+  ASSERT_EQ(scatterers::ptd_points(current("p").scatterer, 1, rule), 0) << terminal();
+  // The field of a plane wave normal to the plate is uniform on it, so
+  // I0 / w = a . t and M0 / w = b . t with fixed complex vectors a, b in the
+  // plate's plane: a and b are fitted by least squares and every point must
+  // follow them.
+  double sum_w = 0.0;
+  cplx sxx = 0, sxy = 0, syy = 0;
+  cplx ia[2] = {0, 0}, mb[2] = {0, 0};
+  for (int i = 1; i <= n; ++i) {
+    const auto u = static_cast<std::size_t>(i - 1);
+    const core::Vec3& t = pts.tangent[u];
+    const double w = rule.weight[u];
+    sum_w += w;
+    EXPECT_LT(std::abs(rule.position[u][0] - pts.position[u][0]) + std::abs(rule.position[u][1] - pts.position[u][1]), 1e-12);
+    const std::size_t k = el.at(i, 1);
+    // Normal incidence from +z: beta0 = pi/2 from the tangent, and phi0 on
+    // the side of the face normal that faces the wave (pi/2 or 3 pi/2).
+    EXPECT_NEAR(el.s0[k], kPi / 2, 1e-9) << i;
+    const double expect_phi0 = pts.face_normal[u][2] > 0 ? kPi / 2 : 1.5 * kPi;
+    EXPECT_NEAR(el.s1[k], expect_phi0, 1e-9) << i;
+    EXPECT_GE(el.s1[k], 0.0);
+    EXPECT_LT(el.s1[k], 2 * kPi);
+    // Reflectors have no strips.
+    EXPECT_EQ(el.s2[k], -1.0);
+    EXPECT_EQ(el.s3[k], -1.0);
+    sxx += t[0] * t[0];
+    sxy += t[0] * t[1];
+    syy += t[1] * t[1];
+    ia[0] += t[0] * el.c0[k] / w;
+    ia[1] += t[1] * el.c0[k] / w;
+    mb[0] += t[0] * el.c1[k] / w;
+    mb[1] += t[1] * el.c1[k] / w;
+  }
+  // 1e-6: the rim length from the point weights of the edge rule.
+  EXPECT_NEAR(sum_w, 2 * kPi, 1e-6);
+  const cplx det = sxx * syy - sxy * sxy;
+  const cplx a[2] = {(syy * ia[0] - sxy * ia[1]) / det, (sxx * ia[1] - sxy * ia[0]) / det};
+  const cplx b[2] = {(syy * mb[0] - sxy * mb[1]) / det, (sxx * mb[1] - sxy * mb[0]) / det};
+  const double na = std::sqrt(std::norm(a[0]) + std::norm(a[1]));
+  const double nb = std::sqrt(std::norm(b[0]) + std::norm(b[1]));
+  ASSERT_GT(na, 0.0);
+  for (int i = 1; i <= n; ++i) {
+    const auto u = static_cast<std::size_t>(i - 1);
+    const core::Vec3& t = pts.tangent[u];
+    const std::size_t k = el.at(i, 1);
+    // 1e-9: rounding of a uniform field and of unit tangents.
+    EXPECT_LT(std::abs(el.c0[k] / rule.weight[u] - (a[0] * t[0] + a[1] * t[1])), 1e-9 * na) << i;
+    EXPECT_LT(std::abs(el.c1[k] / rule.weight[u] - (b[0] * t[0] + b[1] * t[1])), 1e-9 * nb) << i;
+  }
+  // E and H of a plane wave are orthogonal and, with H carried times the
+  // free-space impedance, equally strong.
+  EXPECT_LT(std::abs(a[0] * std::conj(b[0]) + a[1] * std::conj(b[1])), 1e-9 * na * nb);
+  EXPECT_NEAR(na / nb, 1.0, 1e-9);
+}
+
+TEST_F(PtdEdge, EdgeWithoutPointsWritesOnlyItsHeader) {
+  ASSERT_EQ(run_edge_step(0), 0) << terminal();
+  CurFile cf;
+  scatterers::PtdPoint pts;
+  PtdElem el;
+  ASSERT_TRUE(read_edge(cf, pts, el)) << terminal();
+  EXPECT_EQ(cf.n_points, 0);
+  EXPECT_EQ(cf.n_elements, 1);
+  // Nothing follows the edge header.
+  EXPECT_EQ(cf.read_left, 0);
+}
+
+TEST_F(PtdEdge, KindWordOtherThanEdgeOrWedgeFails) {
+  EXPECT_EQ(run_edge_step(6, "gap"), 1);
+}
+
+}  // namespace
+}  // namespace vexil::po::test
