@@ -11,6 +11,7 @@
 
 #include "core/tasks.hpp"
 #include "po/cur_int.hpp"
+#include "po/phase_sincos.hpp"
 
 namespace vexil::po {
 
@@ -147,11 +148,7 @@ void far_loop(fieldlib::field_type& rec, std::complex<double> f, double k, Check
     double* sn = sin_array.data();
 #pragma omp simd
     for (int q = 0; q < m; ++q) ph[q] = k * (u[0] * s.x[q] + u[1] * s.y[q] + u[2] * s.z[q]);
-#pragma omp simd
-    for (int q = 0; q < m; ++q) {
-      cs[q] = std::cos(ph[q]);
-      sn[q] = std::sin(ph[q]);
-    }
+    phase_sincos(ph, sn, cs, m);
     double sj[6] = {0, 0, 0, 0, 0, 0}, sm[6] = {0, 0, 0, 0, 0, 0};  // x, y, z real then imaginary
     for (int q = 0; q < m; ++q) {
       double er = cs[q], ei = sn[q];  // exp(+j phi)
@@ -234,11 +231,7 @@ void near_loop(fieldlib::field_type& rec, std::complex<double> f, double k, Chec
       const double dx = k * (r[0] - s.x[q]), dy = k * (r[1] - s.y[q]), dz = k * (r[2] - s.z[q]);
       sv[q] = std::sqrt(dx * dx + dy * dy + dz * dz);
     }
-#pragma omp simd
-    for (int q = 0; q < m; ++q) {
-      cs[q] = std::cos(sv[q]);
-      sn[q] = std::sin(sv[q]);
-    }
+    phase_sincos(sv, sn, cs, m);
     CV esum, hsum;
     bool coincident = false;
     for (int q = 0; q < m; ++q) {
