@@ -15,6 +15,7 @@
 #include "po/get_currents_run.hpp"
 #include "po/po_object.hpp"
 #include "po/ptd_edge_currents.hpp"
+#include "po/ptd_field.hpp"
 #include "po_support.hpp"
 
 namespace vexil::po::test {
@@ -29,6 +30,7 @@ class PtdEdge : public PoTest {
   void SetUp() override {
     PoTest::SetUp();
     ptd_reset();
+    po_field_reset();
     ASSERT_EQ(load_objects(std::string(kModel) +
                            "lam1 frequency(frequency_list: sequence(0.299792458 GHz))\n"
                            "down coor_sys(x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))\n"
@@ -44,6 +46,7 @@ class PtdEdge : public PoTest {
   void TearDown() override {
     core::kal_close_all();
     fs::remove(path_);
+    fs::remove(scratch_);
     PoTest::TearDown();
   }
   // Sets up the object's edges with n PTD points, opens the currents file with
@@ -107,8 +110,58 @@ class PtdEdge : public PoTest {
     cf.last_element = cf.n_elements;
     return current_file_edge(number_of("p"), cf, pts, el) == 0;
   }
-  fs::path path_;
+  // Pass 1 from the currents file into a scratch file (skip: the edge is left
+  // out), then the scratch file made ready for pass 2. Returns pass 1's status.
+  int copy_to_scratch(CurFile& cf, bool skip, bool list) {
+    cf = CurFile{};
+    cf.read_flag = true;
+    cf.check_flag = true;
+    cf.n_freq = 1;
+    cf.n_beams = 1;
+    cf.n_ptd_edges = 1;
+    cf.edge_nos = {1};
+    cf.wave_nos = {2.0 * kPi};
+    EXPECT_EQ(current_file_header(number_of("p"), slot_of("p"), cf), 0) << terminal();
+    scratch_ = fs::temp_directory_path() / ("vexil_ptd_scratch_" + std::to_string(::getpid()));
+    int unit = 0, status = 0;
+    core::kal_open_read_write(scratch_.string(), "unformatted", "UNKNOWN", unit, status);
+    EXPECT_EQ(status, 0);
+    cf.unit_write = unit;
+    cf.write_flag = true;
+    cf.skip_edge = {skip};
+    cf.copied_edges = 0;
+    PtdElementBuffer none;
+    fieldlib::field_type no_record;
+    const int st = po_field(number_of("p"), 1, 1.0, 0, 2.0 * kPi, cf, none, no_record, list);
+    core::kal_close(cf.unit_read);
+    core::kal_flush(unit);
+    core::kal_rewind(unit);
+    cf.unit_read = unit;
+    cf.unit_write = 0;
+    cf.read_flag = true;
+    cf.write_flag = false;
+    cf.version = kVersion93;
+    cf.read_left = -1;
+    return st;
+  }
+  fs::path path_, scratch_;
 };
+
+fieldlib::field_type far_directions() {
+  fieldlib::field_type r;
+  fieldlib::field_type_allocate(r, 4);
+  r.n_points = 4;
+  r.near_far_flag = 2;
+  r.e_h = 3;
+  const double dirs[4][2] = {{0.3, 0.2}, {1.0, 1.7}, {2.2, 3.0}, {0.8, 5.0}};
+  for (int i = 0; i < 4; ++i) {
+    r.points[i] = {std::sin(dirs[i][0]) * std::cos(dirs[i][1]), std::sin(dirs[i][0]) * std::sin(dirs[i][1]),
+                   std::cos(dirs[i][0])};
+  }
+  for (auto& v : r.e) v = {};
+  for (auto& v : r.h) v = {};
+  return r;
+}
 
 TEST_F(PtdEdge, PlaneWaveOnTheRimOfAFlatPlate) {
   const int n = 24;
@@ -193,6 +246,64 @@ TEST_F(PtdEdge, EdgeWithoutPointsWritesOnlyItsHeader) {
 
 TEST_F(PtdEdge, KindWordOtherThanEdgeOrWedgeFails) {
   EXPECT_EQ(run_edge_step(6, "gap"), 1);
+}
+
+TEST_F(PtdEdge, StoredElementsRadiatedInChunksEqualOnePass) {
+  const int n = 24;
+  ASSERT_EQ(run_edge_step(n), 0) << terminal();
+  // All elements at once, straight from the currents file.
+  CurFile rf;
+  scatterers::PtdPoint pts;
+  PtdElem el;
+  ASSERT_TRUE(read_edge(rf, pts, el)) << terminal();
+  core::kal_close(rf.unit_read);
+  PtdElementBuffer all;
+  all.allocate(n);
+  all.count = n;
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = el.at(i, 1);
+    all.set(i - 1, i, el.s0[k], el.s1[k], el.c0[k], el.c1[k], {el.s2[k], el.s3[k]});
+  }
+  auto direct = far_directions();
+  core::LoopErrors errors;
+  ASSERT_EQ(ptd_int(direct, {0.5, -1.0}, "edge", pts, all, 2.0 * kPi, errors), 0);
+  // Copy with the listing, then radiate through a buffer of 7 elements (24 = 7 + 7 + 7 + 3).
+  result();
+  CurFile cf;
+  ASSERT_EQ(copy_to_scratch(cf, false, true), 0) << terminal();
+  EXPECT_EQ(cf.copied_edges, 1);
+  // The result file's lines start with the carriage-control blank.
+  EXPECT_EQ(result(), "    Edge No.     PTD1\n          1        24\n \n");
+  PtdElementBuffer seven;
+  seven.allocate(7);
+  auto chunked = far_directions();
+  ASSERT_EQ(po_field(number_of("p"), 2, {0.5, -1.0}, 0, 2.0 * kPi, cf, seven, chunked, false), 0) << terminal();
+  double scale = 0.0;
+  for (const auto& v : direct.e) {
+    for (const cplx& c : v) scale = std::max(scale, std::abs(c));
+  }
+  ASSERT_GT(scale, 0.0);
+  for (int i = 0; i < 4; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      // 1e-12: the chunks sum the same terms in other groups.
+      EXPECT_LT(std::abs(chunked.e[i][c] - direct.e[i][c]), 1e-12 * scale) << i << c;
+      EXPECT_LT(std::abs(chunked.h[i][c] - direct.h[i][c]), 1e-12 * scale) << i << c;
+    }
+  }
+}
+
+TEST_F(PtdEdge, EdgeLeftOutIsNotCopiedNorRadiated) {
+  ASSERT_EQ(run_edge_step(12), 0) << terminal();
+  CurFile cf;
+  ASSERT_EQ(copy_to_scratch(cf, true, false), 0) << terminal();
+  EXPECT_EQ(cf.copied_edges, 0);
+  PtdElementBuffer buf;
+  buf.allocate(5);
+  auto rec = far_directions();
+  ASSERT_EQ(po_field(number_of("p"), 2, 1.0, 0, 2.0 * kPi, cf, buf, rec, false), 0) << terminal();
+  for (const auto& v : rec.e) {
+    for (const cplx& c : v) EXPECT_EQ(c, cplx(0.0));
+  }
 }
 
 }  // namespace
