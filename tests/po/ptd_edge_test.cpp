@@ -51,7 +51,7 @@ class PtdEdge : public PoTest {
   }
   // Sets up the object's edges with n PTD points, opens the currents file with
   // its header and runs the edge step for the plane wave. Returns ptd's status.
-  int run_edge_step(int n, const std::string& kind = "edge") {
+  int run_edge_step(int n, const std::string& kind = "edge", const std::string& source = "pw") {
     CurrentRecord& c = current("p");
     c.po_data->total_ptd_points = n;
     c.po_data->po_counts = {4, 4};
@@ -62,7 +62,7 @@ class PtdEdge : public PoTest {
     run.slot = slot_of("p");
     run.obj_no = number_of("p");
     run.n_sources = 1;
-    run.sources = {number_of("pw")};
+    run.sources = {number_of(source)};
     run.freq_obj = number_of("lam1");
     run.freq_index = 1;
     run.beam_index = 1;
@@ -242,6 +242,22 @@ TEST_F(PtdEdge, EdgeWithoutPointsWritesOnlyItsHeader) {
   EXPECT_EQ(cf.n_elements, 1);
   // Nothing follows the edge header.
   EXPECT_EQ(cf.read_left, 0);
+}
+
+TEST_F(PtdEdge, EdgeLongerThanTheFieldRecordGrowsItsArrays) {
+  // 12000 points exceed the run's 10000-point field record: points, E and H
+  // all grow, and every point gets its element.
+  const int n = 12000;
+  ASSERT_EQ(run_edge_step(n), 0) << terminal();
+  EXPECT_GE(currents_work().record.capacity, n);
+  EXPECT_GE(static_cast<int>(currents_work().record.e.size()), n);
+  CurFile cf;
+  scatterers::PtdPoint pts;
+  PtdElem el;
+  ASSERT_TRUE(read_edge(cf, pts, el)) << terminal();
+  ASSERT_EQ(cf.n_points, n);
+  EXPECT_NEAR(el.s0[el.at(n, 1)], kPi / 2, 1e-9);
+  EXPECT_NE(std::abs(el.c0[el.at(n, 1)]) + std::abs(el.c1[el.at(n, 1)]), 0.0);
 }
 
 TEST_F(PtdEdge, KindWordOtherThanEdgeOrWedgeFails) {
