@@ -166,6 +166,43 @@ TEST(PtdWedge, TwoFacesOfNTwoAddUpToTheHalfPlane) {
   }
 }
 
+TEST(PtdWedge, BothFacesAreExactWedgeDiffractionMinusPoOfTheLitFace) {
+  // Normal incidence, on the cone, only the face phi = 0 lit (phi0 < (N - 1) pi):
+  // the two face pairs as the radiation loop forms them add up to the exact
+  // wedge coefficient (1/N) sin(pi/N) [1/(cos(pi/N) - cos((phi -+ phi0)/N))]
+  // minus the PO coefficient of the lit face, in the units of the half-plane test.
+  struct Row {
+    double N, phi0, phi;
+  };
+  const Row rows[] = {{1.5, 0.3, 0.5}, {1.5, 0.6, 2.5}, {1.5, 0.3, 3.9}, {1.8, 0.6, 1.2},
+                      {1.8, 0.3, 3.9}, {1.8, 0.6, 5.0}, {1.2, 0.1, 2.0}, {2.0, 0.6, 2.5}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.N << " " << r.phi0 << " " << r.phi);
+    const double s_pi = std::sin(kPi / r.N), c_pi = std::cos(kPi / r.N);
+    const double minus = 1.0 / (c_pi - std::cos((r.phi - r.phi0) / r.N));
+    const double plus = 1.0 / (c_pi - std::cos((r.phi + r.phi0) / r.N));
+    const double den = std::cos(r.phi) + std::cos(r.phi0);
+    const double soft = -(2.0 / r.N) * s_pi * (minus - plus) + 2.0 * std::sin(r.phi0) / den;
+    const double hard = -(2.0 / r.N) * s_pi * (minus + plus) - 2.0 * std::sin(r.phi) / den;
+    auto both = [&](cd i0, cd m0, cd& r1, cd& r2) {
+      cd a1, a2, b1, b2;
+      ptd_eec_wedge(r.N, kPi / 2, r.phi0, kPi / 2, r.phi, -1.0, i0, m0, a1, a2);
+      double phi_b = r.N * kPi - r.phi;
+      if (phi_b < 0) phi_b += kTwoPi;
+      ptd_eec_wedge(r.N, kPi / 2, r.N * kPi - r.phi0, kPi / 2, phi_b, -1.0, i0, m0, b1, b2);
+      r1 = a1 + b1;
+      r2 = a2 + b2;
+    };
+    cd r1, r2;
+    both(1.0, 0.0, r1, r2);
+    // 1e-10: closed forms whose terms partly cancel (the wedge and PO parts
+    // grow near the boundaries of the lit face).
+    EXPECT_LT(rel(r1, soft), 1e-10);
+    both(0.0, 1.0, r1, r2);
+    EXPECT_LT(rel(r2, -hard), 1e-10);
+  }
+}
+
 TEST(PtdWedge, IncidenceAlongTheFaceGivesTheLimitFromTheLitSide) {
   // phi0 = pi alone (not on the shadow boundaries of alpha): the strip
   // expressions are 0/0 there; the pair must be finite and equal the limit
