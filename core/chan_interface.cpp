@@ -8,6 +8,7 @@
 #include <deque>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -15,6 +16,7 @@
 #include <chrono>
 
 #include "core/cps.hpp"
+#include "core/messages.hpp"
 
 namespace vexil::core {
 namespace {
@@ -152,6 +154,8 @@ int chan_init_slave(int, const std::string& address) {
     sock = -1;
     return 3;
   }
+  const int one = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   connected = true;
   broken = false;
   return 0;
@@ -194,11 +198,11 @@ int chan_send(int) {
   if (sock < 0 || broken) {
     status = 1;
   } else {
+    // Count and data in one piece, so the message does not wait on a delayed acknowledgement.
     const std::int32_t count = static_cast<std::int32_t>(send_buffer.size());
-    char head[4];
-    std::memcpy(head, &count, 4);
-    status = send_bytes(head, 4);
-    if (status == 0) status = send_bytes(send_buffer.data(), send_buffer.size());
+    send_buffer.insert(send_buffer.begin(), reinterpret_cast<const char*>(&count),
+                       reinterpret_cast<const char*>(&count) + 4);
+    status = send_bytes(send_buffer.data(), send_buffer.size());
   }
   send_buffer.clear();
   return status;
@@ -297,11 +301,20 @@ int kal_ici_send_receive(std::string& command) {
       if (chan_wait(chan_number, n) != 0) break;
       if (chan_read(chan_number, n, receive_buffer) != 0) break;
     }
-    if (chan_waiting_data && !write_failed) {
+    const bool lost = write_failed;
+    if (lost) {
+      // The answer did not fit: what was buffered is gone, the command failed.
+      send_buffer.clear();
+      chan_waiting_data = false;
+      write_failed = false;
+      kal_lsi_flush();
+      kal_lsi_send("CHAN_WRITE", "FATAL", "The answer is too large for the send buffer");
+    }
+    if (chan_waiting_data) {
       chan_send(chan_number);
     } else {
       send_buffer.clear();
-      append_record(chan_break_flag || write_failed ? "error" : "ok");
+      append_record(chan_break_flag || lost ? "error" : "ok");
       chan_send(chan_number);
     }
     chan_waiting_data = false;

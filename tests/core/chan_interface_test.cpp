@@ -16,6 +16,7 @@
 
 #include "core/answer_sink.hpp"
 #include "core/chan_interface.hpp"
+#include "core/messages.hpp"
 
 namespace vexil::core {
 namespace {
@@ -49,8 +50,8 @@ class Peer {
   void raw(const void* data, size_t n) { ASSERT_EQ(::send(conn_, data, n, MSG_NOSIGNAL), static_cast<ssize_t>(n)); }
   void message(const std::string& body) {
     const std::int32_t n = static_cast<std::int32_t>(body.size());
-    raw(&n, 4);
-    if (!body.empty()) raw(body.data(), body.size());
+    const std::string framed = std::string(reinterpret_cast<const char*>(&n), 4) + body;
+    raw(framed.data(), framed.size());
   }
   // One message from the kernel (empty and ok false after 5 s or a close).
   std::string receive(bool& ok) {
@@ -133,8 +134,8 @@ TEST_F(Channel, CommandExchange) {
   EXPECT_EQ(command, "quit");
 }
 
-// Answer data replaces "ok".
-TEST_F(Channel, AnswerDataReplacesOk) {
+// Answer data replaces "ok"; an answer that cannot be buffered gives "error".
+TEST_F(Channel, AnswerDataReplacesOkAndALostAnswerIsAnError) {
   std::vector<std::string> answers;
   std::thread front_end([this, &answers] {
     if (!peer_.accept()) return;
@@ -154,12 +155,18 @@ TEST_F(Channel, AnswerDataReplacesOk) {
   chan_waiting_data = true;
   ASSERT_EQ(kal_ici_send_receive(command), 0);
   EXPECT_FALSE(chan_waiting_data);
+  // An answer beyond the cap is refused before anything is copied; the
+  // command is answered "error", with a FATAL.
+  char one = 'x';
+  EXPECT_EQ(chan_write(0, &one, static_cast<std::int64_t>(kChanCapacityCap) + 1), 11);
   ASSERT_EQ(kal_ici_send_receive(command), 0);
+  EXPECT_TRUE(kal_lsi_fatal_issued());
+  kal_lsi_fatal_remove();
   front_end.join();
   ASSERT_EQ(answers.size(), 3u);
   EXPECT_EQ(answers[0], data);
-  EXPECT_EQ(answers[1], record("ok"));
-  EXPECT_EQ(answers[2], record("ok"));
+  EXPECT_EQ(answers[1], record("error"));  // the answer that did not fit
+  EXPECT_EQ(answers[2], record("ok"));     // "quit"
 }
 
 TEST_F(Channel, SendBufferDoublesAndResetEmptiesIt) {

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -53,8 +54,8 @@ class FakeFrontEnd {
   void raw(const void* data, size_t n) { ::send(conn_, data, n, MSG_NOSIGNAL); }
   void message(const std::string& body) {
     const std::int32_t n = static_cast<std::int32_t>(body.size());
-    raw(&n, 4);
-    raw(body.data(), body.size());
+    const std::string framed = std::string(reinterpret_cast<const char*>(&n), 4) + body;
+    raw(framed.data(), framed.size());  // count and body in one send
   }
   // The next answer; ok false after 10 s or a close.
   std::vector<char> answer(bool& ok) {
@@ -317,6 +318,52 @@ TEST_F(FrontEnd, DataModeEndsWithAClosedPeer) {
   const RunResult r = child->finish(30);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(log_complete());
+}
+
+// Random requests in data mode (fixed seed, bounded count): every one gets one
+// reply, the kernel stays up, and the object still reads back afterwards.
+TEST_F(FrontEnd, DataModeSurvivesRandomRequests) {
+  folder_.write("model.kob",
+                "rv real_variable (value: 2.5)\ncs coor_sys (origin: struct(x: 1 m, y: 0 m, z: 0 m))\n");
+  auto child = start();
+  ASSERT_TRUE(connect_and_send_folder());
+  fe_.message("files read all " + folder_.file("model.kob"));
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.message("data_mode");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  const char* const verbs[] = {"set_object", "get_object", "update_object", "set_function", "setx_object"};
+  const char* const names[] = {"rv", "cs", "nobody"};
+  const char* const attributes[] = {"value", "origin", "x_axis", "base", "nothing"};
+  for (int i = 0; i < 300; ++i) {
+    std::string m = record(verbs[next() % 5]) + record(names[next() % 3]) +
+                    record(attributes[next() % 5]);
+    const size_t extra = next() % 64;
+    for (size_t k = 0; k < extra; ++k) m += static_cast<char>(next() & 0xff);
+    if (next() % 4 == 0) m.resize(next() % m.size());  // cut anywhere
+    if (m.empty() || m.compare(0, 5, "break") == 0) continue;
+    fe_.message(m);
+    bool ok = false;
+    fe_.answer(ok);
+    ASSERT_TRUE(ok) << "request " << i;
+  }
+  fe_.message(record("get_object") + record("cs") + record("origin"));
+  bool ok = false;
+  const std::vector<char> a = fe_.answer(ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(std::string(a.begin(), a.begin() + 6), "answer");
+  fe_.message("cui_mode");
+  fe_.text_answer();
+  fe_.message("quit");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const RunResult r = child->finish(30);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_NE(r.signal, SIGSEGV);
   EXPECT_TRUE(log_complete());
 }
 
