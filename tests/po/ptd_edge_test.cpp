@@ -17,6 +17,7 @@
 #include "po/ptd_edge_currents.hpp"
 #include "po/ptd_field.hpp"
 #include "po_support.hpp"
+#include "sources/source_interface.hpp"
 
 namespace vexil::po::test {
 namespace {
@@ -51,7 +52,7 @@ class PtdEdge : public PoTest {
   }
   // Sets up the object's edges with n PTD points, opens the currents file with
   // its header and runs the edge step for the plane wave. Returns ptd's status.
-  int run_edge_step(int n, const std::string& kind = "edge", const std::string& source = "pw") {
+  int run_edge_step(int n, const std::string& kind = "edge", std::vector<bool> as_rays = {false}) {
     CurrentRecord& c = current("p");
     c.po_data->total_ptd_points = n;
     c.po_data->po_counts = {4, 4};
@@ -61,8 +62,8 @@ class PtdEdge : public PoTest {
     CurrentsRun run;
     run.slot = slot_of("p");
     run.obj_no = number_of("p");
-    run.n_sources = 1;
-    run.sources = {number_of(source)};
+    run.n_sources = static_cast<int>(as_rays.size());
+    run.sources.assign(as_rays.size(), number_of("pw"));
     run.freq_obj = number_of("lam1");
     run.freq_index = 1;
     run.beam_index = 1;
@@ -70,8 +71,11 @@ class PtdEdge : public PoTest {
     run.current = &c;
     run.po_data = c.po_data.get();
     CurrentsWork& w = currents_work();
-    w.ray_output = {false};
-    w.n_rays = {0};
+    w.ray_output = as_rays;
+    w.n_rays.assign(as_rays.size(), 0);
+    for (std::size_t s = 0; s < as_rays.size(); ++s) {
+      if (as_rays[s]) EXPECT_EQ(sources::get_no_rays(run.sources[s], 1, 1, w.n_rays[s]), 0);
+    }
     if (w.record.capacity < kSizePo) fieldlib::field_type_allocate(w.record, kSizePo, true);
     w.cf = CurFile{};
     CurFile& cf = w.cf;
@@ -258,6 +262,30 @@ TEST_F(PtdEdge, EdgeLongerThanTheFieldRecordGrowsItsArrays) {
   ASSERT_EQ(cf.n_points, n);
   EXPECT_NEAR(el.s0[el.at(n, 1)], kPi / 2, 1e-9);
   EXPECT_NE(std::abs(el.c0[el.at(n, 1)]) + std::abs(el.c1[el.at(n, 1)]), 0.0);
+}
+
+TEST_F(PtdEdge, RaySourceGivesTheElementsOfItsFieldPerRay) {
+  // The plane wave once through its field and once through its one ray: every
+  // point is written as its geometry followed by the field's element set and
+  // the ray's, and the two agree (the ray runs along the power flow).
+  const int n = 10;
+  ASSERT_EQ(run_edge_step(n, "edge", {false, true}), 0) << terminal();
+  CurFile cf;
+  scatterers::PtdPoint pts;
+  PtdElem el;
+  ASSERT_TRUE(read_edge(cf, pts, el)) << terminal();
+  ASSERT_EQ(cf.n_points, n);
+  ASSERT_EQ(cf.n_elements, 2);
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t f = el.at(i, 1), r = el.at(i, 2);
+    // 1e-12: the same field reached through two routes.
+    EXPECT_NEAR(el.s0[r], el.s0[f], 1e-12) << i;
+    EXPECT_NEAR(el.s1[r], el.s1[f], 1e-12) << i;
+    EXPECT_EQ(el.s2[r], el.s2[f]) << i;
+    EXPECT_EQ(el.s3[r], el.s3[f]) << i;
+    EXPECT_LT(std::abs(el.c0[r] - el.c0[f]), 1e-12 * (std::abs(el.c0[f]) + std::abs(el.c1[f]))) << i;
+    EXPECT_LT(std::abs(el.c1[r] - el.c1[f]), 1e-12 * (std::abs(el.c0[f]) + std::abs(el.c1[f]))) << i;
+  }
 }
 
 TEST_F(PtdEdge, KindWordOtherThanEdgeOrWedgeFails) {
