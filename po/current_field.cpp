@@ -22,6 +22,7 @@
 #include "po/current.hpp"
 #include "po/current_file.hpp"
 #include "po/po_object.hpp"
+#include "po/ptd_field.hpp"
 #include "sources/source.hpp"
 
 namespace vexil::po {
@@ -42,6 +43,7 @@ struct FieldState {
   int last_obj = 0, last_freq = 0, last_beam = 0;
   int copies = 0;
   double ak = 0.0;  // wave number of the copied frequency
+  PtdElementBuffer ptd_buffer;  // PTD elements radiated per chunk
 };
 FieldState st;
 
@@ -142,7 +144,6 @@ int copy_phase(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& 
     return fail(obj_no, "Not able to obtain header information from file");
   }
   const int n_faces = cf.n_po_faces, n_edges = cf.n_ptd_edges, n_gaps = cf.n_ptd_gaps;
-  const int n_ptd = n_edges + n_gaps;
   src.n_beams = cf.n_beams;
   auto close_file = [&]() {
     core::kal_close(cf.unit_read);
@@ -219,9 +220,13 @@ int copy_phase(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& 
       }
       cf.write_flag = wanted;
       cf.no_normals = false;
-      if (n_ptd > 0) {
+      if (n_edges > 0 && po_field(obj_no, 1, {1.0, 0.0}, src.coor_sys, ak, cf, st.ptd_buffer, st.cur_data, listing) != 0) {
         close_file();
-        return fail(obj_no, "Radiation of PTD edge currents is not available in this build");
+        return fail(obj_no, "Not able to obtain surface currents");
+      }
+      if (n_gaps > 0) {
+        close_file();
+        return fail(obj_no, "Radiation of PTD gap currents is not available in this build");
       }
       if (wanted) {
         close_file();
@@ -233,7 +238,10 @@ int copy_phase(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& 
   return fail(obj_no, "Beam not found");
 }
 
-int integration_phase(int obj_no, const core::Frame* frame, double ak, std::complex<double> factor,
+int face_field(int obj_no, const core::Frame* frame, double ak, std::complex<double> factor,
+               fieldlib::field_type& record);
+
+int integration_phase(int obj_no, const core::Frame* frame, int coor_sys, double ak, std::complex<double> factor,
                       fieldlib::field_type& record) {
   CurFile& cf = st.cf;
   core::kal_flush(st.u_sc);
@@ -244,6 +252,14 @@ int integration_phase(int obj_no, const core::Frame* frame, double ak, std::comp
   cf.unit_write = 0;
   cf.version = kVersion93;
   cf.read_left = -1;
+  if (face_field(obj_no, frame, ak, factor, record) != 0) return 1;
+  // The edge blocks follow the faces in the copy; copied_edges is kept from the copy.
+  return po_field(obj_no, 2, factor, coor_sys, ak, cf, st.ptd_buffer, record, false);
+}
+
+int face_field(int obj_no, const core::Frame* frame, double ak, std::complex<double> factor,
+               fieldlib::field_type& record) {
+  CurFile& cf = st.cf;
   const int n_faces = cf.copied_faces;
   if (n_faces <= 0) return 0;
   BlockTimerGuard po_block(1, 1, 1, "PO on faces");
@@ -283,6 +299,7 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
   if (src == nullptr || cur == nullptr) return fail(obj_no, "Illegal class as input.");
   if (!st.initialised) {
     fieldlib::field_type_allocate(st.cur_data, kSizeCur, true);
+    st.ptd_buffer.allocate(kSizeCur);
     st.cur_data.e.clear();
     st.cur_data.e_h = 1;
     st.initialised = true;
@@ -309,7 +326,7 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
     st.last_freq = freq_index;
     st.last_beam = beam_index;
   }
-  return integration_phase(obj_no, global ? nullptr : &frame, st.ak, factor, record);
+  return integration_phase(obj_no, global ? nullptr : &frame, src->coor_sys, st.ak, factor, record);
 }
 
 int current_field_copies() { return st.copies; }

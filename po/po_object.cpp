@@ -11,6 +11,7 @@
 #include "basic/coor_sys.hpp"
 #include "basic/wavelength_queries.hpp"
 #include "core/file_units.hpp"
+#include "core/machine.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/tasks.hpp"
 #include "core/temp_files.hpp"
@@ -18,6 +19,7 @@
 #include "po/block_timer_guard.hpp"
 #include "po/current_file.hpp"
 #include "po/get_currents_run.hpp"
+#include "po/ptd_edge_currents.hpp"
 #include "scatterers/reflector_limits.hpp"
 #include "sources/source_interface.hpp"
 #include "core/cps.hpp"
@@ -327,13 +329,6 @@ int run_body(CurrentsRun& run, bool& file_open) {
   cf.n_po_faces = po_method ? cur.face_count : 0;
   cf.n_ptd_edges = ptd_method && (cur.ptd_part == 0 || cur.ptd_part == 1) ? data.n_ptd_edges : 0;
   cf.n_ptd_gaps = ptd_method && (cur.ptd_part == 0 || cur.ptd_part == 2) ? data.n_ptd_gaps : 0;
-  // PTD edge currents are computed by the edge-current step, which this build lacks.
-  int cf_ptd_max = 0;
-  for (int e = 0; e < cf.n_ptd_edges && e < static_cast<int>(data.ptd_counts.size()); ++e) {
-    cf_ptd_max = std::max(cf_ptd_max, data.ptd_counts[static_cast<std::size_t>(e)]);
-  }
-  if (cf_ptd_max >= 1) return run_fatal(obj_no, "PTD edge currents are not available in this build");
-  cf.n_ptd_edges = 0;  // edges without points get no blocks
   // The header goes to the partial file; the object keeps its target name.
   const std::string target = core::trim(cur.currents_file);
   cur.currents_file = partial_name(target);
@@ -369,6 +364,10 @@ int run_body(CurrentsRun& run, bool& file_open) {
         BlockTimerGuard faces_block(1, 1, 1, "PO faces");
         run.grid_kind = class4 == "po_general" ? "general" : "face";
         if (po_surface_currents(run) != 0) return run_fatal(obj_no, "Error in subroutine. Not able to get currents");
+      }
+      if (ptd_method && cf.n_ptd_edges >= 1 && core::this_cpu == 0) {
+        run.ptd_kind = "edge";
+        if (ptd(run) != 0) return run_fatal(obj_no, "Error in subroutine. Not able to get currents");
       }
     }
   }

@@ -22,6 +22,7 @@
 #include "po/po_currents_loops.hpp"
 #include "po/po_object.hpp"
 #include "po_support.hpp"
+#include "scatterers/scatterer_geometry.hpp"
 #include "sources/source_interface.hpp"
 
 namespace vexil::po::test {
@@ -346,13 +347,62 @@ TEST_F(GetCurrents, SetUpOfFacesAndEdges) {
   EXPECT_THAT(terminal(), HasSubstr(" PTD requested for edge    3 but the scatterer has only a single edge."));
 }
 
-TEST_F(GetCurrents, PtdPointsAreRefusedUntilTheEdgeStepExists) {
+TEST_F(GetCurrents, PoPlusPtdRunWritesEdgeBlocksAfterTheFaces) {
   current("p").method = kMethodPoPlusPtd;
   current("p").po_data->total_ptd_points = 20;
   current("p").po_data->po_counts = {4, 4};
   ASSERT_EQ(current_init(number_of("p")), 0);
-  EXPECT_EQ(run("p", {"pw"}), 1);
-  EXPECT_THAT(terminal(), HasSubstr("PTD edge currents are not available in this build"));
+  ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+  // The face block first, then the rim's edge block with its 20 points, each
+  // point on the rim circle of radius 1 m in the plate's plane z = 0.
+  CurFile cf;
+  cf.read_flag = true;
+  cf.check_flag = true;
+  cf.n_freq = 1;
+  cf.wave_nos = {kTwoPi};
+  cf.n_beams = 1;
+  cf.n_po_faces = 1;
+  cf.face_nos = {1};
+  cf.n_ptd_edges = 1;
+  cf.edge_nos = {1};
+  ASSERT_EQ(current_file_header(number_of("p"), slot_of("p"), cf), 0) << terminal();
+  EXPECT_EQ(cf.n_po_faces, 1);
+  ASSERT_EQ(cf.n_ptd_edges, 1);
+  fieldlib::field_type rec;
+  fieldlib::field_type_allocate(rec, kSizePo, true);
+  cf.block_mode = 1;
+  ASSERT_EQ(current_file_surf(number_of("p"), cf, rec), 0) << terminal();
+  cf.block_mode = 2;
+  for (std::int64_t part = 0; part < cf.n_partitions; ++part) {
+    ASSERT_EQ(current_file_surf(number_of("p"), cf, rec), 0) << terminal();
+  }
+  scatterers::PtdPoint pts;
+  pts.allocate(1);
+  PtdElem el;
+  el.allocate(1, 1);
+  cf.block_mode = 1;
+  ASSERT_EQ(current_file_edge(number_of("p"), cf, pts, el), 0) << terminal();
+  ASSERT_EQ(cf.n_points, 20);
+  ASSERT_GE(cf.n_elements, 1);
+  pts.allocate(cf.n_points);
+  pts.n = cf.n_points;
+  el.allocate(cf.n_points, cf.n_elements);
+  cf.block_mode = 23;
+  cf.first = 1;
+  cf.last = cf.n_points;
+  cf.first_element = 1;
+  cf.last_element = cf.n_elements;
+  ASSERT_EQ(current_file_edge(number_of("p"), cf, pts, el), 0) << terminal();
+  for (int q = 0; q < cf.n_points; ++q) {
+    const auto& r = pts.position[static_cast<std::size_t>(q)];
+    EXPECT_NEAR(std::hypot(r[0], r[1]), 1.0, 1e-9) << q;  // rim radius; rounding only
+    EXPECT_NEAR(r[2], 0.0, 1e-9) << q;
+    // Normal incidence on the plate: the local incidence angle beta0 is 90 deg
+    // and the wave hits the lit face; the stored currents are finite.
+    const std::size_t at = el.at(q + 1, 1);
+    EXPECT_NEAR(el.s0[at], kTwoPi / 4.0, 1e-9) << q;
+    EXPECT_TRUE(std::isfinite(std::abs(el.c0[at])) && std::isfinite(std::abs(el.c1[at]))) << q;
+  }
 }
 
 TEST_F(GetCurrents, SourceChecks) {
