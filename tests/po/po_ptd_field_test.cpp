@@ -1,0 +1,181 @@
+// PO and PTD together on a flat disc under a normally incident plane wave: the
+// field of a "po_plus_ptd" object is the PO field plus the rim's PTD field,
+// the rim's field is finite everywhere (the axis and the plate's plane
+// included) and mirror symmetric like the disc, it changes the main beam
+// little and fills the nulls of the PO pattern, and a run on one thread and on
+// all threads writes the same file and radiates the same field.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "core/file_units.hpp"
+#include "core/tasks.hpp"
+#include "po/current_field.hpp"
+#include "po/get_currents_run.hpp"
+#include "po/ptd_edge_currents.hpp"
+#include "po/ptd_field.hpp"
+#include "po_support.hpp"
+#include "sources/source_interface.hpp"
+
+namespace vexil::po::test {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kDeg = 0.017453292519943295;
+
+class PoPtdField : public PoTest {
+ protected:
+  void SetUp() override {
+    PoTest::SetUp();
+    ptd_reset();
+    po_field_reset();
+    ASSERT_EQ(load_objects(std::string(kModel) +
+                           "lam1 frequency(frequency_list: sequence(0.299792458 GHz))\n"
+                           "down coor_sys(x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))\n"
+                           "flat paraboloid(focal_length: 1e12 m)\n"
+                           "plate reflector(coor_sys: ref(cs), surface: ref(flat), rim: ref(circle))\n"
+                           "pw plane_wave(frequency: ref(lam1), coor_sys: ref(down), aperture_radius: 1 m)\n"
+                           "po po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(plate), method: po)\n"
+                           "ptd po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(plate), method: ptd)\n"
+                           "both po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(plate), "
+                           "method: po_plus_ptd)\n"),
+              0)
+        << terminal();
+    for (const char* name : {"po", "ptd", "both"}) {
+      const fs::path file = fs::temp_directory_path() / ("vexil_poptd_" + std::string(name) + std::to_string(::getpid()));
+      files_.push_back(file);
+      current(name).currents_file = file.string();
+      current(name).po_data->po_counts = {40, 60};
+      current(name).po_data->total_ptd_points = 240;  // 38 points per wavelength of rim
+    }
+  }
+  void TearDown() override {
+    core::kal_close_all();
+    for (const auto& f : files_) fs::remove(f);
+    PoTest::TearDown();
+  }
+  int compute(const std::string& po) {
+    const std::vector<int> src{number_of("pw")};
+    return current_get_currents(number_of(po), 1, src);
+  }
+  // Far-field directions at the angles theta (degrees) from the normal in the
+  // plane of azimuth phi (degrees).
+  static fieldlib::field_type cut(const std::vector<double>& theta, double phi) {
+    fieldlib::field_type r;
+    fieldlib::field_type_allocate(r, static_cast<int>(theta.size()));
+    r.n_points = static_cast<int>(theta.size());
+    r.near_far_flag = 2;
+    r.e_h = 3;
+    for (std::size_t i = 0; i < theta.size(); ++i) {
+      const double t = theta[i] * kDeg, p = phi * kDeg;
+      r.points[i] = {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
+    }
+    return r;
+  }
+  int field_of(const std::string& po, fieldlib::field_type& r) {
+    return sources::field(number_of(po), number_of("lam1"), 1, 1, {1, 0}, r);
+  }
+  static double mag(const fieldlib::field_type& r, std::size_t i) {
+    return std::sqrt(std::norm(r.e[i][0]) + std::norm(r.e[i][1]) + std::norm(r.e[i][2]));
+  }
+  std::vector<fs::path> files_;
+};
+
+TEST_F(PoPtdField, PoPlusPtdIsPoAndTheRimFieldTogether) {
+  for (const char* name : {"po", "ptd", "both"}) ASSERT_EQ(compute(name), 0) << name << terminal();
+  core::task_increment();
+  const std::vector<double> theta{0, 10, 25, 37.6, 50, 70, 89.9, 90, 120, 180};
+  for (double phi : {0.0, 90.0, 45.0}) {
+    auto po = cut(theta, phi), ptd = cut(theta, phi), both = cut(theta, phi);
+    ASSERT_EQ(field_of("po", po), 0) << terminal();
+    ASSERT_EQ(field_of("ptd", ptd), 0) << terminal();
+    ASSERT_EQ(field_of("both", both), 0) << terminal();
+    for (std::size_t i = 0; i < theta.size(); ++i) {
+      // The rim's field is finite on the axis (the rim's caustic) and in the
+      // plate's plane, and present.
+      ASSERT_TRUE(std::isfinite(mag(ptd, i))) << theta[i] << " " << phi;
+      EXPECT_GT(mag(ptd, i), 0.0) << theta[i] << " " << phi;
+      // Same currents, summed in one record: rounding of the sums only.
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_LE(std::abs(both.e[i][c] - po.e[i][c] - ptd.e[i][c]), 1e-9 * (mag(po, i) + mag(ptd, i)))
+            << theta[i] << " " << phi << " " << c;
+      }
+    }
+  }
+}
+
+TEST_F(PoPtdField, RimFieldIsMirrorSymmetricLikeTheDisc) {
+  ASSERT_EQ(compute("ptd"), 0) << terminal();
+  core::task_increment();
+  // The disc and the x-polarised wave are symmetric under x -> -x and y -> -y,
+  // so the field strength is the same at azimuths phi and 180 - phi, -phi.
+  // The rim points are spaced evenly from azimuth 0, a set mirrored onto itself
+  // by both planes; the tolerance is the rounding of the sums over 240 points.
+  const std::vector<double> theta{5, 20, 40, 60, 80, 100, 150};
+  for (double phi : {0.0, 30.0, 90.0}) {
+    auto a = cut(theta, phi), b = cut(theta, 180.0 - phi), c = cut(theta, -phi);
+    ASSERT_EQ(field_of("ptd", a), 0) << terminal();
+    ASSERT_EQ(field_of("ptd", b), 0) << terminal();
+    ASSERT_EQ(field_of("ptd", c), 0) << terminal();
+    for (std::size_t i = 0; i < theta.size(); ++i) {
+      EXPECT_NEAR(mag(b, i) / mag(a, i), 1.0, 1e-9) << theta[i] << " " << phi;
+      EXPECT_NEAR(mag(c, i) / mag(a, i), 1.0, 1e-9) << theta[i] << " " << phi;
+    }
+  }
+}
+
+TEST_F(PoPtdField, RimChangesTheMainBeamLittleAndFillsThePoNull) {
+  ASSERT_EQ(compute("po"), 0) << terminal();
+  ASSERT_EQ(compute("ptd"), 0) << terminal();
+  core::task_increment();
+  // PO of the disc at normal incidence: |E| = k a^2 |2 J1(u)/u| cos(theta) in the
+  // plane of the H field (phi = 90), u = k a sin(theta); its first null is at
+  // u = 3.8317 (theta = 37.57 deg for k a = 2 pi).
+  const double null = std::asin(3.8317059702075125 / (2.0 * M_PI)) / kDeg;
+  auto po = cut({0.0, null}, 90.0), ptd = cut({0.0, null}, 90.0);
+  ASSERT_EQ(field_of("po", po), 0) << terminal();
+  ASSERT_EQ(field_of("ptd", ptd), 0) << terminal();
+  const double k = 2.0 * M_PI;
+  // On the axis: PO's main beam k a^2 (the grid's rim quadrature to 1e-3). There
+  // the rim adds nothing: at normal incidence and back along the normal the
+  // fringe coefficients of the two polarisations are equal and opposite, and a
+  // rim point's share goes with sin^2 and cos^2 of its azimuth, so they cancel
+  // around the rim (PO's specular value of the disc stands); bound: rounding.
+  EXPECT_NEAR(mag(po, 0) / k, 1.0, 1e-3);
+  EXPECT_LT(mag(ptd, 0) / mag(po, 0), 1e-9);
+  // At PO's null the PO field is nearly gone (the grid's error, well below 1 %
+  // of the main beam) and the rim's field dominates the pattern there.
+  EXPECT_LT(mag(po, 1) / mag(po, 0), 0.01);
+  EXPECT_GT(mag(ptd, 1), 3.0 * mag(po, 1));
+}
+
+TEST_F(PoPtdField, OneThreadAndAllThreadsGiveTheSameFileAndField) {
+  std::vector<double> theta;
+  for (int i = 0; i <= 180; ++i) theta.push_back(i);
+  const int all = omp_get_max_threads();
+  auto bytes = [&]() {
+    std::ifstream in(files_[2], std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  omp_set_num_threads(1);
+  ASSERT_EQ(compute("both"), 0) << terminal();
+  const std::string one_file = bytes();
+  auto one = cut(theta, 30.0);
+  ASSERT_EQ(field_of("both", one), 0) << terminal();
+  omp_set_num_threads(std::max(all, 4));
+  ASSERT_EQ(compute("both"), 0) << terminal();
+  const std::string many_file = bytes();
+  auto many = cut(theta, 30.0);
+  const int status = field_of("both", many);
+  omp_set_num_threads(all);
+  ASSERT_EQ(status, 0) << terminal();
+  EXPECT_TRUE(one_file == many_file);
+  EXPECT_EQ(one.e, many.e);
+  EXPECT_EQ(one.h, many.h);
+}
+
+}  // namespace
+}  // namespace vexil::po::test
