@@ -327,5 +327,29 @@ TEST_F(ConvergenceRun, RefusalsAndTestLists) {
   }
 }
 
+TEST_F(ConvergenceRun, OtherScattererAloneIsTheTestListAndMayNotConverge) {
+  // A run with two scatterers and no cut or grid: the test list is the other
+  // reflector alone (one test set: the short table). Its points lie on the
+  // radiating dish itself (both share the vertex), so the count hits its limit.
+  conv_reset();
+  PoTest::TearDown();
+  PoTest::SetUp();
+  const std::string dish(kDish);
+  ASSERT_EQ(load_objects(std::string(kModel) + dish.substr(0, dish.find("cut spherical_cut"))), 0) << terminal();
+  terminal();
+  result();
+  ASSERT_EQ(run_command("p20 get_currents (source: sequence(ref(feed)))"), 0) << terminal();
+  const std::string out = result();
+  EXPECT_THAT(out, HasSubstr("\n PO convergence\n  Test-grid  Ref-grid       P_max   P_level  Accuracy\n"));
+  EXPECT_THAT(out, Not(HasSubstr("Freq  Beam  Grid")));
+  EXPECT_THAT(out, HasSubstr("  PO1 =  660  PO2 =   10  Face =    1, Grid limit reached (acc: "));
+  const std::string screen = terminal();
+  EXPECT_THAT(screen, HasSubstr(" WARNING: Message from object p20:\n"
+                                " The integration does not converge within the allowed integration grid limit.\n"
+                                " See the output-file for details.\n"));
+  EXPECT_THAT(screen, HasSubstr(" Calculating currents."));
+  EXPECT_EQ(current("p20").po_data->po_counts, (std::vector<int>{0, 0}));
+}
+
 }  // namespace
 }  // namespace vexil::po::test
