@@ -272,6 +272,34 @@ TEST_F(GridPattern, RotatedTargetSeesThePatternAtTheTurnedDirections) {
   EXPECT_THAT(terminal(), HasSubstr("Error in PATTERN_GRID"));
 }
 
+TEST_F(GridPattern, OriginShiftTakesThePhaseOfTheFrequency) {
+  // The pattern's system lies 1 cm up the z axis of the target's, axes alike:
+  // the components keep their magnitudes and gain the phase k d.o of the shift.
+  ASSERT_EQ(load_objects("up coor_sys (origin: struct(x: 0 m, y: 0 m, z: 0.01 m))\n"
+                         "pat spherical_grid (coor_sys: ref(up), grid_type: theta_phi, x_range: struct(start: 0, end: "
+                         "350, np: 36), y_range: struct(start: 0, end: 90, np: 10), file_name: \"" + path("pat") + "\")"),
+            0)
+      << terminal();
+  write("pat", stored_text(1, 3, 7, 0, 0, 350, 90, 36, 10, [](double x, double y, int) { return turning(x, y); }));
+  grid("tgt", "start: 0, end: 340, np: 35", "start: 0, end: 90, np: 10", ", grid_type: theta_phi");
+  // Without a frequency there is no wave number for the phase: refused.
+  EXPECT_EQ(run("tgt", "pat", C(1, 0), "get"), 1);
+  EXPECT_THAT(terminal(), HasSubstr("Error in PATTERN_GRID"));
+  rec("tgt").last_freq_obj = number_of("f1");
+  ASSERT_EQ(run("tgt", "pat", C(1, 0), "get"), 0) << terminal();
+  const double k = 2 * M_PI * 10e9 / 299792458.0;
+  const GridText v = values("tgt");
+  for (int r = 0; r < 10; ++r) {
+    for (int c = 0; c < 35; ++c) {
+      const C shift = std::polar(1.0, k * 0.01 * std::cos(10 * r * kDeg));
+      const Pair q = turning(10 * c, 10 * r), p = v.sets[0].rows[r].v[c];
+      // Tolerance: 10-digit values of magnitude about 1.
+      EXPECT_NEAR(std::abs(p[0] - q[0] * shift), 0, 1e-9) << r << " " << c;
+      EXPECT_NEAR(std::abs(p[1] - q[1] * shift), 0, 1e-9) << r << " " << c;
+    }
+  }
+}
+
 TEST_F(GridPattern, ReaderLayoutsAndLookups) {
   auto lin = [](double x, double y, int s) { return Pair{C(1 + x + 2 * y + s, 0.5), C(y, -x)}; };
   grid("pat", "start: -0.5, end: 0.5, np: 5", "start: -0.5, end: 0.5, np: 5");
