@@ -202,36 +202,25 @@ int cut_file_copy(int obj_no, const std::string& file_name, const std::string& f
     int rc = core::kal_read_bytes(in, head.data(), kTextWidth);
     if (rc == -1) return end_of_file();
     if (rc != 0 || core::kal_write_bytes(out, head.data(), kTextWidth) != 0) return error();
-    std::int32_t n = 0, ints[3] = {0, 0, 0};
-    if (dbl) {
-      double start = 0, step = 0, angle = 0;
-      rc = get(in, start) | get(in, step) | get(in, n) | get(in, angle) | get(in, ints[0]) | get(in, ints[1]) |
-           get(in, ints[2]);
-      if (rc == -1) return end_of_file();
-      if (rc != 0 || n != n_points) return error();
+    // The header numbers and the values of one binary cut, in the file's own real width.
+    auto copy_binary = [&](auto start, auto& buffer) {
+      decltype(start) step = 0, angle = 0;
+      std::int32_t n = 0, ints[3] = {0, 0, 0};
+      int status = get(in, start) | get(in, step) | get(in, n) | get(in, angle) | get(in, ints[0]) |
+                   get(in, ints[1]) | get(in, ints[2]);
+      if (status == -1) return end_of_file();
+      if (status != 0 || n != n_points) return error();
       if (put(out, start) || put(out, step) || put(out, n) || put(out, angle) || put(out, ints[0]) ||
           put(out, ints[1]) || put(out, ints[2])) {
         return error();
       }
-      cd.assign(values, {});
-      rc = core::kal_read_bytes(in, cd.data(), values * sizeof(cd[0]));
-      if (rc == -1) return end_of_file();
-      if (rc != 0 || core::kal_write_bytes(out, cd.data(), values * sizeof(cd[0])) != 0) return error();
-    } else {
-      float start = 0, step = 0, angle = 0;
-      rc = get(in, start) | get(in, step) | get(in, n) | get(in, angle) | get(in, ints[0]) | get(in, ints[1]) |
-           get(in, ints[2]);
-      if (rc == -1) return end_of_file();
-      if (rc != 0 || n != n_points) return error();
-      if (put(out, start) || put(out, step) || put(out, n) || put(out, angle) || put(out, ints[0]) ||
-          put(out, ints[1]) || put(out, ints[2])) {
-        return error();
-      }
-      cs.assign(values, {});
-      rc = core::kal_read_bytes(in, cs.data(), values * sizeof(cs[0]));
-      if (rc == -1) return end_of_file();
-      if (rc != 0 || core::kal_write_bytes(out, cs.data(), values * sizeof(cs[0])) != 0) return error();
-    }
+      buffer.assign(values, {});
+      status = core::kal_read_bytes(in, buffer.data(), values * sizeof(buffer[0]));
+      if (status == -1) return end_of_file();
+      if (status != 0 || core::kal_write_bytes(out, buffer.data(), values * sizeof(buffer[0])) != 0) return error();
+      return 0;
+    };
+    if ((dbl ? copy_binary(0.0, cd) : copy_binary(0.0f, cs)) != 0) return 1;
   }
   core::kal_rewind(out);
   core::kal_close(in);

@@ -15,6 +15,7 @@
 #include "objman/obj_refs.hpp"
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
+#include "po/current_field.hpp"
 #include "po/po_object.hpp"
 #include "scatterers/scatterer.hpp"
 
@@ -114,6 +115,7 @@ void current_reset_records() {
   ray_new_currents = false;
   if (composite.built) objio::object_delete(composite.tree);
   composite = CompositeCommand{};
+  current_field_reset();
 }
 
 int current_message(int obj_no, const std::string& name, const std::string& cls,
@@ -293,7 +295,7 @@ sources::CurrentKindRoutines current_kind_routines() {
   r.del = &current_del;
   r.set = &current_set;
   r.message = &current_message;
-  r.field = nullptr;  // the field of stored currents joins with the radiation integral
+  r.field = &current_field;
   return r;
 }
 

@@ -427,5 +427,80 @@ TEST_F(GetCurrents, SpillOverOfAFocusFedParaboloidAgainstTheFeedPattern) {
   EXPECT_THAT(out, HasSubstr(" Spill-over: "));
 }
 
+
+TEST_F(GetCurrents, OnAxisFieldOfAFocusFedParaboloidAgainstTheApertureEfficiency) {
+  // D = 20 wavelengths at 10 GHz (0.6 m), f/D = 0.5, the feed at the focus with
+  // -12 dB at the rim angle theta0. On axis |E|^2 = (pi D / lambda)^2
+  // cot^2(theta0 / 2) |int_0^theta0 sqrt(G_f) tan(theta / 2) dtheta|^2, G_f the
+  // feed's directivity in the plane of its polarisation, found here by
+  // quadrature of its own far field.
+  const double lambda = 299792458.0 / 1e10, D = 20 * lambda, f = 0.5 * D;
+  const double theta0 = 2.0 * std::atan(D / (4.0 * f));
+  ASSERT_EQ(load_objects("feed_cs coor_sys(origin: struct(x: 0 m, y: 0 m, z: " + std::to_string(f) + " m), "
+                         "x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))\n"
+                         "dish20 paraboloid(focal_length: " + std::to_string(f) + " m)\n"
+                         "rim20 elliptical_rim(half_axis: struct(x: " + std::to_string(D / 2) + " m, y: " +
+                         std::to_string(D / 2) + " m))\n"
+                         "refl20 reflector(coor_sys: ref(cs), surface: ref(dish20), rim: ref(rim20))\n"
+                         "feed simple_tapered_pattern(frequency: ref(f10), coor_sys: ref(feed_cs), "
+                         "taper_angle: " + std::to_string(theta0 * 180.0 / 3.141592653589793) + ", taper: sequence(-12, -12))\n"
+                         "pa po_single_face_scatterer(frequency: ref(f10), scatterer: ref(refl20), method: po)\n"),
+            0)
+      << terminal();
+  current("pa").currents_file = path_.string();
+  current("pa").po_data->po_counts = {60, 120};
+  ASSERT_EQ(run("pa", {"feed"}), 0) << terminal();
+  fieldlib::field_type r;
+  fieldlib::field_type_allocate(r, 1);
+  r.n_points = 1;
+  r.near_far_flag = 2;
+  r.e_h = 3;
+  r.points[0] = {0, 0, 1};
+  ASSERT_EQ(sources::field(number_of("pa"), number_of("f10"), 1, 1, {1, 0}, r), 0) << terminal();
+  const double e2 = std::norm(r.e[0][0]) + std::norm(r.e[0][1]) + std::norm(r.e[0][2]);
+  // The feed's far field about its axis (-z): total power by the midpoint rule,
+  // the pattern in the plane phi = 0 and phi = 90 averaged (rotationally
+  // symmetric taper: both planes alike).
+  const int n_theta = 2000, n_phi = 32;
+  fieldlib::field_type ff;
+  fieldlib::field_type_allocate(ff, n_theta * n_phi);
+  ff.n_points = n_theta * n_phi;
+  ff.near_far_flag = 2;
+  ff.e_h = 1;
+  const double dt = 3.141592653589793 / n_theta;
+  for (int i = 0; i < n_theta; ++i) {
+    const double t = (i + 0.5) * dt;
+    for (int j = 0; j < n_phi; ++j) {
+      const double ph = kTwoPi * j / n_phi;
+      ff.points[i * n_phi + j] = {std::sin(t) * std::cos(ph), std::sin(t) * std::sin(ph), -std::cos(t)};
+    }
+  }
+  ASSERT_EQ(sources::field(number_of("feed"), number_of("f10"), 1, 1, {1, 0}, ff), 0);
+  double total = 0.0;
+  std::vector<double> g(n_theta, 0.0);
+  for (int i = 0; i < n_theta; ++i) {
+    const double t = (i + 0.5) * dt;
+    double ring = 0.0;
+    for (int j = 0; j < n_phi; ++j) {
+      const auto& e = ff.e[i * n_phi + j];
+      ring += std::norm(e[0]) + std::norm(e[1]) + std::norm(e[2]);
+    }
+    g[i] = ring / n_phi;  // average over phi of |E|^2
+    total += ring * std::sin(t) * dt * kTwoPi / n_phi;
+  }
+  double integral = 0.0;
+  for (int i = 0; i < n_theta; ++i) {
+    const double t = (i + 0.5) * dt;
+    if (t > theta0) break;
+    integral += std::sqrt(4.0 * 3.141592653589793 * g[i] / total) * std::tan(t / 2) * dt;
+  }
+  const double cot = 1.0 / std::tan(theta0 / 2);
+  const double expected = std::pow(3.141592653589793 * D / lambda, 2) * cot * cot * integral * integral;
+  // The far-field value is the coefficient of exp(-jkD)/(kD): |E|^2 is the gain
+  // up to the normalisation of the feed's power, 4 pi / total.
+  const double gain = e2 * 4.0 * 3.141592653589793 / total;
+  EXPECT_NEAR(10 * std::log10(gain / expected), 0.0, 0.05) << gain << " " << expected;
+}
+
 }  // namespace
 }  // namespace vexil::po::test

@@ -76,5 +76,28 @@ TEST_F(PoRun, CompositeCurrentsOfAFocusFedParaboloid) {
   }
 }
 
+TEST_F(PoRun, CutOfAPoObjectReadsItsStoredCurrents) {
+  // The whole road: currents (none yet without grid counts), then a cut with the
+  // PO object as its source, which reads the currents file back.
+  folder_.write("po.kob", read_file(data_ / "po_currents.kob") +
+                              "pattern spherical_cut (coor_sys: ref(global), theta_range: struct(start: -10, "
+                              "end: 10, np: 5), phi_range: struct(start: 0, end: 90, np: 2), polarisation: linear)\n");
+  folder_.write("run.cmf", "files read all po.kob\n"
+                           "command object po_main get_composite_currents (source: sequence(ref(feed)))\n"
+                           "command object pattern get_field (source: sequence(ref(po_main)))\nquit\n");
+  const RunResult r = run_vexil({"run.cmf"}, folder_.path());
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+  const std::string out = folder_.read("vexil.out");
+  EXPECT_TRUE(contains(out, " Control values found in the file:\n")) << out;
+  EXPECT_TRUE(contains(out, "   No. of frequencies: 1\n")) << out;
+  EXPECT_TRUE(contains(out, " Frequency number  1 :  10.000 GHz\n")) << out;
+  EXPECT_TRUE(contains(out, "   Face No.      PO1       PO2     Partitions\n")) << out;
+  const std::string cut = folder_.read("pattern.cut");
+  EXPECT_TRUE(contains(cut, "Field data in cuts")) << cut;
+  EXPECT_FALSE(contains(cut, "NaN")) << cut;
+}
+
 }  // namespace
 }  // namespace vexil::runtest

@@ -1,0 +1,66 @@
+// Cost of the radiation integral of stored surface currents: one partition of
+// 10^4 samples radiated to 10^4 far-field directions and to 10^4 near-field
+// points, on one thread and on all threads (sample-point pairs per second).
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <cmath>
+#include <random>
+
+#include "po/cur_int.hpp"
+
+namespace {
+
+constexpr int kSamples = 10000;
+constexpr int kPoints = 10000;
+
+const vexil::fieldlib::field_type& samples() {
+  static const vexil::fieldlib::field_type cur = [] {
+    vexil::fieldlib::field_type c;
+    vexil::fieldlib::field_type_allocate(c, kSamples, true);
+    c.n_points = kSamples;
+    c.e_h = 2;  // electric currents, as a PO face stores them
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int q = 0; q < kSamples; ++q) {
+      c.points[q] = {u(gen), u(gen), 0.1 * u(gen)};
+      for (int k = 0; k < 3; ++k) c.h[q][k] = {u(gen), u(gen)};
+    }
+    return c;
+  }();
+  return cur;
+}
+
+vexil::fieldlib::field_type points(int near_far) {
+  vexil::fieldlib::field_type r;
+  vexil::fieldlib::field_type_allocate(r, kPoints);
+  r.n_points = kPoints;
+  r.near_far_flag = near_far;
+  r.e_h = 3;
+  for (int i = 0; i < kPoints; ++i) {
+    const double t = 1.5 * i / kPoints, p = 0.37 * i;
+    const double s = near_far == 1 ? 20.0 : 1.0;
+    r.points[i] = {s * std::sin(t) * std::cos(p), s * std::sin(t) * std::sin(p), s * std::cos(t)};
+  }
+  return r;
+}
+
+void BM_Radiation(benchmark::State& state) {
+  const int threads = state.range(0) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(0));
+  const int near_far = static_cast<int>(state.range(1));
+  omp_set_num_threads(threads);
+  auto r = points(near_far);
+  const std::array<std::complex<double>, 4> media{{{1, 0}, {1, 0}, {1, 0}, {1, 0}}};
+  for (auto _ : state) {
+    vexil::po::cur_int("face", "face", r, {1.0, 0.0}, samples(), 6.283185307179586, media);
+    benchmark::DoNotOptimize(r.e[0][0]);
+  }
+  state.counters["threads"] = threads;
+  state.counters["pairs/s"] = benchmark::Counter(static_cast<double>(kSamples) * kPoints * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+// Arguments: threads (0 all), near (1) or far (2).
+BENCHMARK(BM_Radiation)->Args({1, 2})->Args({0, 2})->Args({1, 1})->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
