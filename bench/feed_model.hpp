@@ -3,12 +3,18 @@
 // spherical cuts and spherical grids, the class modules registered as at
 // start-up, and objects made from object-file attribute text.
 #pragma once
+#include <benchmark/benchmark.h>
+#include <omp.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "basic/coor_sys.hpp"
 #include "basic/wavelength.hpp"
 #include "classdef/idl_query.hpp"
 #include "core/messages.hpp"
+#include "fieldout/field_commands.hpp"
 #include "fieldout/field_storage.hpp"
 #include "objio/object_parser.hpp"
 #include "objio/object_reader.hpp"
@@ -67,6 +73,35 @@ inline int make(const std::string& name, const std::string& cls, const std::stri
   vexil::objio::oql_subset_parser("", name + " " + cls + " (" + attributes + ")", "string");
   vexil::objman::om_message(n, name, cls, "set", 'O');
   return n;
+}
+
+// The frequency "freq" (10 GHz), the coordinate system "cs" and the linearly
+// polarised tapered feed "feed" on them; the feed's number.
+inline int make_feed() {
+  make("freq", "frequency", "frequency_list: sequence(10 GHz)");
+  make("cs", "coor_sys", "");
+  return make("feed", "simple_tapered_pattern",
+              "frequency: ref(freq), coor_sys: ref(cs), taper_angle: 20, taper: sequence(-10, -12)");
+}
+
+// A file in the temporary folder named after the benchmark and this process.
+inline std::string temp_file(const std::string& stem, const std::string& extension) {
+  return (std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(getpid()) + extension)).string();
+}
+
+// One "get_field" of feed on the field-storage object per iteration, on one
+// thread (argument 1) or all (argument 0); removes its file and reports
+// points field points per second.
+inline void run_get_field(benchmark::State& state, int storage, int feed, const std::string& file, int points) {
+  const int threads = state.range(0) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(0));
+  omp_set_num_threads(threads);
+  for (auto _ : state) {
+    if (vexil::fieldout::get_field(storage, feed, {1.0, 0.0}, false) != 0) state.SkipWithError("get_field failed");
+  }
+  std::filesystem::remove(file);
+  state.counters["threads"] = threads;
+  state.counters["points/s"] =
+      benchmark::Counter(static_cast<double>(points) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 }  // namespace bench_model

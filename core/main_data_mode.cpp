@@ -8,6 +8,7 @@
 #include "core/chan_interface.hpp"
 #include "core/cps.hpp"
 #include "core/messages.hpp"
+#include "core/navigator_class_list.hpp"
 #include "core/run_state.hpp"
 #include "objio/object_reader.hpp"
 #include "objman/fnci_table.hpp"
@@ -18,7 +19,6 @@ namespace vexil::core {
 namespace {
 
 std::vector<char> body;        // the message as received (kept, grows only)
-std::string navigator_table;
 
 void fatal(const std::string& text) { kal_lsi_send("PRG_DATA_MODE", "FATAL", text); }
 
@@ -113,8 +113,6 @@ int object_request(const std::string& request, const std::string& message) {
 
 }  // namespace
 
-const std::string& data_mode_navigator_table() { return navigator_table; }
-
 void prg_data_mode() {
   // Entry: a waiting message must be the "break" that opened data mode.
   if (chan_peek(chan_number, 0) == 0) {
@@ -149,7 +147,7 @@ void prg_data_mode() {
     } else if (request == "break") {
       reply = false;
     } else if (request == "set_navigator") {
-      navigator_table = message.size() > 132 ? message.substr(132) : std::string();
+      navigator_class_list_set(message);
       append_ok();
     } else {
       status = object_request(request, message);

@@ -10,7 +10,4 @@ namespace vexil::core {
 
 void prg_data_mode();
 
-// The navigator class table the front end sent last with "set_navigator" (raw bytes).
-const std::string& data_mode_navigator_table();
-
 }  // namespace vexil::core

@@ -11,6 +11,8 @@
 #include "core/main_data_mode.hpp"
 #include "core/main_program.hpp"
 #include "core/messages.hpp"
+#include "core/navigator.hpp"
+#include "core/chan_interface.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/run_state.hpp"
 #include "core/signal_handling.hpp"
@@ -134,12 +136,21 @@ void prg_show() {
   }
 }
 
+// Each request word of the block goes to the navigator; its records are the
+// answer in front-end mode and are dropped in a console run.
 void prg_navigate() {
-  static std::string navigator_status;  // text of the last "oc_status_set"
   for (std::string w = next_word(); !w.empty(); w = next_word()) {
-    if (w == "oc_status_set") navigator_status = argument_text();
-    if (w == "project" || w == "oc_status_set" || w == "oc_status_get" || w == "frames")
-      not_available("PRG_NAVIGATE", "The project navigator");
+    if (w != "project" && w != "frames" && w != "oc_status_set" && w != "oc_status_get") continue;
+    std::string out;
+    bool answer = false;
+    navigator(w, w == "oc_status_set" ? cui_next_command_p() : std::string(), out, answer);
+    if (!lsi_background || out.empty()) continue;
+    if (!answer) {
+      // The acknowledgement follows the records in the same message.
+      out += fixed_text("ok", 132);
+    }
+    chan_write(chan_number, out.data(), static_cast<std::int64_t>(out.size()));
+    chan_waiting_data = true;
   }
 }
 

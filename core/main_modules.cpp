@@ -12,7 +12,12 @@
 #include "basic/surface.hpp"
 #include "basic/wavelength.hpp"
 #include "fieldout/field_storage.hpp"
+#include "classdef/idl_query.hpp"
+#include "core/navigator_registry.hpp"
 #include "objman/class_modules.hpp"
+#include "objman/file_access.hpp"
+#include "objman/fnci_table.hpp"
+#include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
 #include "scatterers/rim.hpp"
 #include "scatterers/scatterer.hpp"
@@ -26,7 +31,44 @@
 
 namespace vexil::core {
 
+namespace {
+
+// The navigator's view of the registry and the class definitions.
+NavigatorRegistry navigator_queries() {
+  NavigatorRegistry r;
+  r.max_obj_index = &objman::om_max_obj_index;
+  r.get_status = &objman::om_get_status;
+  r.get_name = &objman::om_get_name;
+  r.get_class = &objman::om_get_class;
+  r.is_complete = &objman::om_is_complete;
+  r.find_class = [](const std::string& cls) {
+    bool found = false;
+    std::string found_name;
+    classdef::idl_find_class(cls, found, found_name);
+    return found;
+  };
+  r.goto_parent = [](std::string& parent) {
+    if (classdef::idl_goto_parent() != 0) return false;
+    classdef::idl_name_get(parent);
+    return true;
+  };
+  r.all_functions = &classdef::idl_all_functions;
+  r.max_fnci_index = &objman::om_max_fnci_index;
+  r.get_fnci_class = &objman::om_get_fnci_class;
+  r.get_fnci_name = &objman::om_get_fnci_name;
+  r.fnci_is_active = &objman::om_fnci_is_active;
+  r.files_used = [](int& count, std::string& items) {
+    int width = 0;
+    count = 0;
+    objman::om_show_all_files_used(true, true, &count, &width, &items);
+  };
+  return r;
+}
+
+}  // namespace
+
 void install_modules() {
+  navigator_registry_set(navigator_queries());
   // Reports of the folders below the registry name their object.
   objman::om_install_report_hooks();
   objman::om_register_class_module("coor_sys", &basic::coor_sys_message);

@@ -37,32 +37,6 @@ int get(int unit, T& value) {
   return core::kal_read_bytes(unit, &value, sizeof value);
 }
 
-// n list-directed integers of the line's first 72 characters, else fixed
-// fields of 4 columns (blanks inside ignored, an empty field 0). false when neither reads.
-bool int_line(const std::string& line, int n, long long* out) {
-  const std::string text = line.substr(0, std::min(line.size(), kTextWidth));
-  std::size_t pos = 0;
-  int got = 0;
-  for (; got < n; ++got) {
-    if (core::list_read_int(text, pos, out[got]) != 0) break;
-  }
-  if (got == n) return true;
-  for (int k = 0; k < n; ++k) {
-    std::string field;
-    for (std::size_t c = 4 * static_cast<std::size_t>(k); c < 4 * static_cast<std::size_t>(k) + 4 && c < text.size(); ++c) {
-      if (text[c] != ' ') field.push_back(text[c]);
-    }
-    if (field.empty()) {
-      out[k] = 0;
-      continue;
-    }
-    char* end = nullptr;
-    out[k] = std::strtoll(field.c_str(), &end, 10);
-    if (*end != '\0') return false;
-  }
-  return true;
-}
-
 // Files of one copy: closed again unless the copy succeeds.
 struct CopyFiles {
   int stored = -1;
@@ -102,6 +76,32 @@ int open_both(int obj_no, const char* tag, const std::string& name, const std::s
 }
 
 }  // namespace
+
+// n list-directed integers of the line's first 72 characters, else fixed
+// fields of 4 columns (blanks inside ignored, an empty field 0). false when neither reads.
+bool grid_integer_line(const std::string& line, int n, long long* out) {
+  const std::string text = line.substr(0, std::min(line.size(), kTextWidth));
+  std::size_t pos = 0;
+  int got = 0;
+  for (; got < n; ++got) {
+    if (core::list_read_int(text, pos, out[got]) != 0) break;
+  }
+  if (got == n) return true;
+  for (int k = 0; k < n; ++k) {
+    std::string field;
+    for (std::size_t c = 4 * static_cast<std::size_t>(k); c < 4 * static_cast<std::size_t>(k) + 4 && c < text.size(); ++c) {
+      if (text[c] != ' ') field.push_back(text[c]);
+    }
+    if (field.empty()) {
+      out[k] = 0;
+      continue;
+    }
+    char* end = nullptr;
+    out[k] = std::strtoll(field.c_str(), &end, 10);
+    if (*end != '\0') return false;
+  }
+  return true;
+}
 
 int open_scratch_file(int& unit) {
   unit = core::kal_any_unit();
@@ -202,36 +202,25 @@ int cut_file_copy(int obj_no, const std::string& file_name, const std::string& f
     int rc = core::kal_read_bytes(in, head.data(), kTextWidth);
     if (rc == -1) return end_of_file();
     if (rc != 0 || core::kal_write_bytes(out, head.data(), kTextWidth) != 0) return error();
-    std::int32_t n = 0, ints[3] = {0, 0, 0};
-    if (dbl) {
-      double start = 0, step = 0, angle = 0;
-      rc = get(in, start) | get(in, step) | get(in, n) | get(in, angle) | get(in, ints[0]) | get(in, ints[1]) |
-           get(in, ints[2]);
-      if (rc == -1) return end_of_file();
-      if (rc != 0 || n != n_points) return error();
+    // The header numbers and the values of one binary cut, in the file's own real width.
+    auto copy_binary = [&](auto start, auto& buffer) {
+      decltype(start) step = 0, angle = 0;
+      std::int32_t n = 0, ints[3] = {0, 0, 0};
+      int status = get(in, start) | get(in, step) | get(in, n) | get(in, angle) | get(in, ints[0]) |
+                   get(in, ints[1]) | get(in, ints[2]);
+      if (status == -1) return end_of_file();
+      if (status != 0 || n != n_points) return error();
       if (put(out, start) || put(out, step) || put(out, n) || put(out, angle) || put(out, ints[0]) ||
           put(out, ints[1]) || put(out, ints[2])) {
         return error();
       }
-      cd.assign(values, {});
-      rc = core::kal_read_bytes(in, cd.data(), values * sizeof(cd[0]));
-      if (rc == -1) return end_of_file();
-      if (rc != 0 || core::kal_write_bytes(out, cd.data(), values * sizeof(cd[0])) != 0) return error();
-    } else {
-      float start = 0, step = 0, angle = 0;
-      rc = get(in, start) | get(in, step) | get(in, n) | get(in, angle) | get(in, ints[0]) | get(in, ints[1]) |
-           get(in, ints[2]);
-      if (rc == -1) return end_of_file();
-      if (rc != 0 || n != n_points) return error();
-      if (put(out, start) || put(out, step) || put(out, n) || put(out, angle) || put(out, ints[0]) ||
-          put(out, ints[1]) || put(out, ints[2])) {
-        return error();
-      }
-      cs.assign(values, {});
-      rc = core::kal_read_bytes(in, cs.data(), values * sizeof(cs[0]));
-      if (rc == -1) return end_of_file();
-      if (rc != 0 || core::kal_write_bytes(out, cs.data(), values * sizeof(cs[0])) != 0) return error();
-    }
+      buffer.assign(values, {});
+      status = core::kal_read_bytes(in, buffer.data(), values * sizeof(buffer[0]));
+      if (status == -1) return end_of_file();
+      if (status != 0 || core::kal_write_bytes(out, buffer.data(), values * sizeof(buffer[0])) != 0) return error();
+      return 0;
+    };
+    if ((dbl ? copy_binary(0.0, cd) : copy_binary(0.0f, cs)) != 0) return 1;
   }
   core::kal_rewind(out);
   core::kal_close(in);
@@ -274,7 +263,7 @@ int grid_file_copy(int obj_no, const std::string& file_name, const std::string& 
   }
   // A line (text) or n integers (binary).
   auto ints = [&](int n, long long* v) {
-    if (text) return fieldlib::field_file::read_record(in, line) == 0 && int_line(line, n, v);
+    if (text) return fieldlib::field_file::read_record(in, line) == 0 && grid_integer_line(line, n, v);
     for (int k = 0; k < n; ++k) {
       std::int32_t x = 0;
       if (get(in, x) != 0) return false;
@@ -292,7 +281,7 @@ int grid_file_copy(int obj_no, const std::string& file_name, const std::string& 
   if (text) {
     if (fieldlib::field_file::read_record(in, line) != 0) return error();
     long long v[1];
-    if (!int_line(padded(line, 4, 4), 1, v) || v[0] != 1) return error();
+    if (!grid_integer_line(padded(line, 4, 4), 1, v) || v[0] != 1) return error();
     ktype = 1;
   } else if (!ints(1, &ktype)) {
     return error();

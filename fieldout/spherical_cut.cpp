@@ -16,6 +16,7 @@
 #include "core/output_file_summary.hpp"
 #include "core/run_state.hpp"
 #include "fieldout/cut_kalmo.hpp"
+#include "fieldout/field_storage_attributes.hpp"
 #include "fieldout/field_storage_data.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objman/obj_table.hpp"
@@ -78,55 +79,11 @@ int read_range(objio::object_structure& tree, const char* attribute, const char*
 
 int set_steps(FieldStorageRecord& r, CutRecord& c, std::string& reason) {
   objio::object_structure& tree = r.attributes;
-  double unused = 0.0;
   std::string word;
-  if (objio::is_defined(tree, "coor_sys")) {
-    if (objio::get_gen_att(tree, "coor_sys", unused, word) != 0) {
-      reason = "Error in SPHERICAL_CUT_SET";
-      return 1;
-    }
-    int n = 0;
-    if (objman::om_get_no_create(core::trim(word), n) != 0) {
-      reason = "Error in SPHERICAL_CUT_SET";
-      return 1;
-    }
-    if (n == 0) {
-      reason = "Missing value in attribute \"coor_sys\".";
-      return 1;
-    }
-    r.coor_sys_no = n;
-    core::write_log(" Coor_sys : " + core::trim(word));
-  }
+  if (field_storage_read_common(r, "Error in SPHERICAL_CUT_SET", reason) != 0) return 1;
   auto read_word = [&](const char* attribute) {
-    if (objio::get_gen_att(tree, attribute, unused, word) != 0) {
-      reason = "Error in SPHERICAL_CUT_SET";
-      return false;
-    }
-    word = core::to_lower(core::trim(word));
-    return true;
+    return field_storage_read_word(tree, attribute, "Error in SPHERICAL_CUT_SET", word, reason);
   };
-  if (objio::is_defined(tree, "polarisation")) {
-    if (!read_word("polarisation")) return 1;
-    const int code = word == "theta_phi" ? 1 : word == "circular" ? 2 : word == "linear" ? 3 : 0;
-    if (code == 0) {
-      reason = " Invalid polarisation";
-      return 1;
-    }
-    r.polarisation_code = code;
-    r.polarisation_name = word.substr(0, 32);
-    core::write_log(" Polarisation : " + word);
-  }
-  if (objio::is_defined(tree, "e_h")) {
-    if (!read_word("e_h")) return 1;
-    const int code = word == "e_field" ? 1 : word == "h_field" ? 2 : 0;
-    if (code == 0) {
-      reason = " Invalid e_h";
-      return 1;
-    }
-    r.e_h = code;
-    r.stored_field.e_h = code;
-    core::write_log(" E_H : " + word);
-  }
   const bool theta_given = objio::is_defined(tree, "theta_range");
   if (theta_given && read_range(tree, "theta_range", " Theta range : ", " Invalid theta range", c.theta_start,
                                 c.theta_end, c.n_theta, reason) != 0) {

@@ -17,6 +17,7 @@
 #include "core/messages.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/run_state.hpp"
+#include "fieldout/field_storage_attributes.hpp"
 #include "fieldout/field_storage_data.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objman/obj_table.hpp"
@@ -178,49 +179,10 @@ int set_steps(FieldStorageRecord& r, GridRecord& g, std::string& reason) {
   std::string word;
   g.surface_type = 2;
   g.check_kind = 2;
-  if (objio::is_defined(tree, "coor_sys")) {
-    int n = 0;
-    if (objio::get_gen_att(tree, "coor_sys", unused, word) != 0 || objman::om_get_no_create(core::trim(word), n) != 0) {
-      reason = kSetError;
-      return 1;
-    }
-    if (n == 0) {
-      reason = "Missing value in attribute \"coor_sys\".";
-      return 1;
-    }
-    r.coor_sys_no = n;
-    core::write_log(" Coor_sys : " + core::trim(word));
-  }
+  if (field_storage_read_common(r, kSetError, reason) != 0) return 1;
   auto read_word = [&](const char* attribute) {
-    if (objio::get_gen_att(tree, attribute, unused, word) != 0) {
-      reason = kSetError;
-      return false;
-    }
-    word = core::to_lower(core::trim(word));
-    return true;
+    return field_storage_read_word(tree, attribute, kSetError, word, reason);
   };
-  if (objio::is_defined(tree, "polarisation")) {
-    if (!read_word("polarisation")) return 1;
-    const int code = word == "theta_phi" ? 1 : word == "circular" ? 2 : word == "linear" ? 3 : 0;
-    if (code == 0) {
-      reason = " Invalid polarisation";
-      return 1;
-    }
-    r.polarisation_code = code;
-    r.polarisation_name = word.substr(0, 32);
-    core::write_log(" Polarisation : " + word);
-  }
-  if (objio::is_defined(tree, "e_h")) {
-    if (!read_word("e_h")) return 1;
-    const int code = word == "e_field" ? 1 : word == "h_field" ? 2 : 0;
-    if (code == 0) {
-      reason = " Invalid e_h";
-      return 1;
-    }
-    r.e_h = code;
-    r.stored_field.e_h = code;
-    core::write_log(" E_H : " + word);
-  }
   if (objio::is_defined(tree, "x_range") &&
       read_range(tree, "x_range", " X range : ", " Too few points in x_range", g.x_range_start, g.x_range_end, g.n_x,
                  reason) != 0) {

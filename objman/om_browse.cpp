@@ -425,6 +425,20 @@ void om_browse_foreign() {
 
 namespace {
 
+// The blank-delimited words of text, in order.
+std::vector<std::string> blank_words(const std::string& text) {
+  std::vector<std::string> words;
+  int pos = 1;
+  for (;;) {
+    std::string w;
+    int len = 0;
+    core::next_substring_p_p(text, " ", pos, w, len);
+    if (len <= 0) break;
+    words.push_back(w);
+  }
+  return words;
+}
+
 void name_number_answer(const std::string& tag, bool ok, const std::string& text) {
   if (core::lsi_background) {
     om_answer_text(ok ? text : core::trim("error " + text));
@@ -446,12 +460,7 @@ void om_browse_name(const std::string& arguments) {
   if (core::trim(arguments).empty())
     return name_number_answer("OM_BROWSE_NAME", false, "No object names found in command!");
   std::string answer = "info ";
-  int pos = 1;
-  for (;;) {
-    std::string w;
-    int len = 0;
-    core::next_substring_p_p(arguments, " ", pos, w, len);
-    if (len <= 0) break;
+  for (std::string w : blank_words(arguments)) {
     if (w.size() > 132) w.resize(132);
     int n = 0;
     if (om_get_no(w, n) != 0)
@@ -465,12 +474,7 @@ void om_browse_number(const std::string& arguments) {
   if (core::trim(arguments).empty())
     return name_number_answer("OM_BROWSE_NUMBER", false, "No object numbers found in command!");
   std::string answer = "info ";
-  int pos = 1;
-  for (;;) {
-    std::string w;
-    int len = 0;
-    core::next_substring_p_p(arguments, " ", pos, w, len);
-    if (len <= 0) break;
+  for (const std::string& w : blank_words(arguments)) {
     int n = 0, status = 0;
     core::cps_to_integer(w.substr(0, 8), n, status);
     if (status != 0)

@@ -367,5 +367,99 @@ TEST_F(FrontEnd, DataModeSurvivesRandomRequests) {
   EXPECT_TRUE(log_complete());
 }
 
+// The front end's class table as "set_navigator" sends it: branch count, then
+// per entry name length, name, hint length, hint, number of sub-entries.
+std::string navigator_table(int branches, const std::vector<std::pair<std::string, int>>& entries) {
+  std::string m = record("set_navigator") + real_bytes(branches);
+  for (const auto& [name, subs] : entries)
+    m += real_bytes(static_cast<double>(name.size())) + name + real_bytes(0) + real_bytes(subs);
+  return m;
+}
+
+struct TreeElement {
+  std::string text, key;
+  int children;
+};
+std::string tree_answer(int branches, const std::vector<TreeElement>& elements) {
+  std::string b = real_bytes(branches);
+  for (const TreeElement& e : elements)
+    b += real_bytes(static_cast<double>(e.text.size())) + e.text +
+         real_bytes(static_cast<double>(e.key.size())) + e.key + real_bytes(e.children);
+  return b;
+}
+
+// The project tree over the channel: the warning before any class table, the
+// tree after "set_navigator" in data mode, and the open/closed states.
+TEST_F(FrontEnd, ProjectNavigator) {
+  folder_.write("model.kob",
+                "cs_a coor_sys (origin: struct(x: 1 m, y: 0 m, z: 0 m))\n"
+                "cs_b coor_sys (origin: struct(x: 2 m, y: 0 m, z: 0 m))\n");
+  auto child = start();
+  ASSERT_TRUE(connect_and_send_folder());
+  bool ok = false;
+  fe_.message("navigate project");
+  const core::DecodedAnswer missing = core::decode_message_answer(fe_.answer(ok));
+  ASSERT_FALSE(missing.lines.empty());
+  EXPECT_TRUE(contains(missing.lines.front(), "Missing TUMK class tree!")) << missing.lines.front();
+  fe_.message("files read all " + folder_.file("model.kob"));
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.message("data_mode");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  // A malformed table is refused with its reason; the next one is decoded.
+  std::string bad = navigator_table(2, {{"Geom.Obj.", 0}});
+  bad.replace(132, 8, real_bytes(-5));
+  fe_.message(bad);
+  const core::DecodedAnswer refused = core::decode_message_answer(fe_.answer(ok));
+  ASSERT_FALSE(refused.lines.empty());
+  EXPECT_TRUE(contains(refused.lines.front(), "bad number of class branches")) << refused.lines.front();
+  fe_.message(navigator_table(2, {{"Geom.Obj.", 2}, {"coor_sys", 0}, {"reflector", 0},
+                                  {"Design", 1}, {"Single reflector", 0}}));
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  // A table cut inside an entry, sent again in the same run: recorded, not decoded.
+  fe_.message(navigator_table(1, {{"Other", 0}}).substr(0, 150));
+  fe_.answer(ok);
+  EXPECT_TRUE(ok);
+  fe_.message("cui_mode");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.message("navigate project");
+  const std::vector<char> tree = fe_.answer(ok);
+  ASSERT_TRUE(ok);
+  const std::string file = folder_.file("model.kob");
+  EXPECT_EQ(std::string(tree.begin(), tree.end()),
+            tree_answer(2, {{"Geometrical Objects", "fixed", 1},
+                            {"coor_sys", "class", 2},
+                            {"cs_b", "complete", 0},
+                            {"cs_a", "complete", 0},
+                            {"Files", "fixed", 1},
+                            {"KALMO Object Repository", "fixed", 1},
+                            {file, "file", 0}}));
+  fe_.message("navigate oc_status_set 0110000");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.message("navigate project");
+  fe_.answer(ok);
+  fe_.message("navigate oc_status_get");
+  const std::vector<char> states = fe_.answer(ok);
+  ASSERT_EQ(states.size(), 64u);
+  std::vector<double> v(8);
+  std::memcpy(v.data(), states.data(), 64);
+  EXPECT_EQ(v, (std::vector<double>{7, 0, 1, 1, 1, 0, 0, 1}));
+  fe_.message("quit");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const RunResult r = child->finish(30);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_TRUE(log_complete());
+}
+
+// A console run builds the tree from the class-table file and drops the records.
+TEST_F(FrontEnd, ConsoleNavigateReadsTheClassTableFile) {
+  const RunResult none = run_vexil({}, folder_.path(), "navigate project\nquit\n", 30);
+  EXPECT_TRUE(contains(none.out, "Missing TUMK class tree!")) << none.out;
+  folder_.write("NAV_CLS_TAB.DAT", "  1\nGeom.Obj." + std::string(67, ' ') + "  1\ncoor_sys\n");
+  const RunResult r = run_vexil({}, folder_.path(), "navigate project\nnavigate oc_status_get\nquit\n", 30);
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_FALSE(contains(r.out, "is not available in this build")) << r.out;
+  EXPECT_FALSE(contains(r.out, "Missing TUMK class tree!")) << r.out;
+}
+
 }  // namespace
 }  // namespace vexil::runtest
