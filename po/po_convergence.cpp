@@ -631,7 +631,8 @@ int conv_body(ConvRun& run, const std::vector<int>& scatterer_list, const std::v
     std::fill(run.working.po.begin(), run.working.po.end(), 0);
   }
   // PTD edges.
-  if ((run.saved_method == kMethodPtd || run.saved_method == kMethodPoPlusPtd) &&
+  // Special materials on the scatterer are what forbids PTD there.
+  if ((run.saved_method == kMethodPtd || run.saved_method == kMethodPoPlusPtd) && !cur.po_data->special_materials &&
       (run.saved_ptd_part == 0 || run.saved_ptd_part == 1)) {
     cur.method = kMethodPtd;
     cur.ptd_part = 1;
