@@ -24,6 +24,8 @@
 #include "sources/source.hpp"
 #include "sources/current_kind.hpp"
 #include "po/current.hpp"
+#include "po/po_convergence.hpp"
+#include "fieldout/field_points.hpp"
 #include "objplot/obj_plot.hpp"
 #include "plot/plot_settings.hpp"
 
@@ -75,6 +77,8 @@ void install_modules() {
   objman::om_register_class_module("rim", &scatterers::rim_message);
   objman::om_register_class_module("source", &sources::source_message);
   sources::source_install_current_kind(po::current_kind_routines());  // the source class routes to it
+  // The PO automatic convergence takes test points from the field output objects.
+  po::po_install_field_storage_test_points(&fieldout::field_storage_test_points);
   objman::om_register_class_module("wavelength", &basic::wavelength_message);
   objman::om_register_class_module("plot_settings", &plot::d3_plot_message);
   objman::om_register_class_module("d3_plot", &plot::d3_plot_message);

@@ -64,6 +64,35 @@ void cut_get_check_data(int slot, double& radius, int& check_code) {
   check_code = r->cut_rec->check_code;
 }
 
+int cut_test_points(int slot, std::vector<core::Vec3>& points, int& near_far_flag) {
+  points.clear();
+  const FieldStorageRecord* r = field_storage_record_at(slot);
+  if (r == nullptr || !r->cut_rec) return 0;
+  const CutRecord& c = *r->cut_rec;
+  near_far_flag = r->stored_field.near_far_flag;
+  const double deg = std::acos(-1.0) / 180.0;
+  const double phi_span = c.n_phi == 1 ? 90.0 : c.phi_end - c.phi_start;
+  const double theta_span = c.theta_end - c.theta_start;
+  const bool one_theta = c.n_theta == 1;
+  auto add = [&points, deg](double theta, double phi) {
+    const double t = theta * deg, p = phi * deg;
+    points.push_back({std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)});
+  };
+  if (c.cut_type == kCutPolar) {
+    for (int k = 0; k <= 4; ++k) {
+      const double phi = c.phi_start + k * phi_span / 4;
+      if (one_theta) { add(c.theta_start, phi); continue; }
+      for (int i = 0; i <= 16; ++i) add(c.theta_start + i * theta_span / 16, phi);
+    }
+  } else {
+    for (int k = 0; k <= (one_theta ? 0 : 4); ++k) {
+      const double theta = one_theta ? c.theta_start : c.theta_start + k * theta_span / 4;
+      for (int i = 0; i <= 16; ++i) add(theta, c.phi_start + i * phi_span / 16);
+    }
+  }
+  return 0;
+}
+
 int cut_info(int slot, fieldlib::field_type& record) {
   FieldStorageRecord* r = field_storage_record_at(slot);
   if (r == nullptr || !r->cut_rec) return 1;

@@ -37,6 +37,9 @@ int cut_set(int slot);
 void cut_get_check_data(int slot, double& radius, int& check_code);
 // One cut (number |call_count| of the record) in global axes.
 int cut_info(int slot, fieldlib::field_type& record);
+// A fixed sample of the object's directions in its own frame (85 points; 5 on a
+// polar cut, 17 on a conical cut with one theta) and its near/far code; cannot fail.
+int cut_test_points(int slot, std::vector<core::Vec3>& points, int& near_far_flag);
 // Summary file type and Parameter lines of a spherical cut; source -1 when absent.
 void cut_output_meta_data(int slot, int& file_type, std::string& meta_data, int source = -1);
 // Beam names: B "beam_<i>" once a field was written, else A x B "group_of_cuts_<i>".

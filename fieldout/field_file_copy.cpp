@@ -37,32 +37,6 @@ int get(int unit, T& value) {
   return core::kal_read_bytes(unit, &value, sizeof value);
 }
 
-// n list-directed integers of the line's first 72 characters, else fixed
-// fields of 4 columns (blanks inside ignored, an empty field 0). false when neither reads.
-bool int_line(const std::string& line, int n, long long* out) {
-  const std::string text = line.substr(0, std::min(line.size(), kTextWidth));
-  std::size_t pos = 0;
-  int got = 0;
-  for (; got < n; ++got) {
-    if (core::list_read_int(text, pos, out[got]) != 0) break;
-  }
-  if (got == n) return true;
-  for (int k = 0; k < n; ++k) {
-    std::string field;
-    for (std::size_t c = 4 * static_cast<std::size_t>(k); c < 4 * static_cast<std::size_t>(k) + 4 && c < text.size(); ++c) {
-      if (text[c] != ' ') field.push_back(text[c]);
-    }
-    if (field.empty()) {
-      out[k] = 0;
-      continue;
-    }
-    char* end = nullptr;
-    out[k] = std::strtoll(field.c_str(), &end, 10);
-    if (*end != '\0') return false;
-  }
-  return true;
-}
-
 // Files of one copy: closed again unless the copy succeeds.
 struct CopyFiles {
   int stored = -1;
@@ -102,6 +76,32 @@ int open_both(int obj_no, const char* tag, const std::string& name, const std::s
 }
 
 }  // namespace
+
+// n list-directed integers of the line's first 72 characters, else fixed
+// fields of 4 columns (blanks inside ignored, an empty field 0). false when neither reads.
+bool grid_integer_line(const std::string& line, int n, long long* out) {
+  const std::string text = line.substr(0, std::min(line.size(), kTextWidth));
+  std::size_t pos = 0;
+  int got = 0;
+  for (; got < n; ++got) {
+    if (core::list_read_int(text, pos, out[got]) != 0) break;
+  }
+  if (got == n) return true;
+  for (int k = 0; k < n; ++k) {
+    std::string field;
+    for (std::size_t c = 4 * static_cast<std::size_t>(k); c < 4 * static_cast<std::size_t>(k) + 4 && c < text.size(); ++c) {
+      if (text[c] != ' ') field.push_back(text[c]);
+    }
+    if (field.empty()) {
+      out[k] = 0;
+      continue;
+    }
+    char* end = nullptr;
+    out[k] = std::strtoll(field.c_str(), &end, 10);
+    if (*end != '\0') return false;
+  }
+  return true;
+}
 
 int open_scratch_file(int& unit) {
   unit = core::kal_any_unit();
@@ -263,7 +263,7 @@ int grid_file_copy(int obj_no, const std::string& file_name, const std::string& 
   }
   // A line (text) or n integers (binary).
   auto ints = [&](int n, long long* v) {
-    if (text) return fieldlib::field_file::read_record(in, line) == 0 && int_line(line, n, v);
+    if (text) return fieldlib::field_file::read_record(in, line) == 0 && grid_integer_line(line, n, v);
     for (int k = 0; k < n; ++k) {
       std::int32_t x = 0;
       if (get(in, x) != 0) return false;
@@ -281,7 +281,7 @@ int grid_file_copy(int obj_no, const std::string& file_name, const std::string& 
   if (text) {
     if (fieldlib::field_file::read_record(in, line) != 0) return error();
     long long v[1];
-    if (!int_line(padded(line, 4, 4), 1, v) || v[0] != 1) return error();
+    if (!grid_integer_line(padded(line, 4, 4), 1, v) || v[0] != 1) return error();
     ktype = 1;
   } else if (!ints(1, &ktype)) {
     return error();

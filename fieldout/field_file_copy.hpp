@@ -37,6 +37,11 @@ int grid_file_copy(int obj_no, const std::string& file_name, const std::string& 
 // decimals). false when neither reads.
 bool cut_header_numbers(const std::string& line, double v[7]);
 
+// n integers of a grid file line: list-directed from its first 72
+// characters, else fixed fields of 4 columns (blanks inside ignored, an empty
+// field 0). false when neither reads.
+bool grid_integer_line(const std::string& line, int n, long long* out);
+
 // An unnamed byte-stream file open for reading and writing on a free unit
 // (deleted when the unit closes); 0, 1 no free unit, 2 the open failed.
 int open_scratch_file(int& unit);

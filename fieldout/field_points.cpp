@@ -5,6 +5,7 @@
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
 #include "core/run_state.hpp"
+#include "fieldout/cut.hpp"
 #include "fieldout/field_storage.hpp"
 #include "fieldout/field_storage_data.hpp"
 #include "fieldout/grid.hpp"
@@ -70,8 +71,15 @@ int field_storage_test_points(int obj_no, std::vector<core::Vec3>& points, int& 
   int slot = 0;
   FieldStorageRecord* r = field_storage_record_of(obj_no, slot);
   if (r == nullptr) return refuse("Error in TEST_POINTS", false);
-  if (level2(*r) != kKindGrid) return refuse("Invalid class", true);
-  if (grid_test_points(slot, points, near_far_flag) != 0) return refuse("Error in TEST_POINTS", false);
+  int status = 0;
+  if (level2(*r) == kKindGrid) {
+    status = grid_test_points(slot, points, near_far_flag);
+  } else if (level2(*r) == kKindCut) {
+    status = cut_test_points(slot, points, near_far_flag);
+  } else {
+    return refuse("Invalid class", true);
+  }
+  if (status != 0) return refuse("Error in TEST_POINTS", false);
   core::Frame f;
   if (basic::coor_global(r->coor_sys_no, f) != 0) return refuse("Error in TEST_POINTS", false);
   for (core::Vec3& p : points) {

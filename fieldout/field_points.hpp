@@ -14,7 +14,7 @@ namespace vexil::fieldout {
 // partition 0: the number of partitions into partition and the caller's points
 // sized for one partition; k >= 1: the global field points of partition k in record.
 int field_storage_directions(int obj_no, int& partition, fieldlib::field_type& record);
-// The kind's test points (grid only so far) in global coordinates and the near/far code.
+// The kind's test points (cut or grid) in global coordinates and the near/far code.
 int field_storage_test_points(int obj_no, std::vector<core::Vec3>& points, int& near_far_flag);
 int test_points(int obj_no, std::vector<core::Vec3>& points, int& near_far_flag);
 

@@ -16,6 +16,7 @@
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
 #include "po/current_field.hpp"
+#include "po/po_convergence.hpp"
 #include "po/po_object.hpp"
 #include "scatterers/scatterer.hpp"
 
@@ -39,6 +40,13 @@ struct CompositeCommand {
   std::vector<int> sources;
 };
 CompositeCommand composite;
+
+// Attribute tree of "get_currents", built on first use.
+struct CurrentsCommand {
+  bool built = false;
+  objio::object_structure tree;
+};
+CurrentsCommand command;
 
 void fatal(int obj_no, const char* tag, const std::string& text, bool internal = false) {
   if (internal) core::internal_error = true;
@@ -115,6 +123,8 @@ void current_reset_records() {
   ray_new_currents = false;
   if (composite.built) objio::object_delete(composite.tree);
   composite = CompositeCommand{};
+  if (command.built) objio::object_delete(command.tree);
+  command = CurrentsCommand{};
   current_field_reset();
 }
 
@@ -193,14 +203,76 @@ int current_set(int obj_no, int slot) {
 }
 
 int get_currents(int obj_no, const std::string& name, const std::string& cls) {
+  const char* tag = "GET_CURRENTS";
+  auto fail = [&](const std::string& text, bool internal) {
+    fatal(obj_no, tag, text, internal);
+    core::error_trace_only = false;
+    fatal(obj_no, tag, "The 'get_currents' command failed due to errors.");
+    return 1;
+  };
+  int slot = 0;
+  if (objman::om_get_pointer(obj_no, slot) != 0 || current_record_at(slot) == nullptr) {
+    return fail("Not able to get object pointer.", true);
+  }
   core::task_set_command("Get currents");
   core::task_increment();
   core::mess_log(name, cls, "Get_currents message received");
-  // The automatic convergence that this command runs is not part of this build.
-  fatal(obj_no, "GET_CURRENTS", "The get_currents command is not available in this build");
-  core::error_trace_only = false;
-  fatal(obj_no, "GET_CURRENTS", "The 'get_currents' command failed due to errors.");
-  return 1;
+  if (!command.built) {
+    if (objio::object_structure_build("get_currents", objio::kTreeArguments, command.tree) != 0) {
+      return fail("Function data does not exist", true);
+    }
+    command.built = true;
+  }
+  if (objio::object_input(name, command.tree) != 0) return fail("Function data does not exist", true);
+  if (!objio::is_defined(command.tree, "source")) {
+    return fail("No source has been specified in the get_currents command.", false);
+  }
+  std::vector<double> values;
+  std::vector<std::string> names;
+  int n = 0;
+  if (objio::get_seq_att(command.tree, "source", values, names, n) != 0 || n < 0 ||
+      n > static_cast<int>(names.size())) {
+    return fail("Function data does not exist", true);
+  }
+  std::vector<int> source_list(static_cast<std::size_t>(n), 0);
+  for (int i = 0; i < n; ++i) {
+    const std::string source = core::trim(names[static_cast<std::size_t>(i)]);
+    int number = 0;
+    if (objman::om_get_no(source, number) != 0 || number == 0 || !objman::om_object_exists(number)) {
+      return fail("The source specified in the get_currents command does not exist.", false);
+    }
+    source_list[static_cast<std::size_t>(i)] = number;
+    core::write_log(" Source : " + source);
+  }
+  CurrentRecord& record = *current_record_at(slot);
+  std::vector<int> scatterers_found, scatterer_list, storage_list;
+  int m = 0;
+  if (objman::om_get_mem_derived("scatterer", scatterers_found, m) != 0 || m == 0) {
+    return fail("Illegal data.", true);
+  }
+  if (m == 1) {
+    if (scatterers_found[0] != record.scatterer) return fail("Illegal data.", true);
+  } else {
+    for (int i = 0; i < m; ++i) {
+      if (scatterers_found[static_cast<std::size_t>(i)] != record.scatterer) {
+        scatterer_list.push_back(scatterers_found[static_cast<std::size_t>(i)]);
+      }
+    }
+  }
+  int n_storage = 0;
+  if (objman::om_get_mem_derived("field_storage", storage_list, n_storage) != 0) n_storage = 0;
+  storage_list.resize(static_cast<std::size_t>(std::max(n_storage, 0)));
+  if (scatterer_list.empty() && storage_list.empty()) {
+    return fail("Test points, i.e. Field Storage or Scatterer objects, must be defined.", false);
+  }
+  if (init_check(obj_no, "CURRENT_INIT") != 0) {
+    return fail("Not able to initialize CURRENT-class data.", true);
+  }
+  if (third_level(obj_no) != "po") return fail("Illegal class name", true);
+  if (get_cur_auto_conv(obj_no, source_list, scatterer_list, storage_list, -80.0, 5, true) != 0) {
+    return fail("Unable to calculate currents due to error in subroutine", false);
+  }
+  return 0;
 }
 
 int get_composite_currents(int obj_no, const std::string& name, const std::string& cls) {

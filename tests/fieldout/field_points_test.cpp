@@ -1,6 +1,6 @@
 // Field points of field output objects for other subsystems: directions
 // partition by partition in global axes for grids and cuts, and the test
-// points of a grid in global axes.
+// points of grids and cuts in global axes.
 #include "fieldout/field_points.hpp"
 
 #include <gmock/gmock.h>
@@ -70,8 +70,46 @@ TEST_F(FieldPoints, TestPointsOfAGridInGlobalAxes) {
   EXPECT_NEAR(q[0], -local[1], 1e-15);
   EXPECT_NEAR(q[1], local[0], 1e-15);
   EXPECT_NEAR(q[2], local[2], 1e-15);
-  EXPECT_EQ(field_storage_test_points(number_of("c"), points, near_far), 1);
-  EXPECT_THAT(terminal(), HasSubstr("Invalid class"));
+}
+
+TEST_F(FieldPoints, TestPointsOfCutsInGlobalAxes) {
+  ASSERT_EQ(load_objects("c30 spherical_cut (coor_sys: ref(ct), theta_range: struct(start: 0, end: 180, np: 181), "
+                         "phi_range: struct(start: 30, end: 30, np: 1))\n"
+                         "k1 spherical_cut (coor_sys: ref(ct), cut_type: conical, theta_range: struct(start: 40, "
+                         "end: 40, np: 1), phi_range: struct(start: 0, end: 360, np: 73))"),
+            0)
+      << terminal();
+  // Rows: object, number of points, then three sample points (index, local theta, phi).
+  struct Sample { int index; double theta, phi; };
+  struct Row { const char* object; std::size_t points; Sample samples[3]; } rows[] = {
+      // phi 0, 22.5, ..., 90 outer, theta 0, 11.25, ..., 180 inner.
+      {"c", 85, {{0, 0, 0}, {17 + 3, 33.75, 22.5}, {84, 180, 90}}},
+      // one phi: the span is 90 degrees from phi 30.
+      {"c30", 85, {{17 * 1 + 16, 180, 52.5}, {17 * 3 + 4, 45, 97.5}, {17 * 4 + 8, 90, 120}}},
+      // one cone: 17 phi values on theta 40.
+      {"k1", 17, {{0, 40, 0}, {4, 40, 90}, {16, 40, 360}}},
+  };
+  for (const Row& row : rows) {
+    std::vector<core::Vec3> points;
+    int near_far = 0;
+    ASSERT_EQ(field_storage_test_points(number_of(row.object), points, near_far), 0) << terminal();
+    EXPECT_EQ(near_far, 2) << row.object;
+    ASSERT_EQ(points.size(), row.points) << row.object;
+    for (const Sample& s : row.samples) {
+      const double t = s.theta * kDeg, p = s.phi * kDeg;
+      const core::Vec3 local{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
+      // Rotated into ct (global = (-y, x, z) of local), not shifted by its origin.
+      // Tolerance: degree steps and one rotation, a few ulps.
+      const core::Vec3& q = points[static_cast<std::size_t>(s.index)];
+      EXPECT_NEAR(q[0], -local[1], 1e-15) << row.object << " " << s.index;
+      EXPECT_NEAR(q[1], local[0], 1e-15) << row.object << " " << s.index;
+      EXPECT_NEAR(q[2], local[2], 1e-15) << row.object << " " << s.index;
+    }
+  }
+  std::vector<core::Vec3> points;
+  int near_far = 0;
+  EXPECT_EQ(field_storage_test_points(number_of("ct"), points, near_far), 1);
+  EXPECT_THAT(terminal(), HasSubstr("Error in TEST_POINTS"));
 }
 
 }  // namespace

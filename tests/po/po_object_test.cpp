@@ -152,9 +152,9 @@ TEST_F(PoObjects, CompositeCurrentsListTheSourcesAndRun) {
   EXPECT_LT(first, second);
   EXPECT_THAT(out, HasSubstr(" Spill-over:   200.0000 dB"));
   EXPECT_THAT(terminal(), HasSubstr("No currents calculated (The number of PO/PTD points is zero)."));
-  // The convergence that "get_currents" runs is not built yet.
+  // The only scatterer is the object's own and there is no cut or grid: no test points.
   EXPECT_EQ(run_command("p get_currents(source: sequence(ref(pw)))"), 1);
-  EXPECT_THAT(terminal(), HasSubstr("is not available in this build"));
+  EXPECT_THAT(terminal(), HasSubstr("Test points, i.e. Field Storage or Scatterer objects, must be defined."));
 }
 
 TEST_F(PoObjects, CompositeCurrentsStopAtAMissingSource) {
