@@ -295,15 +295,18 @@ TEST_F(ConvergenceRun, ChosenCountsAgreeWithDoubledCounts) {
 }
 
 TEST_F(ConvergenceRun, FailedTrialLeavesTheCurrentsFileAlone) {
-  // The PTD pass of the default method fails in this build, after the PO trials.
+  // The run after the PO and PTD trials of the default method fails: its partial
+  // file cannot be created, a folder of that name being in the way.
   ASSERT_EQ(load_objects("p21 po_single_face_scatterer (frequency: ref(f10), scatterer: ref(m20))"), 0);
   const std::string file = (std::filesystem::temp_directory_path() / "conv_user_currents.cur").string();
   { std::ofstream(file) << "the user's currents\n"; }
+  std::filesystem::create_directory(file + ".partial");
   current("p21").currents_file = file;
   terminal();
   EXPECT_EQ(run_command("p21 get_currents (source: sequence(ref(feed)))"), 1);
+  std::filesystem::remove(file + ".partial");
   const std::string screen = terminal();
-  EXPECT_THAT(screen, HasSubstr("PTD edge currents are not available in this build"));
+  EXPECT_THAT(screen, HasSubstr("Final PTD-value from auto-convergence."));
   EXPECT_THAT(screen, HasSubstr("The 'get_currents' command failed due to errors."));
   std::ifstream in(file);
   std::stringstream text;
