@@ -22,6 +22,7 @@
 #include "fieldout/field_file_copy.hpp"
 #include "fieldout/field_storage.hpp"
 #include "fieldout/field_storage_data.hpp"
+#include "fieldout/pattern_support.hpp"
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
 
@@ -334,13 +335,7 @@ int cut_get_pattern(int target_obj, const std::string& class_name, int target_sl
   std::string meta;
   int summary_type = -100;
   if (core::write_output_file_summary()) cut_output_meta_data(target_slot, summary_type, meta);
-  if (fieldlib::field_file::make_temp_beside(target_file, files.temp) != 0) {
-    files.temp.clear();
-    return fail(target_obj, ("Unable to open file: " + target_file).substr(0, 80));
-  }
-  core::kal_open_write(files.temp, text ? "formatted" : "unformatted", "UNKNOWN", files.out, status);
-  if (status != 0) {
-    files.out = -1;
+  if (open_output_beside(target_file, text, files.temp, files.out) != 0) {
     return fail(target_obj, ("Unable to open file: " + target_file).substr(0, 80));
   }
   const bool single_copy = target_form == "unformatted_single";
@@ -371,9 +366,7 @@ int cut_get_pattern(int target_obj, const std::string& class_name, int target_sl
         }
         fieldlib::polar(data, t->polarisation_code, flag, angle);
       }
-      for (int i = 0; i < n_points; ++i) {
-        for (int m = 0; m < 3; ++m) w[i][m] *= factor;
-      }
+      scale_field(w, n_points, factor);
       objman::om_mess_log(target_obj, "Cut calculated");
       core::write_log(" Frequency No. : " + core::fmt_i(f, 5));
       core::write_log(" Beam No. : " + core::fmt_i(1, 5));
@@ -387,39 +380,17 @@ int cut_get_pattern(int target_obj, const std::string& class_name, int target_sl
         if (core::kal_read_bytes(files.scratch, head, head_size) != 0) {
           return fail(target_obj, "Error in CUT_GET_PATTERN", true);
         }
-        std::vector<C> old(2 * static_cast<std::size_t>(n_points));
-        if (single_copy) {
-          std::vector<std::complex<float>> s(old.size());
-          if (core::kal_read_bytes(files.scratch, s.data(), s.size() * sizeof(s[0])) != 0) {
-            return fail(target_obj, "Error in CUT_GET_PATTERN", true);
-          }
-          for (std::size_t m = 0; m < s.size(); ++m) old[m] = C(s[m]);
-        } else if (core::kal_read_bytes(files.scratch, old.data(), old.size() * sizeof(old[0])) != 0) {
+        std::vector<C> old;
+        std::vector<std::complex<float>> old_s;
+        if (read_old_values(files.scratch, single_copy, 2 * static_cast<std::size_t>(n_points), old, old_s) != 0) {
           return fail(target_obj, "Error in CUT_GET_PATTERN", true);
         }
-        bool any = false;
-        for (int i = 0; i < n_points; ++i) any = any || inside[i];
-        for (int i = 0; i < n_points; ++i) {
-          const C o0 = old[2 * i], o1 = old[2 * i + 1];
-          if (!any || (process == "replace" && !inside[i])) {
-            w[i][0] = o0;
-            w[i][1] = o1;
-          } else if (process != "replace") {
-            w[i][0] += o0;
-            w[i][1] += o1;
-          }
-        }
+        combine_old_values(w, old, n_points, 2, inside, process);
       }
       if (text) {
         std::string out = comment + "\n" +
                           safe_write(start, increment, n_points, constant, t->polarisation_code, tc.cut_type, 2) + "\n";
-        for (int i = 0; i < n_points; ++i) {
-          core::append_e(out, w[i][0].real(), 18, 10);
-          core::append_e(out, w[i][0].imag(), 18, 10);
-          core::append_e(out, w[i][1].real(), 18, 10);
-          core::append_e(out, w[i][1].imag(), 18, 10);
-          out.push_back('\n');
-        }
+        append_text_rows(out, w, n_points);
         if (core::kal_write_text(files.out, out) != 0) return fail(target_obj, "Error in CUT_GET_PATTERN", true);
       } else {
         std::string head = comment.substr(0, kTextWidth);
@@ -428,11 +399,7 @@ int cut_get_pattern(int target_obj, const std::string& class_name, int target_sl
               put(files.out, static_cast<std::int32_t>(n_points)) | put(files.out, static_cast<float>(constant)) |
               put(files.out, static_cast<std::int32_t>(t->polarisation_code)) |
               put(files.out, static_cast<std::int32_t>(tc.cut_type)) | put(files.out, std::int32_t{2});
-        std::vector<std::complex<float>> s(2 * static_cast<std::size_t>(n_points));
-        for (int i = 0; i < n_points; ++i) {
-          s[2 * i] = std::complex<float>(w[i][0]);
-          s[2 * i + 1] = std::complex<float>(w[i][1]);
-        }
+        const std::vector<std::complex<float>> s = single_pairs(w, n_points);
         rc |= core::kal_write_bytes(files.out, s.data(), s.size() * sizeof(s[0]));
         if (rc != 0) return fail(target_obj, "Error in CUT_GET_PATTERN", true);
       }
@@ -440,18 +407,9 @@ int cut_get_pattern(int target_obj, const std::string& class_name, int target_sl
     core::time_end();
   }
   // The complete file replaces the old one.
-  const int out = files.out;
-  files.out = -1;
-  if (fieldlib::field_file::close_checked(out) != 0) return fail(target_obj, "Error in CUT_GET_PATTERN", true);
-  std::error_code ec;
-  std::filesystem::rename(files.temp, target_file, ec);
-  if (ec) return fail(target_obj, ("Unable to open file: " + target_file).substr(0, 80));
-  files.temp.clear();
-  if (summary_type != -100 && core::write_output_file_summary()) {
-    core::output_file_summary_meta_data() = meta;
-    core::add_to_output_file_summary(summary_type, 2, target_obj, target_file, false);
-    core::output_file_summary_meta_data().clear();
-  }
+  const int replaced = replace_with_output(files.out, files.temp, target_file, target_obj, summary_type, meta);
+  if (replaced == 1) return fail(target_obj, "Error in CUT_GET_PATTERN", true);
+  if (replaced == 2) return fail(target_obj, ("Unable to open file: " + target_file).substr(0, 80));
   reader.close();
   return 0;
 }

@@ -25,6 +25,7 @@
 #include "fieldout/field_file_copy.hpp"
 #include "fieldout/field_storage.hpp"
 #include "fieldout/field_storage_data.hpp"
+#include "fieldout/pattern_support.hpp"
 #include "fieldout/grid.hpp"
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
@@ -479,13 +480,7 @@ int grid_get_pattern(int target_obj, const std::string& class_name, int target_s
   std::string meta;
   int summary_type = -100;
   if (core::write_output_file_summary()) grid_output_meta_data(target_slot, summary_type, meta);
-  if (fieldlib::field_file::make_temp_beside(target_file, files.temp) != 0) {
-    files.temp.clear();
-    return fail(target_obj, ("Unable to open file: " + target_file).substr(0, 80));
-  }
-  core::kal_open_write(files.temp, o.text ? "formatted" : "unformatted", "UNKNOWN", files.out, status);
-  if (status != 0) {
-    files.out = -1;
+  if (open_output_beside(target_file, o.text, files.temp, files.out) != 0) {
     return fail(target_obj, ("Unable to open file: " + target_file).substr(0, 80));
   }
   o.unit = files.out;
@@ -607,9 +602,7 @@ int grid_get_pattern(int target_obj, const std::string& class_name, int target_s
           }
           fieldlib::polar(data, t->polarisation_code, 0, 0.0);
         }
-        for (int i = 0; i < n; ++i) {
-          for (int m = 0; m < 3; ++m) w[i][m] *= factor;
-        }
+        scale_field(w, n, factor);
         if (trunc == 1) {
           if (add_mode) {
             long long v[2];
@@ -620,45 +613,15 @@ int grid_get_pattern(int target_obj, const std::string& class_name, int target_s
         if (n == 0) continue;
         if (add_mode) {
           const std::size_t values = static_cast<std::size_t>(n) * n_comp;
-          old.assign(values, C());
-          if (o.single) {
-            old_s.assign(values, {});
-            if (core::kal_read_bytes(o.scratch, old_s.data(), values * sizeof(old_s[0])) != 0) {
-              return fail(target_obj, internal, true);
-            }
-            for (std::size_t m = 0; m < values; ++m) old[m] = C(old_s[m]);
-          } else if (core::kal_read_bytes(o.scratch, old.data(), values * sizeof(old[0])) != 0) {
-            return fail(target_obj, internal, true);
-          }
-          bool any = false;
-          for (int i = 0; i < n; ++i) any = any || inside[i];
-          for (int i = 0; i < n; ++i) {
-            for (int k = 0; k < n_comp && k < 3; ++k) {
-              const C old_value = old[static_cast<std::size_t>(i) * n_comp + k];
-              if (!any || (process == "replace" && !inside[i])) {
-                w[i][k] = old_value;
-              } else if (process != "replace") {
-                w[i][k] += old_value;
-              }
-            }
-          }
+          if (read_old_values(o.scratch, o.single, values, old, old_s) != 0) return fail(target_obj, internal, true);
+          combine_old_values(w, old, n, n_comp, inside, process);
         }
         if (o.text) {
           std::string l;
-          for (int i = 0; i < n; ++i) {
-            core::append_e(l, w[i][0].real(), 18, 10);
-            core::append_e(l, w[i][0].imag(), 18, 10);
-            core::append_e(l, w[i][1].real(), 18, 10);
-            core::append_e(l, w[i][1].imag(), 18, 10);
-            l.push_back('\n');
-          }
+          append_text_rows(l, w, n);
           o.line(l);
         } else if (o.single) {
-          std::vector<std::complex<float>> s(2 * static_cast<std::size_t>(n));
-          for (int i = 0; i < n; ++i) {
-            s[2 * i] = std::complex<float>(w[i][0]);
-            s[2 * i + 1] = std::complex<float>(w[i][1]);
-          }
+          const std::vector<std::complex<float>> s = single_pairs(w, n);
           o.fail_rc |= core::kal_write_bytes(o.unit, s.data(), s.size() * sizeof(s[0]));
         } else {
           std::vector<C> s(2 * static_cast<std::size_t>(n));
@@ -678,18 +641,9 @@ int grid_get_pattern(int target_obj, const std::string& class_name, int target_s
     }
   }
   // The complete file replaces the old one.
-  const int out = files.out;
-  files.out = -1;
-  if (fieldlib::field_file::close_checked(out) != 0) return fail(target_obj, internal, true);
-  std::error_code ec;
-  std::filesystem::rename(files.temp, target_file, ec);
-  if (ec) return fail(target_obj, ("Unable to open file: " + target_file).substr(0, 80));
-  files.temp.clear();
-  if (summary_type != -100 && core::write_output_file_summary()) {
-    core::output_file_summary_meta_data() = meta;
-    core::add_to_output_file_summary(summary_type, 2, target_obj, target_file, false);
-    core::output_file_summary_meta_data().clear();
-  }
+  const int replaced = replace_with_output(files.out, files.temp, target_file, target_obj, summary_type, meta);
+  if (replaced == 1) return fail(target_obj, internal, true);
+  if (replaced == 2) return fail(target_obj, ("Unable to open file: " + target_file).substr(0, 80));
   reader.close();
   return 0;
 }
