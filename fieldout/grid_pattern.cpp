@@ -344,19 +344,9 @@ int fail(int target, const std::string& text, bool internal = false) {
 }
 
 // Files of the running operation, closed on every way out.
-struct Files {
-  int scratch = -1;
-  int out = -1;
-  std::string temp;
-  ~Files() {
-    reader.close();
-    if (scratch >= 0) core::kal_close(scratch);
-    if (out >= 0) core::kal_close(out);
-    if (!temp.empty()) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-    }
-  }
+// The stored file's reader closes first, then the output files.
+struct Files : OutputFiles {
+  ~Files() { reader.close(); }
 };
 
 // A text line of integers: 4 columns each when `narrow`, else free format.

@@ -11,6 +11,15 @@
 
 namespace vexil::fieldout {
 
+OutputFiles::~OutputFiles() {
+  if (scratch >= 0) core::kal_close(scratch);
+  if (out >= 0) core::kal_close(out);
+  if (!temp.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+  }
+}
+
 int open_output_beside(const std::string& target_file, bool text, std::string& temp, int& out) {
   if (fieldlib::field_file::make_temp_beside(target_file, temp) != 0) {
     temp.clear();

@@ -14,6 +14,18 @@
 
 namespace vexil::fieldout {
 
+// The copy of the old file (scratch), the output being written and its file
+// beside the target: closed and the file removed on every way out.
+struct OutputFiles {
+  int scratch = -1;
+  int out = -1;
+  std::string temp;
+  OutputFiles() = default;
+  OutputFiles(const OutputFiles&) = delete;
+  OutputFiles& operator=(const OutputFiles&) = delete;
+  ~OutputFiles();
+};
+
 // Creates a file beside target_file and opens it for writing (text or
 // unformatted). 0, or 1 with temp cleared / out -1 for what was not opened.
 int open_output_beside(const std::string& target_file, bool text, std::string& temp, int& out);
