@@ -91,7 +91,7 @@ void write_synonyms(int (*next)(const std::string&, std::string&), const std::st
 }
 
 // The content of an attribute that is no struct or sequence: its default,
-// target, options, file specification or table layout.
+// target, options, file name extension or table layout.
 void attribute_content(int n, const std::string& word) {
   xw.rdefault = node(n)->nomem_default;
   const double r = std::nearbyint(xw.rdefault);
