@@ -14,6 +14,7 @@
 #include "objplot/plot_class_support.hpp"
 #include "objplot/reflector_grid_lines.hpp"
 #include "objplot/reflector_outlines.hpp"
+#include "objplot/reflector_surface.hpp"
 #include "plot/display_list.hpp"
 #include "plot/plot_lines.hpp"
 #include "scatterers/reflector.hpp"
@@ -294,9 +295,12 @@ void refl_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
       if (s.dxf) {
         refl_plot_get_dxf_plot(refl, st);
       } else if (s.ogl) {
-        plot::set_ipen_ogl_lines();
-        xy_lines_refl_plot(refl, st);
-        plot::set_ipen_xyz_lines();
+        if (on(d.surface_plot)) refl_plot_get_ogl_plot(refl, st);
+        if (st == 0 && !s.break_flag) {
+          plot::set_ipen_ogl_lines();
+          xy_lines_refl_plot(refl, st);
+          plot::set_ipen_xyz_lines();
+        }
       } else {
         xy_lines_refl_plot(refl, st);
       }

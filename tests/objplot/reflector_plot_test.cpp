@@ -20,6 +20,7 @@
 #include "plot/plot_settings.hpp"
 #include "plot/plot_stream.hpp"
 #include "plot/plot_support.hpp"
+#include "reflector_support.hpp"
 #include "scatterers/rim.hpp"
 #include "scatterers/scatterer.hpp"
 #include "scatterers/scatterer_geometry.hpp"
@@ -102,25 +103,9 @@ std::vector<Polyline> file_polylines(const std::vector<std::string>& lines) {
   return out;
 }
 
-class ReflectorPlot : public PlotTest {
+class ReflectorPlot : public ReflectorPlotTest {
  protected:
-  void SetUp() override {
-    PlotTest::SetUp();
-    basic::surface_reset_records();
-    scatterers::rim_reset_records();
-    scatterers::scatterer_reset_records();
-    objplot::refl_plot_reset_state();
-    ASSERT_EQ(load_objects(kModel), 0) << log_text();
-  }
-  int slot_of(const std::string& name) {
-    int slot = 0;
-    objplot::obj_plot_record_of(number_of(name), slot);
-    return slot;
-  }
-  objplot::ReflectorPlotRecord& data(const std::string& name) {
-    int slot = 0;
-    return *objplot::obj_plot_record_of(number_of(name), slot)->reflector_plot;
-  }
+  ReflectorPlot() : ReflectorPlotTest(kModel) {}
   // Draws plot object p in mode 'x', 'o' or 'd' (or none: front end only).
   std::vector<std::string> draw(const std::string& p, char mode, double accuracy,
                                 int expected_status = 0) {

@@ -3,7 +3,7 @@
 // a centre hole, a turned rectangular rim) writes xyz, ogl and DXF plot files
 // equal to their golden files; the set echo of the reflector plots, a refused
 // on/off word included, equals the golden result text; the xyz file read back
-// lies on the surface of each reflector.
+// lies on the surface of each reflector, and the ogl file holds the shading.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -71,6 +71,35 @@ TEST_F(ReflectorPlotFiles, XyzFileLiesOnTheSurface) {
     ++n;
   }
   EXPECT_GT(n, 400);
+}
+
+// The ogl file holds the shaded surfaces: strip vertices (pens 35, 36) and
+// boundary elements (33, 32) on the paraboloid, grid lines in the ogl pens.
+TEST_F(ReflectorPlotFiles, OglFileHoldsTheShadedSurfaces) {
+  const RunResult r =
+      run("command object ogl_settings get_ogl_plot (plot_objects: sequence(ref(dishes)))\n");
+  ASSERT_EQ(r.exit_status, 0) << r.out;
+  std::istringstream in(folder_.read("dishes.ogl"));
+  std::string line;
+  std::getline(in, line);
+  ASSERT_EQ(line, "KALMO-XYZ_PLOT-V3.0");
+  std::array<int, 64> pens{};
+  while (std::getline(in, line)) {
+    if (line.size() != 92) continue;
+    const int pen = std::stoi(line.substr(84, 4));
+    ++pens[static_cast<std::size_t>(std::min(pen, 63))];
+    if (pen != 35 && pen != 36) continue;
+    const double gx = std::stod(line.substr(0, 14)), gy = std::stod(line.substr(14, 14)),
+                 gz = std::stod(line.substr(28, 14));
+    const double x = gy, y = -(gx - 0.5), z = gz - 0.2;
+    EXPECT_NEAR(z, (x * x + y * y) / 4.0, 3e-6) << line;
+  }
+  EXPECT_GT(pens[35], 0);
+  EXPECT_GT(pens[36], pens[35]);
+  EXPECT_GT(pens[33], 0);
+  EXPECT_GT(pens[32], 2 * pens[33]);
+  EXPECT_GT(pens[13], 0);
+  EXPECT_GT(pens[12], 0);
 }
 
 }  // namespace
