@@ -453,6 +453,43 @@ TEST_F(ReflectorPlot, FrontEndOutlineIsJoinedLineStrips) {
   EXPECT_LT(dist(strips.front().front(), strips.back().back()), 1e-6);  // the outline is closed
 }
 
+// A break at the 1000th step of the curved outline joins the point reached
+// to the end of the rim and ends the drawing without a failure.
+TEST_F(ReflectorPlot, BreakDuringTheRimOutline) {
+  ASSERT_EQ(load_objects("p reflector_plot (objects: sequence(ref(whole), ref(plain)))"), 0);
+  BreakingSink breaking;
+  breaking.break_at = 1;
+  core::set_answer_sink(&breaking);
+  front_end();
+  draw("p", ' ', 0.0005);
+  front_end(false);
+  core::set_answer_sink(&sink);
+  const Words w(breaking.buffer);
+  std::vector<Point> points;
+  for (std::size_t k = 0; k < w.size();) {
+    ASSERT_EQ(w.i(k), 4) << "only the outline's line strips";
+    const int n = w.i(k + 5);
+    for (int v = 0; v < n; ++v) points.push_back({w.f(k + 6 + 3 * v), w.f(k + 7 + 3 * v), w.f(k + 8 + 3 * v)});
+    k += 6 + 3 * static_cast<std::size_t>(n);
+  }
+  ASSERT_GE(points.size(), 3u);
+  EXPECT_LE(points.size(), 1002u + 1);  // at most 1000 steps, the end, and the strips' shared vertex
+  EXPECT_EQ(points.front(), points.back());  // joined straight to the end of the edge (the start)
+  EXPECT_GT(dist(points[points.size() - 2], points.back()), 0.01);
+  EXPECT_EQ(fatal_count(), 0);
+  EXPECT_FALSE(numlib::short_vector_locked);
+}
+
+TEST_F(ReflectorPlot, HoleWiderThanTheRimFails) {
+  ASSERT_EQ(load_objects("wide reflector (coor_sys: ref(cs), surface: ref(dish), rim: ref(box), "
+                         "centre_hole_radius: 0.3 m)\n"
+                         "p reflector_plot (objects: sequence(ref(wide)))"),
+            0);
+  const auto v = file_vertices(draw("p", 'x', 0.05, 1));
+  EXPECT_FALSE(v.empty());  // the rim outline is drawn first
+  EXPECT_THAT(log_text(), HasSubstr("Reflector centre hole must be smaller than the reflector rim"));
+}
+
 TEST_F(ReflectorPlot, MembersOfOtherClasses) {
   ASSERT_EQ(load_objects("p reflector_plot (objects: sequence(ref(whole), ref(plain)))"), 0);
   // A member of another class (the checked input refuses one; here it is put in directly).

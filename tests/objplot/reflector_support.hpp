@@ -13,6 +13,13 @@
 
 namespace vexil::plot::test {
 
+// Counts the break polls and answers "break" from the given poll on.
+class BreakingSink : public RecordingSink {
+ public:
+  bool poll_break() override { return ++polls >= break_at; }
+  int polls = 0, break_at = 1 << 30;
+};
+
 class ReflectorPlotTest : public PlotTest {
  protected:
   explicit ReflectorPlotTest(const char* model) : model_(model) {}

@@ -94,13 +94,6 @@ std::vector<std::vector<V3>> polygons(const std::vector<Mesh>& ms) {
   return out;
 }
 
-// Counts the break polls and answers "break" from the given poll on.
-class BreakingSink : public RecordingSink {
- public:
-  bool poll_break() override { return ++polls >= break_at; }
-  int polls = 0, break_at = 1 << 30;
-};
-
 int failing_rim_hit(int, bool, double, double, double, double, double, double&, double&, int&, bool&) {
   objman::om_error(0, "RIM_HIT", "FATAL", "Function value not found");
   return 1;
