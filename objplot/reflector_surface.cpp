@@ -49,6 +49,21 @@ class Surface {
   }
 
   int run() {
+    if (start() != 0) return 1;
+    if (walk() != 0) return 1;
+    return end_step();
+  }
+
+  // One boundary triangle (rim-centred corners) in a call of its own.
+  int triangle(const std::array<bool, 3>& f, const std::array<std::array<double, 2>, 3>& v) {
+    if (start() != 0) return 1;
+    if (corners(f[0], f[1], f[2], {v[0][0], v[0][1]}, {v[1][0], v[1][1]}, {v[2][0], v[2][1]}) != 0)
+      return fail(" ");
+    return end_step();
+  }
+
+ private:
+  int start() {
     ReflPlotState& st = refl_plot_state();
     plot::PlotStream& s = plot::stream();
     refl_plot_ogl_grid(refl_, grid_, status_);
@@ -80,12 +95,9 @@ class Surface {
     positions_ = numlib::svt1.data();
     normals_ = numlib::svt2.data();
     kinds_.assign(static_cast<std::size_t>(n_alloc_), 0);
-
-    if (walk() != 0) return 1;
-    return end_step();
+    return 0;
   }
 
- private:
   int fail(const char* text) {
     if (text != nullptr) refl_plot_state().mess = text;
     refl_plot_fail(plot::stream().obj_plot_no, kTag, status_);
@@ -468,6 +480,13 @@ void refl_plot_get_ogl_plot(int refl, int& status) {
   status = 0;
   Surface surface(refl, status);
   surface.run();
+}
+
+void refl_plot_ogl_triangle(int refl, const std::array<bool, 3>& inside,
+                            const std::array<std::array<double, 2>, 3>& corners, int& status) {
+  status = 0;
+  Surface surface(refl, status);
+  surface.triangle(inside, corners);
 }
 
 }  // namespace vexil::objplot

@@ -8,12 +8,18 @@
 //
 // Main thread only: module state of the reflector plot and the scratch vectors.
 #pragma once
+#include <array>
 #include <vector>
 
 namespace vexil::objplot {
 
 // Draws the shaded surface of the reflector; status 0, or 1 after the report.
 void refl_plot_get_ogl_plot(int refl_obj_no, int& status);
+
+// The inside part of one triangle (corners relative to the rim centre, their
+// inside flags not all equal), drawn as a boundary cell of the tessellation is.
+void refl_plot_ogl_triangle(int refl_obj_no, const std::array<bool, 3>& inside,
+                            const std::array<std::array<double, 2>, 3>& corners, int& status);
 
 // The grid of the tessellation: nx by ny cells of dx by dy from (x_lo, y_lo).
 struct OglGrid {

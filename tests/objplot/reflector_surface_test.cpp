@@ -273,6 +273,53 @@ TEST_F(ReflectorSurface, StripsAndBoundaryBatches) {
   EXPECT_GE(*std::max_element(trace.buffer_vertices.begin(), trace.buffer_vertices.end()), 497);
 }
 
+// Single boundary triangles of the unit circle: crossings that coincide add
+// nothing; a fan from an inside corner follows the rim in accuracy steps.
+TEST_F(ReflectorSurface, BoundaryTriangles) {
+  ASSERT_EQ(load_objects("p reflector_plot (x_lines: 0, y_lines: 0)"), 0);
+  objplot::OglTrace trace;
+  objplot::ogl_trace = &trace;
+  struct Case {
+    std::array<bool, 3> inside;
+    std::array<std::array<double, 2>, 3> corners;
+    int steps;  // 0: nothing added
+  };
+  const Case cases[] = {
+      // A and B on one ray from Q: both crossings at (1, 0).
+      {{true, false, false}, {{{0.5, 0.0}, {2.0, 0.0}, {3.0, 0.0}}}, 0},
+      // Q inside, the rim from (1, 0) to (0.9, 0.436) between: 0.447 m of rim in 44 steps.
+      {{true, false, false}, {{{0.9, 0.0}, {1.1, 0.0}, {0.9, 0.5}}}, 44},
+  };
+  for (const Case& c : cases) {
+    trace = {};
+    prepare("p", "whole", 1, 0.01);
+    front_end();
+    sink.buffer.clear();
+    int status = 5;
+    objplot::refl_plot_ogl_triangle(number_of("whole"), c.inside, c.corners, status);
+    front_end(false);
+    EXPECT_EQ(status, 0) << log_text();
+    ASSERT_EQ(trace.corner_steps.size(), 1u);
+    const std::vector<Mesh> ms = meshes(sink.buffer);
+    if (c.steps == 0) {
+      EXPECT_EQ(trace.corner_steps[0], 0);
+      EXPECT_TRUE(ms.empty());
+      continue;
+    }
+    const int m = trace.corner_steps[0];
+    EXPECT_EQ(m, c.steps);
+    ASSERT_EQ(ms.size(), 1u);
+    EXPECT_EQ(ms[0].type, 48);
+    EXPECT_EQ(ms[0].p.size(), 3u * m);
+    for (std::size_t k = 0; k < ms[0].p.size(); k += 3) {
+      EXPECT_NEAR(ms[0].p[k][0], 0.9, 1e-6);  // every fan triangle from Q
+      EXPECT_NEAR(ms[0].p[k][1], 0.0, 1e-6);
+      for (std::size_t i : {k + 1, k + 2})  // the boundary points on the rim
+        EXPECT_NEAR(std::hypot(ms[0].p[i][0], ms[0].p[i][1]), 1.0, 1e-6);
+    }
+  }
+}
+
 TEST_F(ReflectorSurface, BreaksAndFailuresReturnTheScratchVectors) {
   ASSERT_EQ(load_objects("p reflector_plot (x_lines: 0, y_lines: 0)"), 0);
   // A break at the 10th row: what the buffer holds is sent, status 0.
