@@ -100,6 +100,7 @@ int temp_file_restore_at_end(const std::string& name, const std::string& origina
     t.dev = st.st_dev;
     t.ino = st.st_ino;
     t.restore = target;
+    signal_note_restore(t.name, target);
     return 0;
   }
   return 1;

@@ -151,6 +151,16 @@ void build_selection(Reader& r, const std::vector<int>& order, int freq_index, b
   }
 }
 
+// The close action of readers A and B: the selection goes, an open file is
+// closed. The result of the close (0 when nothing was open).
+int close_action(Reader& r) {
+  r.sel.clear();
+  r.i_fr = 0;
+  if (!r.opened) return 0;
+  r.opened = false;
+  return edi_file_close_unchanged(r.file_id);
+}
+
 enum class Mode { a, b, part };
 
 // Open after the file is open: the check, the description in edi, the
@@ -439,14 +449,9 @@ void edx_read_1freq_4dfield(const std::string& file_name, int action, EdxFieldAx
       if (read_selection(r, field.values) != 0) fail(status, "Failed to get field components variable");
       return;
     }
-    case kEdxClose: {
-      r.sel.clear();
-      r.i_fr = 0;
-      if (!r.opened) return;
-      r.opened = false;
-      edi_file_close_unchanged(r.file_id);
+    case kEdxClose:
+      if (int st = close_action(r); st != 0) fail(status, "Error from EDI:  " + edi_text(r.file_id, st));
       return;
-    }
     default: fail(status, "EDX_READ_FIELD - illegal action");
   }
 }
@@ -486,14 +491,9 @@ void edx_read_field_dcmplx_456d_1f_1b(const std::string& file_name, int action, 
         fail_closing(r, status, kFailedData + edi_text(r.file_id, st));
       return;
     }
-    case kEdxClose: {
-      r.sel.clear();
-      r.i_fr = 0;
-      if (!r.opened) return;
-      r.opened = false;
-      if (edi_file_close_unchanged(r.file_id) != 0) status = 1;
+    case kEdxClose:
+      if (close_action(r) != 0) status = 1;  // without a message
       return;
-    }
     default: fail(status, "EDX_READ_FIELD - illegal action");
   }
 }

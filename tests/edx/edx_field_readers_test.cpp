@@ -47,11 +47,7 @@ class EdxFieldReaders : public vexil::basic::test::BasicTest {
     files_.TearDown();
     BasicTest::TearDown();
   }
-  struct Files : edi_test::EdiFiles {
-    void TestBody() override {}
-    using EdiFiles::SetUp;
-    using EdiFiles::TearDown;
-  } files_;
+  edx_test::ScratchFiles files_;
 
   // Far field on theta (3) and phi (2), two frequencies.
   edi_data far_cut() {

@@ -33,11 +33,7 @@ class EdxFieldWriter : public vexil::basic::test::BasicTest {
     files_.TearDown();
     BasicTest::TearDown();
   }
-  struct Files : edi_test::EdiFiles {
-    void TestBody() override {}
-    using EdiFiles::SetUp;
-    using EdiFiles::TearDown;
-  } files_;
+  edx_test::ScratchFiles files_;
   int d_ = -1;
 
   edi_data far_cut(const std::string& tag) {

@@ -9,6 +9,14 @@
 #include "basic/basic_support.hpp"
 
 namespace edx_test {
+// The scratch working folder of the EDI tests as a member of another fixture
+// (SetUp and TearDown called by that fixture).
+struct ScratchFiles : edi_test::EdiFiles {
+  void TestBody() override {}
+  using EdiFiles::SetUp;
+  using EdiFiles::TearDown;
+};
+
 // tests/edx/data/<name>, with "@USER@" replaced by the login name the kernel finds.
 std::string golden(const std::string& name);
 // The login name the header carries.
