@@ -348,7 +348,12 @@ TEST_F(ReadBack, CutsWithAndWithoutBeams) {
       for (std::size_t k = 0; k < 2; ++k)
         EXPECT_EQ(last[last.size() - written.size() + i][k], written[i][k]) << i;
     expect_text_twin(edi, text);
+    const auto time = fs::last_write_time(dir_ / "cut.edx");
+    const std::string bytes = read_text(dir_ / "cut.edx");
     expect_readers((dir_ / "cut.edx").string(), "cut", s, true, std::vector<double>(beams == 2 ? 4 : 0, 0.0));
+    // Reading never writes the file back.
+    EXPECT_EQ(fs::last_write_time(dir_ / "cut.edx"), time);
+    EXPECT_EQ(read_text(dir_ / "cut.edx"), bytes);
   }
 }
 
@@ -392,12 +397,46 @@ TEST_F(ReadBack, MissingFileCreatesNothing) {
   EXPECT_EQ(folder(), before);
 }
 
-TEST_F(ReadBack, HFieldFillsH) {
+TEST_F(ReadBack, HFieldOfAGridWithoutBeamsFillsH) {
   ASSERT_EQ(get_field("hgrid"), 0) << terminal();
+  const std::vector<core::CVec3> written(field_data().h.begin(), field_data().h.begin() + field_data().n_points);
   const Stored s = stored("hgrid.edx");
+  ASSERT_FALSE(s.beams);
   Field h;
   ASSERT_EQ(read("hgrid", 2, 1, h), 0) << terminal();
   expect_stored("hgrid", h, s, 2, 1);
+  ASSERT_EQ(h.back().size(), written.size());
+  for (std::size_t i = 0; i < written.size(); ++i)
+    for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(h.back()[i][k], written[i][k]) << i;
+  expect_readers((dir_ / "hgrid.edx").string(), "hgrid", s, false);
+}
+
+TEST_F(ReadBack, PartitionsThatSplitARow) {
+  // 250 x 170 points: the second partition starts inside row 162.
+  ASSERT_EQ(load_objects("big spherical_grid (coor_sys: ref(cs), x_range: struct(start: -0.5, end: 0.5, np: 250), "
+                         "y_range: struct(start: -0.4, end: 0.4, np: 170), file_format: edi, file_name: \"big.edx\")"),
+            0);
+  ASSERT_EQ(get_field("big"), 0) << terminal();
+  const FieldStorageRecord& r = record("big");
+  ASSERT_EQ(r.partitions.n_partitions, 2);
+  ASSERT_EQ(r.partitions.start_row[1], 162);
+  ASSERT_EQ(r.partitions.start_index[1], 152);
+  const Stored s = stored("big.edx");
+  Field field;
+  ASSERT_EQ(read("big", 2, 1, field), 0) << terminal();
+  expect_stored("big", field, s, 2, 1);
+}
+
+TEST_F(ReadBack, IllegalKind) {
+  ASSERT_EQ(get_field("text_cut"), 0) << terminal();
+  FieldStorageRecord& r = record("text_cut");
+  fieldlib::field_type f;
+  ASSERT_EQ(field_storage_allocate_field_data(r.partitions.max_points, f), 0);
+  terminal();
+  r.kind_codes[0] = 7;
+  EXPECT_EQ(field_storage_in_file(slot_of("text_cut"), 0, 1, 1, f, 0), 1);
+  r.kind_codes[0] = kKindCut;
+  EXPECT_THAT(terminal(), HasSubstr("Illegal class."));
 }
 
 TEST_F(ReadBack, TemporaryFileFormAndItsRestore) {
@@ -421,7 +460,7 @@ TEST_F(ReadBack, TemporaryFileFormAndItsRestore) {
   ASSERT_EQ(field_storage_in_temp_file(slot_of("cut"), 2, 1, 1, f), 0);  // close
   EXPECT_EQ(record("cut").output_file, "cut.edx");  // the object keeps its name
   ASSERT_EQ(read("cut", 2, 1, moved, true), 1);  // its own file is gone now
-  terminal();
+  EXPECT_THAT(terminal(), HasSubstr("Can't move the field file cut.edx to a temporary file"));
   // Read all of it from a fresh move of the restored file.
   core::get_t_file_name(none_, true);  // end of the run: the file goes back, unchanged
   ASSERT_TRUE(fs::exists(dir_ / "cut.edx"));
