@@ -44,6 +44,9 @@ class EdxFieldReaders : public vexil::basic::test::BasicTest {
     edx_read_1freq_4dfield("", kEdxClose, axes, f, e, {}, a, status);
     edx_read_field_dcmplx_456d_1f_1b("", kEdxClose, axes, f, b, e, {}, a, a5, a6, status);
     edx_get_field_part_dcmplx("", action, axes, f, b, e, 0, a, n, false, {}, {}, status);
+    // The partial reader's kept input file is let go: a kept open of no file closes it.
+    int d = -1;
+    kal_edi_file_open("no such file", "old", 1, d, status);
     files_.TearDown();
     BasicTest::TearDown();
   }

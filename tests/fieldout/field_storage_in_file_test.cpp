@@ -23,6 +23,7 @@
 #include "edx/edx_errors.hpp"
 #include "edx/edx_field_check.hpp"
 #include "edx/edx_field_readers.hpp"
+#include "edx/kal_edi_files.hpp"
 #include "fieldout/field_commands.hpp"
 #include "fieldout/field_storage.hpp"
 #include "fieldout/field_storage_data.hpp"
@@ -123,6 +124,9 @@ class ReadBack : public FieldoutTest {
     ASSERT_EQ(load_objects(model), 0) << terminal();
   }
   void TearDown() override {
+    // The partial reader's kept input file is let go: a kept open of no file closes it.
+    int d = -1, status = 0;
+    edx::kal_edi_file_open("no such file", "old", 1, d, status);
     core::get_t_file_name(none_, true);
     core::output_file_summary_reset();
     fs::current_path(old_);
