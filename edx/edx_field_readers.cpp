@@ -218,9 +218,10 @@ int open_field(Reader& r, Mode mode, EdxFieldAxes& axes, int& frequency, int* be
   frequency = 0;
   if (beam) *beam = 0;
   std::vector<double>* scans[3] = {&axes.scan1, &axes.scan2, &axes.scan3};
+  // Every failed open leaves nothing open, so that no later read finds a stale descriptor.
   auto read_failed = [&](int st) {
-    if (mode == Mode::a) return fail(status, "Error from EDI:  " + edi_text(r.file_id, st));
-    return fail_closing(r, status, kFailedData + edi_text(r.file_id, st));
+    const std::string text = edi_text(r.file_id, st);
+    return fail_closing(r, status, mode == Mode::a ? "Error from EDI:  " + text : kFailedData + text);
   };
   int n_scan = 0;
   bool recognised_all = true;
@@ -280,7 +281,7 @@ int open_field(Reader& r, Mode mode, EdxFieldAxes& axes, int& frequency, int* be
   r.codes.assign(axes.domain_codes.begin(), axes.domain_codes.begin() + r.rank);
   if (mode != Mode::a && !recognised_all) return fail_closing(r, status, "Illegal domain variable for field");
   if (user_lines && edx_get_users_text_lines(r.file_id, *user_lines) != 0) {
-    if (mode == Mode::a) return fail(status, "Can't get users text from field file");
+    if (mode == Mode::a) return fail_closing(r, status, "Can't get users text from field file");
     return fail_closing(r, status, "Can't retrive user lines from field file");
   }
   status = 0;
@@ -306,12 +307,15 @@ int open_plain(Reader& r, const std::string& name) {
   return edi_file_open(&r.file_id, name.data(), "old", len(name), 3);
 }
 
-// Checks of a read shared by reader B and the partial reader; 0 or 1.
-int read_checks(Reader& r, int freq_index, int beam_index, const char* rank_text, int& status) {
+// Checks of a read shared by reader B (rank last) and the partial reader
+// (rank first); each refusal but the first closes the file. 0 or 1.
+int read_checks(Reader& r, int freq_index, int beam_index, bool rank_first, const char* rank_text, int& status) {
   if (!r.opened) return fail(status, kNotOpened);
-  if (r.rank < 4 || r.rank > 6) return fail_closing(r, status, rank_text);
+  const bool bad_rank = r.rank < 4 || r.rank > 6;
+  if (rank_first && bad_rank) return fail_closing(r, status, rank_text);
   if (freq_index < 1 || freq_index > r.n_freq) return fail_closing(r, status, kFreqRange);
   if (r.beam_pointing && (beam_index < 1 || beam_index > r.n_beam)) return fail_closing(r, status, kBeamRange);
+  if (bad_rank) return fail_closing(r, status, rank_text);
   return 0;
 }
 
@@ -481,7 +485,7 @@ void edx_read_field_dcmplx_456d_1f_1b(const std::string& file_name, int action, 
       return;
     }
     case kEdxRead: {
-      if (read_checks(r, frequency, beam, "Field must be rank 4,5 or 6 of type double complex", status) != 0) return;
+      if (read_checks(r, frequency, beam, false, "Field must be rank 4,5 or 6 of type double complex", status) != 0) return;
       if (r.i_fr == 0) build_selection(r, order, frequency, true);
       if (r.i_fr > 0) r.vstart[at(r.i_fr - 1)] = frequency;
       if (r.beam_pointing && r.j_bm > 0) r.vstart[at(r.j_bm - 1)] = beam;
@@ -557,7 +561,7 @@ void edx_get_field_part_dcmplx(const std::string& file_name, int& action, EdxFie
     part_close(status);
     return;
   }
-  if (read_checks(r, frequency, beam, "Field must be max rank 6 of type double complex", status) != 0) return;
+  if (read_checks(r, frequency, beam, true, "Field must be max rank 6 of type double complex", status) != 0) return;
   const int nc = r.n_components;
   const int rows = field.extents.empty() ? nc : field.extents[0];
   if (rows < nc) {

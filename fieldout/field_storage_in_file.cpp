@@ -120,7 +120,7 @@ int open_edi(FieldStorageRecord& r, int source) {
 
 int read_edi(FieldStorageRecord& r, int partition, int freq_index, int beam_index, fieldlib::field_type& record) {
   const int obj_no = r.obj_no;
-  if (!st.open) return fail(obj_no, "Failed to get field components variable");
+  if (!st.open || partition < 1) return fail(obj_no, "Failed to get field components variable");
   std::array<int, 6> v_start{1, 1, 1, 1, 1, 1}, n_values{1, 1, 1, 1, 1, 1};
   v_start[static_cast<std::size_t>(st.ifr - 1)] = freq_index;
   if (st.beam_pointing) v_start[static_cast<std::size_t>(st.ib - 1)] = beam_index;
@@ -168,7 +168,7 @@ int field_storage_in_file_edi(int partition, int freq_index, int beam_index, fie
     }
   }
   if (partition == 0) return open_edi(*r, source);
-  if (partition <= r->partitions.n_partitions) return read_edi(*r, partition, freq_index, beam_index, record);
+  if (partition < 0 || partition <= r->partitions.n_partitions) return read_edi(*r, partition, freq_index, beam_index, record);
   if (!st.open) return 0;
   st.open = false;
   const int c = edx::edi_file_close_unchanged(st.file_id);
