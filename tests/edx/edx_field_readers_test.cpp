@@ -190,6 +190,13 @@ TEST_F(EdxFieldReaders, ReaderAOpensAndReadsOneFrequencyInTheRequestedOrder) {
   ASSERT_EQ(c.f4.extents, (std::vector<int>{2, 3, 2, 1}));
   EXPECT_EQ(c.f4.values[1], value(lin({0, 0, 0, 1})));
   EXPECT_EQ(c.f4.values[11], value(lin({0, 2, 1, 1})));
+  // An order that does not name the frequency last gives the counts in that order.
+  c.a(name, kEdxOpen);
+  c.frequency = 2;
+  c.a(name, kEdxRead, {4, 53, 13, 12});
+  ASSERT_EQ(c.status, 0) << error();
+  ASSERT_EQ(c.f4.extents, (std::vector<int>{1, 2, 2, 3}));
+  EXPECT_EQ(c.f4.values[1 + 2 * (1 + 2 * 2)], value(lin({1, 2, 1, 1})));
   c.a(name, kEdxClose);
   EXPECT_EQ(c.status, 0);
 }
