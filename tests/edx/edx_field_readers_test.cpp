@@ -25,17 +25,8 @@ using C = std::complex<double>;
 // The stored value at linear index lin of the file order (frequency fastest).
 C value(std::size_t lin) { return C(1.0 + static_cast<double>(lin), 0.25 * static_cast<double>(lin) - 7.0); }
 
-class EdxFieldReaders : public vexil::basic::test::BasicTest {
+class EdxFieldReaders : public edx_test::EdxFieldTest {
  protected:
-  void SetUp() override {
-    BasicTest::SetUp();
-    files_.SetUp();
-    ASSERT_EQ(vexil::basic::test::load_objects(
-                  "f frequency_range(frequency_range: struct(start: 10 GHz, end: 11 GHz, number_of_frequencies: 2))"),
-              0);
-    ASSERT_EQ(edx_load_classes(), 0);
-    edivarutilerrbufreset();
-  }
   void TearDown() override {
     int status = 0, action = -1, n = 0, f = 0, b = 0;
     EdxFieldAxes axes;
@@ -47,26 +38,11 @@ class EdxFieldReaders : public vexil::basic::test::BasicTest {
     // The partial reader's kept input file is let go: a kept open of no file closes it.
     int d = -1;
     kal_edi_file_open("no such file", "old", 1, d, status);
-    files_.TearDown();
-    BasicTest::TearDown();
+    EdxFieldTest::TearDown();
   }
-  edx_test::ScratchFiles files_;
 
   // Far field on theta (3) and phi (2), two frequencies.
-  edi_data far_cut() {
-    edi_data e;
-    e.frequency = vexil::basic::test::number_of("f");
-    e.field_tag = "T";
-    e.far_field = true;
-    e.i_scan = {12, 13, 0};
-    e.s_np = {3, 2, 0};
-    e.s_start_edx = {-10, 0, 0};
-    e.s_end_edx = {10, 90, 0};
-    e.i_scanr_class = 28;
-    e.i_polrz_class = 53;
-    e.i_cmpnt_class = 97;
-    return e;
-  }
+  edi_data far_cut() const { return EdxFieldTest::far_cut("T"); }
   // Far uv grid of nu x nv points.
   edi_data far_uv(int nu, int nv) {
     edi_data e = far_cut();
@@ -77,21 +53,11 @@ class EdxFieldReaders : public vexil::basic::test::BasicTest {
     e.i_scanr_class = 29;
     return e;
   }
-  // Near field on x, y, z with two beams.
-  edi_data near_beams(int nx = 2, int ny = 2, int nz = 2) {
-    edi_data e = far_cut();
-    e.far_field = false;
-    e.i_scan = {7, 8, 9};
+  // Near field of E on x, y, z with two beams.
+  edi_data near_beams(int nx = 2, int ny = 2, int nz = 2) const {
+    edi_data e = EdxFieldTest::near_beams("T");
     e.s_np = {nx, ny, nz};
-    e.s_start_edx = {0, 0, 0};
-    e.s_end_edx = {1, 1, 1};
-    e.i_scanr_class = 32;
-    e.i_polrz_class = 50;
     e.i_cmpnt_class = 86;
-    e.beam_pointing_present = true;
-    e.i_bmpt_class = 41;
-    e.n_beams = 2;
-    e.beam_pointing = std::vector<double>{1, 2, 10, 20};  // first coordinates, then second ones
     return e;
   }
   // Writes the field of e with every value value(lin) and the comment as the
