@@ -1,7 +1,8 @@
 // core/signal_handling.hpp — the handler that explains an interrupt, a
-// termination request or a crash on the terminal, deletes the run's temporary
-// files and ends the process with exit status 1. The handler itself only
-// writes, unlinks prepared names and exits, so it is safe on any thread.
+// termination request or a crash on the terminal, puts files moved to
+// temporary names back, deletes the run's temporary files and ends the process
+// with exit status 1. The handler itself only writes, links, renames and
+// unlinks prepared names and exits, so it is safe on any thread.
 #pragma once
 #include <string>
 
