@@ -256,13 +256,13 @@ TEST_F(TreeTest, ProgressTableColumnsAndWhenHeadersComeAgain) {
 // ---- the node-level routines on trees built by hand --------------------------------
 
 namespace {
-struct Spec {
+struct NodeData {
   std::int64_t first, current, last;
   double elapsed, special = 0;
   bool finished = false, sibling_average = false;
 };
 
-VdtNode* node(const Spec& s) {
+VdtNode* node(const NodeData& s) {
   int status = -7;
   VdtNode* n = vdt_new_node(status);
   EXPECT_EQ(status, 0);
