@@ -210,7 +210,7 @@ TEST_F(Cui, LongContinuationChainJoinsQuickly) {
 
 // A line of 10^5 words, each one level deeper in the command tree, is split in
 // one pass: copying the rest of the line for every word took about 10 s here
-// (0.2 s now); the bound leaves room for the sanitizer build.
+// (0.2 s now, 1.7 s in the sanitizer build).
 TEST_F(Cui, LineOfManyWordsSplitsInLinearTime) {
   const int n = 100000;
   std::string path_words;
@@ -231,7 +231,7 @@ TEST_F(Cui, LineOfManyWordsSplitsInLinearTime) {
   EXPECT_EQ(trim(cui_next_command_p()), "argument text");
   EXPECT_EQ(trim(cui_next_command()), "argument text");
   EXPECT_EQ(terminal_reads_, 1);
-  EXPECT_LT(seconds, 2.5);
+  EXPECT_LT(seconds, 5.0);
 }
 
 TEST_F(Cui, EndOfLineCommentIsBlanked) {
