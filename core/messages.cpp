@@ -23,7 +23,6 @@ const char* const chan_header[9] = {"", "", "info", "warning", "error",
 
 struct LsiState {
   bool info_enabled = true, message_enabled = true, warning_enabled = true, fatal_enabled = true;
-  bool de_escalate_fatal = false;
   bool pending = false;  // a channel header is already in the answer being built
   bool fatal_flag = false, fatal_encountered = false;
   std::string queued;    // "$" + text per queued line
@@ -503,8 +502,8 @@ void kal_lsi_send_and_flush() {
 
 void kal_lsi_enable_log() { lsi_write_log = true; }
 void kal_lsi_disable_log() { lsi_write_log = false; }
-void kal_lsi_de_escalate_on() { st.de_escalate_fatal = true; }
-void kal_lsi_de_escalate_off() { st.de_escalate_fatal = false; }
+void kal_lsi_de_escalate_on() { lsi_de_escalate_fatal = true; }
+void kal_lsi_de_escalate_off() { lsi_de_escalate_fatal = false; }
 void lsi_set_contact_line(const std::string& text) { contact_line = text; }
 const std::string& lsi_contact_line() { return contact_line; }
 
@@ -536,6 +535,7 @@ void lsi_reset_state() {
   lsi_command_window_width = 80;
   lsi_level = -2;
   lsi_write_log = true;
+  lsi_de_escalate_fatal = false;
   error_trace_only = false;
   internal_error = false;
   lsi_background = false;

@@ -395,11 +395,9 @@ int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& 
   };
   if (core::this_cpu != 0) return 0;
   core::mess_log(name, cls, "Get_d3_plot message received");
-  std::vector<int> candidates;
-  int count = 0;
-  if (objman::om_current_no_obj() == 0 ||
-      objman::om_get_mem_derived("obj_plot", candidates, count) != 0 || count == 0)
-    return fail("No objects found!");
+  // Only an empty object table stops here: without plot objects the file is
+  // still written, holding its header and trailer.
+  if (objman::om_current_no_obj() == 0) return fail("No objects found!");
   PlotStream& s = stream();
   core::time_start();
   s.break_flag = false;

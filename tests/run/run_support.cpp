@@ -95,7 +95,7 @@ std::string vexil9_exe() { return VEXIL9_EXE; }
 }
 
 Child::Child(const std::string& exe, const std::vector<std::string>& args, const fs::path& cwd,
-             const std::string& path_env) {
+             const std::string& path_env, int threads) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return;
   pid_ = ::fork();
@@ -106,7 +106,8 @@ Child::Child(const std::string& exe, const std::vector<std::string>& args, const
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     if (!path_env.empty()) ::setenv("PATH", path_env.c_str(), 1);
-    ::unsetenv("OMP_NUM_THREADS");
+    if (threads > 0) ::setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    else ::unsetenv("OMP_NUM_THREADS");
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(exe.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -216,8 +217,8 @@ RunResult Child::finish(double timeout) {
 
 RunResult run_vexil(const std::vector<std::string>& args, const fs::path& cwd,
                     const std::string& input, double timeout, const std::string& exe,
-                    const std::string& path_env) {
-  Child child(exe.empty() ? vexil9_exe() : exe, args, cwd, path_env);
+                    const std::string& path_env, int threads) {
+  Child child(exe.empty() ? vexil9_exe() : exe, args, cwd, path_env, threads);
   child.write_input(input);
   return child.finish(timeout);
 }

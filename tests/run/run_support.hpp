@@ -55,9 +55,10 @@ std::string vexil9_exe();
 // A running vexil9 with pipes on its standard input and output.
 class Child {
  public:
-  // path_env: value of PATH for the child ("" keeps the current one).
+  // path_env: value of PATH for the child ("" keeps the current one);
+  // threads: its OMP_NUM_THREADS (0: unset, the child counts its cores).
   Child(const std::string& exe, const std::vector<std::string>& args,
-        const std::filesystem::path& cwd, const std::string& path_env = "");
+        const std::filesystem::path& cwd, const std::string& path_env = "", int threads = 0);
   ~Child();
   void write_input(const std::string& text);
   void close_input();
@@ -78,7 +79,8 @@ class Child {
 // Runs to the end with the given standard input.
 RunResult run_vexil(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                     const std::string& input = "", double timeout = 60,
-                    const std::string& exe = "", const std::string& path_env = "");
+                    const std::string& exe = "", const std::string& path_env = "",
+                    int threads = 0);
 
 // True when text holds part.
 inline bool contains(const std::string& text, const std::string& part) {
