@@ -395,6 +395,38 @@ int kal_read_line(int unit, std::string& line) {
   return 0;
 }
 
+int kal_read_line(int unit, std::string& line, std::size_t max_length) {
+  line.clear();
+  Unit* p = get(unit);
+  if (!p) return kNotOpen;
+  if (!p->can_read) return kNotReadable;
+  prepare_read(p);
+  if (p->at_endfile) return -1;
+  errno = 0;
+  bool any = false;
+  for (;;) {
+    const int c = std::getc(p->f);
+    if (c == EOF) {
+      if (std::ferror(p->f)) {
+        std::clearerr(p->f);
+        return errno != 0 ? errno : EIO;
+      }
+      std::clearerr(p->f);
+      if (!any) {
+        p->at_endfile = true;
+        return -1;
+      }
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (line.size() >= max_length) return kLineTooLong;
+    line.push_back(static_cast<char>(c));
+  }
+  if (p->can_write) p->cut_on_write = true;
+  return 0;
+}
+
 int kal_write_line(int unit, std::string_view text) {
   Unit* p = get(unit);
   if (!p) return kNotOpen;

@@ -42,6 +42,8 @@ std::string attr(const std::string& name, const std::string& value) {
 // A real in a general field of width 24, 15 significant digits, 3-digit exponent,
 // left-adjusted and trimmed.
 std::string real_text(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   char buf[64];
   double a = std::fabs(v);
   std::snprintf(buf, sizeof buf, "%.14e", a);  // exponent after rounding to 15 digits

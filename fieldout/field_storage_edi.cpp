@@ -17,6 +17,7 @@
 #include "edx/kal_edi_files.hpp"
 #include "fieldout/field_storage_data.hpp"
 #include "fieldout/grid_edx.hpp"
+#include "core/output_names.hpp"
 #include "fieldout/cut_edx.hpp"
 #include "objman/om_error.hpp"
 #include "sources/source_interface.hpp"
@@ -235,14 +236,17 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
   if (partition == 0) {
     std::vector<int> file_classes, file_sizes;
     std::vector<std::string> file_names;
+    // The file written is the one the name leads to (links followed); names that
+    // must not be replaced are refused before anything is read or written.
+    std::string name, refused;
+    if (core::check_output_file(r->output_file, name, refused) != 0) return fail(obj_no, refused);
     if (mode == 3) {
       std::string comment = r->comment_text;
       int status = 0;
-      edx::kal_edi_new_file(st.file_id, r->output_file, comment, status);
+      edx::kal_edi_new_file(st.file_id, name, comment, status);
       if (status < 0) return fail(obj_no, "Can't open new EDI file");
       st.far_field = r->near_far_flag == 2;
     } else {
-      const std::string name = core::trim_right(r->output_file);
       if (edi_file_open(&st.file_id, name.data(), "unknown", static_cast<int>(name.size()), 7) < 0)
         return fail(obj_no, "Can't open existing EDX file");
     }
