@@ -269,10 +269,15 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
       file_names = check.domains;
     }
     e.n_beams = 1;
+    long long n_freq = 1;
     if (source > 0) {
-      int freq_obj = 0, ray_form = 0, cs = 0;
+      int freq_obj = 0, ray_form = 0, cs = 0, status = 0;
       if (sources::source_info(source, freq_obj, e.n_beams, ray_form, cs) != 0) return fail_open("");
+      n_freq = std::max(1, basic::freq_n(freq_obj, status));
     }
+    // Checked before the classes and axes are made: they are held whole in memory.
+    if (static_cast<long long>(std::max(r->n_points, 1)) * n_freq * std::max(e.n_beams, 1) * 2 > kMaxEdiValues)
+      return fail_open("Field too large for an EDI file");
     if (field_storage_edi_classes(*r, e) != 0) return fail_open("");
     if (mode == 3) {
       int n = 6, status = 0;

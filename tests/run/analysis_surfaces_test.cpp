@@ -136,6 +136,12 @@ class AnalysisSurfaces : public ::testing::Test {
     f.write("run.cmf", "files read all model.kob\n" + commands + "quit\n");
     return run_vexil({"run.cmf"}, f.path(), stdin_text, kTimeLimit, exe_under_test());
   }
+  // Runs the commands under the shell's limits, e.g. "ulimit -f 64".
+  static RunResult run_limited(const RunFolder& f, const std::string& commands, const std::string& limits) {
+    f.write("run.cmf", "files read all model.kob\n" + commands + "quit\n");
+    const std::string exe = exe_under_test().empty() ? vexil9_exe() : exe_under_test();
+    return run_vexil({"-c", limits + "; exec '" + exe + "' run.cmf"}, f.path(), "", kTimeLimit, "/bin/sh");
+  }
   void note(const std::string& what, const std::string& text) { findings_.push_back(what + ": " + text); }
   // The run must end cleanly; refused: exit status 1 with message in its output.
   void expect_end(const std::string& what, const RunResult& r, bool refused, const std::string& message = "") {
@@ -338,10 +344,8 @@ TEST_F(AnalysisSurfaces, FailedGetFieldMakesNoSummaryEntry) {
   model.replace(model.find("np: 5),\n  phi_range: struct(start: 0, end: 90, np: 2), file_name: \"c.cut\""), 5, "np: 5000");
   auto f = folder("summary", model);
   f->write("c.cut", "old contents\n");
-  f->write("run.cmf", "files read all model.kob\n" + get("cut") + "quit\n");
   // The limit is set by the shell that runs vexil9: 64 kB.
-  const std::string exe = exe_under_test().empty() ? vexil9_exe() : exe_under_test();
-  const RunResult r = run_vexil({"-c", "ulimit -f 64; exec '" + exe + "' run.cmf"}, f->path(), "", kTimeLimit, "/bin/sh");
+  const RunResult r = run_limited(*f, get("cut"), "ulimit -f 64");
   expect_end("file-size limit", r, true);
   expect_same("file-size limit", "old contents\n", f->read("c.cut"));
   for (const auto& entry : fs::directory_iterator(f->path())) {
@@ -349,6 +353,161 @@ TEST_F(AnalysisSurfaces, FailedGetFieldMakesNoSummaryEntry) {
     if (name.size() > 4 && name.substr(name.size() - 4) == ".xml" && contains(read_file(entry.path()), "c.cut"))
       note("file-size limit", "summary entry for c.cut in " + name);
   }
+}
+
+// ---- a source that fails after others ------------------------------------------------------------
+
+// A physical optics source without currents fails; every command whose list
+// ends with it leaves the old file byte-identical and no temporary file. The
+// same lists without it give the sum of their sources.
+const std::string kModelWithPo = kModel +
+    "dish paraboloid (focal_length: 1 m)\n"
+    "ring elliptical_rim (half_axis: struct(x: 0.1 m, y: 0.1 m))\n"
+    "main reflector (coor_sys: ref(glob), surface: ref(dish), rim: ref(ring))\n"
+    "po po_single_face_scatterer (frequency: ref(freq), scatterer: ref(main), method: po)\n";
+
+// The first value of the first point line of a cut file.
+double first_value(const std::string& cut) {
+  std::size_t at = cut.find('\n');
+  at = cut.find('\n', at + 1);
+  return at == std::string::npos ? 0.0 : std::strtod(cut.c_str() + at + 1, nullptr);
+}
+
+TEST_F(AnalysisSurfaces, FailingLastSourceLeavesTheOldFile) {
+  Random rng(19);
+  const char* const words[] = {"get_field", "add_field", "subtract_field"};
+  for (const Writer& w : kWriters) {
+    if (std::string(w.object) == "ogl") continue;
+    auto f = folder("last_source", kModelWithPo);
+    const RunResult first = run(*f, get(w.object));
+    ASSERT_EQ(first.exit_status, 0) << first.out;
+    const std::string old = f->read(w.file);
+    for (int i = 0; i < 4; ++i) {
+      std::string sources;
+      for (std::size_t k = 0, n = 1 + rng.below(3); k < n; ++k) sources += "ref(feed), ";
+      const std::string word = words[rng.below(3)];
+      const std::string what = std::string(w.object) + " " + word + " (" + sources + "ref(po))";
+      const RunResult r = run(*f, "command object " + std::string(w.object) + " " + word +
+                                      " (source: sequence(" + sources + "ref(po)))\n");
+      expect_end(what, r, true, "File with currents does not exist");
+      expect_same(what, old, f->read(w.file));
+      for (const auto& entry : fs::directory_iterator(f->path()))
+        if (entry.path().filename().string().rfind("tmp_", 0) == 0) note(what, "left " + entry.path().string());
+    }
+  }
+  // Without the failing source: get_field of (feed, feed) is twice the feed.
+  auto f = folder("two_sources", kModelWithPo);
+  ASSERT_EQ(run(*f, get("cut")).exit_status, 0);
+  const double one = first_value(f->read("c.cut"));
+  ASSERT_EQ(run(*f, get("cut", "ref(feed), ref(feed)")).exit_status, 0);
+  EXPECT_NEAR(first_value(f->read("c.cut")), 2 * one, 1e-8 * std::abs(one));
+  ASSERT_EQ(run(*f, add("cut", "ref(feed), ref(feed)")).exit_status, 0);
+  EXPECT_NEAR(first_value(f->read("c.cut")), 4 * one, 1e-8 * std::abs(one));
+}
+
+// ---- plot files ------------------------------------------------------------------------------------
+
+// A plot write that fails (a file-size limit) keeps the old plot file; damaged
+// old plot files are refused by the add commands and kept.
+TEST_F(AnalysisSurfaces, PlotFilesAreKeptWhenAWriteFailsOrTheOldOneIsDamaged) {
+  auto f = folder("plots");
+  const std::string get_ogl = "command object ogl get_ogl_plot (plot_objects: sequence(ref(axes)))\n";
+  const std::string add_ogl = "command object ogl add_ogl_plot (plot_objects: sequence(ref(axes)))\n";
+  const std::string get_xyz = "command object xyz get_xyz_plot (plot_objects: sequence(ref(axes)))\n";
+  ASSERT_EQ(run(*f, get_ogl + add_ogl + add_ogl + add_ogl).exit_status, 0);
+  ASSERT_EQ(run(*f, get_xyz + get_xyz).exit_status, 0);
+  const std::string ogl = f->read("p.ogl"), xyz = f->read("p.xyz");
+  ASSERT_GT(ogl.size(), 4096u);
+  for (const auto& [what, commands] : {std::pair<std::string, std::string>{"add_ogl_plot", add_ogl},
+                                       {"get_xyz_plot", get_xyz}}) {
+    const RunResult r = run_limited(*f, commands, "ulimit -f 1");
+    expect_end(what + " with a file-size limit", r, true);
+    expect_same(what + " with a file-size limit", what == "get_xyz_plot" ? xyz : ogl,
+                f->read(what == "get_xyz_plot" ? "p.xyz" : "p.ogl"));
+  }
+  // Damaged old files, the first few lines kept.
+  const std::size_t line2 = ogl.find('\n', ogl.find('\n') + 1) + 1;
+  const std::string head = ogl.substr(0, line2);
+  Random rng(29);
+  std::vector<std::pair<std::string, std::string>> damaged = {
+      {"cut inside a line", ogl.substr(0, ogl.size() - 30)},
+      {"binary bytes", head + std::string("\x01\x02\xff\x00 1 2\n", 9) + ogl.substr(line2)},
+      {"a 3 MB line", head + std::string(3u << 20, '7') + "\n" + ogl.substr(line2)},
+      {"a short vertex line", head + "  0.100000E+01  0.000000E+00   2   0\n" + ogl.substr(line2)},
+      {"a NaN vertex", head + "           NaN  0.000000E+00  0.000000E+00  0.100000E+01  0.000000E+00  0.000000E+00   2   0\n" + ogl.substr(line2)},
+  };
+  for (int i = 0; i < 3; ++i) {  // seeded: a vertex value made infinite
+    std::size_t at = ogl.find("E+0", line2 + rng.below(ogl.size() - line2 - 200));
+    while (ogl.compare(at - 8, 8, "0.000000") == 0) at = ogl.find("E+0", at + 1);  // a value not 0
+    damaged.push_back({"seeded overflow " + std::to_string(i), ogl.substr(0, at) + "E+999" + ogl.substr(at + 4)});
+  }
+  for (const auto& [what, text] : damaged) {
+    f->write("p.ogl", text);
+    const RunResult r = run(*f, add_ogl);
+    expect_end("old plot file with " + what, r, true, "The file is not a xyz- or ogl-plot file");
+    expect_same("old plot file with " + what, text, f->read("p.ogl"));
+  }
+}
+
+// ---- huge sizes --------------------------------------------------------------------------------------
+
+// Sizes that would exhaust memory are refused before anything is allocated;
+// under an address-space limit (not in the sanitizer build, which needs more)
+// nothing crashes either.
+TEST_F(AnalysisSurfaces, HugeSizesAreRefusedBeforeAllocating) {
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit = "true";
+#else
+  const std::string limit = "ulimit -v 3000000";
+#endif
+  struct Case {
+    const char* what;
+    std::string from, to;  // model text replaced
+    std::string commands;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"setsize of a frequency list", "", "", "command object freq setsize frequency_list 2000000000\n", "Too many elements"},
+      {"setsize of a taper", "", "", "command object feed setsize taper 2000000000\n", "Too many elements"},
+      {"setsize of plot objects", "", "", "command object axes setsize objects 2000000000\n", "Too many elements"},
+      {"10^9 cuts of one point", "theta_range: struct(start: -10, end: 10, np: 5),\n  phi_range: struct(start: 0, end: 90, np: 2), file_name",
+       "theta_range: struct(start: -10, end: 10, np: 1),\n  phi_range: struct(start: 0, end: 90, np: 1000000000), file_name",
+       get("cut"), "Too many cuts"},
+      {"a 1 x 10^9 grid", "y_range: struct(start: -0.1, end: 0.1, np: 3)",
+       "y_range: struct(start: -0.1, end: 0.1, np: 1000000000)", get("grid"), "Too many grid lines"},
+      {"an EDI cut of 10^9 points", "theta_range: struct(start: -10, end: 10, np: 5),\n  phi_range: struct(start: 0, end: 90, np: 2), file_format",
+       "theta_range: struct(start: -10, end: 10, np: 1000000000),\n  phi_range: struct(start: 0, end: 90, np: 1), file_format",
+       get("edx"), "Field too large for an EDI file"},
+  };
+  for (const Case& c : cases) {
+    std::string model = kModel;
+    if (!c.from.empty()) {
+      const std::size_t at = model.find(c.from);
+      ASSERT_NE(at, std::string::npos) << c.what;
+      model.replace(at, c.from.size(), c.to);
+    }
+    auto f = folder("sizes", model);
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = run_limited(*f, c.commands, limit);
+    expect_end(c.what, r, true, c.message);
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) note(c.what, "took over 10 s");
+  }
+}
+
+// ---- result and log files ------------------------------------------------------------------------------
+
+// A result or log file that cannot be written ends the run with a FATAL on the
+// screen naming it and exit status 1.
+TEST_F(AnalysisSurfaces, UnwritableResultAndLogFilesEndWithAFatal) {
+  for (const char* file : {"vexil.out", "vexil.log"}) {
+    auto f = folder("full");
+    fs::create_symlink("/dev/full", f->path() / file);
+    const RunResult r = run(*f, get("cut"));
+    expect_end(std::string(file) + " on /dev/full", r, true, std::string(file) + " could not be written completely");
+  }
+  auto f = folder("fsize");
+  const RunResult r = run_limited(*f, get("cut") + get("cut") + get("cut"), "ulimit -f 1");
+  expect_end("result file under a file-size limit", r, true, "vexil.out could not be written completely");
 }
 
 }  // namespace
