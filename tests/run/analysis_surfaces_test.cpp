@@ -115,6 +115,13 @@ std::string non_finite_file(const fs::path& folder, const std::string& skip) {
 }
 
 constexpr double kTimeLimit = 30;  // seconds per run; ample for the sanitizer build
+// An address-space limit of 3 GB, but not in the sanitizer build (its shadow
+// memory needs more).
+#if defined(__SANITIZE_ADDRESS__)
+const std::string kAddressLimit = "true";
+#else
+const std::string kAddressLimit = "ulimit -v 3000000";
+#endif
 
 class AnalysisSurfaces : public ::testing::Test {
  protected:
@@ -455,11 +462,6 @@ TEST_F(AnalysisSurfaces, PlotFilesAreKeptWhenAWriteFailsOrTheOldOneIsDamaged) {
 // under an address-space limit (not in the sanitizer build, which needs more)
 // nothing crashes either.
 TEST_F(AnalysisSurfaces, HugeSizesAreRefusedBeforeAllocating) {
-#if defined(__SANITIZE_ADDRESS__)
-  const std::string limit = "true";
-#else
-  const std::string limit = "ulimit -v 3000000";
-#endif
   struct Case {
     const char* what;
     std::string from, to;  // model text replaced
@@ -488,7 +490,7 @@ TEST_F(AnalysisSurfaces, HugeSizesAreRefusedBeforeAllocating) {
     }
     auto f = folder("sizes", model);
     const auto start = std::chrono::steady_clock::now();
-    const RunResult r = run_limited(*f, c.commands, limit);
+    const RunResult r = run_limited(*f, c.commands, kAddressLimit);
     expect_end(c.what, r, true, c.message);
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) note(c.what, "took over 10 s");
   }
@@ -508,6 +510,46 @@ TEST_F(AnalysisSurfaces, UnwritableResultAndLogFilesEndWithAFatal) {
   auto f = folder("fsize");
   const RunResult r = run_limited(*f, get("cut") + get("cut") + get("cut"), "ulimit -f 1");
   expect_end("result file under a file-size limit", r, true, "vexil.out could not be written completely");
+}
+
+// ---- unbounded reads -------------------------------------------------------------------------------
+
+// Names that lead to an endless device, a pipe nobody writes or a folder are
+// refused by every reader with a message naming them, in bounded time.
+TEST_F(AnalysisSurfaces, ReadersRefuseDevicesPipesAndFolders) {
+  enum Kind { kZero, kPipe, kFolder };
+  const char* const kinds[] = {"a link to /dev/zero", "a named pipe", "a folder"};
+  struct Reader {
+    const char* what;
+    std::string name;  // the name read
+    std::string model_from, model_to;
+    std::string commands;
+  };
+  const std::vector<Reader> readers = {
+      {"files type", "in.dat", "", "", "files type in.dat\n"},
+      {"add_field on a cut", "c.cut", "", "", add("cut")},
+      {"add_field on a grid", "g.grd", "", "", add("grid")},
+      {"add_field on an EDI file", "e.edx", "", "", add("edx")},
+      {"add_ogl_plot", "p.ogl", "", "", "command object ogl add_ogl_plot (plot_objects: sequence(ref(axes)))\n"},
+      {"beam_grid_file", "beams.grd", "y_range: struct(start: -0.1, end: 0.1, np: 3),",
+       "y_range: struct(start: -0.1, end: 0.1, np: 3), beam_grid_file: \"beams.grd\",", get("grid")},
+  };
+  for (const Reader& rd : readers) {
+    for (int kind = kZero; kind <= kFolder; ++kind) {
+      const std::string what = std::string(rd.what) + " of " + kinds[kind];
+      std::string model = kModel;
+      if (!rd.model_from.empty()) model.replace(model.find(rd.model_from), rd.model_from.size(), rd.model_to);
+      auto f = folder("readers", model);
+      const fs::path p = f->path() / rd.name;
+      if (kind == kZero) fs::create_symlink("/dev/zero", p);
+      if (kind == kPipe) ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0);
+      if (kind == kFolder) fs::create_directory(p);
+      const auto start = std::chrono::steady_clock::now();
+      const RunResult r = run_limited(*f, rd.commands, kAddressLimit);
+      expect_end(what, r, true, rd.name + " is " + (kind == kZero ? "a device" : kind == kPipe ? "a named pipe" : "a folder"));
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) note(what, "took over 10 s");
+    }
+  }
 }
 
 }  // namespace
