@@ -19,6 +19,7 @@
 #include "fieldout/grid_edx.hpp"
 #include "core/output_names.hpp"
 #include "fieldout/cut_edx.hpp"
+#include "fieldout/field_sum_file.hpp"
 #include "objman/om_error.hpp"
 #include "sources/source_interface.hpp"
 
@@ -148,6 +149,11 @@ int field_storage_add_check(int d, int rank, const std::vector<int>& classes, co
       refuse("Failed to fetch values of " + core::trim_right(name));
       return false;
     }
+    for (double x : v)
+      if (!std::isfinite(x)) {
+        refuse("Non-finite value in " + core::trim_right(name) + " of the EDI file");
+        return false;
+      }
     return true;
   };
   std::vector<double> v;
@@ -251,6 +257,10 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
         return fail(obj_no, "Can't open existing EDX file");
     }
     st.open = true;
+    // The root folder is named as the user named the file (not a link's target,
+    // nor the temporary file of a sum).
+    if (EDI::File* f = EDI::flat::file_of(st.file_id))
+      f->folder_name = core::trim_right(field_sum_file_shown_name(r->output_file));
     auto fail_open = [&](const std::string& text) {
       field_storage_io_file_edi_abandon();
       return text.empty() ? 1 : fail(obj_no, text);
@@ -260,6 +270,8 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
       check.field_var = " ";
       check.rank = 6;
       if (edx::edx_check_field_in_file(st.file_id, check) != 0) return fail_open(edx_text());
+      if ((check.component_class == 87) != (r->e_h == 2))
+        return fail_open(r->e_h == 2 ? "The EDI file holds no H field" : "The EDI file holds an H field");
       st.far_field = check.far_field;
       st.comp_e = st.comp_h = check.component_var;
       st.n_components = check.n_components;
@@ -342,6 +354,11 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
                                         v_start.data(), n_values.data(), reinterpret_cast<double*>(st.add_field.data()),
                                         static_cast<int>(var_r.size()), 132) != 0)
         return fail(obj_no, "Failed to get field components variable");
+      for (int i = 0; i < 2 * n; ++i) {
+        const std::complex<double> v = st.add_field[static_cast<std::size_t>(i)];
+        if (!std::isfinite(v.real()) || !std::isfinite(v.imag()))
+          return fail(obj_no, "Non-finite field value in the EDI file");
+      }
       for (int i = 0; i < n; ++i)
         for (int k = 0; k < 2; ++k)
           values[static_cast<std::size_t>(b.o - 1 + i)][static_cast<std::size_t>(k)] +=

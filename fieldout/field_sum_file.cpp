@@ -14,7 +14,12 @@ namespace vexil::fieldout {
 
 namespace {
 constexpr const char* kTag = "FIELD_SUM_FILE";
+std::string active_temp, active_name;  // the sum being built
 }  // namespace
+
+std::string field_sum_file_shown_name(const std::string& file) {
+  return !active_temp.empty() && core::trim(file) == active_temp ? active_name : file;
+}
 
 FieldSumFile::~FieldSumFile() { abandon(); }
 
@@ -51,11 +56,15 @@ int FieldSumFile::begin(FieldStorageRecord& record, bool adds) {
   record.output_file = temp;
   record.default_name = false;
   core::output_file_summary_hold(temp, name);
+  active_temp = temp;
+  active_name = name;
   return 0;
 }
 
 void FieldSumFile::restore() {
   if (record_ == nullptr) return;
+  active_temp.clear();
+  active_name.clear();
   record_->output_file = name_;
   record_->default_name = default_name_;
   record_ = nullptr;

@@ -9,6 +9,10 @@ namespace vexil::fieldout {
 
 struct FieldStorageRecord;
 
+// The name a file is known by: the output name while file is the temporary
+// file of a sum, else file itself.
+std::string field_sum_file_shown_name(const std::string& file);
+
 class FieldSumFile {
  public:
   FieldSumFile() = default;

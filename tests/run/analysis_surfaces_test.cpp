@@ -552,5 +552,88 @@ TEST_F(AnalysisSurfaces, ReadersRefuseDevicesPipesAndFolders) {
   }
 }
 
+// ---- damaged old EDI files ---------------------------------------------------------------------------
+
+// add_field onto a damaged EDI file is refused and keeps it: values missing,
+// more values than the sizes, malformed or non-finite numbers, a number of
+// millions of digits (refused in linear time).
+TEST_F(AnalysisSurfaces, DamagedOldEdiFilesAreRefused) {
+  auto f = folder("edi");
+  ASSERT_EQ(run(*f, get("edx")).exit_status, 0);
+  const std::string good = f->read("e.edx");
+  const std::size_t pattern = good.find("<Value>", good.find("Class=\"Field:RadiationPattern\""));
+  const std::size_t theta = good.find("<Value>", good.find("Class=\"Theta\""));
+  const std::size_t frequency = good.find("<Value>", good.find("Class=\"Frequency\""));
+  ASSERT_NE(pattern, std::string::npos);
+  ASSERT_NE(theta, std::string::npos);
+  ASSERT_NE(frequency, std::string::npos);
+  // The text with the values of the element at `at` replaced.
+  auto values_of = [&](std::size_t at) {
+    const std::size_t b = at + 7;
+    return good.substr(b, good.find("</Value>", b) - b);
+  };
+  auto with_values = [&](std::size_t at, const std::string& values) {
+    const std::size_t b = at + 7;
+    return good.substr(0, b) + values + good.substr(good.find("</Value>", b));
+  };
+  const std::string p = values_of(pattern);
+  const std::string t = values_of(theta);
+  std::vector<std::pair<std::string, std::string>> damaged = {
+      {"pattern values removed", with_values(pattern, p.substr(0, p.rfind(' ', p.rfind(' ') - 1)))},
+      {"theta of six with five values", with_values(theta, t).replace(good.rfind("<Sizes> 5</Sizes>", theta), 17, "<Sizes> 6</Sizes>")},
+      {"theta with a sixth value", with_values(theta, t + " 15")},
+      {"a frequency nan", with_values(frequency, " nan")},
+      {"a pattern value 1e999", with_values(pattern, " 1e999" + p.substr(p.find(' ', 1)))},
+      {"a pattern value NaN", with_values(pattern, " NaN" + p.substr(p.find(' ', 1)))},
+      {"a malformed theta", with_values(theta, " -10 -5 0x 5 10")},
+      {"20 million digits", with_values(theta, " -1" + std::string(20000000, '0') + " -5 0 5 10")},
+  };
+  Random rng(31);
+  for (int i = 0; i < 3; ++i) {  // seeded: a pattern value made infinite or missing
+    std::size_t at = p.find(' ', rng.below(p.size() - 10));
+    const std::string v = p.substr(0, at) + (rng.below(2) ? " inf" : "") + p.substr(p.find(' ', at + 1));
+    damaged.push_back({"seeded pattern " + std::to_string(i), with_values(pattern, v)});
+  }
+  for (const auto& [what, text] : damaged) {
+    f->write("e.edx", text);
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = run(*f, add("edx"));
+    expect_end("EDI file with " + what, r, true);
+    expect_same("EDI file with " + what, text, f->read("e.edx"));
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) note(what, "took over 10 s");
+  }
+}
+
+// ---- H fields in EDI files ----------------------------------------------------------------------------
+
+// get_field then add_field of an H field in an EDI cut and grid gives the file
+// get_field writes for the source taken twice.
+TEST_F(AnalysisSurfaces, HFieldsInEdiFilesReadBack) {
+  const std::string model = kModel +
+      "hcut spherical_cut (coor_sys: ref(glob), theta_range: struct(start: -10, end: 10, np: 5),\n"
+      "  phi_range: struct(start: 0, end: 90, np: 2), e_h: h_field, file_format: edi, file_name: \"h.edx\")\n"
+      "hgrid spherical_grid (coor_sys: ref(glob), x_range: struct(start: -0.1, end: 0.1, np: 3),\n"
+      "  y_range: struct(start: -0.1, end: 0.1, np: 3), e_h: h_field, file_format: edi, file_name: \"hg.edx\")\n";
+  for (const auto& [object, file] : {std::pair<std::string, std::string>{"hcut", "h.edx"}, {"hgrid", "hg.edx"}}) {
+    auto f = folder("h_field", model);
+    const RunResult twice = run(*f, get(object, "ref(feed), ref(feed)"));
+    expect_end(object + " get_field of two sources", twice, false);
+    const std::string expected = f->read(file);
+    const RunResult added = run(*f, get(object) + add(object));
+    expect_end(object + " get_field then add_field", added, false);
+    // From the declarations on (the header holds the time of writing).
+    auto body = [](const std::string& text) { return text.substr(std::min(text.size(), text.find("<Declarations>"))); };
+    if (body(f->read(file)) != body(expected) || body(expected).empty())
+      note(object, "the addition differs from the sum of two sources");
+    // An E-field object does not add onto the H field.
+    std::string e_model = model;
+    e_model.replace(e_model.find("file_name: \"e.edx\""), 18, "file_name: \"" + file + "\"");
+    auto g = folder("h_field_e", e_model);
+    g->write(file, expected);
+    expect_end("E field onto an H field", run(*g, add("edx")), true, "The EDI file holds an H field");
+    expect_same("E field onto an H field", expected, g->read(file));
+  }
+}
+
 }  // namespace
 }  // namespace vexil::runtest
