@@ -95,6 +95,7 @@ int open_plot_file(int obj_no, const std::string& file, PlotFileGuard& guard) {
   }
   s.file_unit = unit;
   s.file_write_error = 0;
+  s.vertex_out_of_range = false;
   return 0;
 }
 
@@ -551,6 +552,7 @@ int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& 
       write_ogl_trailer();
     else if (!old_trailer.empty())
       plot_file_line(old_trailer);
+    if (s.vertex_out_of_range) return fail("Plot coordinates beyond the range of the plot file");
     if (s.file_write_error != 0 || file_guard.commit() != 0)
       return fail("The plot file could not be written completely");
   }

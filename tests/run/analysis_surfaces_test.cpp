@@ -191,6 +191,22 @@ TEST_F(AnalysisSurfaces, NonFiniteValuesAreRefusedWhenSet) {
       {"tiny frequency", "freq ", "freq frequency (frequency_list: sequence(1e-300 GHz))\n", "out of range", get("cut")},
       {"tiny wavelength", "freq ", "freq wavelength (wavelength_list: sequence(1e-300 m))\n", "out of range", get("cut")},
       {"NaN frequency", "freq ", "freq frequency (frequency_list: sequence(12 GHz, \"0/0\"))\n", "", get("cut")},
+      {"taper of +100 dB", "feed ", "feed simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(glob), "
+                                     "taper_angle: 30, taper: sequence(100, 100))\n", "beyond the range of numbers", get("cut")},
+      {"feed factor of 4000 dB", "feed ", "feed simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(glob), "
+                                          "taper_angle: 30, taper: sequence(-12, -12), factor: sequence(4000, 0))\n",
+       "Factor out of range", get("cut")},
+      {"plane-wave factor of 4000 dB", "feed ", "feed plane_wave (frequency: ref(freq), coor_sys: ref(glob), "
+                                                "factor: sequence(4000, 0))\n", "Factor out of range", get("cut")},
+      {"rim half axis of 1e300 m", "glob ", "glob coor_sys ()\nring elliptical_rim (half_axis: struct(x: 1e300 m, y: 1 m))\n",
+       "Rim sizes beyond", get("cut")},
+      {"plot axis of 1e39 m", "axes ", "axes coor_sys_plot (axis_length: 1e39 m, objects: sequence(ref(glob)))\n",
+       "Plot coordinates beyond the range", "command object ogl get_ogl_plot (plot_objects: sequence(ref(axes)))\n"},
+      {"plot arrow of 1e300", "axes ", "axes coor_sys_plot (axis_length: 1 m, relative_arrow_length: 1e300, "
+                                      "objects: sequence(ref(glob)))\n",
+       "Plot coordinates beyond the range", "command object ogl get_ogl_plot (plot_objects: sequence(ref(axes)))\n"},
+      {"plot origin of 1e300 m", "glob ", "glob coor_sys (origin: struct(x: 1e300 m, y: 0 m, z: 0 m))\n",
+       "Plot coordinates beyond the range", "command object xyz get_xyz_plot (plot_objects: sequence(ref(axes)))\n"},
   };
   for (const ValueCase& c : cases) {
     std::string model;
@@ -209,6 +225,42 @@ TEST_F(AnalysisSurfaces, NonFiniteValuesAreRefusedWhenSet) {
     const RunResult r = run(*f, c.command);
     expect_end(c.what, r, true, c.message);
     expect_finite_files(c.what, *f);
+  }
+  // Seeded: huge, tiny and overflowing values in the physics attributes; a run
+  // may refuse them or compute, but never writes a NaN or an Inf.
+  const std::vector<std::pair<std::string, std::string>> attributes = {
+      {"feed ", "feed simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(glob), taper_angle: X, taper: sequence(-12, -12))\n"},
+      {"feed ", "feed simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(glob), taper_angle: 30, taper: sequence(X, -3))\n"},
+      {"feed ", "feed simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(glob), taper_angle: 30, taper: sequence(-3, -3), factor: sequence(X, 0))\n"},
+      {"feed ", "feed simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(glob), taper_angle: 30, taper: sequence(-3, -3), factor: sequence(0, X))\n"},
+      {"feed ", "feed plane_wave (frequency: ref(freq), coor_sys: ref(glob), factor: sequence(X, 0))\n"},
+      {"freq ", "freq frequency (frequency_list: sequence(X GHz))\n"},
+      {"glob ", "glob coor_sys (origin: struct(x: X m, y: 0 m, z: 0 m))\n"},
+  };
+  const char* const numbers[] = {"1e300", "-1e300", "1e-300", "1e39", "4000", "-4000", "700", "1e30"};
+  Random rng(41);
+  for (int i = 0; i < 10; ++i) {
+    const auto& [start, line] = attributes[rng.below(attributes.size())];
+    std::string text = line;
+    const std::string number = numbers[rng.below(std::size(numbers))];
+    text.replace(text.find('X'), 1, number);
+    std::string model;
+    for (std::size_t at = 0; at < kModel.size();) {
+      std::size_t end = kModel.find('\n', at);
+      std::string l = kModel.substr(at, end + 1 - at);
+      if (l.rfind(start, 0) == 0) {
+        l = text;
+        while (end + 1 < kModel.size() && kModel[end + 1] == ' ') end = kModel.find('\n', end + 1);
+      }
+      model += l;
+      at = end + 1;
+    }
+    auto f = folder("seeded_values", model);
+    const RunResult r = run(*f, get("cut") + get("edx") + "command object ogl get_ogl_plot (plot_objects: sequence(ref(axes)))\n");
+    const std::string what = "seeded " + text.substr(0, text.size() - 1);
+    const std::string bad = finding(r);
+    if (!bad.empty()) note(what, bad);
+    expect_finite_files(what, *f);
   }
 }
 
