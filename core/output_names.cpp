@@ -57,6 +57,12 @@ bool same_file(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+bool may_replace(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return true;
+  return ::access(path.c_str(), W_OK) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
 void note_run_input_file(const std::string& name) {
   const std::string n = trim(name);
   if (n.empty()) return;
@@ -93,10 +99,7 @@ int check_output_file(const std::string& name, std::string& target, std::string&
       return 1;
     }
   }
-  // A file nobody may write is kept, also for a user whom the system would let
-  // write it (root).
-  if (exists && (::access(target.c_str(), W_OK) != 0 ||
-                 (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+  if (exists && !may_replace(target)) {
     text = "The file cannot be opened for writing";
     return 1;
   }

@@ -11,6 +11,9 @@ namespace vexil::core {
 
 // Both names lead to one file: the same name, or the same device and inode.
 bool same_file(const std::string& a, const std::string& b);
+// False for an existing file nobody may write (its mode has no write bit) or
+// the caller may not write; such a file is kept, also for root.
+bool may_replace(const std::string& path);
 // Records an object file read in this run; outputs may not replace it.
 void note_run_input_file(const std::string& name);
 // 0 when name may be written: target is then the file to replace (links

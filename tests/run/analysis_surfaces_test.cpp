@@ -344,6 +344,25 @@ TEST_F(AnalysisSurfaces, OutputNamesThatMustNotBeReplaced) {
   }
 }
 
+// A read-only object file is kept by the object writer; a name set to the
+// command file by setpath is refused by the cut writer.
+TEST_F(AnalysisSurfaces, ObjectFilesAndNamesSetLater) {
+  auto f = folder("object_file");
+  f->write("out.kob", "old contents\n");
+  fs::permissions(f->path() / "out.kob", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const RunResult r = run(*f, "files write all out.kob\n");
+  expect_end("files write all onto a read-only file", r, true, "Permission denied");
+  expect_same("files write all onto a read-only file", "old contents\n", f->read("out.kob"));
+  fs::permissions(f->path() / "out.kob", fs::perms::owner_all, fs::perm_options::add);
+
+  auto g = folder("setpath");
+  const RunResult s = run(*g, "command object cut setpath file_name run.cmf\n" + get("cut"));
+  expect_end("setpath of file_name to the command file", s, true, "is the command file");
+  expect_same("setpath of file_name to the command file",
+              "files read all model.kob\ncommand object cut setpath file_name run.cmf\n" + get("cut") + "quit\n",
+              g->read("run.cmf"));
+}
+
 // ---- damaged old cut and grid files ----------------------------------------------------------
 
 // An addition onto a damaged old text file is refused and keeps it.
