@@ -370,14 +370,23 @@ bool file_changed(const std::string& name, long long& stamp) {
   return true;
 }
 
-int kal_read_line(int unit, std::string& line) {
+namespace {
+// The unit of a line read, prepared for reading; 0, -1 at the end, or the error.
+int begin_line(int unit, std::string& line, Unit*& p) {
   line.clear();
-  Unit* p = get(unit);
+  p = get(unit);
   if (!p) return kNotOpen;
   if (!p->can_read) return kNotReadable;
   prepare_read(p);
   if (p->at_endfile) return -1;
   errno = 0;
+  return 0;
+}
+}  // namespace
+
+int kal_read_line(int unit, std::string& line) {
+  Unit* p = nullptr;
+  if (const int rc = begin_line(unit, line, p); rc != 0) return rc;
   const ssize_t n = ::getdelim(&p->line, &p->line_cap, '\n', p->f);
   if (n < 0) {
     if (std::ferror(p->f)) {
@@ -396,13 +405,8 @@ int kal_read_line(int unit, std::string& line) {
 }
 
 int kal_read_line(int unit, std::string& line, std::size_t max_length) {
-  line.clear();
-  Unit* p = get(unit);
-  if (!p) return kNotOpen;
-  if (!p->can_read) return kNotReadable;
-  prepare_read(p);
-  if (p->at_endfile) return -1;
-  errno = 0;
+  Unit* p = nullptr;
+  if (const int rc = begin_line(unit, line, p); rc != 0) return rc;
   bool any = false;
   for (;;) {
     const int c = std::getc(p->f);
