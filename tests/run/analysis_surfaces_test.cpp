@@ -283,7 +283,10 @@ TEST_F(AnalysisSurfaces, OutputNamesThatMustNotBeReplaced) {
         case kLinkToFile: f->write("old_target", old_text); fs::create_symlink("old_target", p); break;
         case kDanglingLink: fs::create_symlink("missing_target", p); break;
         case kLinkToNull: fs::create_symlink("/dev/null", p); break;
-        case kPipe: ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); break;
+        case kPipe: {
+          ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0);
+          break;
+        }
         case kFolder: fs::create_directory(p); break;
         case kReadOnly: f->write(target, old_text); fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); break;
         case kLinkToCommandFile: fs::create_symlink("run.cmf", p); break;
@@ -601,7 +604,9 @@ TEST_F(AnalysisSurfaces, ReadersRefuseDevicesPipesAndFolders) {
       auto f = folder("readers", model);
       const fs::path p = f->path() / rd.name;
       if (kind == kZero) fs::create_symlink("/dev/zero", p);
-      if (kind == kPipe) ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0);
+      if (kind == kPipe) {
+        ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0);
+      }
       if (kind == kFolder) fs::create_directory(p);
       const auto start = std::chrono::steady_clock::now();
       const RunResult r = run_limited(*f, rd.commands, kAddressLimit);
