@@ -24,17 +24,20 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// Expansion of random modes (n <= n_theta - 2) from far samples, conjugated
-// for the kernel's time convention and ready for evaluation.
-SweCoef kernel_set(const std::vector<Mode>& modes, int n_theta, int n_phi) {
-  std::vector<Cx> et, ep;
-  sphere_samples(modes, n_theta, n_phi, 0.0, et, ep);
+// Expansion of far samples, conjugated for the kernel's time convention and
+// ready for evaluation.
+SweCoef kernel_set(std::vector<Cx> et, std::vector<Cx> ep, int n_theta, int n_phi) {
   SweCoef coef;
   coef.mmax = -1;
   EXPECT_EQ(swe_qcoef(0, et, ep, n_theta, n_phi, false, 0.0, "off", coef), 0);
   for (Cx& v : coef.q) v = std::conj(v);
   coef.nmax_stored = coef.nmax;
   return coef;
+}
+SweCoef kernel_set(const std::vector<Mode>& modes, int n_theta, int n_phi) {
+  std::vector<Cx> et, ep;
+  sphere_samples(modes, n_theta, n_phi, 0.0, et, ep);
+  return kernel_set(et, ep, n_theta, n_phi);
 }
 
 class SweField : public SourcesTest {};
@@ -203,15 +206,9 @@ TEST_F(SweField, NearFieldAgainstTheWaveFunctions) {
 }
 
 TEST_F(SweField, HertzianDipoleNearField) {
-  const int n_theta = 10, n_phi = 8;
-  std::vector<Cx> et(n_theta * n_phi), ep(n_theta * n_phi, 0.0);
-  for (int k = 0; k < n_phi; ++k)
-    for (int j = 0; j < n_theta; ++j) et[j + n_theta * k] = std::sqrt(1.5) * std::sin(j * M_PI / (n_theta - 1));
-  SweCoef coef;
-  coef.mmax = -1;
-  ASSERT_EQ(swe_qcoef(0, et, ep, n_theta, n_phi, false, 0.0, "off", coef), 0);
-  for (Cx& v : coef.q) v = std::conj(v);
-  coef.nmax_stored = coef.nmax;
+  std::vector<Cx> et, ep;
+  dipole_samples(10, 8, et, ep);
+  const SweCoef coef = kernel_set(et, ep, 10, 8);
   SweWork work;
   for (int step = 1; step <= 10; ++step) {
     const double kr = 2.0 * M_PI * step;

@@ -28,6 +28,14 @@ class SweQcoef : public SourcesTest {
     coef.mmax = -1;
     return swe_qcoef(0, et, ep, n_theta, n_phi, kr > 0.0, kr, word, coef);
   }
+  // Far samples of random modes (n <= n_high, |m| <= m_high) on the grid.
+  static std::vector<Mode> random_samples(unsigned seed, int n_high, int m_high, int n_theta, int n_phi,
+                                          std::vector<Cx>& et, std::vector<Cx>& ep) {
+    std::mt19937 rng(seed);
+    std::vector<Mode> modes = random_modes(n_high, m_high, rng);
+    sphere_samples(modes, n_theta, n_phi, 0.0, et, ep);
+    return modes;
+  }
   // Largest |q - Q| over every coefficient, relative to the largest |Q|.
   static double worst(const SweCoef& coef, const std::vector<Mode>& modes) {
     std::vector<Cx> expected(coef.q.size(), 0.0);
@@ -172,13 +180,10 @@ TEST_F(SweQcoef, AddedModesAtTheHighestIndexDisturbOnlyEvenM) {
 }
 
 TEST_F(SweQcoef, HertzianDipoleIsOneMode) {
-  // z-directed dipole pattern normalised to 4 pi: E_theta = sqrt(1.5) sin theta.
-  const int n_theta = 10, n_phi = 8;
-  std::vector<Cx> et(n_theta * n_phi), ep(n_theta * n_phi, 0.0);
-  for (int k = 0; k < n_phi; ++k)
-    for (int j = 0; j < n_theta; ++j) et[j + n_theta * k] = std::sqrt(1.5) * std::sin(j * M_PI / (n_theta - 1));
+  std::vector<Cx> et, ep;
+  dipole_samples(10, 8, et, ep);
   SweCoef coef;
-  ASSERT_EQ(expand(et, ep, n_theta, n_phi, 0.0, "off", coef), 0);
+  ASSERT_EQ(expand(et, ep, 10, 8, 0.0, "off", coef), 0);
   const int at = q_position(coef.nmax, 2, 0, 1);
   EXPECT_NEAR(std::abs(coef.q[at]), 1.0, 1e-12);
   EXPECT_NEAR(std::abs(coef.q[at] - Cx(0.0, -1.0)), 0.0, 1e-12);  // E = Q K(2,0,1), K = i sqrt(1.5) sin theta
@@ -199,10 +204,8 @@ TEST_F(SweQcoef, HertzianDipoleIsOneMode) {
 }
 
 TEST_F(SweQcoef, NormalisedTablesAndScaledCoefficients) {
-  std::mt19937 rng(11);
-  const std::vector<Mode> modes = random_modes(3, 2, rng);
   std::vector<Cx> et, ep;
-  sphere_samples(modes, 6, 8, 0.0, et, ep);
+  random_samples(11, 3, 2, 6, 8, et, ep);
   SweCoef raw, norm;
   ASSERT_EQ(expand(et, ep, 6, 8, 0.0, "off", raw), 0);
   result();
@@ -222,11 +225,9 @@ TEST_F(SweQcoef, NormalisedTablesAndScaledCoefficients) {
 }
 
 TEST_F(SweQcoef, TruncationWarning) {
-  std::mt19937 rng(3);
   // Modes up to n = 10 sampled with 33 rings, expansion limited to N = 5.
-  const std::vector<Mode> modes = random_modes(10, 3, rng);
   std::vector<Cx> et, ep;
-  sphere_samples(modes, 33, 8, 0.0, et, ep);
+  const std::vector<Mode> modes = random_samples(3, 10, 3, 33, 8, et, ep);
   SweCoef coef;
   ASSERT_EQ(expand(et, ep, 33, 8, 0.0, "off", coef, 5), 0);
   EXPECT_EQ(coef.nmax, 5);

@@ -120,6 +120,14 @@ void sphere_samples(const std::vector<Mode>& modes, int n_theta, int n_phi, doub
     }
 }
 
+void dipole_samples(int n_theta, int n_phi, std::vector<Cx>& e_theta, std::vector<Cx>& e_phi) {
+  e_theta.assign(static_cast<std::size_t>(n_theta) * n_phi, 0.0);
+  e_phi.assign(e_theta.size(), 0.0);
+  for (int k = 0; k < n_phi; ++k)
+    for (int j = 0; j < n_theta; ++j)
+      e_theta[j + static_cast<std::size_t>(n_theta) * k] = std::sqrt(1.5) * std::sin(j * M_PI / (n_theta - 1));
+}
+
 int q_position(int n_max, int s, int m, int n) {
   if (m == 0) return 2 * (n - 1) + (s - 1);
   const int am = std::abs(m);

@@ -35,6 +35,10 @@ void near_sum(const std::vector<Mode>& modes, double kr, double theta, double ph
 void sphere_samples(const std::vector<Mode>& modes, int n_theta, int n_phi, double kr,
                     std::vector<Cx>& e_theta, std::vector<Cx>& e_phi);
 
+// Far pattern of a z-directed Hertzian dipole normalised to 4 pi on that
+// grid: E_theta = sqrt(1.5) sin theta, E_phi = 0.
+void dipole_samples(int n_theta, int n_phi, std::vector<Cx>& e_theta, std::vector<Cx>& e_phi);
+
 // 0-based position of Q(s, m, n) in q laid out for polar limit n_max.
 int q_position(int n_max, int s, int m, int n);
 
