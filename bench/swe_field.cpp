@@ -49,7 +49,7 @@ void BM_SweCoefField(benchmark::State& state) {
   }
   std::vector<SweWork> work(threads);
   SweFault fault;
-  for (SweWork& w : work) vexil::sources::swe_work_reserve(w, coef.nmax, fault);
+  for (SweWork& w : work) vexil::sources::swe_work_reserve(w, coef.nmax, coef.mmax, fault);
   std::vector<C> out(6 * static_cast<std::size_t>(kPoints));
   for (auto _ : state) {
 #pragma omp parallel for num_threads(threads) schedule(static)

@@ -19,13 +19,22 @@
 
 namespace vexil::sources {
 
+// The theta-independent factors of the Legendre recurrence at (m, n).
+struct LegendreStep {
+  double k0 = 0, q0 = 0, nk = 0, beta = 0, gamma = 0;  // recurrence (n >= max(1, m) + 2)
+  double g = 0, scale = 0, rn = 0;  // (-1)^m sqrt((2n+1)/2), -0.5 sqrt(n(n+1)) g, sqrt(n(n+1))
+};
+
 // Working arrays of one thread: radial functions R1, R2 (n = 0..N) in real and
-// imaginary parts, and the Legendre functions PN, PS, PD (n = 1..N, index n).
+// imaginary parts, the Legendre functions PN, PS, PD (n = 1..N, index n), and
+// the Legendre recurrence factors for m = 0..M, n = 0..N.
 struct SweWork {
-  int capacity = -1;  // the N the arrays hold
+  int capacity = -1;        // the N the arrays hold
+  int steps_n = -1, steps_m = -1;  // the N and M of the factor table
   std::vector<double> r1_re, r1_im, r2_re, r2_im;
   std::vector<double> pn, ps, pd;
   std::vector<double> jn, yn, jd, yd;
+  std::vector<LegendreStep> steps;  // index m (steps_n + 1) + n
 };
 
 // What failed in a field evaluation; composed into the report chain by
@@ -55,9 +64,10 @@ struct SweFault {
   }
 };
 
-// Grows work to hold N = nmax; 0, or 1 after a failed allocation (fault set,
-// work unchanged). Nothing is allocated when work already holds nmax.
-int swe_work_reserve(SweWork& work, int nmax, SweFault& fault);
+// Grows work to hold N = nmax and the factors of m = 0..mmax; 0, or 1 after a
+// failed allocation (fault set, work unchanged). Nothing is allocated when work
+// already holds them.
+int swe_work_reserve(SweWork& work, int nmax, int mmax, SweFault& fault);
 
 // E and H (r, theta, phi) of the set at (kr, theta, phi): near_far 1 near
 // field (radial components included, modes with n > kr left out), 2 (or

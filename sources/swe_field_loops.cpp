@@ -5,6 +5,7 @@
 // report nothing (failures come back as a SweFault). Complex products are
 // written out in real and imaginary parts so that no NaN-fixing call enters
 // the loop.
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -60,6 +61,70 @@ void bessel_miller(double x, int nmax, double* j) {
   for (int i = 0; i <= nmax; ++i) j[i] /= c;
 }
 
+// The theta-independent factors of the recurrence and final scaling at (m, n).
+LegendreStep legendre_step(int m, int n) {
+  LegendreStep st;
+  if (n < 1 || n < m) return st;
+  const int nstart = m > 1 ? m : 1;
+  if (n >= nstart + 2) {
+    const double npm = n + m, nmm = n - m;
+    st.q0 = std::sqrt((npm - 1.0) * (nmm - 1.0) / (npm * nmm));
+    st.k0 = (2.0 * n - 1.0) / std::sqrt(npm * nmm);
+    const double k = st.k0 / std::sqrt((n + 1.0) * (n - 1.0));
+    st.nk = n * k;
+    st.beta = st.q0 * (n / (n - 1.0)) * std::sqrt(n * (n - 2.0) / ((n + 1.0) * (n - 1.0)));
+    st.gamma = m * k / (n - 1.0);
+  }
+  st.g = ((m % 2 == 0) ? 1.0 : -1.0) * std::sqrt((2.0 * n + 1.0) / 2.0);
+  st.rn = std::sqrt(n * (n + 1.0));
+  st.scale = -0.5 * st.rn * st.g;
+  return st;
+}
+
+// PN, PS, PD of index m for n = max(1, m)..nmax, the factors of each n from
+// step(n). p, u, v are carried in pn, ps, pd until the final scaling; no step
+// divides by sin theta.
+template <class Step>
+void legendre_rows(int m, int nmax, double theta, double* pn, double* ps, double* pd, Step step) {
+  const double ct = std::cos(theta), st = std::sin(theta);
+  const int nstart = m > 1 ? m : 1;
+  for (int n = 0; n < nstart; ++n) pn[n] = ps[n] = pd[n] = 0.0;
+  double* p = pn;
+  double* u = ps;
+  double* v = pd;
+  if (m == 0) {
+    p[1] = ct, u[1] = 0.0, v[1] = kSqrt2 * st;
+    if (nmax >= 2) p[2] = (3.0 * ct * ct - 1.0) / 2.0, u[2] = 0.0, v[2] = std::sqrt(6.0) * st * ct;
+  } else if (m == 1) {
+    p[1] = -st / kSqrt2, u[1] = 1.0, v[1] = ct;
+    if (nmax >= 2) p[2] = std::sqrt(3.0) * ct * p[1], u[2] = ct, v[2] = 2.0 * ct * ct - 1.0;
+  } else {
+    double b = 1.0;
+    for (int k = 2; k <= m; ++k) b *= -st * std::sqrt((m + k) / (4.0 * k));
+    u[m] = std::sqrt(static_cast<double>(m)) * b;
+    v[m] = ct * u[m];
+    p[m] = -0.5 * std::sqrt(m + 1.0) * st * b;
+    if (nmax >= m + 1) {
+      p[m + 1] = std::sqrt(2.0 * m + 1.0) * ct * p[m];
+      u[m + 1] = std::sqrt((2.0 * m + 1.0) * m / (m + 2.0)) * v[m];
+      v[m + 1] = std::sqrt((2.0 * m + 1.0) / (m * (m + 2.0))) * ((m + 1.0) * ct * ct - 1.0) * u[m];
+    }
+  }
+  for (int n = nstart + 2; n <= nmax; ++n) {
+    const LegendreStep f = step(n);
+    const double alpha = f.nk * ct;
+    p[n] = ct * f.k0 * p[n - 1] - f.q0 * p[n - 2];
+    u[n] = alpha * u[n - 1] - f.beta * u[n - 2] - f.gamma * v[n - 1];
+    v[n] = alpha * v[n - 1] - f.beta * v[n - 2] - f.gamma * u[n - 1];
+  }
+  for (int n = nstart; n <= nmax; ++n) {
+    const LegendreStep f = step(n);
+    pn[n] = f.g * p[n];
+    pd[n] = f.scale * v[n];
+    ps[n] = m >= 1 ? f.scale * u[n] / m : 0.0;
+  }
+}
+
 }  // namespace
 
 void spherical_bessel_neumann(double x, int nmax, double* j, double* y, double* jd, double* yd) {
@@ -82,31 +147,40 @@ void spherical_bessel_neumann(double x, int nmax, double* j, double* y, double* 
   yd[nmax] = y[nmax - 1] - (nmax / x) * y[nmax];
 }
 
-int swe_work_reserve(SweWork& work, int nmax, SweFault& fault) {
-  if (nmax <= work.capacity) return 0;
-  const std::size_t n = static_cast<std::size_t>(nmax < 1 ? 1 : nmax) + 2;
-  SweWork grown;
+int swe_work_reserve(SweWork& work, int nmax, int mmax, SweFault& fault) {
+  const int n_cap = nmax < 1 ? 1 : nmax;
+  const int m_cap = mmax < 0 ? 0 : mmax;
+  const bool arrays = nmax > work.capacity;
+  const bool steps = n_cap > work.steps_n || m_cap > work.steps_m;
+  if (!arrays && !steps) return 0;
+  const std::size_t n = static_cast<std::size_t>(n_cap) + 2;
   try {
-    grown.r1_re.resize(n);
-    grown.r1_im.resize(n);
-    grown.r2_re.resize(n);
-    grown.r2_im.resize(n);
-    grown.jn.resize(n);
-    grown.yn.resize(n);
-    grown.jd.resize(n);
-    grown.yd.resize(n);
+    if (arrays) {
+      for (std::vector<double>* v : {&work.r1_re, &work.r1_im, &work.r2_re, &work.r2_im, &work.jn, &work.yn,
+                                     &work.jd, &work.yd})
+        if (v->size() < n) v->resize(n);
+    }
   } catch (const std::bad_alloc&) {
     return fault.set(SweFault::kAllocRadial, 0, nmax);
   }
   try {
-    grown.pn.resize(n);
-    grown.ps.resize(n);
-    grown.pd.resize(n);
+    if (arrays) {
+      for (std::vector<double>* v : {&work.pn, &work.ps, &work.pd})
+        if (v->size() < n) v->resize(n);
+    }
+    if (steps) {
+      const int sn = std::max(n_cap, work.steps_n), sm = std::max(m_cap, work.steps_m);
+      std::vector<LegendreStep> table(static_cast<std::size_t>(sm + 1) * (sn + 1));
+      for (int m = 0; m <= sm; ++m)
+        for (int k = 0; k <= sn; ++k) table[static_cast<std::size_t>(m) * (sn + 1) + k] = legendre_step(m, k);
+      work.steps = std::move(table);
+      work.steps_n = sn;
+      work.steps_m = sm;
+    }
   } catch (const std::bad_alloc&) {
     return fault.set(SweFault::kAllocLegendre, 0, nmax);
   }
-  grown.capacity = nmax;
-  work = std::move(grown);
+  if (arrays) work.capacity = nmax;
   return 0;
 }
 
@@ -144,51 +218,7 @@ int znyn(double kr, int nmax, bool near_field, SweWork& work, SweFault& fault) {
 
 int nassle(int m, int nmax, double theta, double* pn, double* ps, double* pd, SweFault& fault) {
   if (m < 0 || (m > 1 ? m : 1) > nmax) return fault.set(SweFault::kLegendreRange, m, nmax);
-  const double ct = std::cos(theta), st = std::sin(theta);
-  const int nstart = m > 1 ? m : 1;
-  for (int n = 0; n < nstart; ++n) pn[n] = ps[n] = pd[n] = 0.0;
-  // p, u, v in pn, ps, pd until the final scaling.
-  double* p = pn;
-  double* u = ps;
-  double* v = pd;
-  if (m == 0) {
-    p[1] = ct, u[1] = 0.0, v[1] = kSqrt2 * st;
-    if (nmax >= 2) p[2] = (3.0 * ct * ct - 1.0) / 2.0, u[2] = 0.0, v[2] = std::sqrt(6.0) * st * ct;
-  } else if (m == 1) {
-    p[1] = -st / kSqrt2, u[1] = 1.0, v[1] = ct;
-    if (nmax >= 2) p[2] = std::sqrt(3.0) * ct * p[1], u[2] = ct, v[2] = 2.0 * ct * ct - 1.0;
-  } else {
-    double b = 1.0;
-    for (int k = 2; k <= m; ++k) b *= -st * std::sqrt((m + k) / (4.0 * k));
-    u[m] = std::sqrt(static_cast<double>(m)) * b;
-    v[m] = ct * u[m];
-    p[m] = -0.5 * std::sqrt(m + 1.0) * st * b;
-    if (nmax >= m + 1) {
-      p[m + 1] = std::sqrt(2.0 * m + 1.0) * ct * p[m];
-      u[m + 1] = std::sqrt((2.0 * m + 1.0) * m / (m + 2.0)) * v[m];
-      v[m + 1] = std::sqrt((2.0 * m + 1.0) / (m * (m + 2.0))) * ((m + 1.0) * ct * ct - 1.0) * u[m];
-    }
-  }
-  for (int n = nstart + 2; n <= nmax; ++n) {
-    const double npm = n + m, nmm = n - m;
-    const double q0 = std::sqrt((npm - 1.0) * (nmm - 1.0) / (npm * nmm));
-    const double k0 = (2.0 * n - 1.0) / std::sqrt(npm * nmm);
-    const double k = k0 / std::sqrt((n + 1.0) * (n - 1.0));
-    const double alpha = n * ct * k;
-    const double beta = q0 * (n / (n - 1.0)) * std::sqrt(n * (n - 2.0) / ((n + 1.0) * (n - 1.0)));
-    const double gamma = m * k / (n - 1.0);
-    p[n] = ct * k0 * p[n - 1] - q0 * p[n - 2];
-    u[n] = alpha * u[n - 1] - beta * u[n - 2] - gamma * v[n - 1];
-    v[n] = alpha * v[n - 1] - beta * v[n - 2] - gamma * u[n - 1];
-  }
-  const double sign = (m % 2 == 0) ? 1.0 : -1.0;
-  for (int n = nstart; n <= nmax; ++n) {
-    const double g = sign * std::sqrt((2.0 * n + 1.0) / 2.0);
-    const double rn = -0.5 * std::sqrt(n * (n + 1.0)) * g;
-    pn[n] = g * p[n];
-    pd[n] = rn * v[n];
-    ps[n] = m >= 1 ? rn * u[n] / m : 0.0;
-  }
+  legendre_rows(m, nmax, theta, pn, ps, pd, [m](int n) { return legendre_step(m, n); });
   return 0;
 }
 
@@ -203,7 +233,9 @@ int fldazm(double kr, double theta, double phi, int m, int nmax, const C* block,
   double* pn = work.pn.data();
   double* ps = work.ps.data();
   double* pd = work.pd.data();
-  if (nassle(m, nmax, theta, pn, ps, pd, fault) != 0) return 1;
+  if (m > work.steps_m || nmax > work.steps_n) return fault.set(SweFault::kAllocLegendre, m, nmax);
+  const LegendreStep* steps = work.steps.data() + static_cast<std::size_t>(m) * (work.steps_n + 1);
+  legendre_rows(m, nmax, theta, pn, ps, pd, [steps](int n) { return steps[n]; });
   C fp(0.0), fm(0.0);
   if (m >= 1) {
     fp = C(std::cos(m * phi), std::sin(m * phi));
@@ -214,7 +246,7 @@ int fldazm(double kr, double theta, double phi, int m, int nmax, const C* block,
     if (near_field && n > kr) break;
     const C r1(work.r1_re[n], work.r1_im[n]);
     const C r2(work.r2_re[n], work.r2_im[n]);
-    const double rn = std::sqrt(n * (n + 1.0));
+    const double rn = steps[n].rn;
     const double d = pd[n] / rn;
     C a1p, a2p, a1m, a2m;
     if (m == 0) {
@@ -259,7 +291,7 @@ int swe_coef_field(const SweCoef& coef, double kr, double theta, double phi, int
                    C e[3], C h[3], SweWork& work, SweFault& fault, int n_used, int m_used) {
   const int nmax = n_used >= 0 ? n_used : coef.nmax;
   const int mmax = m_used >= 0 ? m_used : coef.mmax;
-  if (swe_work_reserve(work, nmax, fault) != 0) return 1;
+  if (swe_work_reserve(work, nmax, mmax, fault) != 0) return 1;
   for (int i = 0; i < 3; ++i) e[i] = h[i] = 0.0;
   const bool near_field = near_far == 1 && kr > 0.0;
   if (znyn(kr, nmax, near_field, work, fault) != 0) return 1;

@@ -342,7 +342,7 @@ TEST_F(SweField, OneThreadEqualsAllThreads) {
     out.assign(6 * kPoints, 0.0);
     std::vector<SweWork> work(threads);
     SweFault reserve_fault;
-    for (SweWork& w : work) EXPECT_EQ(swe_work_reserve(w, coef.nmax, reserve_fault), 0);
+    for (SweWork& w : work) EXPECT_EQ(swe_work_reserve(w, coef.nmax, coef.mmax, reserve_fault), 0);
     int failed = 0;
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 64) reduction(+ : failed)
     for (int i = 0; i < kPoints; ++i) {
