@@ -65,8 +65,9 @@ struct SweFault {
 };
 
 // Grows work to hold N = nmax and the factors of m = 0..mmax; 0, or 1 after a
-// failed allocation (fault set, work unchanged). Nothing is allocated when work
-// already holds them.
+// failed allocation (fault set, the capacities unchanged). Nothing is
+// allocated when work already holds them. swe_coef_field reserves for itself
+// when the caller did not, so only a first call on unreserved work allocates.
 int swe_work_reserve(SweWork& work, int nmax, int mmax, SweFault& fault);
 
 // E and H (r, theta, phi) of the set at (kr, theta, phi): near_far 1 near
@@ -84,7 +85,7 @@ int swe_coef_field(const SweCoef& coef, double kr, double theta, double phi, int
 // in the near field. 0, or 1 for nmax < 1.
 int znyn(double kr, int nmax, bool near_field, SweWork& work, SweFault& fault);
 // Field of azimuthal index m from its coefficient block (ncoef values);
-// work holds the radial functions. 0; 1 for a bad m or nmax; 100 (+1) for a
+// work is reserved for (nmax, m) and holds the radial functions. 0; 1 for a bad m or nmax; 100 (+1) for a
 // short block.
 int fldazm(double kr, double theta, double phi, int m, int nmax, const std::complex<double>* block,
            int ncoef, bool near_field, SweWork& work, std::complex<double> e[3],
