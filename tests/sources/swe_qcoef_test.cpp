@@ -177,6 +177,18 @@ TEST_F(SweQcoef, AddedModesAtTheHighestIndexDisturbOnlyEvenM) {
   SweCoef coef;
   ASSERT_EQ(expand(et, ep, n_theta, n_phi, 0.0, "off", coef), 0);
   EXPECT_LT(worst(coef, modes), 1e-13);  // odd m at n = N is resolved
+  // Even m at n = N disturbs the even-m coefficients only.
+  std::vector<Mode> with_even = low;
+  with_even.push_back({1, 2, n, Cx(0.5, -0.5)});
+  sphere_samples(with_even, n_theta, n_phi, 0.0, et, ep);
+  ASSERT_EQ(expand(et, ep, n_theta, n_phi, 0.0, "off", coef), 0);
+  double odd = 0.0, even = 0.0;
+  for (const Mode& md : low) {
+    const double d = std::abs(coef.q[q_position(n, md.s, md.m, md.n)] - md.q);
+    (md.m % 2 == 0 ? even : odd) = std::max(md.m % 2 == 0 ? even : odd, d);
+  }
+  EXPECT_LT(odd, 1e-13);
+  EXPECT_GT(even, 1e-3);
 }
 
 TEST_F(SweQcoef, HertzianDipoleIsOneMode) {
