@@ -56,13 +56,18 @@ double overlap(int m, int n_p, int slot_p, int n_q, int slot_q, double a) {
     for (int g = 0; g < 12; ++g) {
       const double x = g < 6 ? -gx[g] : gx[g - 6], w = gw[g % 6];
       const double rho = lo + half * (1 + x);
+      const int n = std::max(n_p, n_q);
+      std::vector<double> e(circ_pattern_full_size(n, m, m));
+      circ_waveguide_eigen_func_cyl_fullset(m, m, n, a, rho, e);
+      const auto at = [&](int c, int t, int i, int slot) {
+        return e[circ_pattern_full_index(c, t, i, m, slot, n, m, m)];
+      };
       double ring = 0;
       for (int j = 0; j < n_phi; ++j) {
-        const double phi = 2 * pi * j / n_phi;
-        double pr, pp, qr, qp;
-        pattern_at(m, n_p, slot_p, a, rho, phi, false, pr, pp);
-        pattern_at(m, n_q, slot_q, a, rho, phi, false, qr, qp);
-        ring += pr * qr + pp * qp;
+        const double phi = 2 * pi * j / n_phi, cs = std::cos(m * phi), sn = std::sin(m * phi);
+        for (int c = 1; c <= 2; ++c)
+          ring += (at(c, 1, n_p, slot_p) * cs + at(c, 2, n_p, slot_p) * sn) *
+                  (at(c, 1, n_q, slot_q) * cs + at(c, 2, n_q, slot_q) * sn);
       }
       sum += w * half * rho * ring * (2 * pi / n_phi);
     }
