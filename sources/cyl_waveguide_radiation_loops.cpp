@@ -110,67 +110,76 @@ cplx fcyl(const CylModeContext& ctx, const CylWaveguide& wg, double t) {
   return radial * cplx(std::cos(delta), -std::sin(delta));
 }
 
-int tecyl(CylModeContext& ctx, double psi, const CylWaveguide& wg, double l_ax, double& xi,
-          cplx& a, cplx& b, CylModeIssue& issue) {
+namespace {
+
+// tecyl and tmcyl: the common checks, then the mode type's closed forms or its
+// two aperture integrals.
+int mode_radiation(bool te, CylModeContext& ctx, double psi, const CylWaveguide& wg,
+                   double l_ax, double& xi, cplx& a, cplx& b, CylModeIssue& issue) {
   std::array<double, 3> jc;
   double ratio = 0.0;
-  if (!prepare(ctx, wg, true, ratio, jc, issue)) return 1;
+  if (!prepare(ctx, wg, te, ratio, jc, issue)) return 1;
   xi = ratio;
   const int m = ctx.m;
   const double chi = ctx.chi, u = ctx.u;
-  const double c = m == 0 ? 2.0 / (chi * jc[1]) : (2.0 / jc[1]) * std::sqrt(2.0 / (chi * chi - m * m));
-  if (l_ax <= 0.0) {
+  const double d = jc[0] - jc[2];  // 2 J'_M(chi)
+  double c;
+  if (te)
+    c = m == 0 ? 2.0 / (chi * jc[1]) : (2.0 / jc[1]) * std::sqrt(2.0 / (chi * chi - m * m));
+  else
+    c = (m == 0 ? 4.0 : four_sqrt2) / (chi * d);
+  if (l_ax > 0.0) {
+    // Flared horn: TE takes I(-1) for A and I(+1) for B, TM the other way round
+    // (each evaluated in that order).
+    const cplx k = pi * wg.a * chi * c * j_power(m + 1);
+    const cplx first = aperture_integral(ctx, wg, te ? -1 : +1, issue, te);
+    const cplx second = aperture_integral(ctx, wg, te ? +1 : -1, issue, te);
+    if (te) {
+      a = -k * first * std::sin(psi);
+      b = k * second * std::cos(psi);
+    } else {
+      a = k * first * std::cos(psi);
+      b = k * second * std::sin(psi);
+    }
+    return 0;
+  }
+  std::array<double, 3> ju;
+  numlib::besm(u, m, ju);
+  const bool near_chi = std::fabs(std::fabs(u) - chi) < limit_gap;
+  if (te) {
     const cplx k = 2.0 * pi * wg.a * c * j_power(m + 1);
-    std::array<double, 3> ju;
-    numlib::besm(u, m, ju);
     if (std::fabs(ctx.sin_theta) > axis_sin)
       a = -k * (jc[1] * m * ju[1] / u * std::sin(psi));
     else
       a = m == 1 ? -k * (jc[1] * 0.5 * std::sin(psi)) : cplx(0.0, 0.0);
-    if (std::fabs(std::fabs(u) - chi) >= limit_gap) {
+    if (!near_chi) {
       const double q = u / chi;
       b = k * (jc[1] * 0.5 * (ju[0] - ju[2]) / (1.0 - q * q) * std::cos(psi));
     } else {
       const double mc = m / chi;
       b = k * (0.5 * chi * jc[1] * jc[1] * (1.0 - mc * mc) * std::cos(psi));
     }
-    return 0;
-  }
-  const cplx k = pi * wg.a * chi * c * j_power(m + 1);
-  const cplx i_minus = aperture_integral(ctx, wg, -1, issue, true);
-  const cplx i_plus = aperture_integral(ctx, wg, +1, issue, true);
-  a = -k * i_minus * std::sin(psi);
-  b = k * i_plus * std::cos(psi);
-  return 0;
-}
-
-int tmcyl(CylModeContext& ctx, double psi, const CylWaveguide& wg, double l_ax, double& xi,
-          cplx& a, cplx& b, CylModeIssue& issue) {
-  std::array<double, 3> jc;
-  double ratio = 0.0;
-  if (!prepare(ctx, wg, false, ratio, jc, issue)) return 1;
-  xi = ratio;
-  const int m = ctx.m;
-  const double chi = ctx.chi, u = ctx.u;
-  const double d = jc[0] - jc[2];
-  const double c = (m == 0 ? 4.0 : four_sqrt2) / (chi * d);
-  if (l_ax <= 0.0) {
+  } else {
     const cplx k = 2.0 * pi * wg.a * chi * u * c * j_power(m + 1);
-    std::array<double, 3> ju;
-    numlib::besm(u, m, ju);
-    if (std::fabs(std::fabs(u) - chi) >= limit_gap)
+    if (!near_chi)
       a = k * (0.5 * ju[1] * d / (u * u - chi * chi) * std::cos(psi));
     else
       a = k * (d * d / (8.0 * chi) * std::cos(psi));
     b = 0.0;
-    return 0;
   }
-  const cplx k = pi * wg.a * chi * c * j_power(m + 1);
-  const cplx i_plus = aperture_integral(ctx, wg, +1, issue, false);
-  const cplx i_minus = aperture_integral(ctx, wg, -1, issue, false);
-  a = k * i_plus * std::cos(psi);
-  b = k * i_minus * std::sin(psi);
   return 0;
+}
+
+}  // namespace
+
+int tecyl(CylModeContext& ctx, double psi, const CylWaveguide& wg, double l_ax, double& xi,
+          cplx& a, cplx& b, CylModeIssue& issue) {
+  return mode_radiation(true, ctx, psi, wg, l_ax, xi, a, b, issue);
+}
+
+int tmcyl(CylModeContext& ctx, double psi, const CylWaveguide& wg, double l_ax, double& xi,
+          cplx& a, cplx& b, CylModeIssue& issue) {
+  return mode_radiation(false, ctx, psi, wg, l_ax, xi, a, b, issue);
 }
 
 }  // namespace vexil::sources

@@ -16,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "numlib/root_scan.hpp"
+
 using namespace vexil::sources::circ;
+
+using vexil::test::nth_root;
 
 namespace {
 
@@ -73,31 +77,6 @@ double overlap(int m, int n_p, int slot_p, int n_q, int slot_q, double a) {
     }
   }
   return sum;
-}
-
-// The i-th positive root: a scan in steps of 1e-3 from 1e-3, then bisection.
-template <typename F>
-double nth_root(F f, int i) {
-  double x = 1e-3, fx = f(x);
-  int found = 0;
-  for (;;) {
-    const double xn = x + 1e-3, fn = f(xn);
-    if (fx * fn <= 0 && ++found == i) {
-      double l = x, r = xn, fl = fx;
-      for (int k = 0; k < 200 && r - l > 1e-15 * r; ++k) {
-        const double t = 0.5 * (l + r), ft = f(t);
-        if (fl * ft > 0) {
-          l = t;
-          fl = ft;
-        } else {
-          r = t;
-        }
-      }
-      return 0.5 * (l + r);
-    }
-    x = xn;
-    fx = fn;
-  }
 }
 
 }  // namespace
