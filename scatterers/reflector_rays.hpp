@@ -1,0 +1,48 @@
+// scatterers/reflector_rays.hpp — the reflector's ray searches: the crossing
+// of a ray with the surface inside the rim (shadow point), the geometrical-
+// optics reflection point with the surface curvatures there, the edge-
+// diffraction points of one edge, and the most diffraction points one edge
+// search can give. All in the reflector's own frame; the scatterer level
+// (scatterer_rays.hpp) carries inputs and answers between frames.
+//
+// Main thread only.
+#pragma once
+#include <vector>
+
+#include "core/vectors.hpp"
+
+namespace vexil::scatterers {
+
+// Diffraction points of one edge, filled by the edge search; columns
+// 0 .. n_points - 1 are valid. The arrays grow to the points found and never shrink.
+struct DiffData {
+  double end_measure = 0.0;
+  int capacity = 0;
+  int n_points = 0;
+  std::vector<core::Vec3> points;
+  std::vector<core::Vec3> face1_dir1, face1_dir2;  // principal directions at the point
+  std::vector<core::Vec3> face2_dir1, face2_dir2;  // the same surface seen from its other side
+  std::vector<core::Vec3> edge_tangent, edge_normal;
+  std::vector<double> face1_curv1, face1_curv2, face2_curv1, face2_curv2;
+  std::vector<double> edge_curvature;
+  void allocate(int n);  // n columns in every array, capacity n
+};
+
+// pnt_dir as for the plates (1 two points, 2 point and direction, 3 direction
+// and point).
+int reflector_shadow_point(int slot, bool same_object, int pnt_dir, const core::Vec3& first,
+                           const core::Vec3& second, int max_iterations, double accuracy,
+                           int order, core::Vec3& hit, bool& hit_flag, bool start_offset = false);
+// Source kind 1 a point, else a direction of incidence; field kind 2 a
+// direction, else a point. found false with status 0: no reflection point.
+int reflector_go_point(int obj_no, int slot, bool same_object, int face, int source_kind,
+                       int field_kind, const core::Vec3& source, const core::Vec3& field,
+                       core::Vec3& go_point, bool& found, double& k1, double& k2, core::Vec3& e1,
+                       core::Vec3& e2, core::Vec3& n);
+int reflector_gtd_points(int obj_no, int slot, bool same_object, int edge, int source_kind,
+                         int field_kind, const core::Vec3& source, const core::Vec3& field,
+                         DiffData& diff);
+// 4 for a rectangular or triangular rim, 8 otherwise.
+int reflector_n_rays_gtd(int obj_no, int slot, int unused, int& count);
+
+}  // namespace vexil::scatterers
