@@ -11,7 +11,10 @@
 #include "core/file_units.hpp"
 #include "objman/obj_table.hpp"
 #include "po/current_file.hpp"
+#include "scatterers/parallelogram_grid.hpp"
+#include "scatterers/parallelogram_shadow.hpp"
 #include "scatterers/reflector_po_grid.hpp"
+#include "scatterers/scatterer_rays.hpp"
 #include "scatterers/rim.hpp"
 #include "scatterers/scatterer.hpp"
 
@@ -39,6 +42,9 @@ void PoTest::SetUp() {
   scatterers::rim_reset_records();
   scatterers::scatterer_reset_records();
   scatterers::reflector_po_grid_reset();
+  scatterers::parallelogram_grid_reset();
+  scatterers::parallelogram_shadow_reset();
+  scatterers::scatterer_rays_reset();
   sources::source_reset_records();
   current_reset_records();
   current_file_reset();
