@@ -152,10 +152,14 @@ int parallelogram_shadow_point(int slot, bool same_object, int pnt_dir, const co
 }
 
 int parallelogram_info(int obj_no, core::Vec3& p0, core::Vec3& a, core::Vec3& b) {
+  // The registry's slot is a scatterer slot only for a scatterer: the record
+  // must be the object's own.
   int slot = 0;
-  const ParallelogramRecord* par =
-      objman::om_get_pointer(obj_no, slot) == 0 ? parallelogram_of_slot(slot) : nullptr;
-  if (par == nullptr) return scat_fail(obj_no, "PARALLELOGRAM_INFO", "Object number does not exist");
+  if (objman::om_get_pointer(obj_no, slot) != 0)
+    return scat_fail(obj_no, "PARALLELOGRAM_INFO", "Object number does not exist");
+  const ScattererRecord* sc = scatterer_record(slot);
+  const ParallelogramRecord* par = sc != nullptr && sc->obj_no == obj_no ? parallelogram_of_slot(slot) : nullptr;
+  if (par == nullptr) return scat_fail(obj_no, "PARALLELOGRAM_INFO", "Object is not a plate");
   p0 = par->p0;
   a = par->a;
   b = par->b;
