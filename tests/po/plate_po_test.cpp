@@ -77,15 +77,7 @@ class PlatePo : public PoTest {
   // |E| at the angles theta (degrees) from the normal in the plane of azimuth phi.
   std::vector<double> cut(const std::string& po, const std::vector<double>& theta, double phi,
                           fieldlib::field_type* keep = nullptr) {
-    fieldlib::field_type r;
-    fieldlib::field_type_allocate(r, static_cast<int>(theta.size()));
-    r.n_points = static_cast<int>(theta.size());
-    r.near_far_flag = 2;
-    r.e_h = 3;
-    for (std::size_t i = 0; i < theta.size(); ++i) {
-      const double t = theta[i] * kDeg, p = phi * kDeg;
-      r.points[i] = {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
-    }
+    fieldlib::field_type r = far_cut(theta, phi);
     EXPECT_EQ(sources::field(number_of(po), number_of("lam1"), 1, 1, {1, 0}, r), 0) << terminal();
     std::vector<double> m(theta.size());
     for (std::size_t i = 0; i < theta.size(); ++i)

@@ -2,6 +2,7 @@
 // compiled in here as well, so that the folders share one.
 #include "po_support.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -91,6 +92,20 @@ int count_of(const std::string& text, const std::string& part) {
   int n = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+fieldlib::field_type far_cut(const std::vector<double>& theta, double phi) {
+  constexpr double kDeg = 0.017453292519943295;
+  fieldlib::field_type r;
+  fieldlib::field_type_allocate(r, static_cast<int>(theta.size()));
+  r.n_points = static_cast<int>(theta.size());
+  r.near_far_flag = 2;
+  r.e_h = 3;
+  for (std::size_t i = 0; i < theta.size(); ++i) {
+    const double t = theta[i] * kDeg, p = phi * kDeg;
+    r.points[i] = {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
+  }
+  return r;
 }
 
 }  // namespace vexil::po::test
