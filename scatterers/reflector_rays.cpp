@@ -1,7 +1,7 @@
-// scatterers/reflector_rays.cpp — the reflector's ray searches. This build has
-// no reflector shadow, reflection-point or edge-diffraction search: each
-// refuses with a FATAL that says so, and the callers report their own
-// failure after it. The ray count of an edge search is answered.
+// scatterers/reflector_rays.cpp — the reflector's reflection-point and
+// edge-diffraction searches. This build has neither: each refuses with a FATAL
+// that says so, and the callers report their own failure after it. The ray
+// count of an edge search is answered.
 #include "scatterers/reflector_rays.hpp"
 
 #include "core/cps.hpp"
@@ -19,15 +19,6 @@ void DiffData::allocate(int n) {
     v->assign(static_cast<std::size_t>(n), core::Vec3{});
   for (std::vector<double>* v : {&face1_curv1, &face1_curv2, &face2_curv1, &face2_curv2, &edge_curvature})
     v->assign(static_cast<std::size_t>(n), 0.0);
-}
-
-int reflector_shadow_point(int slot, bool /*same_object*/, int /*pnt_dir*/, const core::Vec3& /*first*/,
-                           const core::Vec3& /*second*/, int /*max_iterations*/, double /*accuracy*/,
-                           int /*order*/, core::Vec3& /*hit*/, bool& hit_flag, bool /*start_offset*/) {
-  hit_flag = false;
-  const ScattererRecord* sc = scatterer_record(slot);
-  return scat_fail(sc == nullptr ? 0 : sc->obj_no, "REFLECTOR_SHADOW_POINT",
-                   "The reflector shadow point is not available in this build");
 }
 
 int reflector_go_point(int obj_no, int /*slot*/, bool /*same_object*/, int /*face*/, int /*source_kind*/,

@@ -1,5 +1,5 @@
 // scatterers/reflector_rays.hpp — the reflector's ray searches: the crossing
-// of a ray with the surface inside the rim (shadow point), the geometrical-
+// of a ray with the surface (scatterers/reflector_shadow.hpp), the geometrical-
 // optics reflection point with the surface curvatures there, the edge-
 // diffraction points of one edge, and the most diffraction points one edge
 // search can give. All in the reflector's own frame; the scatterer level
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/vectors.hpp"
+#include "scatterers/reflector_shadow.hpp"
 
 namespace vexil::scatterers {
 
@@ -28,11 +29,6 @@ struct DiffData {
   void allocate(int n);  // n columns in every array, capacity n
 };
 
-// pnt_dir as for the plates (1 two points, 2 point and direction, 3 direction
-// and point).
-int reflector_shadow_point(int slot, bool same_object, int pnt_dir, const core::Vec3& first,
-                           const core::Vec3& second, int max_iterations, double accuracy,
-                           int order, core::Vec3& hit, bool& hit_flag, bool start_offset = false);
 // Source kind 1 a point, else a direction of incidence; field kind 2 a
 // direction, else a point. found false with status 0: no reflection point.
 int reflector_go_point(int obj_no, int slot, bool same_object, int face, int source_kind,

@@ -247,11 +247,6 @@ TEST_F(Rays, ReflectorSearchesAndRayCounts) {
   EXPECT_EQ(gtd_points(number_of("r"), false, 1, 1, 2, {0, 0, 1}, {0, 0, 1}, diff), 1);
   EXPECT_THAT(terminal(), HasSubstr("is not available in this build"));
   EXPECT_EQ(objman::error_mess, "Reflector GTD point not found");
-  core::Vec3 hit{};
-  bool flag = true;
-  EXPECT_EQ(shadow_point(number_of("r"), false, 1, 1, {0, 0, 1}, {0, 0, -1}, hit, flag), 1);
-  EXPECT_FALSE(flag);
-  EXPECT_THAT(terminal(), HasSubstr("is not available in this build"));
   EXPECT_EQ(go_point(number_of("unit"), false, 1, 1, 1, {0, 0, 1}, {0, 0, 2}, point, found, k1, k2, e1, e2, n), 1);
   EXPECT_THAT(terminal(), HasSubstr("Invalid class name"));
 }
