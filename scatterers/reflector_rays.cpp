@@ -1,7 +1,6 @@
-// scatterers/reflector_rays.cpp — the reflector's reflection-point and
-// edge-diffraction searches. This build has neither: each refuses with a FATAL
-// that says so, and the callers report their own failure after it. The ray
-// count of an edge search is answered.
+// scatterers/reflector_rays.cpp — the reflector's edge-diffraction search.
+// This build has none: it refuses with a FATAL that says so, and the caller
+// reports its own failure after it. The ray count of an edge search is answered.
 #include "scatterers/reflector_rays.hpp"
 
 #include "core/cps.hpp"
@@ -19,14 +18,6 @@ void DiffData::allocate(int n) {
     v->assign(static_cast<std::size_t>(n), core::Vec3{});
   for (std::vector<double>* v : {&face1_curv1, &face1_curv2, &face2_curv1, &face2_curv2, &edge_curvature})
     v->assign(static_cast<std::size_t>(n), 0.0);
-}
-
-int reflector_go_point(int obj_no, int /*slot*/, bool /*same_object*/, int /*face*/, int /*source_kind*/,
-                       int /*field_kind*/, const core::Vec3& /*source*/, const core::Vec3& /*field*/,
-                       core::Vec3& /*go_point*/, bool& found, double& /*k1*/, double& /*k2*/,
-                       core::Vec3& /*e1*/, core::Vec3& /*e2*/, core::Vec3& /*n*/) {
-  found = false;
-  return scat_fail(obj_no, "REFLECTOR_GO_POINT", "The reflector GO point search is not available in this build");
 }
 
 int reflector_gtd_points(int obj_no, int /*slot*/, bool /*same_object*/, int /*edge*/, int /*source_kind*/,

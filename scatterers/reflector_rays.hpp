@@ -1,6 +1,7 @@
 // scatterers/reflector_rays.hpp — the reflector's ray searches: the crossing
 // of a ray with the surface (scatterers/reflector_shadow.hpp), the geometrical-
-// optics reflection point with the surface curvatures there, the edge-
+// optics reflection point with the surface curvatures there
+// (scatterers/reflector_go.hpp), the edge-
 // diffraction points of one edge, and the most diffraction points one edge
 // search can give. All in the reflector's own frame; the scatterer level
 // (scatterer_rays.hpp) carries inputs and answers between frames.
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/vectors.hpp"
+#include "scatterers/reflector_go.hpp"
 #include "scatterers/reflector_shadow.hpp"
 
 namespace vexil::scatterers {
@@ -29,12 +31,6 @@ struct DiffData {
   void allocate(int n);  // n columns in every array, capacity n
 };
 
-// Source kind 1 a point, else a direction of incidence; field kind 2 a
-// direction, else a point. found false with status 0: no reflection point.
-int reflector_go_point(int obj_no, int slot, bool same_object, int face, int source_kind,
-                       int field_kind, const core::Vec3& source, const core::Vec3& field,
-                       core::Vec3& go_point, bool& found, double& k1, double& k2, core::Vec3& e1,
-                       core::Vec3& e2, core::Vec3& n);
 int reflector_gtd_points(int obj_no, int slot, bool same_object, int edge, int source_kind,
                          int field_kind, const core::Vec3& source, const core::Vec3& field,
                          DiffData& diff);

@@ -272,15 +272,15 @@ int go_point(int obj_no, bool same_object, int face, int source_kind, int field_
   core::vtrans_p_d(go_last.frame, go_last.source_mode, source, s);
   core::vtrans_p_d(go_last.frame, go_last.field_mode, field, f);
   go_last.called = true;
-  core::Vec3 p{}, a{}, b{}, normal{};
-  if (reflector_go_point(go_last.obj_no, go_last.slot, same_object, face, source_kind, field_kind, s, f, p, found,
-                         k1, k2, a, b, normal) != 0)
+  // Without a reflection point the outputs stay as the reflector left them (its frame).
+  if (reflector_go_point(go_last.obj_no, go_last.slot, same_object, face, source_kind, field_kind, s, f, point,
+                         found, k1, k2, e1, e2, n) != 0)
     return scat_fail(obj_no, tag, "Reflector GO point not found");
   if (!found) return 0;
-  core::vtrans_p_d(go_last.frame, core::kPointToBase, p, point);
-  core::vtrans_p_d(go_last.frame, core::kVecToBase, a, e1);
-  core::vtrans_p_d(go_last.frame, core::kVecToBase, b, e2);
-  core::vtrans_p_d(go_last.frame, core::kVecToBase, normal, n);
+  core::vtrans_p_d(go_last.frame, core::kPointToBase, point, point);
+  core::vtrans_p_d(go_last.frame, core::kVecToBase, e1, e1);
+  core::vtrans_p_d(go_last.frame, core::kVecToBase, e2, e2);
+  core::vtrans_p_d(go_last.frame, core::kVecToBase, n, n);
   return 0;
 }
 

@@ -239,10 +239,6 @@ TEST_F(Rays, ReflectorSearchesAndRayCounts) {
   core::Vec3 point{}, e1{}, e2{}, n{};
   double k1 = 0, k2 = 0;
   bool found = true;
-  EXPECT_EQ(go_point(number_of("r"), false, 1, 1, 1, {0, 0, 1}, {0, 0, 2}, point, found, k1, k2, e1, e2, n), 1);
-  EXPECT_FALSE(found);
-  EXPECT_THAT(terminal(), HasSubstr("is not available in this build"));
-  EXPECT_EQ(objman::error_mess, "Reflector GO point not found");
   DiffData diff;
   EXPECT_EQ(gtd_points(number_of("r"), false, 1, 1, 2, {0, 0, 1}, {0, 0, 1}, diff), 1);
   EXPECT_THAT(terminal(), HasSubstr("is not available in this build"));
