@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "core/vectors.hpp"
-#include "scatterers/reflector_rays.hpp"
+#include "scatterers/reflector_go.hpp"
+#include "scatterers/reflector_gtd.hpp"
 
 namespace vexil::scatterers {
 

@@ -13,7 +13,7 @@
 #include "scatterers/reflector_po_grid.hpp"
 #include "scatterers/plate.hpp"
 #include "scatterers/reflector_ptd.hpp"
-#include "scatterers/reflector_rays.hpp"
+#include "scatterers/reflector_shadow.hpp"
 #include "scatterers/scat_support.hpp"
 #include "scatterers/scatterer.hpp"
 

@@ -2,7 +2,7 @@
 // point, edges and corners, the start offset, the three ray forms), the shadow
 // point in global coordinates (no shadow by the start point), the nearest hit
 // over all scatterers (ties, none), the ray response of a conducting face, the
-// reflector searches this build refuses, and the small ray geometry: box,
+// ray counts and class checks of the reflector searches, and the small ray geometry: box,
 // cylinder, mirror image, straight-edge diffraction point and the mesh notice
 // to the front end.
 #include "scatterers/scatterer_rays.hpp"
@@ -224,7 +224,7 @@ TEST_F(Rays, ResponseOfAConductingFace) {
   EXPECT_NEAR(r.reflected_direction[2], -s, 1e-16);
 }
 
-TEST_F(Rays, ReflectorSearchesAndRayCounts) {
+TEST_F(Rays, RayCountsAndClassChecksOfTheReflectorSearches) {
   ASSERT_EQ(load_objects("r reflector(coor_sys: ref(cs), surface: ref(dish), rim: ref(circle))\n"
                          "rb reflector(coor_sys: ref(cs), surface: ref(dish), rim: ref(box))\n" +
                          square("unit", 0.0)),
@@ -239,10 +239,6 @@ TEST_F(Rays, ReflectorSearchesAndRayCounts) {
   core::Vec3 point{}, e1{}, e2{}, n{};
   double k1 = 0, k2 = 0;
   bool found = true;
-  DiffData diff;
-  EXPECT_EQ(gtd_points(number_of("r"), false, 1, 1, 2, {0, 0, 1}, {0, 0, 1}, diff), 1);
-  EXPECT_THAT(terminal(), HasSubstr("is not available in this build"));
-  EXPECT_EQ(objman::error_mess, "Reflector GTD point not found");
   EXPECT_EQ(go_point(number_of("unit"), false, 1, 1, 1, {0, 0, 1}, {0, 0, 2}, point, found, k1, k2, e1, e2, n), 1);
   EXPECT_THAT(terminal(), HasSubstr("Invalid class name"));
 }

@@ -8,6 +8,7 @@
 #include "scatterers/parallelogram_grid.hpp"
 #include "scatterers/parallelogram_shadow.hpp"
 #include "scatterers/reflector_po_grid.hpp"
+#include "scatterers/reflector_gtd.hpp"
 #include "scatterers/reflector_shadow.hpp"
 #include "scatterers/scatterer_rays.hpp"
 #include "scatterers/rim.hpp"
@@ -35,6 +36,7 @@ void ScatTest::SetUp() {
   parallelogram_shadow_reset();
   scatterer_rays_reset();
   reflector_shadow_reset();
+  reflector_gtd_reset();
 }
 
 bool ScatTest::complete(const std::string& name) {
