@@ -223,5 +223,44 @@ TEST_F(Gtd, BehindTheReflectorOnlyDiffractedRaysArrive) {
   EXPECT_TRUE(std::isfinite(mag(front[1])) && mag(front[1]) > 0.0);
 }
 
+TEST_F(Gtd, RayModeGivesTheRaysThatFieldModeAdds) {
+  ASSERT_EQ(load_objects(gtd("all", "go: on, gtd: on, direct: on")), 0);
+  core::task_increment();
+  const core::Vec3 p{0.3, 0.1, 0.5};
+  const double k = 2 * M_PI * 1e9 / 299792458.0;
+  std::vector<RayRecord> rays(12);
+  for (RayRecord& r : rays) {
+    r.field_kind = 1;
+    r.k = k;
+  }
+  int count = 0;
+  ASSERT_EQ(gtd_ray_field(number_of("all"), slot_of("all"), number_of("f1"), 1, 1, {1, 0}, 1, 12, count, p, rays), 0)
+      << terminal();
+  EXPECT_EQ(count, 1 + 1 + 8);  // direct, GO, the rim's eight diffraction slots
+  EXPECT_TRUE(rays[0].field_present);
+  EXPECT_EQ(rays[0].ray_start, (core::Vec3{0, 0, 1}));  // the feed
+  ASSERT_TRUE(rays[1].field_present);
+  const core::Vec3& q = rays[1].ray_start;
+  EXPECT_NEAR(q[2], (q[0] * q[0] + q[1] * q[1]) / 4.0, 1e-12);  // on the surface
+  EXPECT_FALSE(rays[10].field_present);                          // beyond this object's rays
+  core::CVec3 sum{};
+  int diffracted = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (!rays[i].field_present) continue;
+    if (i >= 2) ++diffracted;
+    for (int c = 0; c < 3; ++c) sum[c] += rays[i].e[c];
+  }
+  EXPECT_GE(diffracted, 2);
+  const core::CVec3 e = near_field("all", {p})[0];
+  for (int c = 0; c < 3; ++c) EXPECT_LT(std::abs(sum[c] - e[c]), 1e-12 * mag(e)) << c;
+  // A window of the rays: only rays 2 and 3 are written.
+  std::vector<RayRecord> window(2);
+  for (RayRecord& r : window) r.field_kind = 1, r.k = k;
+  count = 0;
+  ASSERT_EQ(gtd_ray_field(number_of("all"), slot_of("all"), number_of("f1"), 1, 1, {1, 0}, 2, 2, count, p, window), 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(window[0].ray_start, rays[1].ray_start);
+}
+
 }  // namespace
 }  // namespace vexil::sources::test
