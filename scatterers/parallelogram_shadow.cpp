@@ -70,13 +70,12 @@ void sample(const FaceFrame& f, double x, double y, std::size_t i, std::vector<i
   normals[i] = f.normal;
 }
 
-// The face frame of the slot's parallelogram; nullptr-like false after the FATAL of tag.
+// The face frame of the slot's parallelogram; false after the FATAL of tag.
 bool surface_frame(int slot, const char* tag, const char* class_text, FaceFrame& f) {
   PlateRecord* plate = nullptr;
-  const ParallelogramRecord* par = parallelogram_of_slot(slot);
-  ScattererRecord* sc = scatterer_record(slot);
-  if (par != nullptr) parallelogram_of_slot(slot, &plate);
-  if (sc == nullptr || par == nullptr || level_of(sc->class_path, 4) != "parallelogram") {
+  ScattererRecord* sc = nullptr;
+  const ParallelogramRecord* par = parallelogram_of_slot(slot, &plate, &sc);
+  if (par == nullptr || level_of(sc->class_path, 4) != "parallelogram") {
     scat_fail(obj_of(slot), tag, class_text);
     return false;
   }

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "objman/obj_table.hpp"
@@ -86,6 +87,20 @@ TEST_F(ReflectorGtd, PointsOnAnOffsetEllipticalRim) {
     }
   }
   EXPECT_GE(d.capacity, d.n_points);
+}
+
+TEST_F(ReflectorGtd, APointInTheLastStepOfTheClosedRim) {
+  // Source and field in the meridian plane at azimuth -2 degrees: the points
+  // lie in that plane, at 358 degrees (between samples 60 and 61) and at 178.
+  const double a = -2.0 * M_PI / 180.0;
+  DiffData d;
+  ASSERT_EQ(points("holed", 1, 1, 1, {0.3 * std::cos(a), 0.3 * std::sin(a), 1}, {0.5 * std::cos(a), 0.5 * std::sin(a), 2}, d),
+            2);
+  std::vector<double> phi;
+  for (int i = 0; i < 2; ++i) phi.push_back(std::atan2(d.points[i][1], d.points[i][0]) * 180.0 / M_PI);
+  std::sort(phi.begin(), phi.end());
+  EXPECT_NEAR(phi[0], -2.0, 1e-5);
+  EXPECT_NEAR(phi[1], 178.0, 1e-5);
 }
 
 TEST_F(ReflectorGtd, OnTheAxisOfARotationalReflectorThereIsNoPoint) {
