@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "objman/obj_table.hpp"
+#include "scatterers/rectangular_rim.hpp"
 #include "scatterers/scatterer_rays.hpp"
 #include "scatterers_support.hpp"
 
@@ -101,6 +102,31 @@ TEST_F(ReflectorGtd, APointInTheLastStepOfTheClosedRim) {
   std::sort(phi.begin(), phi.end());
   EXPECT_NEAR(phi[0], -2.0, 1e-5);
   EXPECT_NEAR(phi[1], 178.0, 1e-5);
+}
+
+TEST_F(ReflectorGtd, APointAtTheStartCornerOfAStraightEdge) {
+  // Edge 1 runs from corner 4 to corner 1 of the rectangle. A field point on
+  // the source's ray turned half round the edge tangent at corner 4 (on the
+  // Keller cone) makes that corner a diffraction point: it comes at s = -1,
+  // the first sample.
+  std::array<std::array<double, 2>, 4> corners{};
+  ASSERT_EQ(rectangular_rim_corners(number_of("box"), corners), 0);
+  const auto& c4 = corners[3];
+  const auto& c1 = corners[0];
+  const core::Vec3 q{c4[0], c4[1], (c4[0] * c4[0] + c4[1] * c4[1]) / 4.0};
+  const double tx = 0.5 * (c1[0] - c4[0]), ty = 0.5 * (c1[1] - c4[1]);
+  core::Vec3 t{tx, ty, q[0] / 2.0 * tx + q[1] / 2.0 * ty}, u{};
+  double len = 0;
+  int st = 0;
+  core::vecuni(t, u, len, st);
+  const core::Vec3 d{0.4, -0.3, 1.2};
+  const core::Vec3 s_point{q[0] - d[0], q[1] - d[1], q[2] - d[2]};
+  const double du = core::dot(d, u);
+  const core::Vec3 f_point{q[0] + 2 * du * u[0] - d[0], q[1] + 2 * du * u[1] - d[1], q[2] + 2 * du * u[2] - d[2]};
+  DiffData dd;
+  ASSERT_GE(points("boxed", 1, 1, 1, s_point, f_point, dd), 1);
+  EXPECT_NEAR(dd.points[0][0], q[0], 1e-12);
+  EXPECT_NEAR(dd.points[0][1], q[1], 1e-12);
 }
 
 TEST_F(ReflectorGtd, OnTheAxisOfARotationalReflectorThereIsNoPoint) {
