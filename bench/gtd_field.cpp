@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "feed_model.hpp"
 #include "basic/coor_sys.hpp"
 #include "basic/surface.hpp"
 #include "basic/wavelength.hpp"
@@ -30,13 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int make(const std::string& name, const std::string& cls, const std::string& attributes) {
-  int n = 0;
-  vexil::objman::om_message(n, name, cls, "create", 'O');
-  vexil::objio::oql_subset_parser("", name + " " + cls + " (" + attributes + ")", "string");
-  vexil::objman::om_message(n, name, cls, "set", 'O');
-  return n;
-}
+using bench_model::make;
 
 struct Model {
   int gtd = 0, freq = 0;
