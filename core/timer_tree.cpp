@@ -1,5 +1,8 @@
 // core/timer_tree.cpp — timer tree of the current task. Every walk is
 // iterative over the parent / sister / child links (no recursion, no stack).
+// A block keeps its last child and two running sums over its closed earlier
+// children, so opening a block and estimating the task cost the same however
+// many sisters (frequencies, beams, partitions) came before.
 #include "core/timer_tree.hpp"
 
 #include <algorithm>
@@ -23,6 +26,12 @@ struct Node {
   Node* next_sister = nullptr;
   Node* first_child = nullptr;
   Node* prev_sister = nullptr;
+  Node* last_child = nullptr;
+  // Over the children before the last one, in opening order: the sum of
+  // max(0, elapsed - special_time) (the average of the next sister) and the
+  // sum of elapsed (the estimate). A child's times stop changing once a later
+  // sister is opened: only the current block is ever written.
+  double earlier_net = 0, earlier_elapsed = 0;
 };
 
 Node* time_tree = nullptr;
@@ -75,6 +84,9 @@ void free_children(Node* top) {
     }
   }
   top->first_child = nullptr;
+  top->last_child = nullptr;
+  top->earlier_net = 0;
+  top->earlier_elapsed = 0;
 }
 
 bool only_child(const Node* n) {
@@ -83,11 +95,6 @@ bool only_child(const Node* n) {
 
 bool children_count(const Node* n) {
   return !n->finished && !(n->sibling_average && !only_child(n)) && n->first_child;
-}
-
-Node* last_sister(Node* n) {
-  while (n->next_sister) n = n->next_sister;
-  return n;
 }
 
 double last_value(const Node* l, double c) {
@@ -145,19 +152,18 @@ void vdt_make_and_goto_child(const VdtInfo& info, int& status) {
     if (!(cur->sibling_average && !only_child(cur))) cur->elapsed = now - cur->start_time;
   } else {
     Node* f = cur->first_child;
-    Node* l = f;
-    double sum = std::max(0.0, f->elapsed - f->special_time);
-    while (l->next_sister) {
-      l = l->next_sister;
-      sum += std::max(0.0, l->elapsed - l->special_time);
-    }
+    Node* l = cur->last_child;
+    const double sum = cur->earlier_net + std::max(0.0, l->elapsed - l->special_time);
     double avg = sum / static_cast<double>(l->n_current - f->n_first + 1);
     l->finished = true;
     l->elapsed = now - l->start_time;
+    cur->earlier_net += std::max(0.0, l->elapsed - l->special_time);
+    cur->earlier_elapsed += l->elapsed;
     node->elapsed = avg * static_cast<double>(node->n_current - node->n_first + 1);
     l->next_sister = node;
     node->prev_sister = l;
   }
+  cur->last_child = node;
   node->parent = cur;
   current = node;
   status = 0;
@@ -203,11 +209,11 @@ double estimate_time() {
   if (!time_tree) return 0;
   // Down to the deepest counting chain, then back up with one running sum.
   Node* l = time_tree;
-  while (children_count(l)) l = last_sister(l->first_child);
+  while (children_count(l)) l = l->last_child;
   double c = 0;
   for (;;) {
     double v = last_value(l, c);
-    for (Node* p = l->prev_sister; p; p = p->prev_sister) v += p->elapsed;
+    if (l->parent) v += l->parent->earlier_elapsed;
     if (l == time_tree || !l->parent) return v;
     c = v;
     l = l->parent;

@@ -1,5 +1,8 @@
 // core/timer_tree.hpp — the timer tree of the current task (timed blocks with
 // iteration counters) and the estimate of the task's total time; time texts.
+//
+// Thread contract: main thread only (the tree is process-wide and unlocked);
+// sec_min_hour() and dif_len() keep no state and are safe from any thread.
 #pragma once
 #include <cstdint>
 #include <optional>

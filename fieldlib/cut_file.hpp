@@ -2,6 +2,9 @@
 // reads back and adds to) one partition of field points per call, closes it.
 // Also the partition record shared with the grid file body, and the file
 // helpers both bodies use.
+//
+// Thread contract: main thread only (the body keeps its open file and last
+// failure in module state).
 #pragma once
 #include <optional>
 #include <string>
