@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -297,6 +298,31 @@ TEST_F(FieldCommands, FrequencyObjectWithoutFrequencies) {
   ASSERT_EQ(get_field(number_of("c"), number_of("e"), {1.0, 0.0}, false), 0) << terminal();
   EXPECT_TRUE(fs::exists(dir_ / "c.cut"));
   EXPECT_EQ(fs::file_size(dir_ / "c.cut"), 0u);
+}
+
+// A frequency range of many values on a few points: every frequency block,
+// checkpoint and estimate costs the same whatever the number of frequencies
+// before it, so three times the frequencies take about three times as long.
+TEST_F(FieldCommands, TimeIsLinearInTheNumberOfFrequencies) {
+  auto run = [&](int n) {
+    const std::string name = "r" + std::to_string(n);
+    EXPECT_EQ(load_objects(name + " frequency_range (frequency_range: struct(start: 10 GHz, end: 12 GHz, "
+                           "number_of_frequencies: " + std::to_string(n) + "))\n" +
+                           "fr" + name + " simple_tapered_pattern (frequency: ref(" + name + "), coor_sys: ref(cs), "
+                           "taper_angle: 30, taper: sequence(-12, -12))\n" +
+                           name + "cut spherical_cut (coor_sys: ref(cs), theta_range: struct(start: -10, end: 10, np: 3), "
+                           "phi_range: struct(start: 0, end: 90, np: 2), file_name: \"" + (dir_ / (name + ".cut")).string() +
+                           "\")\n"),
+              0) << terminal();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(command(name + "cut", "get_field", "ref(fr" + name + ")"), 0) << terminal();
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(file(name).size(), 2u * n);
+    return t;
+  };
+  const double small = run(3000);
+  const double large = run(9000);
+  EXPECT_LT(large, 5.0 * small + 0.05) << small << " s against " << large << " s";
 }
 
 }  // namespace
