@@ -12,8 +12,12 @@
 // must keep each thread busy for well over the 20-50 us that starting and
 // ending a team costs, also when the machine is shared):
 // - feed points: one point of a tapered feed costs about 0.2 us on one
-//   thread, and a region of up to kFeedPointsPerThread points is fastest on
-//   one thread; so one thread per kFeedPointsPerThread points.
+//   thread. Measured on the shared machine (load about three times its 15
+//   cores), far directions, median of five: 4000 points take 0.86 ms on one
+//   thread, 1.3 ms on two, 2.5 ms on four; 8000 points 2.2 ms on one, 2.1 ms
+//   on two; 16000 points 4.5 ms on one, 2.4 ms on two; eight or fifteen
+//   threads lose up to tens of milliseconds to threads that are not running.
+//   So one thread per 5000 points (about 1 ms of work each).
 // - sample-point pairs and PO points: the PO loops' constants (set by those
 //   loops' own measurements).
 //
@@ -35,7 +39,7 @@
 namespace vexil::core {
 
 // Units of work that keep one thread of a region busy (see above).
-inline constexpr std::int64_t kFeedPointsPerThread = 4000;      // feed-field points
+inline constexpr std::int64_t kFeedPointsPerThread = 5000;   // feed-field points
 inline constexpr std::int64_t kPairsPerThread = 100000;         // sample-point pairs
 inline constexpr std::int64_t kPoPointsPerThread = 2000;        // PO integration points
 
