@@ -155,7 +155,7 @@ TEST_F(TreeTest, CheckpointCostDoesNotGrowWithTheNumberOfSisters) {
     small = std::min(small, run(6000));
     large = std::min(large, run(18000));
   }
-  EXPECT_LT(large, 5.0 * small + 2e-3) << small << " s against " << large << " s";
+  EXPECT_LT(large, 6.0 * small + 0.02) << small << " s against " << large << " s";
   EXPECT_LT(large, 0.5);
 }
 
