@@ -49,14 +49,7 @@ class LoopProgress {
 
   // Any thread: `n` more points are finished.
   void add(std::int64_t n = 1) noexcept {
-    const int me = omp_get_thread_num();
-    if (me < n_slots_) {
-      // Only this thread writes its slot: a plain relaxed update, no lock.
-      std::atomic<std::int64_t>& c = slots_[me].count;
-      c.store(c.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
-    } else {
-      slots_[me % n_slots_].count.fetch_add(n, std::memory_order_relaxed);
-    }
+    slots_[slot_of(omp_get_thread_num())].count.fetch_add(n, std::memory_order_relaxed);
   }
 
   // Thread 0 of the team only; a no-op on the others.
@@ -67,11 +60,12 @@ class LoopProgress {
   // The making thread: reads the clock when enough work was done since the
   // last read, and hands on an estimate when the rules above allow one.
   void poll(int team = 1) {
-    // The own count times the team stands for the whole count until a check
-    // is due: the other threads' counters are read only then.
-    const int me = omp_get_thread_num();
-    const std::int64_t own = slots_[me < n_slots_ ? me : me % n_slots_].count.load(std::memory_order_relaxed);
-    if (own * std::max(team, 1) < next_check_) return;
+    // Inside a team, the own count times the team stands for the whole count
+    // until a check is due: the other threads' counters are read only then.
+    if (team > 1) {
+      const std::int64_t own = slots_[slot_of(omp_get_thread_num())].count.load(std::memory_order_relaxed);
+      if (own * team < next_check_) return;
+    }
     const std::int64_t d = finished();
     if (d < next_check_ || d <= 0 || total_ <= 0) return;
     const double t = clock_();
@@ -115,6 +109,7 @@ class LoopProgress {
   LoopClock clock_;
   LoopEstimateSink sink_;
   double t0_;
+  int slot_of(int thread) const { return thread < n_slots_ ? thread : thread % n_slots_; }
   struct alignas(64) Slot {
     std::atomic<std::int64_t> count{0};
   };
