@@ -62,34 +62,25 @@ double run_once(const Model& m, vexil::fieldlib::field_type& r) {
 void BM_FeedField(benchmark::State& state) {
   const Model& m = model();
   const int threads = state.range(0) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(0));
+  const int points = static_cast<int>(state.range(1));
   omp_set_num_threads(threads);
-  auto r = directions();
+  auto r = directions(points);
   for (auto _ : state) {
     run_once(m, r);
     benchmark::DoNotOptimize(r.e[0][0]);
   }
   state.counters["threads"] = threads;
-  state.counters["points/s"] = benchmark::Counter(static_cast<double>(kPoints) * state.iterations(),
+  state.counters["points/s"] = benchmark::Counter(static_cast<double>(points) * state.iterations(),
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FeedField)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// A small record on one thread and with all threads allowed.
-void BM_FeedFieldSmall(benchmark::State& state) {
-  const Model& m = model();
-  constexpr int kSmall = 2000;
-  const int threads = state.range(0) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(0));
-  omp_set_num_threads(threads);
-  auto r = directions(kSmall);
-  for (auto _ : state) {
-    run_once(m, r);
-    benchmark::DoNotOptimize(r.e[0][0]);
-  }
-  state.counters["threads"] = threads;
-  state.counters["points/s"] = benchmark::Counter(static_cast<double>(kSmall) * state.iterations(),
-                                                  benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_FeedFieldSmall)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Arguments: threads (0: all), points.
+BENCHMARK(BM_FeedField)
+    ->Args({1, kPoints})
+    ->Args({0, kPoints})
+    ->Args({1, 2000})
+    ->Args({0, 2000})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // Speed-up of all threads over one thread, both timed in every iteration.
 void BM_FeedFieldSpeedUp(benchmark::State& state) {

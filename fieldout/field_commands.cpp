@@ -64,14 +64,9 @@ int run_command(Command& c, int obj_no, const std::string& name) {
   if (!objio::is_defined(c.tree, "source")) return fail(no_source);
   std::vector<int> list;
   std::string unknown;
-  switch (objio::command_source_list(c.tree, false, list, unknown)) {
-    case objio::SourceList::ok:
-      break;
-    case objio::SourceList::unreadable:
-      return fail(c.closing);
-    case objio::SourceList::unknown:
-      return fail("The source specified in the " + word + " command does not exist.");
-  }
+  const objio::SourceList read = objio::command_source_list(c.tree, false, list, unknown);
+  if (read == objio::SourceList::unreadable) return fail(c.closing);
+  if (read == objio::SourceList::unknown) return fail("The source specified in the " + word + " command does not exist.");
   if (list.empty()) return fail(no_source);
   // One warning for each earlier mention of the same source.
   for (std::size_t i = 0; i < list.size(); ++i) {
