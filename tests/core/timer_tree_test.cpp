@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 
 #include "core/tasks.hpp"
 #include "core/timer_tree.hpp"
@@ -131,12 +131,18 @@ TEST_F(TreeTest, EstimateOverManySistersMatchesTheDirectSum) {
 
 // The cost of a checkpoint (set an estimate, estimate the task) and of opening
 // a block does not grow with the number of earlier sisters: three times the
-// frequencies take about three times as long, not nine.
+// frequencies take about three times as long, not nine (processor time of
+// this thread, the least of three runs).
 TEST_F(TreeTest, CheckpointCostDoesNotGrowWithTheNumberOfSisters) {
+  auto thread_seconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
   auto run = [&](int n) {
     make_root();
     int status = 0;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = thread_seconds();
     double sum = 0.0;
     for (int f = 1; f <= n; ++f) {
       vdt_make_and_goto_child(block(f, f, n), status);
@@ -148,7 +154,7 @@ TEST_F(TreeTest, CheckpointCostDoesNotGrowWithTheNumberOfSisters) {
       vdt_go_up(status);
     }
     EXPECT_GT(sum, 0.0);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return thread_seconds() - t0;
   };
   double small = 1e9, large = 1e9;
   for (int repeat = 0; repeat < 3; ++repeat) {

@@ -7,8 +7,9 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -303,9 +304,17 @@ TEST_F(FieldCommands, FrequencyObjectWithoutFrequencies) {
 // A frequency range of many values on a few points: every frequency block,
 // checkpoint and estimate costs the same whatever the number of frequencies
 // before it, so three times the frequencies take about three times as long.
+// Timed in processor time of this thread (the few points run on it), the
+// least of two alternated runs of each size.
 TEST_F(FieldCommands, TimeIsLinearInTheNumberOfFrequencies) {
+  auto thread_seconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
+  int made = 0;
   auto run = [&](int n) {
-    const std::string name = "r" + std::to_string(n);
+    const std::string name = "r" + std::to_string(++made);
     EXPECT_EQ(load_objects(name + " frequency_range (frequency_range: struct(start: 10 GHz, end: 12 GHz, "
                            "number_of_frequencies: " + std::to_string(n) + "))\n" +
                            "fr" + name + " simple_tapered_pattern (frequency: ref(" + name + "), coor_sys: ref(cs), "
@@ -314,14 +323,17 @@ TEST_F(FieldCommands, TimeIsLinearInTheNumberOfFrequencies) {
                            "phi_range: struct(start: 0, end: 90, np: 2), file_name: \"" + (dir_ / (name + ".cut")).string() +
                            "\")\n"),
               0) << terminal();
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = thread_seconds();
     EXPECT_EQ(command(name + "cut", "get_field", "ref(fr" + name + ")"), 0) << terminal();
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double t = thread_seconds() - t0;
     EXPECT_EQ(file(name).size(), 2u * n);
     return t;
   };
-  const double small = run(3000);
-  const double large = run(9000);
+  double small = 1e9, large = 1e9;
+  for (int round = 0; round < 2; ++round) {
+    small = std::min(small, run(3000));
+    large = std::min(large, run(9000));
+  }
   EXPECT_LT(large, 5.0 * small + 0.05) << small << " s against " << large << " s";
 }
 
