@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "core/machine.hpp"
+#include "core/messages.hpp"
 #include "core/tasks.hpp"
 #include "core/temp_files.hpp"
 
@@ -28,6 +32,11 @@ constexpr int kMaxTempNames = 10000;  // "tmp_0000" .. "tmp_9999"
 char temp_names[2][kMaxTempNames][9];
 std::atomic<int> temp_count[2] = {0, 0};
 std::atomic<int> active_list{0};
+// Moved files to put back: temporary name and original path.
+constexpr int kMaxRestores = 64;
+char restore_names[kMaxRestores][9];
+char restore_targets[kMaxRestores][1024];
+std::atomic<int> restore_count{0};
 std::atomic<bool> first_call{true};
 
 void copy_text(char* target, size_t size, const std::string& text) {
@@ -89,6 +98,16 @@ void signal_note_temp_file(const std::string& name) {
 
 void signal_forget_temp_files() {
   temp_count[active_list.load(std::memory_order_relaxed)].store(0, std::memory_order_release);
+  restore_count.store(0, std::memory_order_release);
+}
+
+void signal_note_restore(const std::string& name, const std::string& original) {
+  const int n = restore_count.load(std::memory_order_relaxed);
+  if (n >= kMaxRestores || original.size() >= sizeof restore_targets[n] || name.size() >= sizeof restore_names[n])
+    return;  // the end of a normal run still puts it back
+  copy_text(restore_names[n], sizeof restore_names[n], name);
+  copy_text(restore_targets[n], sizeof restore_targets[n], original);
+  restore_count.store(n + 1, std::memory_order_release);
 }
 
 void signal_sync_temp_files() {
@@ -115,9 +134,36 @@ int signal_temp_file_count() {
   return temp_count[active_list.load(std::memory_order_acquire)].load(std::memory_order_acquire);
 }
 
+namespace {
+
+// An allocation that failed where no caller checks it ends the run with a
+// FATAL and exit status 1 instead of an abort: the memory the run asked for is
+// not there, which is no internal fault.
+[[noreturn]] void on_terminate() {
+  bool out_of_memory = false;
+  if (const std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    } catch (...) {
+    }
+  }
+  if (!out_of_memory || !first_call.exchange(false)) std::abort();
+  kal_lsi_send("MAIN", "FATAL", "Not enough memory for the command: the run ends");
+  std::fflush(stdout);
+  const int list = active_list.load(std::memory_order_acquire);
+  const int n = temp_count[list].load(std::memory_order_acquire);
+  for (int i = 0; i < n; ++i) ::unlink(temp_names[list][i]);
+  ::_exit(1);
+}
+
+}  // namespace
+
 void set_signals(bool enable_interrupt, bool no_report) {
   dont_report_errors = no_report;
   if (no_report) return;
+  std::set_terminate(on_terminate);
   enable_ctrl_c = enable_interrupt;
   // Set here rather than in the handler: setenv is not safe inside a handler.
   ::setenv("KMP_DUPLICATE_LIB_OK", "TRUE", 0);
@@ -169,6 +215,12 @@ void kal_signal_handler(int signal_number) {
         break;
       default: break;
     }
+  }
+  // Moved files first: a hard link never replaces a newer file of the name.
+  const int nr = restore_count.load(std::memory_order_acquire);
+  for (int i = 0; i < nr; ++i) {
+    if (::link(restore_names[i], restore_targets[i]) == 0) ::unlink(restore_names[i]);
+    else if (errno != EEXIST && ::access(restore_targets[i], F_OK) != 0) ::rename(restore_names[i], restore_targets[i]);
   }
   const int list = active_list.load(std::memory_order_acquire);
   const int n = temp_count[list].load(std::memory_order_acquire);

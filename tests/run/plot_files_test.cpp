@@ -18,23 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The result file from `from` to `to` without the lines that carry clock times.
-std::string echo_section(const std::string& text, const std::string& from, const std::string& to) {
-  const auto begin = text.find(from);
-  const auto end = text.find(to, begin == std::string::npos ? 0 : begin);
-  if (begin == std::string::npos || end == std::string::npos) return "missing section:\n" + text;
-  std::istringstream lines(text.substr(begin, end - begin));
-  std::string out;
-  for (std::string line; std::getline(lines, line);) {
-    if (contains(line, "Started at ") || contains(line, "Completed at ") ||
-        contains(line, "Total task time")) {
-      continue;
-    }
-    out += line + "\n";
-  }
-  return out;
-}
-
 class PlotFiles : public RunFolderTest {
  protected:
   PlotFiles() : RunFolderTest("plot_files") {}
@@ -58,6 +41,20 @@ TEST_F(PlotFiles, CommandsWriteTheGoldenFiles) {
     EXPECT_EQ(folder_.read(file), read_file(data_ / (std::string("plot_") + file))) << file;
   EXPECT_EQ(echo_section(folder_.read("vexil.out"), "*** Object name:  axes", "END OF TASKS"),
             read_file(data_ / "plot_echo.golden"));
+}
+
+// Plot settings without any plot object: the plot file holds its header and
+// trailer, and the run succeeds.
+TEST_F(PlotFiles, SettingsAloneWriteAnEmptyPlotFile) {
+  folder_.write("only.kob", "only plot_settings (file_name: \"empty.ogl\")\n");
+  folder_.write("run.cmf", "files read all only.kob\ncommand object only get_ogl_plot ()\nquit\n");
+  const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 60);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+  EXPECT_EQ(folder_.read("empty.ogl"),
+            "KALMO-XYZ_PLOT-V3.0\n  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00"
+            "  0.000000E+00  0.000000E+00  50   0\n");
 }
 
 // Each axis tip at o + L axis; each arrow head of length h and half width 0.2 h.

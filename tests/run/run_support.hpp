@@ -43,6 +43,9 @@ class RunFolder {
 
 // The whole file ("" when missing).
 std::string read_file(const std::filesystem::path& path);
+// The result-file text from `from` up to `to`, without the lines that carry
+// clock times (start, completion, task time).
+std::string echo_section(const std::string& text, const std::string& from, const std::string& to);
 
 // The executable under test.
 std::string vexil9_exe();
@@ -52,9 +55,10 @@ std::string vexil9_exe();
 // A running vexil9 with pipes on its standard input and output.
 class Child {
  public:
-  // path_env: value of PATH for the child ("" keeps the current one).
+  // path_env: value of PATH for the child ("" keeps the current one);
+  // threads: its OMP_NUM_THREADS (0: unset, the child counts its cores).
   Child(const std::string& exe, const std::vector<std::string>& args,
-        const std::filesystem::path& cwd, const std::string& path_env = "");
+        const std::filesystem::path& cwd, const std::string& path_env = "", int threads = 0);
   ~Child();
   void write_input(const std::string& text);
   void close_input();
@@ -75,7 +79,13 @@ class Child {
 // Runs to the end with the given standard input.
 RunResult run_vexil(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                     const std::string& input = "", double timeout = 60,
-                    const std::string& exe = "", const std::string& path_env = "");
+                    const std::string& exe = "", const std::string& path_env = "",
+                    int threads = 0);
+
+// What a run showed that it must not, "" when nothing: a hang, a signal, a
+// sanitizer report, an internal error, exit status 0 after an ERROR or FATAL,
+// a failure without a message.
+std::string finding(const RunResult& r);
 
 // True when text holds part.
 inline bool contains(const std::string& text, const std::string& part) {
