@@ -1,6 +1,7 @@
 // Cost of the feed-field loop: a simple tapered feed over 10^5 far-field
-// directions, on one thread and on all threads (points per second), and the
-// speed-up of all threads over one measured in the same run.
+// directions, on one thread and on all threads (points per second), the
+// speed-up of all threads over one measured in the same run, and a small
+// record (2000 points), which takes one thread whatever the run allows.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -38,14 +39,14 @@ const Model& model() {
   return m;
 }
 
-// 10^5 directions over the front hemisphere.
-vexil::fieldlib::field_type directions() {
+// n directions (10^5 by default) over the front hemisphere.
+vexil::fieldlib::field_type directions(int n = kPoints) {
   vexil::fieldlib::field_type r;
-  vexil::fieldlib::field_type_allocate(r, kPoints);
-  r.n_points = kPoints;
+  vexil::fieldlib::field_type_allocate(r, n);
+  r.n_points = n;
   r.near_far_flag = 2;
   r.e_h = 3;
-  for (int i = 0; i < kPoints; ++i) {
+  for (int i = 0; i < n; ++i) {
     const double t = 1.5 * (i % 317) / 317.0, p = 6.283185307179586 * (i / 317) / 316.0;
     r.points[i] = {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
   }
@@ -61,17 +62,25 @@ double run_once(const Model& m, vexil::fieldlib::field_type& r) {
 void BM_FeedField(benchmark::State& state) {
   const Model& m = model();
   const int threads = state.range(0) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(0));
+  const int points = static_cast<int>(state.range(1));
   omp_set_num_threads(threads);
-  auto r = directions();
+  auto r = directions(points);
   for (auto _ : state) {
     run_once(m, r);
     benchmark::DoNotOptimize(r.e[0][0]);
   }
   state.counters["threads"] = threads;
-  state.counters["points/s"] = benchmark::Counter(static_cast<double>(kPoints) * state.iterations(),
+  state.counters["points/s"] = benchmark::Counter(static_cast<double>(points) * state.iterations(),
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FeedField)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: threads (0: all), points.
+BENCHMARK(BM_FeedField)
+    ->Args({1, kPoints})
+    ->Args({0, kPoints})
+    ->Args({1, 2000})
+    ->Args({0, 2000})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // Speed-up of all threads over one thread, both timed in every iteration.
 void BM_FeedFieldSpeedUp(benchmark::State& state) {

@@ -16,6 +16,7 @@
 #include "core/messages.hpp"
 #include "fieldout/field_commands.hpp"
 #include "fieldout/field_storage.hpp"
+#include "objio/common_messages.hpp"
 #include "objio/object_parser.hpp"
 #include "objio/object_reader.hpp"
 #include "objman/class_modules.hpp"
@@ -59,6 +60,7 @@ inline bool set_up() {
   if (vexil::classdef::idl_parse_string(kClasses) != 0) return false;
   vexil::core::lsi_set_result_stream(nullptr);
   vexil::objio::objio_input_flag_set(true);
+  vexil::objio::objio_install_object_io_hooks();
   vexil::objman::om_register_class_module("coor_sys", &vexil::basic::coor_sys_message);
   vexil::objman::om_register_class_module("source", &vexil::sources::source_message);
   vexil::objman::om_register_class_module("wavelength", &vexil::basic::wavelength_message);

@@ -14,6 +14,7 @@
 #include "basic/wavelength.hpp"
 #include "classdef/idl_query.hpp"
 #include "core/messages.hpp"
+#include "objio/common_messages.hpp"
 #include "objio/object_parser.hpp"
 #include "objio/object_reader.hpp"
 #include "objman/class_modules.hpp"
@@ -55,6 +56,7 @@ const Model& model() {
     if (vexil::classdef::idl_parse_string(idl.str()) != 0) return r;
     vexil::core::lsi_set_result_stream(nullptr);
     vexil::objio::objio_input_flag_set(true);
+    vexil::objio::objio_install_object_io_hooks();
     vexil::objman::om_register_class_module("coor_sys", &vexil::basic::coor_sys_message);
     vexil::objman::om_register_class_module("scatterer", &vexil::scatterers::scatterer_message);
     vexil::objman::om_register_class_module("surface", &vexil::basic::surface_message);

@@ -18,6 +18,7 @@
 #include "objman/class_modules.hpp"
 #include "objman/message_routing.hpp"
 #include "objman/obj_table.hpp"
+#include "objio/common_messages.hpp"
 #include "objio/object_parser.hpp"
 #include "objio/object_reader.hpp"
 #include "objman/om_error.hpp"
@@ -50,6 +51,7 @@ const Model& model() {
     text << in.rdbuf();
     // The class modules this program uses (the kernel's start-up registers them all).
     vexil::objman::om_install_report_hooks();
+    vexil::objio::objio_install_object_io_hooks();
     vexil::objman::om_register_class_module("coor_sys", &vexil::basic::coor_sys_message);
     vexil::objman::om_register_class_module("scatterer", &vexil::scatterers::scatterer_message);
     vexil::objman::om_register_class_module("surface", &vexil::basic::surface_message);

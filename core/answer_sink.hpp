@@ -1,5 +1,7 @@
 // core/answer_sink.hpp — where the answer to the graphical front end is built:
 // a byte sink with send and break-poll, replaced by the real channel later.
+//
+// Thread contract: main thread only (one answer is built at a time).
 #pragma once
 #include <cstddef>
 #include <string>

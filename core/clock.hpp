@@ -1,5 +1,9 @@
 // core/clock.hpp — the kernel's clock: local wall-clock time for the texts and
 // a monotonic counter for every measured span; replaceable in tests.
+//
+// Thread contract: second(), local_now() and monotonic_now() from any thread
+// once the clock was read on the main thread (start-up does);
+// set_clock_source() on the main thread while no loop runs.
 #pragma once
 #include <cstdint>
 

@@ -3,6 +3,8 @@
 // compute, command-input file, terminal), matches each word level by level
 // against the command tree, keeps the rest of the line as argument text, and
 // tracks the current level shown by the prompt.
+//
+// Thread contract: main thread only.
 #pragma once
 #include <functional>
 #include <string>

@@ -1,6 +1,9 @@
 // core/command_queue.hpp — first-in, first-out queues of text lines: a general
 // queue type, and the one internal command queue from which the command
 // interface takes its lines while the front end runs a compute.
+//
+// Thread contract: main thread only; a Queue object of one's own may be used on
+// any one thread.
 #pragma once
 #include <memory>
 #include <optional>

@@ -2,6 +2,8 @@
 // accepts: a pool of nodes, each with a word, its parent, its first child and
 // a ring of sisters; built from the command-definition file (".cmd").
 // Node indices start at 1; 0 stands for no node. One tree per process.
+//
+// Thread contract: main thread only (one tree per process).
 #pragma once
 #include <string>
 #include <vector>

@@ -5,6 +5,10 @@
 // A "fixed text" is a std::string whose size is its declared length (blank
 // padded). Positions are 1-based; a range (from, to) includes both ends. An
 // unset dynamic string reads as an empty std::string.
+//
+// Thread contract: the text routines keep no state and are safe from any thread
+// on data of their own; the record routines on file units are main-thread only,
+// as the file units are.
 #pragma once
 #include <concepts>
 #include <cstddef>

@@ -2,6 +2,9 @@
 // number texts of echo lines, result files and field files, and list-directed
 // ("free format") reading of reals. No iostream; append_* never allocate per
 // number beyond growing the caller's string.
+//
+// Thread contract: no state: every routine is safe from any thread, each on its
+// own strings.
 #pragma once
 #include <string>
 #include <string_view>

@@ -8,6 +8,26 @@
 // few threads and do not keep a shared machine busy for nothing. The loops'
 // results do not depend on the team size.
 //
+// Work per thread (measured on a 15-thread machine, release build; a region
+// must keep each thread busy for well over the 20-50 us that starting and
+// ending a team costs, also when the machine is shared):
+// - feed points: one point of a tapered feed costs about 0.2 us on one
+//   thread. Measured on the shared machine (load about three times its 15
+//   cores), far directions, median of five: 4000 points take 0.86 ms on one
+//   thread, 1.3 ms on two, 2.5 ms on four; 8000 points 2.2 ms on one, 2.1 ms
+//   on two; 16000 points 4.5 ms on one, 2.4 ms on two; eight or fifteen
+//   threads lose up to tens of milliseconds to threads that are not running.
+//   So one thread per 5000 points (about 1 ms of work each).
+// - sample-point pairs and PO points: the PO loops' constants (set by those
+//   loops' own measurements).
+//
+// Schedules: every parallel loop names its schedule here. A loop whose body
+// costs the same at every point uses a static schedule; one whose cost varies
+// from point to point (the feed points, the wide-gap far body of the current
+// radiation) hands out one point at a time. A loop that sets the run-time
+// schedule (schedule(runtime)) does it through a ScheduleGuard, which puts the
+// old one back on every way out.
+//
 // Thread contract: loop_team_size() is safe anywhere; a ScheduleGuard belongs
 // to the thread that made it (the main thread, outside parallel regions).
 #pragma once
@@ -17,6 +37,22 @@
 #include <cstdint>
 
 namespace vexil::core {
+
+// Units of work that keep one thread of a region busy (see above).
+inline constexpr std::int64_t kFeedPointsPerThread = 5000;   // feed-field points
+inline constexpr std::int64_t kPairsPerThread = 100000;         // sample-point pairs
+inline constexpr std::int64_t kPoPointsPerThread = 2000;        // PO integration points
+
+// A schedule of the run-time kind: what omp_set_schedule takes.
+struct LoopSchedule {
+  omp_sched_t kind;
+  int chunk;  // 0: the kind's default
+};
+// The loops' schedules, by loop.
+inline constexpr LoopSchedule kFeedPointSchedule{omp_sched_dynamic, 1};       // feed field, point by point
+inline constexpr LoopSchedule kRadiationStaticSchedule{omp_sched_static, 0};  // current radiation, even points
+inline constexpr LoopSchedule kRadiationDynamicSchedule{omp_sched_dynamic, 1};  // wide-gap far body
+inline constexpr LoopSchedule kPoCurrentSchedule{omp_sched_static, 0};        // PO currents per point
 
 // Threads for `work` units at `work_per_thread` units each: at least 1, at most
 // the threads OpenMP would give the region.
@@ -32,6 +68,7 @@ class ScheduleGuard {
  public:
   ScheduleGuard() { omp_get_schedule(&kind_, &chunk_); }
   ScheduleGuard(omp_sched_t kind, int chunk) : ScheduleGuard() { omp_set_schedule(kind, chunk); }
+  explicit ScheduleGuard(LoopSchedule schedule) : ScheduleGuard(schedule.kind, schedule.chunk) {}
   ~ScheduleGuard() { omp_set_schedule(kind_, chunk_); }
   ScheduleGuard(const ScheduleGuard&) = delete;
   ScheduleGuard& operator=(const ScheduleGuard&) = delete;

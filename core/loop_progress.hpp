@@ -1,7 +1,9 @@
 // core/loop_progress.hpp — progress and time estimate of one parallel loop.
 //
 // Every thread of the loop adds the points it finished to a relaxed atomic
-// counter (add); nothing else is shared. Only the thread that entered the loop
+// counter of its own (add), one cache line a thread, so that counting costs no
+// traffic between the threads; the counts are summed when the clock is read.
+// Nothing else is shared. Only the thread that entered the loop
 // (OpenMP thread 0 of the team, the main thread) reads the clock and turns the
 // count into an estimate (poll / poll_from_team): elapsed × total / finished
 // points, first made once at least 1 % of the points or 0.5 s are done (and
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace vexil::core {
 
@@ -39,12 +42,15 @@ class LoopProgress {
 
   explicit LoopProgress(std::int64_t total, LoopClock clock = &loop_wall_clock,
                         LoopEstimateSink sink = &loop_estimate_to_timer_tree)
-      : total_(total), clock_(clock), sink_(sink), t0_(clock()) {}
+      : total_(total), clock_(clock), sink_(sink), t0_(clock()),
+        n_slots_(std::max(1, omp_get_max_threads())), slots_(std::make_unique<Slot[]>(n_slots_)) {}
   LoopProgress(const LoopProgress&) = delete;
   LoopProgress& operator=(const LoopProgress&) = delete;
 
   // Any thread: `n` more points are finished.
-  void add(std::int64_t n = 1) noexcept { done_.fetch_add(n, std::memory_order_relaxed); }
+  void add(std::int64_t n = 1) noexcept {
+    slots_[slot_of(omp_get_thread_num())].count.fetch_add(n, std::memory_order_relaxed);
+  }
 
   // Thread 0 of the team only; a no-op on the others.
   void poll_from_team() {
@@ -54,7 +60,13 @@ class LoopProgress {
   // The making thread: reads the clock when enough work was done since the
   // last read, and hands on an estimate when the rules above allow one.
   void poll(int team = 1) {
-    const std::int64_t d = done_.load(std::memory_order_relaxed);
+    // Inside a team, the own count times the team stands for the whole count
+    // until a check is due: the other threads' counters are read only then.
+    if (team > 1) {
+      const std::int64_t own = slots_[slot_of(omp_get_thread_num())].count.load(std::memory_order_relaxed);
+      if (own * team < next_check_) return;
+    }
+    const std::int64_t d = finished();
     if (d < next_check_ || d <= 0 || total_ <= 0) return;
     const double t = clock_();
     const double elapsed = t - t0_;
@@ -82,7 +94,11 @@ class LoopProgress {
   }
 
   std::int64_t total() const { return total_; }
-  std::int64_t finished() const { return done_.load(std::memory_order_relaxed); }
+  std::int64_t finished() const {
+    std::int64_t d = 0;
+    for (int i = 0; i < n_slots_; ++i) d += slots_[i].count.load(std::memory_order_relaxed);
+    return d;
+  }
   int estimates_made() const { return made_; }
   double first_estimate() const { return first_; }   // 0 when none was made
   double last_estimate() const { return last_; }
@@ -93,7 +109,12 @@ class LoopProgress {
   LoopClock clock_;
   LoopEstimateSink sink_;
   double t0_;
-  alignas(64) std::atomic<std::int64_t> done_{0};
+  int slot_of(int thread) const { return thread < n_slots_ ? thread : thread % n_slots_; }
+  struct alignas(64) Slot {
+    std::atomic<std::int64_t> count{0};
+  };
+  int n_slots_;
+  std::unique_ptr<Slot[]> slots_;  // one counter per thread of the team
   // Below: the making thread's own state.
   alignas(64) std::int64_t next_check_ = 1;
   int made_ = 0;

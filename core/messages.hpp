@@ -1,5 +1,9 @@
 // core/messages.hpp — the message and log system: every report of the kernel
 // goes through kal_lsi_send / kal_lsi_block.
+//
+// Thread contract: main thread only. Worker threads of a parallel loop never
+// report; they keep their failure in a LoopErrors (core/loop_errors.hpp), sent
+// after the loop.
 #pragma once
 #include <cstdio>
 #include <string>

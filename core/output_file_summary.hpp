@@ -1,5 +1,7 @@
 // core/output_file_summary.hpp — the XML list of every file a run writes
 // (<OutputFiles> with one File element per file and optional Parameter lines).
+//
+// Thread contract: main thread only.
 #pragma once
 #include <functional>
 #include <optional>

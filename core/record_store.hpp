@@ -3,6 +3,10 @@
 // A new record takes the lowest free slot; when none is free the store grows by
 // exactly 20 slots and never shrinks. Records never move while they exist, so a
 // record pointer stays valid until its slot is released.
+//
+// Thread contract: a store belongs to its class module and is changed (records
+// made or released) on the main thread only; while nothing is made or released,
+// records may be read from any thread.
 #pragma once
 #include <memory>
 #include <vector>

@@ -1,6 +1,8 @@
 // core/result_reports.hpp — fixed report blocks of the result file: echo
 // headings, refused messages, bad data files, the character plot of a cut;
 // complex values in decibels and degrees.
+//
+// Thread contract: main thread only (they write the result file).
 #pragma once
 #include <complex>
 #include <string>

@@ -3,6 +3,8 @@
 // a support basis of at most d + 1 points, one routine for both dimensions).
 // Each call works on its own copy of the points and keeps no state: safe
 // inside parallel loops.
+//
+// Thread contract: no state: safe from any thread, inside parallel loops too.
 #pragma once
 #include <array>
 

@@ -1,5 +1,10 @@
 // core/tasks.hpp — numbered tasks with their banners and total times, timing
 // messages, block timers and the estimated-time progress line.
+//
+// Thread contract: main thread only. A parallel loop hands its estimate on
+// through a LoopProgress (core/loop_progress.hpp), which calls
+// block_set_estimated_time and time_estimator_write from the thread that
+// entered the loop only.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,8 @@
 // core/temp_files.hpp — names of temporary files ("tmp_" + four digits) in the
 // working folder, recorded so that they can be recognised and deleted at the
 // end of the run.
+//
+// Thread contract: the table of names is locked: safe from any thread.
 #pragma once
 #include <string>
 

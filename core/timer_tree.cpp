@@ -1,5 +1,9 @@
 // core/timer_tree.cpp — timer tree of the current task. Every walk is
 // iterative over the parent / sister / child links (no recursion, no stack).
+// A block opened by the block timers keeps its last child and two running
+// sums over its closed earlier children, so opening a block and estimating the
+// task cost the same however many sisters (frequencies, beams, partitions)
+// came before; a chain linked or cut by other means is walked instead.
 #include "core/timer_tree.hpp"
 
 #include <algorithm>
@@ -79,12 +83,35 @@ bool free_chain_r(Node* n) {
 void free_children(Node* top) {
   Node* first = top->first_child;
   top->first_child = nullptr;
+  top->last_child = nullptr;
+  top->earlier_net = 0;
+  top->earlier_elapsed = 0;
   free_chain(first, top);
+}
+
+// True when p's kept last child and sums describe its children: the last
+// child is still p's and still the last of the chain.
+bool sums_kept(const Node* p) {
+  return p->first_child && p->last_child && p->last_child->parent == p && !p->last_child->next_sister;
+}
+
+// Finds p's last child and forms the sums over the children before it again.
+void rebuild_sums(Node* p) {
+  p->earlier_net = 0;
+  p->earlier_elapsed = 0;
+  Node* l = p->first_child;
+  while (l && l->next_sister) {
+    p->earlier_net += std::max(0.0, l->elapsed - l->special_time);
+    p->earlier_elapsed += l->elapsed;
+    l = l->next_sister;
+  }
+  p->last_child = l;
 }
 
 // Unlinks the chain that starts at n from its previous sister or its parent;
 // the module state follows when the task's tree loses its root or current block.
 void detach_chain(Node* n) {
+  if (n->parent) n->parent->last_child = nullptr;  // its sums no longer hold
   if (n->prev_sister) n->prev_sister->next_sister = nullptr;
   else if (n->parent && n->parent->first_child == n) n->parent->first_child = nullptr;
   n->prev_sister = nullptr;
@@ -111,6 +138,18 @@ bool children_count(const Node* n) {
 const Node* last_sister(const Node* n) {
   while (n->next_sister) n = n->next_sister;
   return n;
+}
+
+// The last child of p, from the kept link when it holds.
+const Node* last_child_of(const Node* p) { return sums_kept(p) ? p->last_child : last_sister(p->first_child); }
+
+// The sum of elapsed over the sisters before l, from its parent's kept sum
+// when it holds.
+double earlier_elapsed(const Node* l) {
+  if (l->parent && l->parent->last_child == l && sums_kept(l->parent)) return l->parent->earlier_elapsed;
+  double v = 0;
+  for (const Node* p = l->prev_sister; p; p = p->prev_sister) v += p->elapsed;
+  return v;
 }
 
 // Remaining iterations per iteration done of the last sister of a chain.
@@ -169,20 +208,20 @@ void vdt_make_and_goto_child(const VdtInfo& info, int& status) {
     cur->first_child = node;
     if (!(cur->sibling_average && !only_child(cur))) cur->elapsed = now - cur->start_time;
   } else {
+    if (!sums_kept(cur)) rebuild_sums(cur);
     Node* f = cur->first_child;
-    Node* l = f;
-    double sum = std::max(0.0, f->elapsed - f->special_time);
-    while (l->next_sister) {
-      l = l->next_sister;
-      sum += std::max(0.0, l->elapsed - l->special_time);
-    }
+    Node* l = cur->last_child;
+    const double sum = cur->earlier_net + std::max(0.0, l->elapsed - l->special_time);
     double avg = sum / static_cast<double>(l->n_current - f->n_first + 1);
     l->finished = true;
     l->elapsed = now - l->start_time;
+    cur->earlier_net += std::max(0.0, l->elapsed - l->special_time);
+    cur->earlier_elapsed += l->elapsed;
     node->elapsed = avg * static_cast<double>(node->n_current - node->n_first + 1);
     l->next_sister = node;
     node->prev_sister = l;
   }
+  cur->last_child = node;
   node->parent = cur;
   current = node;
   status = 0;
@@ -232,7 +271,7 @@ double estimate_time_i(const VdtNode* node) {
   const Node* l = last_sister(node);
   int depth = 0;
   while (children_count(l)) {
-    l = last_sister(l->first_child);
+    l = last_child_of(l);
     ++depth;
   }
   double c = 0;
@@ -245,7 +284,7 @@ double estimate_time_i(const VdtNode* node) {
       }
       return v;
     }
-    for (const Node* p = l->prev_sister; p; p = p->prev_sister) v += p->elapsed;
+    v += earlier_elapsed(l);
     c = v;
     l = l->parent;
     --depth;

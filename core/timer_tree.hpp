@@ -46,6 +46,11 @@ struct VdtNode {
   VdtNode* next_sister = nullptr;
   VdtNode* first_child = nullptr;
   VdtNode* prev_sister = nullptr;
+  // Kept by the block timers: the last child, and over the children before it
+  // (in opening order) the sum of max(0, elapsed - special_time) and the sum of
+  // elapsed. A chain linked by hand leaves them unset and is walked instead.
+  VdtNode* last_child = nullptr;
+  double earlier_net = 0, earlier_elapsed = 0;
 };
 
 void vdt_make_tree(const VdtInfo& info, int& status);            // new root, made current

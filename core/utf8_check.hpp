@@ -1,5 +1,7 @@
 // core/utf8_check.hpp — UTF-8 structure check with an ASCII look-alike repair
 // (Latin-1 letters folded to plain letters); physical memory size.
+//
+// Thread contract: no state: safe from any thread on buffers of its own.
 #pragma once
 #include <cstdint>
 #include <string>

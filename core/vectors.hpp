@@ -2,6 +2,8 @@
 // spherical/cylindrical coordinates and transforms between a base frame and a
 // local frame. All inline, allocation-free and stateless: safe inside
 // parallel loops. Angles in radians.
+//
+// Thread contract: no state: safe from any thread, inside parallel loops too.
 #pragma once
 #include <array>
 #include <cmath>

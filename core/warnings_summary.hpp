@@ -1,5 +1,7 @@
 // core/warnings_summary.hpp — the summary of the run's warnings (first five
 // remembered, all counted) and the error lines collected during a view update.
+//
+// Thread contract: main thread only.
 #pragma once
 #include <string>
 

@@ -193,6 +193,33 @@ bool has_partition(const partition_data& p, int ip) {
          slot < p.start_index.size();
 }
 
+std::vector<CVec3>* partition_start(const partition_data& p, int ip, bool reads, field_type& field,
+                                    int& size) {
+  size = 0;
+  if (!has_partition(p, ip)) {
+    core::internal_error = true;
+    return nullptr;
+  }
+  std::vector<CVec3>& values = field.e_h == 1 ? field.e : field.h;
+  size = std::max(0, p.last_point[ip - 1] - p.first_point[ip - 1] + 1);
+  if (reads) field.n_points = size;
+  if (static_cast<int>(values.size()) < size) {
+    core::internal_error = true;
+    return nullptr;
+  }
+  return &values;
+}
+
+partition_scratch::partition_scratch(std::size_t n) {
+  int st = 0;
+  numlib::storage_alloc_complex_vector(static_cast<int>(n), st);
+  ok_ = st == 0;
+}
+
+partition_scratch::~partition_scratch() {
+  if (ok_) numlib::storage_free_complex_vector();
+}
+
 void abandon(int& in_unit, int& out_unit, body_state& state) {
   if (in_unit >= 0) core::kal_close(in_unit);
   if (out_unit >= 0) core::kal_close(out_unit);
@@ -451,30 +478,19 @@ void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, boo
 }
 
 void partition_cut(int ip, partition_data& p, cut_io& io, field_type& field, int& status) {
-  if (!field_file::has_partition(p, ip)) {
-    core::internal_error = true;  // the partition record lacks this partition
-    return fail(io, "Could not allocate temporary memory", status);
-  }
-  const std::string& name = io.file_name;
-  std::vector<CVec3>& values = field.e_h == 1 ? field.e : field.h;
-  const int size = std::max(0, p.last_point[ip - 1] - p.first_point[ip - 1] + 1);
   const bool reads = io.mode == 1 || io.mode == 2;
-  if (reads) field.n_points = size;
-  if (static_cast<int>(values.size()) < size) {
-    core::internal_error = true;
-    return fail(io, "Could not allocate temporary memory", status);
-  }
+  int size = 0;
+  std::vector<CVec3>* const held = field_file::partition_start(p, ip, reads, field, size);
+  if (held == nullptr) return fail(io, "Could not allocate temporary memory", status);
+  std::vector<CVec3>& values = *held;
+  const std::string& name = io.file_name;
   const int n_rows = p.n_rows;
   const int row_length = p.row_length;
   const int n_comp = state.n_comp;
 
   if (reads) {
-    int st = 0;
-    numlib::storage_alloc_complex_vector(std::max(p.max_points, size), st);
-    if (st != 0) return fail(io, "Could not allocate temporary memory", status);
-    struct Release {
-      ~Release() { numlib::storage_free_complex_vector(); }
-    } release;
+    const field_file::partition_scratch scratch(static_cast<std::size_t>(std::max(p.max_points, size)));
+    if (!scratch.ok()) return fail(io, "Could not allocate temporary memory", status);
     int n_read = 0;
     if (p.start_row[ip - 1] <= n_rows) {
       int cut = p.start_row[ip - 1];

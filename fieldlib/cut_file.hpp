@@ -2,6 +2,9 @@
 // reads back and adds to) one partition of field points per call, closes it.
 // Also the partition record shared with the grid file body, and the file
 // helpers both bodies use.
+//
+// Thread contract: main thread only (the body keeps its open file and last
+// failure in module state).
 #pragma once
 #include <optional>
 #include <string>
@@ -119,6 +122,26 @@ std::string begin_open(const std::string& name, bool reads, bool writes, int& in
 int to_int(double v);
 // True when the partition record holds entries for partition ip.
 bool has_partition(const partition_data& p, int ip);
+// The start of writing or reading partition ip of a file: size becomes the
+// number of its points, and when reads the field record's point count too.
+// The record's values the file holds (E for e_h 1, else H), or nullptr when
+// the partition record lacks the partition or the values cannot hold its
+// points; internal_error is then set.
+std::vector<CVec3>* partition_start(const partition_data& p, int ip, bool reads, field_type& field,
+                                    int& size);
+// The scratch complex vector (cvt1) of a partition being read, for n values:
+// allocated while the object lives. ok() is false when the allocation failed.
+class partition_scratch {
+ public:
+  explicit partition_scratch(std::size_t n);
+  ~partition_scratch();
+  partition_scratch(const partition_scratch&) = delete;
+  partition_scratch& operator=(const partition_scratch&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
 // Closes both units unchecked and drops an unfinished addition and the write
 // buffer (the target file itself is never touched).
 void abandon(int& in_unit, int& out_unit, body_state& state);

@@ -1,6 +1,9 @@
 // fieldlib/edi_data.hpp — the EDX description of one field output (how its
 // scan axes, polarisation, components and beams map to EDX variables), and the
 // SI conversion factors of field values.
+//
+// Thread contract: no module state: safe from any thread, each on its own
+// description.
 #pragma once
 #include <array>
 #include <iostream>

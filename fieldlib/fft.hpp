@@ -5,6 +5,9 @@
 // s = -1 for isign < 0, else +1; not normalised. iform > 0: complex input;
 // iform <= 0: real input (imaginary parts zero), full complex spectrum returned.
 // work: 2 n reals for the largest transformed length n that is not a power of two.
+//
+// Thread contract: no state: safe from any thread, each call on its own data
+// and work array.
 #pragma once
 #include <complex>
 

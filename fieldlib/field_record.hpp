@@ -1,5 +1,8 @@
 // fieldlib/field_record.hpp — the field record that carries computed fields
 // between the sources and the field output objects, and its frame transform.
+//
+// Thread contract: a record is allocated, resized and transformed on one
+// thread; inside a parallel loop each thread writes only the points it owns.
 #pragma once
 #include <array>
 #include <complex>

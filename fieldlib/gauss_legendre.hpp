@@ -1,5 +1,8 @@
 // fieldlib/gauss_legendre.hpp — the Gauss-Legendre rule of the integration grids
 // and the share of edge integration points among the edges of a scatterer.
+//
+// Thread contract: the Gauss-Legendre rule is safe from any thread; the share
+// of edge points keeps its result in module state and is main-thread only.
 #pragma once
 #include <vector>
 

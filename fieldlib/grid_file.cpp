@@ -255,23 +255,19 @@ std::size_t row_ix(int row) { return static_cast<std::size_t>(row - 1); }
 
 void partition_grid(int ip, partition_data& p, const truncation_data& t, grid_io& io,
                     field_type& field, int& status) {
-  if (!field_file::has_partition(p, ip)) {
-    core::internal_error = true;  // the partition record lacks this partition
-    return fail(io, "Could not allocate temporary memory", status);
-  }
-  const std::string& name = io.file_name;
-  std::vector<CVec3>& values = field.e_h == 1 ? field.e : field.h;
-  const int size = std::max(0, p.last_point[ip - 1] - p.first_point[ip - 1] + 1);
   const bool reads = io.mode == 1 || io.mode == 2;
+  int size = 0;
+  std::vector<CVec3>* const held = field_file::partition_start(p, ip, reads, field, size);
+  if (held == nullptr) return fail(io, "Could not allocate temporary memory", status);
+  std::vector<CVec3>& values = *held;
   const bool first_of_set = ip == 1;
   const bool last_of_set = ip == p.n_partitions;
   const bool truncated = io.klimit != 0;
   const int n_comp = state.n_comp;
   const int n_rows = p.n_rows;
-  if (reads) field.n_points = size;
-  if (static_cast<int>(values.size()) < size ||
-      (truncated && (static_cast<int>(t.row_first.size()) < n_rows ||
-                     static_cast<int>(t.row_last.size()) < n_rows))) {
+  const std::string& name = io.file_name;
+  if (truncated && (static_cast<int>(t.row_first.size()) < n_rows ||
+                    static_cast<int>(t.row_last.size()) < n_rows)) {
     core::internal_error = true;
     return fail(io, "Could not allocate temporary memory", status);
   }
@@ -279,12 +275,8 @@ void partition_grid(int ip, partition_data& p, const truncation_data& t, grid_io
   const int start_index = p.start_index[ip - 1];
 
   if (reads) {
-    int st = 0;
-    numlib::storage_alloc_complex_vector(std::max(p.max_points, size), st);
-    if (st != 0) return fail(io, "Could not allocate temporary memory", status);
-    struct Release {
-      ~Release() { numlib::storage_free_complex_vector(); }
-    } release;
+    const field_file::partition_scratch scratch(static_cast<std::size_t>(std::max(p.max_points, size)));
+    if (!scratch.ok()) return fail(io, "Could not allocate temporary memory", status);
     const int in = io.in_unit;
     double reals[6];
     int n_read = 0;

@@ -1,6 +1,9 @@
 // fieldlib/grid_file.hpp — the body of the text grid file: header at the open,
 // one partition of field points per call (new file, addition or read-back),
 // then the close.
+//
+// Thread contract: main thread only (the body keeps its open file in module
+// state).
 #pragma once
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 // fieldlib/interp2d.hpp — two-dimensional cubic (Catmull-Rom) interpolation of a
 // regularly sampled three-component complex field. No state.
+//
+// Thread contract: no state: safe from any thread, inside parallel loops too.
 #pragma once
 #include <complex>
 #include <string>

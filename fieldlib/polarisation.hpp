@@ -1,6 +1,9 @@
 // fieldlib/polarisation.hpp — changes of the polarisation basis of a field
 // record, point by point and in place. E is converted when e_h is not 2, H when
 // e_h is not 1. Point numbers (first, last) count from 1.
+//
+// Thread contract: no state: safe from any thread on records or point ranges of
+// its own.
 #pragma once
 #include <optional>
 

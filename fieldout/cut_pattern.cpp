@@ -77,16 +77,9 @@ int pattern_initialize(Context& c) {
   if (p.coor_sys_no != t.coor_sys_no) reader_warn(c, "Coordinate system inconsistency of field storages");
   if (p.stored_field.e_h != t.stored_field.e_h) reader_warn(c, "E or H field inconsistency of field storages");
   if (p.cut_rec->cut_type != t.cut_rec->cut_type) reader_warn(c, "Kind inconsistency of field storages");
-  const std::string name = core::trim(p.output_file);
-  if (name.empty()) return reader_fail(c, "File name must be specified");
-  int status = 0;
   reader.close();
-  core::kal_open_read(name, p.file_form.substr(0, std::min<std::size_t>(p.file_form.size(), 11)), reader.unit, status);
-  if (status != 0) {
-    reader.unit = -1;
-    return reader_fail(c, ("Unable to open file: " + name).substr(0, 80));
-  }
-  c.form = core::trim(p.file_form);
+  std::string reason;
+  if (open_pattern_file(p, reader.unit, c.form, reason) != 0) return reader_fail(c, reason);
   return 0;
 }
 

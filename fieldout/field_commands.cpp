@@ -13,6 +13,7 @@
 #include "fieldout/field_storage_data.hpp"
 #include "fieldout/field_sum_file.hpp"
 #include "objio/attribute_getters.hpp"
+#include "objio/command_sources.hpp"
 #include "objio/object_reader.hpp"
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
@@ -62,25 +63,20 @@ int run_command(Command& c, int obj_no, const std::string& name) {
   if (objio::object_input(name, c.tree) != 0) return fail("Object data does not exist");
   const std::string no_source = "No source has been specified in the " + word + " command.";
   if (!objio::is_defined(c.tree, "source")) return fail(no_source);
-  std::vector<double> values;
-  std::vector<std::string> texts;
-  int count = 0;
-  if (objio::get_seq_att(c.tree, "source", values, texts, count) != 0) return fail(c.closing);
-  if (count < 1) return fail(no_source);
   std::vector<int> list;
-  for (int i = 0; i < count; ++i) {
-    int n = 0;
-    if (objman::om_get_no(core::trim(texts[i]), n) != 0) {
-      return fail("The source specified in the " + word + " command does not exist.");
-    }
-    for (int earlier : list) {
-      if (earlier == n) {
+  std::string unknown;
+  const objio::SourceList read = objio::command_source_list(c.tree, false, list, unknown);
+  if (read == objio::SourceList::unreadable) return fail(c.closing);
+  if (read == objio::SourceList::unknown) return fail("The source specified in the " + word + " command does not exist.");
+  if (list.empty()) return fail(no_source);
+  // One warning for each earlier mention of the same source.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (list[j] == list[i]) {
         objman::om_error(obj_no, c.tag, "WARNING",
                          "The same source is specified more than once in the " + word + " command.");
       }
     }
-    list.push_back(n);
-    core::write_log(" Source : " + core::trim(texts[i]));
   }
   // With several sources the sum stays in a temporary file until every source
   // has succeeded: a failing one leaves the old file as it was.

@@ -122,16 +122,9 @@ int pattern_initialize(Context& c) {
   if (pg.n_x < 2 || pg.n_y < 2) return reader_fail(c, "Number of input field directions must be larger than 1");
   reader.inc_x = (reader.x_end - reader.x_start) / (pg.n_x - 1);
   reader.inc_y = (reader.y_end - reader.y_start) / (pg.n_y - 1);
-  const std::string name = core::trim(p.output_file);
-  if (name.empty()) return reader_fail(c, "File name must be specified");
-  int status = 0;
   reader.close();
-  core::kal_open_read(name, p.file_form.substr(0, std::min<std::size_t>(p.file_form.size(), 11)), reader.unit, status);
-  if (status != 0) {
-    reader.unit = -1;
-    return reader_fail(c, ("Unable to open file: " + name).substr(0, 80));
-  }
-  c.form = core::trim(p.file_form);
+  std::string reason;
+  if (open_pattern_file(p, reader.unit, c.form, reason) != 0) return reader_fail(c, reason);
   if (p.format_code == kFormatEdx) return reader_fail(c, "EDI formatted files can not be used in get_pattern");
   const int u = reader.unit;
   const bool text = c.form == "formatted";

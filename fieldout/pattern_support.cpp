@@ -4,14 +4,34 @@
 
 #include <filesystem>
 
+#include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/output_names.hpp"
 #include "fieldlib/cut_file.hpp"
+#include "fieldout/field_storage.hpp"
 
 namespace vexil::fieldout {
+
+int open_pattern_file(const FieldStorageRecord& p, int& unit, std::string& form, std::string& reason) {
+  unit = -1;
+  const std::string name = core::trim(p.output_file);
+  if (name.empty()) {
+    reason = "File name must be specified";
+    return 1;
+  }
+  int status = 0;
+  core::kal_open_read(name, p.file_form.substr(0, std::min<std::size_t>(p.file_form.size(), 11)), unit, status);
+  if (status != 0) {
+    unit = -1;
+    reason = ("Unable to open file: " + name).substr(0, 80);
+    return 1;
+  }
+  form = core::trim(p.file_form);
+  return 0;
+}
 
 OutputFiles::~OutputFiles() {
   if (scratch >= 0) core::kal_close(scratch);

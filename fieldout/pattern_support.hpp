@@ -3,7 +3,7 @@
 // reading back and combining the values the old file held, scaling by the
 // factor and laying out field rows for the file.
 //
-// Main thread only, like the pattern operations that use it.
+// Thread contract: main thread only, like the pattern operations that use it.
 #pragma once
 #include <complex>
 #include <cstddef>
@@ -13,6 +13,13 @@
 #include "core/vectors.hpp"
 
 namespace vexil::fieldout {
+
+struct FieldStorageRecord;
+
+// Opens the old field file of the pattern object p for reading, in its file
+// form: 0 with unit and form (the trimmed file form) set, or 1 with unit -1
+// and the reason in reason.
+int open_pattern_file(const FieldStorageRecord& p, int& unit, std::string& form, std::string& reason);
 
 // The copy of the old file (scratch), the output being written and its file
 // beside the target: closed and the file removed on every way out.

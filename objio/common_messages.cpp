@@ -56,13 +56,13 @@ int object_default_message(const std::string& name, const std::string& cls,
   return 0;
 }
 
-void objio_install_writer_hooks() {
-  objman::ObjectIoHooks hooks = objman::om_object_io_hooks();
+void objio_install_object_io_hooks() {
+  objman::ObjectIoHooks hooks;
+  hooks.object_input = &input_hook;
   hooks.object_write = &object_write;
+  hooks.object_list_foreign_attr = &object_list_foreign_attr;
   hooks.object_default_message = &object_default_message;
   hooks.object_get_args = &object_get_args;
-  if (hooks.object_input == nullptr) hooks.object_input = &input_hook;
-  if (hooks.object_list_foreign_attr == nullptr) hooks.object_list_foreign_attr = &object_list_foreign_attr;
   objman::om_set_object_io_hooks(hooks);
 }
 

@@ -14,8 +14,9 @@ int object_default_message(const std::string& name, const std::string& cls,
                            const std::string& message, object_structure& tree);
 // True for the seven words above (trailing blanks ignored).
 bool is_common_message(const std::string& message);
-// Installs the writer, the common messages and the argument text in the object
-// registry's object-io hooks (keeping hooks installed by others).
-void objio_install_writer_hooks();
+// Fills every object-io hook of the object registry: the reader, the writer,
+// the list of foreign attributes, the common messages and the argument text.
+// The one place that fills them; the program's start-up calls it once.
+void objio_install_object_io_hooks();
 
 }  // namespace vexil::objio

@@ -382,18 +382,6 @@ int attribute_input(const std::string& name, attribute_node& node, bool& write_b
 
 // ---- registry hooks ---------------------------------------------------------------------
 
-namespace {
-int hook_object_input(const std::string& name, object_structure& tree) {
-  return object_input(name, tree);
-}
-}  // namespace
-
-void objio_install_reader_hooks() {
-  objman::ObjectIoHooks hooks = objman::om_object_io_hooks();
-  hooks.object_input = &hook_object_input;
-  hooks.object_list_foreign_attr = &object_list_foreign_attr;
-  objman::om_set_object_io_hooks(hooks);
-}
 
 // ---- object_list_foreign_attr --------------------------------------------------------------
 

@@ -39,10 +39,6 @@ bool is_comment_read(const std::string& item);
 void object_list_foreign_attr(const std::string& name, const std::string& cls,
                               object_structure& tree);
 
-// Installs object_input and object_list_foreign_attr in the object registry's
-// object-io hooks (keeping the hooks others installed).
-void objio_install_reader_hooks();
-
 // ---- reader context (set by object_input and object_expression) -----------------
 // Kind and number of the tree being read: actual_obj_func(), actual_obj_no() of
 // attribute_tree.hpp.

@@ -1,6 +1,6 @@
 // objman/class_modules.hpp — the table of class modules. A class module makes
 // its objects reachable by registering its message routine for its root class
-// name once at start-up (core/main_modules.cpp is the one place that does it);
+// name once at start-up (app/main_modules.cpp is the one place that does it);
 // om_message then looks the routine up by the root class of the object it
 // routes. objman/ includes no class module.
 //

@@ -10,7 +10,6 @@
 #include "core/run_state.hpp"
 #include "objio/attribute_setters.hpp"
 #include "objio/expression_attributes.hpp"
-#include "objio/frontend_records_in.hpp"
 #include "objio/object_scanner.hpp"
 #include "objman/fnci_table.hpp"
 #include "objman/message_routing.hpp"
@@ -327,7 +326,6 @@ void om_dynamic_warning(const std::string& level) {
 }
 
 int om_readcmf(const std::string& file, bool append) {
-  objio::objio_install_chan_input();
   int unit = 0, status = 0;
   core::kal_open_read(core::trim(file), "FORMATTED", unit, status);
   if (status != 0) {

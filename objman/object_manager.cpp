@@ -6,10 +6,8 @@
 #include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
-#include "objio/frontend_records_in.hpp"
 #include "objio/item_stream.hpp"
 #include "objio/object_reader.hpp"
-#include "objio/common_messages.hpp"
 #include "objio/object_scanner.hpp"
 #include "objio/object_writer.hpp"
 #include "objman/cmf_reader.hpp"
@@ -81,10 +79,6 @@ int write_with_prefix(const std::string& prefix, const std::string& file) {
   return status;
 }
 
-int reader_input(const std::string& name, objio::object_structure& tree) {
-  return objio::object_input(name, tree);
-}
-
 int class_rename(const std::string& new_class) {
   int status = 0;
   objio::oql_update_last_ch(new_class, status);
@@ -106,13 +100,6 @@ void om_manager_init() {
   om_initialize_base();
   om_init_fnci_table();
   fnci_init();
-  ObjectIoHooks hooks = om_object_io_hooks();
-  if (hooks.object_input == nullptr) hooks.object_input = &reader_input;
-  if (hooks.object_list_foreign_attr == nullptr)
-    hooks.object_list_foreign_attr = &objio::object_list_foreign_attr;
-  om_set_object_io_hooks(hooks);
-  objio::objio_install_writer_hooks();
-  objio::objio_install_chan_input();  // front-end data records reach the object input
   om_set_class_rename_hook(&class_rename);
   cr_set_del = false;
 }

@@ -10,6 +10,7 @@
 #include "core/tasks.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objio/attribute_tree.hpp"
+#include "objio/command_sources.hpp"
 #include "objio/object_reader.hpp"
 #include "objman/class_levels.hpp"
 #include "objman/obj_refs.hpp"
@@ -227,22 +228,15 @@ int get_currents(int obj_no, const std::string& name, const std::string& cls) {
   if (!objio::is_defined(command.tree, "source")) {
     return fail("No source has been specified in the get_currents command.", false);
   }
-  std::vector<double> values;
-  std::vector<std::string> names;
-  int n = 0;
-  if (objio::get_seq_att(command.tree, "source", values, names, n) != 0 || n < 0 ||
-      n > static_cast<int>(names.size())) {
-    return fail("Function data does not exist", true);
-  }
-  std::vector<int> source_list(static_cast<std::size_t>(n), 0);
-  for (int i = 0; i < n; ++i) {
-    const std::string source = core::trim(names[static_cast<std::size_t>(i)]);
-    int number = 0;
-    if (objman::om_get_no(source, number) != 0 || number == 0 || !objman::om_object_exists(number)) {
+  std::vector<int> source_list;
+  std::string unknown;
+  switch (objio::command_source_list(command.tree, true, source_list, unknown)) {
+    case objio::SourceList::ok:
+      break;
+    case objio::SourceList::unreadable:
+      return fail("Function data does not exist", true);
+    case objio::SourceList::unknown:
       return fail("The source specified in the get_currents command does not exist.", false);
-    }
-    source_list[static_cast<std::size_t>(i)] = number;
-    core::write_log(" Source : " + source);
   }
   CurrentRecord& record = *current_record_at(slot);
   std::vector<int> scatterers_found, scatterer_list, storage_list;
@@ -297,21 +291,11 @@ int get_composite_currents(int obj_no, const std::string& name, const std::strin
   if (!objio::is_defined(composite.tree, "source")) {
     return fail("Invalid attribute in get_composite_currents function", false);
   }
-  std::vector<double> values;
-  std::vector<std::string> names;
-  int n = 0;
-  if (objio::get_seq_att(composite.tree, "source", values, names, n) != 0 || n < 0 ||
-      n > static_cast<int>(names.size())) {
+  std::string unknown;
+  if (objio::command_source_list(composite.tree, false, composite.sources, unknown) != objio::SourceList::ok) {
     return fail("Source does not exist", false);
   }
-  composite.sources.assign(static_cast<std::size_t>(n), 0);
-  for (int i = 0; i < n; ++i) {
-    const std::string source = core::trim(names[static_cast<std::size_t>(i)]);
-    int number = 0;
-    if (objman::om_get_no(source, number) != 0 || number == 0) return fail("Source does not exist", false);
-    composite.sources[static_cast<std::size_t>(i)] = number;
-    core::write_log(" Source : " + source);
-  }
+  const int n = static_cast<int>(composite.sources.size());
   if (init_check(obj_no, "CURRENT_INIT") != 0) {
     return fail("Not able to initialize CURRENT-class data.", true);
   }

@@ -3,8 +3,7 @@
 # order of building. The order is VEXIL_LAYERS of the top CMakeLists.txt
 # (passed as arguments by the test suite; read from there when none are given):
 # lowest first, "a+b" for the folders of one layer, which may include each
-# other. The program's own main files (core/main*.cpp) sit on top of every
-# folder and are not checked.
+# other. The program itself (app/) is the top layer, checked like the others.
 #
 #   scripts/layer-check.sh [--root DIR] [LAYER ...]
 #
@@ -46,7 +45,6 @@ for folder in "${folders[@]}"; do
   own=${rank[$folder]}
   while IFS= read -r -d '' file; do
     rel="${file#"$root"/}"
-    [[ "$rel" == core/main*.cpp ]] && continue
     while IFS= read -r hit; do
       [[ -z "$hit" ]] && continue
       [[ "$hit" =~ $include_re ]] || continue

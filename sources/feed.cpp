@@ -2,7 +2,6 @@
 // and the queries of the plot classes. The field loop is in feed_field_loops.cpp.
 #include "sources/feed.hpp"
 
-#include <atomic>
 #include <cmath>
 
 #include "basic/class_support.hpp"
@@ -182,10 +181,9 @@ int feed_polarisation_info(int obj_no, int freq_obj, int freq_index, const core:
   core::recpol_d(core::dot(direction, f.x_axis), core::dot(direction, f.y_axis),
                  core::dot(direction, f.z_axis), r, theta, phi);
   std::complex<double> e[3], h[3];
-  std::atomic<bool> repeat{false};
   PatternFault fault;
   if (feed_definition_calc(source->feed_data->feed_def_obj, freq_obj, freq_index, k * r, theta, phi,
-                           kFarField, 1, repeat, e, h, fault) != 0) {
+                           kFarField, 1, e, h, fault) != 0) {
     report_pattern_fault(obj_no, fault);
     return fatal(obj_no, tag, "Error in FEED_POLARISATION_INFO");
   }

@@ -4,13 +4,15 @@
 // feed's share of the messages, the input check and the parallel feed-field
 // loop that adds the feed's E and H to every point of a field record.
 //
-// feed_field runs one OpenMP loop over the record's points and must be called
-// from the main thread; everything else here is main-thread only too.
+// Thread contract: feed_field runs one OpenMP loop over the record's points,
+// on a team sized by the number of points, and must be called from the main
+// thread; everything else here is main-thread only too.
 #pragma once
 #include <complex>
 #include <memory>
 #include <string>
 
+#include "core/loop_progress.hpp"
 #include "core/vectors.hpp"
 #include "fieldlib/field_record.hpp"
 
@@ -51,9 +53,17 @@ void feed_plot_limits(int slot, bool& found, double box[6]);
 int feed_info_all(int obj_no, int& feed_def_obj, int& freq_obj, int& n_beams, int& ray_form,
                   int& coor_sys, std::complex<double>& factor);
 
-// Point at which the latest feed_field loop estimated its total time (0: none)
-// and that estimate in seconds (progress display and tests).
-int feed_field_estimate_point();
-double feed_field_estimate();
+// The latest feed_field loop: its team size, the estimates its progress handed
+// on and the first of them in seconds (0 when none).
+struct FeedFieldLoopInfo {
+  int team = 0;
+  int estimates = 0;
+  double first_estimate = 0.0;
+};
+FeedFieldLoopInfo feed_field_last_loop();
+// The clock and estimate sink of the loop's progress (nullptr: the wall clock
+// and the timer tree), and a hook run by the worker after each point it
+// finished (nullptr: none). For tests that drive the loop in virtual time.
+void feed_field_progress_hooks(core::LoopClock clock, core::LoopEstimateSink sink, void (*point_hook)(int));
 
 }  // namespace vexil::sources

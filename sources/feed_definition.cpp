@@ -23,9 +23,6 @@ FeedDefRecord::~FeedDefRecord() = default;
 
 namespace {
 
-// Kind code of the latest evaluation that was not a repeat (shared by all feeds).
-int before = 0;
-
 int fatal(int obj_no, const char* tag, const std::string& text) {
   basic::report_fatal(obj_no, tag, text);
   return 1;
@@ -164,26 +161,31 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
   return 0;
 }
 
-int feed_def_calc(int obj_no, const std::string& cls, int freq_obj, int freq_index, double kr,
-                  double theta, double phi, int near_far, int eh, bool repeat, std::complex<double> e[3],
-                  std::complex<double> h[3], PatternFault& fault) {
-  (void)freq_obj;
-  (void)freq_index;
+int feed_def_resolve(const std::string& cls, const FeedDefRecord& def, ResolvedFeed& feed,
+                     PatternFault& fault) {
+  feed.kind = feed_kind_code(cls);
+  switch (feed.kind) {
+    case kKindStandard:
+      if (!def.stan) return fault.set("STANDARD_FEED_CALC", "Object number does not exist");
+      feed.stan = def.stan.get();
+      return 0;
+    default:
+      return fault.set("FEED_DEF_CALC", "Invalid class name");
+  }
+}
+
+int feed_def_eval(const ResolvedFeed& feed, double kr, double theta, double phi, int near_far, int eh,
+                  std::complex<double> e[3], std::complex<double> h[3], PatternFault& fault) {
   (void)kr;
   (void)near_far;
-  if (!repeat) {
-    const int code = feed_kind_code(cls);
-    if (code == 0) return fault.set("FEED_DEF_CALC", "Invalid class name");
-    before = code;
-  }
-  switch (before) {
+  switch (feed.kind) {
     case kKindStandard:
-      if (standard_feed_calc(obj_no, cls, theta, phi, eh, repeat, e, h, fault) != 0) {
+      if (standard_feed_eval(*feed.stan, theta, phi, eh, e, h, fault) != 0) {
         return fault.set("FEED_DEF_CALC", "No field calculated");
       }
       return 0;
     default:
-      return fault.set("FEED_DEF_CALC", "Invalid BEFORE code");
+      return fault.set("FEED_DEF_CALC", "Invalid class name");
   }
 }
 

@@ -2,10 +2,11 @@
 // path): the attributes all pattern kinds share, the expansion state, the kind
 // table and the dispatch of one pattern evaluation to the kind.
 //
-// create, delete, set and the queries are main-thread only. feed_def_calc with
-// repeat true reads only what the latest call with repeat false resolved and
-// is safe inside the feed-field loop; it never reports: a failure comes back
-// as a PatternFault for the caller to report (after the loop, on the main thread).
+// Thread contract: create, delete, set, feed_def_resolve and the queries are
+// main-thread only. feed_def_eval only reads the ResolvedFeed it is given (and
+// the kind record it points to) and is safe from any thread while nothing sets
+// or deletes the feed; it never reports: a failure comes back as a
+// PatternFault for the caller to report (after the loop, on the main thread).
 #pragma once
 #include <complex>
 #include <memory>
@@ -48,6 +49,15 @@ inline constexpr int kKindHertzian = 14;
 inline constexpr double kThetaMaxGround = 1.5708120347581647;
 inline constexpr double kThetaMaxFree = 3.1416240695163293;
 
+// A feed resolved for evaluation: its kind, the kind's record and the
+// radiating range. Made on the main thread before a loop and only read while
+// the loop evaluates it.
+struct ResolvedFeed {
+  int kind = 0;                       // kind code of the pattern
+  const StanRecord* stan = nullptr;   // kKindStandard: the simple tapered pattern
+  double theta_max = 0.0;             // |theta| beyond it gives zero field
+};
+
 struct FeedDefRecord {
   double theta_max = 6.283185307179586;   // |theta| beyond it gives zero field
   double aperture_diameter = -1.0;        // m; -1 not given
@@ -75,11 +85,13 @@ int feed_definition_del(int obj_no, const std::string& cls);
 int feed_definition_set(int obj_no, const std::string& name, const std::string& cls);
 // Kind code of a class name (0: not in the table).
 int feed_kind_code(const std::string& cls);
-// E, H as (r, theta, phi) components in the feed's frame. With repeat false the
-// class is looked up in the table and kept for the calls with repeat true.
-int feed_def_calc(int obj_no, const std::string& cls, int freq_obj, int freq_index, double kr,
-                  double theta, double phi, int near_far, int eh, bool repeat, std::complex<double> e[3],
-                  std::complex<double> h[3], PatternFault& fault);
+// Fills the kind and the kind's record of feed from the class name cls of the
+// feed-definition record def.
+int feed_def_resolve(const std::string& cls, const FeedDefRecord& def, ResolvedFeed& feed,
+                     PatternFault& fault);
+// E, H as (r, theta, phi) components in the feed's frame, by the resolved kind.
+int feed_def_eval(const ResolvedFeed& feed, double kr, double theta, double phi, int near_far, int eh,
+                  std::complex<double> e[3], std::complex<double> h[3], PatternFault& fault);
 int feed_def_phase_centre(int obj_no, int freq_obj, int freq_index, core::Vec3& point);
 void feed_def_plot_limits(int slot, bool& found, double box[6]);
 // max(D, lambda) for a given diameter D, w lambda for a diameter in wavelengths w, else -1.

@@ -1,8 +1,11 @@
 // sources/feed_field_loops.cpp — the feed-field loop: the feed's E and H added at
-// every point of a field record, one OpenMP iteration per point. The pattern is
-// resolved once on the main thread before the loop; the loop body then only
-// reads (frame, k, factor, resolved pattern) and writes its own point. A failing
-// point keeps its report in a LoopErrors; it is sent after the loop.
+// every point of a field record, one OpenMP iteration per point. The feed is
+// resolved once on the main thread before the loop into a read-only
+// description (kind, its record, theta_max) that the loop data carries; the
+// loop body then only reads the loop data and writes its own point. Workers add
+// the points they finished to the loop's progress; only the thread that
+// entered the loop reads the clock and hands an estimate on. A failing point
+// keeps its report in a LoopErrors; it is sent after the loop.
 #include <omp.h>
 
 #include <atomic>
@@ -12,8 +15,9 @@
 #include "basic/coor_sys.hpp"
 #include "basic/wavelength_queries.hpp"
 #include "core/loop_errors.hpp"
+#include "core/loop_policy.hpp"
+#include "core/loop_progress.hpp"
 #include "core/machine.hpp"
-#include "core/tasks.hpp"
 #include "sources/feed.hpp"
 #include "sources/feed_pattern.hpp"
 #include "sources/source.hpp"
@@ -24,10 +28,12 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kTinyKr = 1e-20;          // spreading factor 0 below this k r
-constexpr double kEstimateLimit = 4.0;     // seconds: estimates below it move the checkpoint on
 
-int estimate_point = 0;   // of the latest loop
-double estimate = 0.0;
+// The progress clock and estimate sink of the loop, and the test's per-point hook.
+core::LoopClock progress_clock = &core::loop_wall_clock;
+core::LoopEstimateSink progress_sink = &core::loop_estimate_to_timer_tree;
+void (*after_point)(int) = nullptr;
+FeedFieldLoopInfo last_loop;
 
 // Everything the loop body reads, fixed before the loop.
 struct LoopData {
@@ -39,8 +45,7 @@ struct LoopData {
   bool read_aux = false;
   int n_aux = 0;
   int eh = 1;
-  int feed_def = 0;
-  int freq_obj = 0, freq_index = 0;
+  ResolvedFeed feed;
 };
 
 // Spherical (F_r, F_theta, F_phi) to global Cartesian, times the complex m,
@@ -61,8 +66,7 @@ inline void add_spherical(const LoopData& d, const std::complex<double> f[3], do
 }
 
 // One point: 0, or 1 with the fault.
-inline int point_field(const LoopData& d, fieldlib::field_type& record, int i,
-                       std::atomic<bool>& repeat, PatternFault& fault) {
+inline int point_field(const LoopData& d, fieldlib::field_type& record, int i, PatternFault& fault) {
   const core::Vec3& pi = record.points[i];
   core::Vec3 p = pi;
   if (!d.direction_mode) p = {pi[0] - d.f.origin[0], pi[1] - d.f.origin[1], pi[2] - d.f.origin[2]};
@@ -76,10 +80,7 @@ inline int point_field(const LoopData& d, fieldlib::field_type& record, int i,
     s = core::dot(a, d.f.x_axis) * lx + core::dot(a, d.f.y_axis) * ly + core::dot(a, d.f.z_axis) * lz;
   }
   std::complex<double> e[3], h[3];
-  if (feed_definition_calc(d.feed_def, d.freq_obj, d.freq_index, kr, theta, phi, d.eval_code, d.eh,
-                           repeat, e, h, fault) != 0) {
-    return 1;
-  }
+  if (feed_pattern_eval(d.feed, kr, theta, phi, d.eval_code, d.eh, e, h, fault) != 0) return 1;
   double sign = 1.0;
   if (d.read_aux && s > 0.0) sign = d.n_aux == 1 ? -1.0 : 0.0;
   // Spreading factor e^{-jkr}/(kr) or far-field phase e^{+jk p.o}, times the factor.
@@ -107,8 +108,13 @@ int fatal(int obj_no, const char* text) {
 
 }  // namespace
 
-int feed_field_estimate_point() { return estimate_point; }
-double feed_field_estimate() { return estimate; }
+void feed_field_progress_hooks(core::LoopClock clock, core::LoopEstimateSink sink, void (*point_hook)(int)) {
+  progress_clock = clock != nullptr ? clock : &core::loop_wall_clock;
+  progress_sink = sink != nullptr ? sink : &core::loop_estimate_to_timer_tree;
+  after_point = point_hook;
+}
+
+FeedFieldLoopInfo feed_field_last_loop() { return last_loop; }
 
 int feed_field(int obj_no, int slot, int freq_obj, int freq_index, std::complex<double> factor,
                fieldlib::field_type& record) {
@@ -123,72 +129,50 @@ int feed_field(int obj_no, int slot, int freq_obj, int freq_index, std::complex<
   d.read_aux = record.near_far_flag == 1 && record.n_aux > 0 &&
                static_cast<int>(record.aux.size()) >= record.n_points;
   d.eh = record.e_h;
-  d.feed_def = source->feed_data->feed_def_obj;
-  d.freq_obj = freq_obj;
-  d.freq_index = freq_index;
   d.c_re = factor.real();
   d.c_im = factor.imag();
   int status = 0;
   const double lambda = basic::wavelen_val(freq_obj, freq_index, status);
   if (status != 0) return fatal(obj_no, "Error in FEED_FIELD");
   d.k = kTwoPi / lambda;
-
-  const int n = record.n_points;
-  std::atomic<int> checkpoint{std::min(std::max(n, 5), 100)};
-  std::atomic<int> loop_status{0};
-  std::atomic<bool> repeat{false};
-  std::atomic<int> estimated_at{0};
-  std::atomic<double> estimated{0.0};
-  const double t0 = omp_get_wtime();
-
-  // The serial evaluation on the feed axis resolves the feed definition, so the
-  // loop below only takes the repeat path.
   {
-    std::complex<double> e[3], h[3];
     PatternFault fault;
-    if (feed_definition_calc(d.feed_def, freq_obj, freq_index, 1e10, 0.0, 0.0, kFarField, d.eh, repeat,
-                             e, h, fault) != 0) {
+    if (feed_definition_resolve(source->feed_data->feed_def_obj, freq_obj, freq_index, d.feed, fault) != 0) {
       return report_pattern_fault(obj_no, fault);
     }
   }
 
+  const int n = record.n_points;
+  const int team = core::loop_team_size(n, core::kFeedPointsPerThread);
+  core::LoopProgress progress(n, progress_clock, progress_sink);
+  std::atomic<int> loop_status{0};
   core::LoopErrors errors;
-#pragma omp parallel for schedule(dynamic, 1)
-  for (int i = 0; i < n; ++i) {
-    if (loop_status.load(std::memory_order_relaxed) != 0) continue;
-    PatternFault fault;
-    if (point_field(d, record, i, repeat, fault) != 0) {
-      loop_status.store(1, std::memory_order_relaxed);
-      errors.record(i, 1, fault.tag != nullptr ? fault.tag : "FEED_FIELD", "FATAL",
-                    fault.text != nullptr ? fault.text : "No field calculated");
-      continue;
-    }
-    // Progress checkpoints: only the iteration of the checkpoint reads the clock.
-    const int c = checkpoint.load(std::memory_order_relaxed);
-    if (i + 1 == c) {
-      const double total = (omp_get_wtime() - t0) * n / c;
-      if (total < kEstimateLimit && c < n) {
-        checkpoint.store(std::min(10 * c, n), std::memory_order_relaxed);
-      } else {
-        estimated.store(total, std::memory_order_relaxed);
-        estimated_at.store(c, std::memory_order_relaxed);
-        checkpoint.store(0, std::memory_order_relaxed);
+  void (*const hook)(int) = after_point;
+  const core::ScheduleGuard schedule(core::kFeedPointSchedule);
+#pragma omp parallel num_threads(team)
+  {
+    // The thread that entered the loop reads the clock; the others only count.
+    const bool main_thread = omp_get_thread_num() == 0;
+    const int threads = omp_get_num_threads();
+#pragma omp for schedule(runtime)
+    for (int i = 0; i < n; ++i) {
+      if (loop_status.load(std::memory_order_relaxed) != 0) continue;
+      PatternFault fault;
+      if (point_field(d, record, i, fault) != 0) {
+        loop_status.store(1, std::memory_order_relaxed);
+        errors.record(i, 1, fault.tag != nullptr ? fault.tag : "FEED_FIELD", "FATAL",
+                      fault.text != nullptr ? fault.text : "No field calculated");
+        continue;
       }
+      if (hook != nullptr) hook(i);
+      progress.add();
+      if (main_thread) progress.poll(threads);
     }
   }
-
-  estimate_point = estimated_at.load();
-  estimate = estimated.load();
+  last_loop = FeedFieldLoopInfo{team, progress.estimates_made(), progress.first_estimate()};
   if (errors.failed()) {
     basic::report_fatal(obj_no, errors.routine().c_str(), errors.text());
     return fatal(obj_no, "Error in FEED_FIELD");
-  }
-  if (estimate_point > 0) {
-    // The estimate goes to the timer of the current block from the main thread.
-    // Without an open timed block there is nothing to estimate for: the field
-    // itself is complete, so that is no failure of the loop.
-    core::block_set_estimated_time(estimate, status);
-    if (status == 0) core::time_estimator_write(status);
   }
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "objman/class_levels.hpp"
 #include "objman/obj_refs.hpp"
 #include "objman/obj_table.hpp"
+#include "sources/feed.hpp"
 #include "sources/source.hpp"
 #include "sources/standard_feed.hpp"
 
@@ -24,17 +25,11 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// What the latest resolving call found; read by every repeat call.
-struct Resolved {
-  int obj_no = 0;
-  std::string class_name;
-  int slot = 0;
-  FeedDefRecord* record = nullptr;
-};
-Resolved resolved;
+}  // namespace
 
-// The resolving steps: object, frequency keys and the stored expansions.
-int resolve(int obj_no, int freq_obj, int freq_index, PatternFault& fault) {
+int feed_definition_resolve(int obj_no, int freq_obj, int freq_index, ResolvedFeed& feed,
+                            PatternFault& fault) {
+  feed = ResolvedFeed{};
   std::string cls;
   if (objman::om_get_class(obj_no, cls) != 0) return fault.set("FEED_DEFINITION_CALC", "Invalid object in input");
   int slot = 0;
@@ -43,7 +38,6 @@ int resolve(int obj_no, int freq_obj, int freq_index, PatternFault& fault) {
   }
   FeedDefRecord* def = feed_def_record_of(obj_no);
   if (def == nullptr) return fault.set("FEED_DEFINITION_CALC", "Object number does not exist");
-  resolved = Resolved{obj_no, core::trim(cls), slot, def};
 
   int t_f = 0, refs = 0;
   if (objman::om_get_updtime_r(freq_obj, t_f, refs) != 0) t_f = 0;
@@ -83,30 +77,22 @@ int resolve(int obj_no, int freq_obj, int freq_index, PatternFault& fault) {
     return fault.set("FEED_DEFINITION_CALC", "The spherical-wave expansion is not available in this build");
   }
   def->coef.nmax_stored = def->coef.nmax;
+  if (def->coefficients_valid) {
+    return fault.set("FEED_DEFINITION_CALC", "The spherical-wave expansion is not available in this build");
+  }
+  feed.theta_max = def->theta_max;
+  if (feed_def_resolve(core::trim(cls), *def, feed, fault) != 0) {
+    return fault.set("FEED_DEFINITION_CALC", "No field calculated");
+  }
   return 0;
 }
 
-}  // namespace
-
 int feed_definition_calc(int obj_no, int freq_obj, int freq_index, double kr, double theta,
-                         double phi, int near_far, int eh, std::atomic<bool>& repeat,
-                         std::complex<double> e[3], std::complex<double> h[3], PatternFault& fault) {
-  const bool again = repeat.load(std::memory_order_relaxed);
-  if (!again && resolve(obj_no, freq_obj, freq_index, fault) != 0) return 1;
-  const FeedDefRecord& def = *resolved.record;
-  if (def.coefficients_valid) {
-    return fault.set("FEED_DEFINITION_CALC", "The spherical-wave expansion is not available in this build");
-  }
-  if (feed_def_calc(resolved.obj_no, resolved.class_name, freq_obj, freq_index, kr, theta, phi, near_far,
-                    eh, again, e, h, fault) != 0) {
-    return fault.set("FEED_DEFINITION_CALC", "No field calculated");
-  }
-  if (std::fabs(theta) > def.theta_max) {
-    for (int j = 0; j < 3; ++j) e[j] = h[j] = 0.0;
-  } else if (!again) {
-    repeat.store(true, std::memory_order_relaxed);
-  }
-  return 0;
+                         double phi, int near_far, int eh, std::complex<double> e[3],
+                         std::complex<double> h[3], PatternFault& fault) {
+  ResolvedFeed feed;
+  if (feed_definition_resolve(obj_no, freq_obj, freq_index, feed, fault) != 0) return 1;
+  return feed_pattern_eval(feed, kr, theta, phi, near_far, eh, e, h, fault);
 }
 
 int feed_definition_sample(int slot, int freq_obj, int freq_index, int& n_theta, int& n_phi) {
@@ -120,7 +106,8 @@ int feed_definition_sample(int slot, int freq_obj, int freq_index, int& n_theta,
     basic::report_fatal(obj_no, "FEED_DEFINITION_SAMPLE", "Class name not found");
     return 1;
   }
-  if (standard_feed_sample(n_theta, n_phi) != 0) {
+  const FeedDefRecord* def = source != nullptr && source->feed_data ? source->feed_data->feed_def.get() : nullptr;
+  if (def == nullptr || standard_feed_sample(*def, n_theta, n_phi) != 0) {
     basic::report_fatal(obj_no, "FEED_DEFINITION_SAMPLE", "No samples generated");
     return 1;
   }

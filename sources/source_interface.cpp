@@ -1,5 +1,6 @@
 // sources/source_interface.cpp — the source interface: answers from the source
-// record or forwards to the kind chosen by the record's level-2 class.
+// record or forwards to the kind chosen by the level-2 kind code the record
+// holds (set once at creation from the class path).
 #include "sources/source_interface.hpp"
 
 #include <omp.h>
@@ -27,7 +28,13 @@ namespace {
 // A point closer than this to a point source has no ray (1e-20 in single precision).
 constexpr double kSourcePointDistance = 9.999999682655225e-21;
 
-const std::string& kind_of(const SourceRecord& record) {
+// The level-2 kind code of the record (kKindNone without one).
+int kind_of(const SourceRecord& record) {
+  return record.level_kinds.empty() ? kKindNone : record.level_kinds[0];
+}
+
+// The kind's class name, for the messages.
+const std::string& kind_name(const SourceRecord& record) {
   static const std::string none;
   return record.n_levels > 1 ? record.class_path[1] : none;
 }
@@ -45,7 +52,7 @@ std::string not_built(const std::string& kind) {
 // after an input check, every other kind only its own.
 int check_frequency(int source, const SourceRecord& record, int freq_obj, const char* tag) {
   if (freq_obj == record.frequency) return 0;
-  if (kind_of(record) == "feed") {
+  if (kind_of(record) == kKindFeed) {
     if (feed_check_input(source) != 0) return fatal(source, tag, "Not able to write error for feed.");
     return 0;
   }
@@ -81,9 +88,9 @@ int source_info(int source, int& freq_obj, int& n_beams, int& ray_form, int& coo
   int slot = 0;
   SourceRecord* record = source_record_of(source, slot);
   if (record == nullptr) return fatal(source, "SOURCE_INFO", "Invalid object no.");
-  const std::string& kind = kind_of(*record);
-  if (kind == "gtd") return gtd_source_info(source, slot, freq_obj, n_beams, ray_form, coor_sys);
-  if (kind == "feed" && feed_check_input(source) != 0) {
+  const int kind = kind_of(*record);
+  if (kind == kKindGtd) return gtd_source_info(source, slot, freq_obj, n_beams, ray_form, coor_sys);
+  if (kind == kKindFeed && feed_check_input(source) != 0) {
     return fatal(source, "SOURCE_INFO", "Error in the feed definition.");
   }
   freq_obj = record->frequency;
@@ -100,18 +107,22 @@ int field(int source, int freq_obj, int freq_index, int beam_index, std::complex
   if (src == nullptr) return fatal(source, "FIELD", "Invalid object no.");
   const std::complex<double> c = factor * src->factor;
   if (check_frequency(source, *src, freq_obj, "FIELD") != 0) return 1;
-  const std::string& kind = kind_of(*src);
-  if (kind == "feed") return feed_field(source, slot, freq_obj, freq_index, c, record);
-  if (kind == "plane_wave") return plane_wave_field(source, slot, freq_obj, freq_index, c, record);
-  if (kind == "current" && current_kind().field != nullptr) {
-    if (current_kind().field(source, slot, freq_index, beam_index, c, record, part) != 0) {
-      return fatal(source, "FIELD", "Error returned from subroutine");
-    }
-    return 0;
+  switch (kind_of(*src)) {
+    case kKindFeed:
+      return feed_field(source, slot, freq_obj, freq_index, c, record);
+    case kKindPlaneWave:
+      return plane_wave_field(source, slot, freq_obj, freq_index, c, record);
+    case kKindCurrent:
+      if (current_kind().field == nullptr) return fatal(source, "FIELD", not_built(kind_name(*src)));
+      if (current_kind().field(source, slot, freq_index, beam_index, c, record, part) != 0) {
+        return fatal(source, "FIELD", "Error returned from subroutine");
+      }
+      return 0;
+    case kKindGtd:
+      return gtd_field(source, slot, freq_obj, freq_index, beam_index, c, record);
+    default:
+      return fatal(source, "FIELD", "Illegal class name");
   }
-  if (kind == "gtd") return gtd_field(source, slot, freq_obj, freq_index, beam_index, c, record);
-  if (kind == "current") return fatal(source, "FIELD", not_built(kind));
-  return fatal(source, "FIELD", "Illegal class name");
 }
 
 int get_no_rays(int source, int freq_index, int beam_index, int& count) {
@@ -125,14 +136,14 @@ int get_no_rays(int source, int freq_index, int beam_index, int& count) {
     ++count;
     return 0;
   }
-  const std::string& kind = kind_of(*record);
-  if (kind == "gtd") {
+  const int kind = kind_of(*record);
+  if (kind == kKindGtd) {
     if (gtd_get_no_rays(source, slot, freq_index, beam_index, count) != 0) {
       return fatal(source, "GET_NO_RAYS", "Error returned from subroutine");
     }
     return 0;
   }
-  if (kind == "current") return fatal(source, "GET_NO_RAYS", not_built(kind));
+  if (kind == kKindCurrent) return fatal(source, "GET_NO_RAYS", not_built(kind_name(*record)));
   ++count;
   return 0;
 }
@@ -148,7 +159,7 @@ int ray_form(int source, int& flag) {
   if (record->ray_form == kRaysNone) return 1;
   if (flag == 1) return 0;
   if (record->ray_form != kRaysPointSource && record->ray_form != kRaysPlaneWave &&
-      kind_of(*record) == "gtd") {
+      kind_of(*record) == kKindGtd) {
     return gtd_ray_form(source, slot, flag);
   }
   flag = 0;
@@ -165,7 +176,7 @@ int ray_info(int source, int freq_index, int beam_index, int wanted, int& count,
   if (record == nullptr) return fatal(source, "RAY_INFO", "Invalid object no.");
   if (record->ray_form == kRaysNone) return 1;
   if (record->ray_form != kRaysPointSource && record->ray_form != kRaysPlaneWave) {
-    if (kind_of(*record) == "gtd") return gtd_ray_info(source, slot, freq_index, beam_index, wanted, count, form, vector);
+    if (kind_of(*record) == kKindGtd) return gtd_ray_info(source, slot, freq_index, beam_index, wanted, count, form, vector);
     return fatal(source, "RAY_INFO", "Invalid class name");
   }
   ++count;
@@ -190,7 +201,7 @@ int ray_field(int source, int freq_obj, int freq_index, int beam_index,
   if (check_frequency(source, *record, freq_obj, "RAY_FIELD") != 0) return 1;
   if (record->ray_form == kRaysNone) return 1;
   if (record->ray_form != kRaysPointSource && record->ray_form != kRaysPlaneWave) {
-    if (kind_of(*record) == "gtd") {
+    if (kind_of(*record) == kKindGtd) {
       if (gtd_ray_field(source, slot, freq_obj, freq_index, beam_index, factor, first, n, count, point, rays) != 0) {
         return fatal(source, "RAY_FIELD", "Error returned from subroutine");
       }
@@ -203,7 +214,7 @@ int ray_field(int source, int freq_obj, int freq_index, int beam_index,
   const std::size_t entry = static_cast<std::size_t>(count - first);
   if (entry >= rays.size()) return fatal(source, "RAY_FIELD", "Too few ray records for the wanted rays");
   RayRecord& ray = rays[entry];
-  const bool feed = kind_of(*record) == "feed";
+  const bool feed = kind_of(*record) == kKindFeed;
 
   core::Frame frame;
   if (basic::coor_global(record->coor_sys, frame) != 0) {
@@ -319,7 +330,7 @@ int source_get_max_radius(int source, double& radius) {
   if (record == nullptr) return fatal(source, "SOURCE_GET_MAX_RADIUS", "Invalid object no.");
   if (record->n_levels <= 1 || record->level_kinds.empty()) return 0;
   const int code = record->level_kinds[0];
-  if (code == 1 || code == 2 || code == 3 || code == 7) {
+  if (code == kKindFeed || code == kKindPlaneWave || code == kKindCurrent || code == kKindGtd) {
     radius = 1.0;
     return 0;
   }
@@ -354,7 +365,7 @@ void source_plot_limits(bool& found, double& x_min, double& x_max, double& y_min
   x_max = y_max = z_max = -big;
   for (int slot = 1; slot <= source_max_pointers(); ++slot) {
     const SourceRecord* record = source_record_at(slot);
-    if (record == nullptr || kind_of(*record) != "feed") continue;
+    if (record == nullptr || kind_of(*record) != kKindFeed) continue;
     bool own = false;
     double box[6] = {big, -big, big, -big, big, -big};
     feed_plot_limits(slot, own, box);

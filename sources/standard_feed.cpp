@@ -30,10 +30,6 @@ constexpr double kDiameterFactor = 0.36800000071525574;
 // Amplitude exponents (log10) at or below this give exact zeros, not denormals.
 constexpr double kSmallestExponent = -30.0;
 
-// The pattern the latest resolving evaluation (or create / set) worked on.
-const StanRecord* current_stan = nullptr;
-const FeedDefRecord* current_def = nullptr;
-
 int polarisation_code(const std::string& word) {
   if (word == "linear_x") return 1;
   if (word == "linear_y") return 2;
@@ -216,8 +212,6 @@ int standard_feed_create(int obj_no, const std::string& name, const std::string&
     return 1;
   }
   def->stan = std::make_unique<StanRecord>();
-  current_stan = def->stan.get();
-  current_def = def;
   core::mess_log(name, cls, "Object created");
   return 0;
 }
@@ -232,8 +226,6 @@ int standard_feed_del(int obj_no, const std::string& cls, int slot) {
     basic::report_fatal(obj_no, "STANDARD_FEED_DEL", "Object not deleted");
     return 1;
   }
-  if (current_stan == def->stan.get()) current_stan = nullptr;
-  if (current_def == def) current_def = nullptr;
   def->stan.reset();
   return 0;
 }
@@ -244,8 +236,6 @@ int standard_feed_set(int obj_no, const std::string& name, const std::string& cl
   FeedDefRecord* def = def_of_slot(slot);
   if (core::trim(cls) == kClass && source != nullptr && def != nullptr && def->stan) {
     core::mess_log(name, cls, "Definition of feed");
-    current_stan = def->stan.get();
-    current_def = def;
     if (set_steps(obj_no, *source, *def, *def->stan, reason) == 0) return 0;
   }
   basic::report_fatal(obj_no, "STANDARD_FEED_SET", reason);
@@ -269,30 +259,15 @@ int standard_feed_renormalise(int obj_no, int slot) {
   return 0;
 }
 
-int standard_feed_sample(int& n_theta, int& n_phi) {
-  // The feed definition the module handles point to; the pattern holds only the
-  // azimuthal orders +-1.
-  const double diameter = current_def != nullptr ? current_def->diameter_wavelengths : 1.0;
-  n_theta = swe_coef_max_n_mode(diameter / 2.0) + 1;
+int standard_feed_sample(const FeedDefRecord& def, int& n_theta, int& n_phi) {
+  // The pattern holds only the azimuthal orders +-1.
+  n_theta = swe_coef_max_n_mode(def.diameter_wavelengths / 2.0) + 1;
   n_phi = 4;
   return 0;
 }
 
-int standard_feed_calc(int obj_no, const std::string& cls, double theta, double phi, int eh,
-                       bool repeat, std::complex<double> e[3], std::complex<double> h[3],
-                       PatternFault& fault) {
-  if (!repeat) {
-    if (core::trim(cls) != kClass) return fault.set("STANDARD_FEED_CALC", "Invalid object in input");
-    int slot = 0;
-    SourceRecord* source = source_record_of(obj_no, slot);
-    FeedDefRecord* def = def_of_slot(slot);
-    if (source == nullptr || def == nullptr || !def->stan) {
-      return fault.set("STANDARD_FEED_CALC", "Object number does not exist");
-    }
-    current_stan = def->stan.get();
-    current_def = def;
-  }
-  const StanRecord& s = *current_stan;
+int standard_feed_eval(const StanRecord& s, double theta, double phi, int eh, std::complex<double> e[3],
+                       std::complex<double> h[3], PatternFault& fault) {
   const double t2 = theta * theta;
   const double xzx = s.half_fzx * t2, xzy = s.half_fzy * t2;
   const double a_zx = xzx > kSmallestExponent ? s.norm * std::pow(10.0, xzx) : 0.0;

@@ -5,8 +5,9 @@
 // theta_max with the ground plane; a negative taper stops where the slower
 // plane is 40 dB down in power).
 //
-// standard_feed_calc with repeat true is safe inside the feed-field loop; all
-// other routines are main-thread only.
+// Thread contract: standard_feed_eval only reads the record it is given and is
+// safe from any thread while nothing sets or deletes the feed; all other
+// routines are main-thread only.
 #pragma once
 #include <complex>
 #include <string>
@@ -36,10 +37,11 @@ int standard_feed_set(int obj_no, const std::string& name, const std::string& cl
 // Forms the norm again when the radiating range (theta_max) changed since the
 // last normalisation of a complete pattern; 0 or 1 after a FATAL.
 int standard_feed_renormalise(int obj_no, int slot);
-int standard_feed_sample(int& n_theta, int& n_phi);
-int standard_feed_calc(int obj_no, const std::string& cls, double theta, double phi, int eh,
-                       bool repeat, std::complex<double> e[3], std::complex<double> h[3],
-                       PatternFault& fault);
+// Sample counts of the expansion of the pattern of the feed definition def.
+int standard_feed_sample(const FeedDefRecord& def, int& n_theta, int& n_phi);
+// The pattern of the record s at (theta, phi): E, and H unless eh is 1.
+int standard_feed_eval(const StanRecord& s, double theta, double phi, int eh, std::complex<double> e[3],
+                       std::complex<double> h[3], PatternFault& fault);
 // Integrand of the normalisation: (10^(fzy theta^2) + 10^(fzx theta^2)) sin theta.
 double standard_feed_pow(double theta, double fzx, double fzy);
 

@@ -2,7 +2,7 @@
 // program's start-up does (class modules registered), then runs the tests.
 #include <gtest/gtest.h>
 
-#include "core/main_modules.hpp"
+#include "app/main_modules.hpp"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

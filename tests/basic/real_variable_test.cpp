@@ -139,7 +139,7 @@ class RealVariableForeignUser : public RealVariable {
     RealVariable::SetUp();
     hooks_ = objman::om_object_io_hooks();
     objman::om_set_object_io_hooks(objman::ObjectIoHooks{});
-    objio::objio_install_writer_hooks();
+    objio::objio_install_object_io_hooks();
     objman::foreign_reset_records();
   }
   void TearDown() override {

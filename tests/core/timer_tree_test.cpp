@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+
 #include "core/tasks.hpp"
 #include "core/timer_tree.hpp"
 #include "lsi_capture.hpp"
@@ -77,6 +80,89 @@ TEST_F(TreeTest, FourFrequencyEstimate) {
   EXPECT_DOUBLE_EQ(v.elapsed, 35.0);
   // 2 + 30 + 40 + (35 + 35 * 1)
   EXPECT_DOUBLE_EQ(estimate_time(), 142.0);
+}
+
+// Many sisters with uneven times and a special span in each: the prediction
+// of the next sister and the task estimate match a direct sum over the closed
+// sisters, also after the chain was freed by closing its parent and made again.
+TEST_F(TreeTest, EstimateOverManySistersMatchesTheDirectSum) {
+  make_root();
+  int status = -7;
+  double earlier_rounds = 0.0;
+  for (int round = 0; round < 2; ++round) {
+    vdt_make_and_goto_child(block(1, 1, 1), status);  // the loop block over the sisters
+    const int n = 400;
+    double net = 0.0, elapsed = 0.0;
+    for (int f = 1; f <= n; ++f) {
+      vdt_make_and_goto_child(block(f, f, n), status);
+      ASSERT_EQ(status, 0);
+      VdtNodeView v;
+      ASSERT_TRUE(vdt_current_view(v));
+      if (f > 1) {
+        // The open sister is predicted at the average; the rest at the same rate.
+        const double open = net / (f - 1);
+        EXPECT_NEAR(v.elapsed, open, 1e-12 * net) << f;
+        EXPECT_NEAR(estimate_time(), earlier_rounds + elapsed + open * (n - f + 1), 1e-9 * elapsed) << f;
+      }
+      const double t = 1.0 + (f % 7) * 0.5;   // this sister's span ...
+      const double s = (f % 3) * 0.25;         // ... of which a special span
+      clock.advance(0.5);
+      vdt_spec_timer_start();
+      clock.advance(s);
+      vdt_spec_timer_stop();
+      clock.advance(t - s - 0.5);
+      vdt_go_up(status);
+      net += std::max(0.0, t - s);
+      elapsed += t;
+    }
+    // One more sister: a checkpoint's estimate does not replace its prediction
+    // (only a block that starts at iteration 1 takes one).
+    vdt_make_and_goto_child(block(n + 1, n + 1, n + 1), status);
+    set_estimated_time(10.0, status);
+    EXPECT_NEAR(estimate_time(), earlier_rounds + elapsed + net / n, 1e-9 * elapsed);
+    vdt_go_up(status);
+    vdt_go_up(status);  // the loop block: frees its sisters
+    earlier_rounds += elapsed;
+    VdtNodeView v;
+    ASSERT_TRUE(vdt_current_view(v));
+    EXPECT_EQ(v.n_children, round + 1);
+  }
+}
+
+// The cost of a checkpoint (set an estimate, estimate the task) and of opening
+// a block does not grow with the number of earlier sisters: three times the
+// frequencies take about three times as long, not nine (processor time of
+// this thread, the least of three runs).
+TEST_F(TreeTest, CheckpointCostDoesNotGrowWithTheNumberOfSisters) {
+  auto thread_seconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
+  auto run = [&](int n) {
+    make_root();
+    int status = 0;
+    const double t0 = thread_seconds();
+    double sum = 0.0;
+    for (int f = 1; f <= n; ++f) {
+      vdt_make_and_goto_child(block(f, f, n), status);
+      for (int check = 0; check < 4; ++check) {
+        set_estimated_time(1.0, status);
+        sum += estimate_time();
+      }
+      clock.advance(1.0);
+      vdt_go_up(status);
+    }
+    EXPECT_GT(sum, 0.0);
+    return thread_seconds() - t0;
+  };
+  double small = 1e9, large = 1e9;
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    small = std::min(small, run(6000));
+    large = std::min(large, run(18000));
+  }
+  EXPECT_LT(large, 6.0 * small + 0.02) << small << " s against " << large << " s";
+  EXPECT_LT(large, 0.5);
 }
 
 TEST_F(TreeTest, ClosingTheRootKeepsItCurrent) {

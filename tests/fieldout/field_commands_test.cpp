@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -301,6 +303,42 @@ TEST_F(FieldCommands, FrequencyObjectWithoutFrequencies) {
   ASSERT_EQ(get_field(number_of("c"), number_of("e"), {1.0, 0.0}, false), 0) << terminal();
   EXPECT_TRUE(fs::exists(dir_ / "c.cut"));
   EXPECT_EQ(fs::file_size(dir_ / "c.cut"), 0u);
+}
+
+// A frequency range of many values on a few points: every frequency block,
+// checkpoint and estimate costs the same whatever the number of frequencies
+// before it, so three times the frequencies take about three times as long.
+// Timed in processor time of this thread (the few points run on it), the
+// least of two alternated runs of each size.
+TEST_F(FieldCommands, TimeIsLinearInTheNumberOfFrequencies) {
+  auto thread_seconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
+  int made = 0;
+  auto run = [&](int n) {
+    const std::string name = "r" + std::to_string(++made);
+    EXPECT_EQ(load_objects(name + " frequency_range (frequency_range: struct(start: 10 GHz, end: 12 GHz, "
+                           "number_of_frequencies: " + std::to_string(n) + "))\n" +
+                           "fr" + name + " simple_tapered_pattern (frequency: ref(" + name + "), coor_sys: ref(cs), "
+                           "taper_angle: 30, taper: sequence(-12, -12))\n" +
+                           name + "cut spherical_cut (coor_sys: ref(cs), theta_range: struct(start: -10, end: 10, np: 3), "
+                           "phi_range: struct(start: 0, end: 90, np: 2), file_name: \"" + (dir_ / (name + ".cut")).string() +
+                           "\")\n"),
+              0) << terminal();
+    const double t0 = thread_seconds();
+    EXPECT_EQ(command(name + "cut", "get_field", "ref(fr" + name + ")"), 0) << terminal();
+    const double t = thread_seconds() - t0;
+    EXPECT_EQ(file(name).size(), 2u * n);
+    return t;
+  };
+  double small = 1e9, large = 1e9;
+  for (int round = 0; round < 2; ++round) {
+    small = std::min(small, run(3000));
+    large = std::min(large, run(9000));
+  }
+  EXPECT_LT(large, 5.0 * small + 0.05) << small << " s against " << large << " s";
 }
 
 }  // namespace

@@ -137,16 +137,21 @@ TEST_F(CommonMessagesTest, OtherWordsDoNothing) {
   EXPECT_FALSE(is_common_message("Write"));
 }
 
+// One call fills every hook, whatever was there before.
 TEST_F(CommonMessagesTest, HooksInstalled) {
   const objman::ObjectIoHooks before = objman::om_object_io_hooks();
-  objio_install_writer_hooks();
-  const objman::ObjectIoHooks& hooks = objman::om_object_io_hooks();
+  objman::om_set_object_io_hooks(objman::ObjectIoHooks{});
+  objio_install_object_io_hooks();
+  const objman::ObjectIoHooks hooks = objman::om_object_io_hooks();
+  objman::om_set_object_io_hooks(before);
   EXPECT_EQ(hooks.object_write, &object_write);
   EXPECT_EQ(hooks.object_default_message, &object_default_message);
   EXPECT_EQ(hooks.object_get_args, &object_get_args);
   EXPECT_NE(hooks.object_input, nullptr);
-  EXPECT_NE(hooks.object_list_foreign_attr, nullptr);
-  objman::om_set_object_io_hooks(before);
+  EXPECT_EQ(hooks.object_list_foreign_attr, &object_list_foreign_attr);
+  // The program's start-up filled them the same way.
+  EXPECT_EQ(before.object_write, &object_write);
+  EXPECT_EQ(before.object_input, hooks.object_input);
 }
 
 }  // namespace

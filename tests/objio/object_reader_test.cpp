@@ -7,6 +7,7 @@
 
 #include "core/answer_sink.hpp"
 #include "objio/attribute_getters.hpp"
+#include "objio/common_messages.hpp"
 #include "objman/message_routing.hpp"
 #include "objio/object_checker.hpp"
 #include "objio/object_parser.hpp"
@@ -265,15 +266,12 @@ TEST_F(ObjectReader, FrontEndDataGoesToTheFrontEndReader) {
 
 TEST_F(ObjectReader, RegistryHooksReachTheReader) {
   const objman::ObjectIoHooks before = objman::om_object_io_hooks();
-  objman::ObjectIoHooks others;
-  others.object_get_args = before.object_get_args;
-  objman::om_set_object_io_hooks(others);
-  objio_install_reader_hooks();
+  objman::om_set_object_io_hooks(objman::ObjectIoHooks{});
+  objio_install_object_io_hooks();
   const objman::ObjectIoHooks hooks = objman::om_object_io_hooks();
   objman::om_set_object_io_hooks(before);
   ASSERT_NE(hooks.object_input, nullptr);
-  EXPECT_NE(hooks.object_list_foreign_attr, nullptr);
-  EXPECT_EQ(hooks.object_get_args, others.object_get_args);
+  EXPECT_EQ(hooks.object_list_foreign_attr, &object_list_foreign_attr);
   set_stream(object_items("h1", "holder", scalar("count", "6")));
   EXPECT_EQ(hooks.object_input("h1", tree_), 0);
   EXPECT_EQ(gen(tree_, "count").int_value, 6);

@@ -33,6 +33,7 @@ TEST(LayerCheck, ReportsEveryIncludeOfAHigherFolderAndNothingElse) {
   const ScriptRun r = run("--root " + kTree);
   EXPECT_EQ(r.status, 1) << r.out;
   const std::string expected =
+      "core/main_probe.cpp:1:#include \"objman/object_manager.hpp\"\n"
       "core/reports.cpp:2:#include \"objman/om_error.hpp\"\n"
       "core/vectors.hpp:1:#include <objio/item_stream.hpp>\n"
       "numlib/quadrature.cpp:2:  #  include \"fieldlib/fft.hpp\"\n"
@@ -45,8 +46,10 @@ TEST(LayerCheck, ReportsEveryIncludeOfAHigherFolderAndNothingElse) {
   ASSERT_GT(r.out.size(), expected.size()) << r.out;
   EXPECT_EQ(r.out.substr(0, expected.size()), expected) << r.out;
   EXPECT_NE(r.out.find("layer-check: includes of a higher folder"), std::string::npos) << r.out;
-  // Allowed: the main program's files, the objman/objio pair, lower folders,
-  // system headers, commented-out lines and files that are no sources.
+  // A file of core named like the program's start-up is checked like any
+  // other. Allowed: the program's own top folder (app/) including every
+  // folder, the objman/objio pair, lower folders, system headers,
+  // commented-out lines and files that are no sources.
   for (const char* fine : {"main_program", "objio/reader", "classdef/idl_tables", "notes.txt", "surface.hpp"})
     EXPECT_EQ(r.out.find(fine), std::string::npos) << fine;
 }

@@ -1,14 +1,16 @@
 // The feed-field loop: spreading factor and far-field phase against the
 // pattern, frames, E/H codes, accumulation, the auxiliary-vector rule, the
-// progress checkpoints, 1 thread against all threads, and a feed's rays.
+// progress estimate in virtual time, the team by work and the schedule left as
+// found, 1 thread against all threads, and a feed's rays.
 #include "sources/feed.hpp"
 
 #include <gmock/gmock.h>
 #include <omp.h>
 
-#include <atomic>
 #include <cmath>
+#include <thread>
 
+#include "core/loop_policy.hpp"
 #include "core/machine.hpp"
 #include "sources/feed_pattern.hpp"
 #include "sources/source.hpp"
@@ -48,9 +50,8 @@ class FeedField : public SourcesTest {
   // The pattern in the feed's frame (far form).
   std::array<C, 3> pattern(int source, double theta, double phi) {
     std::complex<double> e[3], h[3];
-    std::atomic<bool> repeat{false};
     PatternFault fault;
-    EXPECT_EQ(feed_definition_calc(source, number_of("f10"), 1, 1.0, theta, phi, kFarField, 1, repeat, e, h, fault), 0);
+    EXPECT_EQ(feed_definition_calc(source, number_of("f10"), 1, 1.0, theta, phi, kFarField, 1, e, h, fault), 0);
     return {e[0], e[1], e[2]};
   }
   int fd_ = 0;
@@ -160,35 +161,124 @@ TEST_F(FeedField, CodesAccumulationAndAuxiliaryVectors) {
               std::norm(pattern(fd_, 0, 0)[1]), 1e-12);
 }
 
-TEST_F(FeedField, ProgressEstimateAtTheCheckpoints) {
-  // Rows: number of points, point of the estimate (0: none).
-  struct Row { int n, at; } rows[] = {{0, 0}, {4, 0}, {5, 5}, {37, 37}, {100, 100}, {1234, 1234}};
+// The loop in virtual time: every point costs `cost` seconds of one thread,
+// so it moves the shared clock by cost / team; the team keeps in step as
+// threads of equal speed would (no point starts before all but the last
+// `team` are done, nor runs far ahead of the main thread's latest point, which
+// a busy machine may hold back). The estimates go to a sink that notes its
+// thread.
+namespace virtual_time {
+std::atomic<std::int64_t> ns{0};
+std::atomic<std::int64_t> finished{0};
+std::int64_t step_ns = 0;
+std::thread::id main_thread;
+std::atomic<int> from_other_threads{0};
+std::atomic<int> sunk{0};
+std::atomic<int> main_latest{0};
+double clock() { return static_cast<double>(ns.load()) * 1e-9; }
+void sink(double) {
+  if (std::this_thread::get_id() != main_thread) from_other_threads.fetch_add(1);
+  sunk.fetch_add(1);
+}
+void point(int i) {
+  const int team = omp_get_num_threads();
+  while (finished.load() < i - team) std::this_thread::yield();
+  if (omp_get_thread_num() == 0) {
+    main_latest.store(i);
+  } else {
+    while (main_latest.load() < i - 4 * team) std::this_thread::yield();
+  }
+  ns.fetch_add(step_ns / team);
+  finished.fetch_add(1);
+}
+void reset(double cost) {
+  ns = 0;
+  finished = 0;
+  step_ns = static_cast<std::int64_t>(cost * 1e9);
+  main_thread = std::this_thread::get_id();
+  from_other_threads = 0;
+  sunk = 0;
+  main_latest = 0;
+}
+}  // namespace virtual_time
+
+TEST_F(FeedField, FirstEstimateIsCloseToTheLoopTimeOnOneAndEightThreads) {
+  struct Case { int n; double cost; } cases[] = {{40000, 1e-4}, {40000, 2e-6}, {2000, 0.05}};
+  feed_field_progress_hooks(&virtual_time::clock, &virtual_time::sink, &virtual_time::point);
+  for (const Case& c : cases) {
+    for (int threads : {1, 8}) {
+      SCOPED_TRACE(testing::Message() << c.n << " points of " << c.cost << " s on " << threads << " threads");
+      fieldlib::field_type r = make_record(c.n, 2);
+      for (int i = 0; i < c.n; ++i) r.points[i] = {0, std::sin(1e-4 * i), std::cos(1e-4 * i)};
+      omp_set_num_threads(threads);
+      virtual_time::reset(c.cost);
+      ASSERT_EQ(run(fd_, r), 0) << terminal();
+      const FeedFieldLoopInfo loop = feed_field_last_loop();
+      const double final_elapsed = virtual_time::clock();
+      EXPECT_EQ(loop.team, std::min<int>(threads, (c.n + core::kFeedPointsPerThread - 1) / core::kFeedPointsPerThread));
+      ASSERT_GT(loop.estimates, 0);
+      EXPECT_EQ(virtual_time::sunk.load(), loop.estimates);
+      EXPECT_LT(loop.first_estimate, 1.5 * final_elapsed);
+      EXPECT_GT(loop.first_estimate, final_elapsed / 1.5);
+      EXPECT_EQ(virtual_time::from_other_threads.load(), 0);
+    }
+  }
+  omp_set_num_threads(core::n_threads);
+  feed_field_progress_hooks(nullptr, nullptr, nullptr);
+}
+
+TEST_F(FeedField, TeamBySizeOfTheRecordAndTheScheduleLeftAsFound) {
+  omp_set_schedule(omp_sched_guided, 7);
+  // Rows: points, team on a machine of at least three threads.
+  struct Row { int n, team; } rows[] = {
+      {0, 1}, {3, 1}, {400, 1}, {static_cast<int>(core::kFeedPointsPerThread), 1},
+      {static_cast<int>(3 * core::kFeedPointsPerThread), 3}};
+  omp_set_num_threads(std::max(3, omp_get_num_procs()));
   for (const Row& row : rows) {
     fieldlib::field_type r = make_record(row.n, 2);
     for (int i = 0; i < row.n; ++i) r.points[i] = {0, 0, 1};
     ASSERT_EQ(run(fd_, r), 0);
-    EXPECT_EQ(feed_field_estimate_point(), row.at) << row.n;
+    EXPECT_EQ(feed_field_last_loop().team, row.team) << row.n;
+    omp_sched_t kind{};
+    int chunk = 0;
+    omp_get_schedule(&kind, &chunk);
+    EXPECT_EQ(kind, omp_sched_guided) << row.n;
+    EXPECT_EQ(chunk, 7) << row.n;
   }
+  // A failing loop leaves it as well.
+  FeedDefRecord* def = feed_def_record_of(fd_);
+  def->stan->polarisation_code = 0;
+  fieldlib::field_type bad = make_record(50, 2);
+  EXPECT_EQ(run(fd_, bad), 1);
+  def->stan->polarisation_code = 1;
+  omp_sched_t kind{};
+  int chunk = 0;
+  omp_get_schedule(&kind, &chunk);
+  EXPECT_EQ(kind, omp_sched_guided);
+  omp_set_schedule(omp_sched_static, 0);
+  omp_set_num_threads(core::n_threads);
 }
 
 TEST_F(FeedField, OneThreadAndAllThreadsGiveBitIdenticalFields) {
-  constexpr int n = 10000;
-  auto make = [](int near_far) {
+  const int all = omp_get_num_procs();
+  const int n = static_cast<int>(core::kFeedPointsPerThread) * all;  // enough for the whole team
+  auto make = [n](int near_far) {
     fieldlib::field_type r = make_record(n, near_far);
     for (int i = 0; i < n; ++i) {
-      const double t = 0.0003 * i, p = 0.0017 * i;
+      const double t = 3e-5 * i, p = 0.0017 * i;
       r.points[i] = near_far == 2 ? core::Vec3{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)}
-                                  : core::Vec3{0.1 * std::sin(p), 0.2 * std::cos(t), 1.0 + 0.001 * i};
+                                  : core::Vec3{0.1 * std::sin(p), 0.2 * std::cos(t), 1.0 + 0.0001 * i};
     }
     return r;
   };
-  const int all = omp_get_num_procs();
   for (int near_far : {1, 2}) {
     fieldlib::field_type one = make(near_far), many = make(near_far);
     omp_set_num_threads(1);
     ASSERT_EQ(run(number_of("ft"), one), 0);
+    EXPECT_EQ(feed_field_last_loop().team, 1);
     omp_set_num_threads(all);
     ASSERT_EQ(run(number_of("ft"), many), 0);
+    EXPECT_EQ(feed_field_last_loop().team, all);
     omp_set_num_threads(core::n_threads);
     int differing = 0;
     for (int i = 0; i < n; ++i) {

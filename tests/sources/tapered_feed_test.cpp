@@ -6,7 +6,6 @@
 
 #include <gmock/gmock.h>
 
-#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -39,10 +38,8 @@ class TaperedFeed : public SourcesTest {
   // The pattern (E_r, E_theta, E_phi) of a feed at theta, phi (far-field form).
   std::array<C, 3> pattern(const std::string& name, double theta, double phi) {
     std::complex<double> e[3], h[3];
-    std::atomic<bool> repeat{false};
     PatternFault fault;
-    EXPECT_EQ(feed_definition_calc(number_of(name), number_of("f10"), 1, 1e10, theta, phi, kFarField, 3,
-                                   repeat, e, h, fault),
+    EXPECT_EQ(feed_definition_calc(number_of(name), number_of("f10"), 1, 1e10, theta, phi, kFarField, 3, e, h, fault),
               0) << (fault.text ? fault.text : "");
     // H is r x E in the far field.
     EXPECT_EQ(h[1], -e[2]);
@@ -180,9 +177,8 @@ TEST_F(TaperedFeed, SetChecksAndCompleteness) {
   ASSERT_EQ(load_objects("ff simple_tapered_pattern (far_forced: swe)"), 0);
   EXPECT_TRUE(feed_def_record_of(number_of("ff"))->expansion_requested);
   std::complex<double> e[3], h[3];
-  std::atomic<bool> repeat{false};
   PatternFault fault;
-  EXPECT_EQ(feed_definition_calc(number_of("ff"), number_of("f10"), 1, 1.0, 0.1, 0.0, kFarField, 1, repeat, e, h,
+  EXPECT_EQ(feed_definition_calc(number_of("ff"), number_of("f10"), 1, 1.0, 0.1, 0.0, kFarField, 1, e, h,
                                  fault),
             1);
   EXPECT_STREQ(fault.text, "The spherical-wave expansion is not available in this build");
@@ -217,13 +213,13 @@ TEST_F(TaperedFeed, DiameterSamplesAndSphere) {
   ASSERT_EQ(feed_def_phase_centre(number_of("d"), number_of("f10"), 1, centre), 0);
   EXPECT_EQ(centre, (core::Vec3{0, 0, 0}));
   // Samples of the uniform feed (diameter one wavelength): kr = pi,
-  // N = ceil(pi + 10) = 14, n_theta = 15 -> 16 (made even), n_phi = 4.
+  // N = ceil(pi + 10) = 14, n_theta = 15 -> 16 (made even), n_phi = 4. They
+  // are the feed's own, also just after the wider feed d was evaluated.
   int slot = 0;
   source_record_of(number_of("u"), slot);
   std::complex<double> e[3], h[3];
-  std::atomic<bool> repeat{false};
   PatternFault fault;
-  ASSERT_EQ(feed_definition_calc(number_of("u"), number_of("f10"), 1, 1.0, 0.0, 0.0, kFarField, 1, repeat, e, h, fault), 0);
+  ASSERT_EQ(feed_definition_calc(number_of("d"), number_of("f10"), 1, 1.0, 0.0, 0.0, kFarField, 1, e, h, fault), 0);
   int nt = 0, np = 0;
   result();
   ASSERT_EQ(feed_definition_sample(slot, number_of("f10"), 1, nt, np), 0);

@@ -1,4 +1,4 @@
-// core/main_program.hpp — state of one run of the vexil9 executable, shared by
+// app/main_program.hpp — state of one run of the vexil9 executable, shared by
 // its start-up and end (main_program.cpp) and its command loop (main_loop.cpp).
 #pragma once
 #include <string>

@@ -1,6 +1,6 @@
-// tests/core/main_modules_test.cpp — the start-up registration: the basic
+// tests/app/main_modules_test.cpp — the start-up registration: the basic
 // class modules own their root classes, and a second call changes nothing.
-#include "core/main_modules.hpp"
+#include "app/main_modules.hpp"
 
 #include <gtest/gtest.h>
 

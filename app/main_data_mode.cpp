@@ -1,5 +1,5 @@
-// core/main_data_mode.cpp — data mode: one front-end request per channel message.
-#include "core/main_data_mode.hpp"
+// app/main_data_mode.cpp — data mode: one front-end request per channel message.
+#include "app/main_data_mode.hpp"
 
 #include <cstdint>
 #include <vector>

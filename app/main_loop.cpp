@@ -1,4 +1,4 @@
-// core/main_loop.cpp — the main command loop of vexil9 and its built-in
+// app/main_loop.cpp — the main command loop of vexil9 and its built-in
 // commands and blocks. Every block mirrors a nesting word of the command tree
 // and reads words until the blank word that closes it.
 #include <string>
@@ -8,8 +8,8 @@
 #include "core/cps.hpp"
 #include "core/file_kind.hpp"
 #include "core/machine.hpp"
-#include "core/main_data_mode.hpp"
-#include "core/main_program.hpp"
+#include "app/main_data_mode.hpp"
+#include "app/main_program.hpp"
 #include "core/messages.hpp"
 #include "core/navigator.hpp"
 #include "core/chan_interface.hpp"

@@ -1,5 +1,5 @@
-// core/main_program.cpp — start-up and end of a run of vexil9.
-#include "core/main_program.hpp"
+// app/main_program.cpp — start-up and end of a run of vexil9.
+#include "app/main_program.hpp"
 
 #include <sys/stat.h>
 
@@ -23,7 +23,7 @@
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/machine.hpp"
-#include "core/main_modules.hpp"
+#include "app/main_modules.hpp"
 #include "core/messages.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/output_names.hpp"

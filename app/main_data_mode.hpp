@@ -1,4 +1,4 @@
-// core/main_data_mode.hpp — data mode of front-end mode: the front end reads and
+// app/main_data_mode.hpp — data mode of front-end mode: the front end reads and
 // writes object and stored-command data (and hands over its navigator class
 // table) in binary requests until it sends "cui_mode".
 //

@@ -1,4 +1,4 @@
-// core/main_modules.hpp — the one place where the program's layers are joined
+// app/main_modules.hpp — the one place where the program's layers are joined
 // at start-up: the registry installs its object report routine for the lower
 // folders, and the class modules register their message routines with the
 // registry, in the order of the routing list. Called by the program's start-up

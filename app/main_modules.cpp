@@ -1,11 +1,11 @@
-// core/main_modules.cpp — start-up joining of the layers: the registry's report
+// app/main_modules.cpp — start-up joining of the layers: the registry's report
 // routine for the lower folders, and the class modules' message routines. A
 // new class module adds its line here, in the order of the routing list:
 //   coor_sys, scatterer, surface, rim, source, wavelength, plot_settings and
 //   d3_plot (both d3_plot_message), obj_plot, view, field_storage, real_variable.
 // Part of the program's own top (it may include every folder); built into a
 // library of its own so that the test programs reach it as well.
-#include "core/main_modules.hpp"
+#include "app/main_modules.hpp"
 
 #include "basic/coor_sys.hpp"
 #include "basic/real_variable.hpp"
@@ -15,6 +15,8 @@
 #include "classdef/idl_query.hpp"
 #include "core/navigator_registry.hpp"
 #include "core/output_file_summary.hpp"
+#include "objio/common_messages.hpp"
+#include "objio/frontend_records_in.hpp"
 #include "objman/class_modules.hpp"
 #include "objman/file_access.hpp"
 #include "objman/fnci_table.hpp"
@@ -74,6 +76,10 @@ void install_modules() {
   set_output_file_summary_name_lookup(&objman::om_get_name_ext);
   // Reports of the folders below the registry name their object.
   objman::om_install_report_hooks();
+  // The registry reads, writes and answers the common messages through the
+  // object-file layer; front-end data records reach its object input.
+  objio::objio_install_object_io_hooks();
+  objio::objio_install_chan_input();
   objman::om_register_class_module("coor_sys", &basic::coor_sys_message);
   objman::om_register_class_module("scatterer", &scatterers::scatterer_message);
   objman::om_register_class_module("surface", &basic::surface_message);

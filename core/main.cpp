@@ -1,4 +1,0 @@
-// core/main.cpp — entry of the vexil9 executable.
-#include "core/main_program.hpp"
-
-int main(int argc, char** argv) { return vexil::core::main_program(argc, argv); }

@@ -1,0 +1,1 @@
+#include "objman/object_manager.hpp"
