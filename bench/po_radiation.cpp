@@ -14,17 +14,21 @@ namespace {
 constexpr int kSamples = 10000;
 constexpr int kPoints = 10000;
 
-const vexil::fieldlib::field_type& samples() {
-  static const vexil::fieldlib::field_type cur = [] {
-    vexil::fieldlib::field_type c;
-    vexil::fieldlib::field_type_allocate(c, kSamples, true);
-    c.n_points = kSamples;
-    c.e_h = 2;  // electric currents, as a PO face stores them
+const vexil::po::FaceBlock& samples() {
+  static const vexil::po::FaceBlock cur = [] {
+    vexil::po::FaceBlock c;
+    c.resize(kSamples, false, true, false);  // electric currents, as a PO face stores them
+    c.last = kSamples;
     std::mt19937 gen(3);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     for (int q = 0; q < kSamples; ++q) {
-      c.points[q] = {u(gen), u(gen), 0.1 * u(gen)};
-      for (int k = 0; k < 3; ++k) c.h[q][k] = {u(gen), u(gen)};
+      c.x[q] = u(gen);
+      c.y[q] = u(gen);
+      c.z[q] = 0.1 * u(gen);
+      for (int k = 0; k < 3; ++k) {
+        c.jr[k][q] = u(gen);
+        c.ji[k][q] = u(gen);
+      }
     }
     return c;
   }();
@@ -52,7 +56,7 @@ void BM_Radiation(benchmark::State& state) {
   auto r = points(near_far);
   const std::array<std::complex<double>, 4> media{{{1, 0}, {1, 0}, {1, 0}, {1, 0}}};
   for (auto _ : state) {
-    vexil::po::cur_int("face", "face", r, {1.0, 0.0}, samples(), 6.283185307179586, media);
+    vexil::po::cur_int(samples(), vexil::po::FaceKind::face, media, 6.283185307179586, {1.0, 0.0}, r);
     benchmark::DoNotOptimize(r.e[0][0]);
   }
   state.counters["threads"] = threads;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/loop_policy.hpp"
 #include "core/tasks.hpp"
 #include "po/cur_int.hpp"
 #include "po/phase_sincos.hpp"
@@ -17,67 +18,22 @@ namespace vexil::po {
 
 namespace {
 
-// Samples of the partition as structure of arrays, filled on the main thread.
+// The samples of one face block, read in place.
 struct Samples {
   int m = 0;
-  std::vector<double> x, y, z, nx, ny, nz;
-  std::vector<double> jr[3], ji[3], mr[3], mi[3];
-  void fill(const fieldlib::field_type& cur, bool electric, bool magnetic, bool normals) {
-    m = cur.n_points;
-    const std::size_t n = static_cast<std::size_t>(std::max(m, 0));
-    auto grow = [n](std::vector<double>& v) {
-      if (v.size() < n) v.resize(n);
-    };
-    grow(x), grow(y), grow(z);
-    for (int i = 0; i < m; ++i) {
-      x[i] = cur.points[i][0];
-      y[i] = cur.points[i][1];
-      z[i] = cur.points[i][2];
-    }
-    if (normals) {
-      grow(nx), grow(ny), grow(nz);
-      for (int i = 0; i < m; ++i) {
-        nx[i] = cur.aux[i][0];
-        ny[i] = cur.aux[i][1];
-        nz[i] = cur.aux[i][2];
-      }
-    }
-    for (int c = 0; c < 3; ++c) {
-      if (electric) {
-        grow(jr[c]), grow(ji[c]);
-        for (int i = 0; i < m; ++i) {
-          jr[c][i] = cur.h[i][c].real();
-          ji[c][i] = cur.h[i][c].imag();
-        }
-      }
-      if (magnetic) {
-        grow(mr[c]), grow(mi[c]);
-        for (int i = 0; i < m; ++i) {
-          mr[c][i] = cur.e[i][c].real();
-          mi[c][i] = cur.e[i][c].imag();
-        }
-      }
-    }
-  }
+  const double *x = nullptr, *y = nullptr, *z = nullptr, *nx = nullptr, *ny = nullptr, *nz = nullptr;
+  const double *jr[3] = {}, *ji[3] = {}, *mr[3] = {}, *mi[3] = {};
 };
-Samples samples;
 
-// Per-thread phase scratch, kept between calls. Every thread of the team
-// grows its own arrays in a region of their own before the loop, also when the
-// team is larger than at the last call.
-thread_local std::vector<double> sm_array, cos_array, sin_array;
-
-void grow_scratch(int m) {
-  const std::size_t n = static_cast<std::size_t>(m);
-#pragma omp parallel
-  {
-    if (sm_array.size() < n) {
-      sm_array.assign(n, 0.0);
-      cos_array.assign(n, 0.0);
-      sin_array.assign(n, 0.0);
-    }
-  }
-}
+// Phase scratch of one call: three arrays of m reals per thread of the team,
+// allocated before the parallel region.
+struct Scratch {
+  std::vector<double> data;
+  std::size_t stride = 0;
+  Scratch(int threads, int m) : data(static_cast<std::size_t>(threads) * 3 * static_cast<std::size_t>(m)),
+                                stride(static_cast<std::size_t>(m)) {}
+  double* of(int array) { return data.data() + (static_cast<std::size_t>(omp_get_thread_num()) * 3 + array) * stride; }
+};
 
 struct Cx {
   double r, i;
@@ -136,16 +92,16 @@ void add(fieldlib::field_type& rec, int i, bool want_e, bool want_h, const CV& e
 
 // Far field in free space (and on wide-gap faces).
 template <bool J, bool M, bool WantE, bool WantH, bool Gap>
-void far_loop(fieldlib::field_type& rec, std::complex<double> f, double k, Checkpoint& cp) {
+void far_loop(const Samples& s, Scratch& sc, fieldlib::field_type& rec, std::complex<double> f, double k,
+              Checkpoint& cp) {
   const int n = rec.n_points;
-  const int m = samples.m;
-  const Samples& s = samples;
+  const int m = s.m;
 #pragma omp parallel for schedule(runtime)
   for (int i = 0; i < n; ++i) {
     const double u[3] = {rec.points[i][0], rec.points[i][1], rec.points[i][2]};
-    double* ph = sm_array.data();
-    double* cs = cos_array.data();
-    double* sn = sin_array.data();
+    double* ph = sc.of(0);
+    double* cs = sc.of(1);
+    double* sn = sc.of(2);
 #pragma omp simd
     for (int q = 0; q < m; ++q) ph[q] = k * (u[0] * s.x[q] + u[1] * s.y[q] + u[2] * s.z[q]);
     phase_sincos(ph, sn, cs, m);
@@ -213,19 +169,18 @@ inline CV kh(const CV& v, const double R[3], Cx C, Cx e) {
 
 // Near field in free space; Aux 0 none, 1 sign, 2 skip; Gap the wide-gap taper.
 template <bool J, bool M, bool WantE, bool WantH, int Aux, bool Gap>
-void near_loop(fieldlib::field_type& rec, std::complex<double> f, double k, Checkpoint& cp,
-               core::LoopErrors* errors) {
+void near_loop(const Samples& s, Scratch& sc, fieldlib::field_type& rec, std::complex<double> f, double k,
+               Checkpoint& cp, core::LoopErrors* errors) {
   const int n = rec.n_points;
-  const int m = samples.m;
-  const Samples& s = samples;
+  const int m = s.m;
 #pragma omp parallel for schedule(static)
   for (int i = 0; i < n; ++i) {
     const double r[3] = {rec.points[i][0], rec.points[i][1], rec.points[i][2]};
     double a[3] = {0, 0, 0};
     if constexpr (Aux > 0) a[0] = rec.aux[i][0], a[1] = rec.aux[i][1], a[2] = rec.aux[i][2];
-    double* sv = sm_array.data();
-    double* cs = cos_array.data();
-    double* sn = sin_array.data();
+    double* sv = sc.of(0);
+    double* cs = sc.of(1);
+    double* sn = sc.of(2);
 #pragma omp simd
     for (int q = 0; q < m; ++q) {
       const double dx = k * (r[0] - s.x[q]), dy = k * (r[1] - s.y[q]), dz = k * (r[2] - s.z[q]);
@@ -291,12 +246,12 @@ void near_loop(fieldlib::field_type& rec, std::complex<double> f, double k, Chec
 
 // Media: one complex exponential per sample, the sign by the medium index.
 template <bool Near, bool WantE, bool WantH>
-void medium_loop(fieldlib::field_type& rec, std::complex<double> f, double k, std::complex<double> p,
-                 std::complex<double> eta, double sign, Checkpoint& cp, core::LoopErrors* errors) {
+void medium_loop(const Samples& s, fieldlib::field_type& rec, std::complex<double> f, double k,
+                 std::complex<double> p, std::complex<double> eta, double sign, Checkpoint& cp,
+                 core::LoopErrors* errors) {
   using C = std::complex<double>;
   const int n = rec.n_points;
-  const int m = samples.m;
-  const Samples& s = samples;
+  const int m = s.m;
   const C km = k * std::sqrt(p);
   const C j1{0.0, 1.0};
 #pragma omp parallel for schedule(static)
@@ -360,20 +315,21 @@ void medium_loop(fieldlib::field_type& rec, std::complex<double> f, double k, st
 }
 
 template <bool J, bool M, bool Gap>
-void far_by_code(int code, fieldlib::field_type& rec, std::complex<double> f, double k, Checkpoint& cp) {
-  if (code == 1) far_loop<J, M, true, false, Gap>(rec, f, k, cp);
-  else if (code == 2) far_loop<J, M, false, true, Gap>(rec, f, k, cp);
-  else if (code == 3) far_loop<J, M, true, true, Gap>(rec, f, k, cp);
+void far_by_code(int code, const Samples& s, Scratch& sc, fieldlib::field_type& rec, std::complex<double> f,
+                 double k, Checkpoint& cp) {
+  if (code == 1) far_loop<J, M, true, false, Gap>(s, sc, rec, f, k, cp);
+  else if (code == 2) far_loop<J, M, false, true, Gap>(s, sc, rec, f, k, cp);
+  else if (code == 3) far_loop<J, M, true, true, Gap>(s, sc, rec, f, k, cp);
 }
 
 template <bool J, bool M, bool Gap>
-void near_by_code(int code, int aux, fieldlib::field_type& rec, std::complex<double> f, double k, Checkpoint& cp,
-                  core::LoopErrors* errors) {
+void near_by_code(int code, int aux, const Samples& s, Scratch& sc, fieldlib::field_type& rec,
+                  std::complex<double> f, double k, Checkpoint& cp, core::LoopErrors* errors) {
   auto pick = [&](auto want_e, auto want_h) {
     constexpr bool E = decltype(want_e)::value, H = decltype(want_h)::value;
-    if (aux <= 0) near_loop<J, M, E, H, 0, Gap>(rec, f, k, cp, errors);
-    else if (aux == 1) near_loop<J, M, E, H, 1, Gap>(rec, f, k, cp, errors);
-    else near_loop<J, M, E, H, 2, Gap>(rec, f, k, cp, errors);
+    if (aux <= 0) near_loop<J, M, E, H, 0, Gap>(s, sc, rec, f, k, cp, errors);
+    else if (aux == 1) near_loop<J, M, E, H, 1, Gap>(s, sc, rec, f, k, cp, errors);
+    else near_loop<J, M, E, H, 2, Gap>(s, sc, rec, f, k, cp, errors);
   };
   if (code == 1) pick(std::true_type{}, std::false_type{});
   else if (code == 2) pick(std::false_type{}, std::true_type{});
@@ -382,64 +338,74 @@ void near_by_code(int code, int aux, fieldlib::field_type& rec, std::complex<dou
 
 }  // namespace
 
-void cur_int(const std::string& element, const std::string& face_kind, fieldlib::field_type& record,
-             std::complex<double> factor, const fieldlib::field_type& cur, double k,
-             const std::array<std::complex<double>, 4>& media, core::LoopErrors* errors) {
-  (void)element;
+void cur_int(const FaceBlock& block, FaceKind face_kind, const std::array<std::complex<double>, 4>& media,
+             double k, std::complex<double> factor, fieldlib::field_type& record, core::LoopErrors* errors) {
   const int n = record.n_points;
   const bool near = record.near_far_flag == 1;
   const int aux = near && !record.aux.empty() ? record.n_aux : 0;
   const int code = record.e_h;
   const int medium = record.medium_index;
-  const bool electric = cur.e_h == 2 || cur.e_h == 3;
-  const bool magnetic = cur.e_h == 1 || cur.e_h == 3;
-  std::string kind = face_kind;
-  while (!kind.empty() && kind.back() == ' ') kind.pop_back();
-  const bool gap = kind == "wide_gap";
+  const bool electric = block.electric();
+  const bool magnetic = block.magnetic();
+  const bool gap = face_kind == FaceKind::wide_gap;
   Checkpoint cp;
   cp.n = n;
   cp.c.store(std::clamp(n, 1, 20), std::memory_order_relaxed);
   cp.t0 = omp_get_wtime();
-  if (n <= 0 || (!electric && !magnetic)) return;
-  samples.fill(cur, electric, magnetic, gap);
-  grow_scratch(std::max(samples.m, 1));
-  // The far-field wide-gap body goes point by point to the next free thread.
-  if (!near && gap && electric && magnetic) {
-    omp_set_schedule(omp_sched_dynamic, 1);
-  } else {
-    omp_set_schedule(omp_sched_static, 0);
+  if (n <= 0 || block.size() <= 0 || (!electric && !magnetic)) return;
+  Samples samples;
+  samples.m = block.size();
+  samples.x = block.x.data();
+  samples.y = block.y.data();
+  samples.z = block.z.data();
+  // A wide-gap block stored without normals has no taper.
+  std::vector<double> no_normals;
+  if (gap && !block.normals()) no_normals.assign(static_cast<std::size_t>(samples.m), 0.0);
+  samples.nx = block.normals() ? block.nx.data() : no_normals.data();
+  samples.ny = block.normals() ? block.ny.data() : no_normals.data();
+  samples.nz = block.normals() ? block.nz.data() : no_normals.data();
+  for (int c = 0; c < 3; ++c) {
+    samples.jr[c] = electric ? block.jr[c].data() : nullptr;
+    samples.ji[c] = electric ? block.ji[c].data() : nullptr;
+    samples.mr[c] = magnetic ? block.mr[c].data() : nullptr;
+    samples.mi[c] = magnetic ? block.mi[c].data() : nullptr;
   }
+  Scratch sc(omp_get_max_threads(), samples.m);
+  // The far-field wide-gap body goes point by point to the next free thread;
+  // the caller's schedule comes back on the way out.
+  const bool dynamic = !near && gap && electric && magnetic;
+  const core::ScheduleGuard schedule(dynamic ? omp_sched_dynamic : omp_sched_static, dynamic ? 1 : 0);
   if (!near) {
     if (gap && electric && magnetic) {
-      far_by_code<true, true, true>(code, record, factor, k, cp);
+      far_by_code<true, true, true>(code, samples, sc, record, factor, k, cp);
     } else if (medium == 0) {
-      if (electric && magnetic) far_by_code<true, true, false>(code, record, factor, k, cp);
-      else if (electric) far_by_code<true, false, false>(code, record, factor, k, cp);
-      else far_by_code<false, true, false>(code, record, factor, k, cp);
+      if (electric && magnetic) far_by_code<true, true, false>(code, samples, sc, record, factor, k, cp);
+      else if (electric) far_by_code<true, false, false>(code, samples, sc, record, factor, k, cp);
+      else far_by_code<false, true, false>(code, samples, sc, record, factor, k, cp);
     } else if (electric && magnetic) {
       const auto ab = medium == 1 ? std::pair{media[0], media[1]} : std::pair{media[2], media[3]};
       const std::complex<double> p = ab.first * ab.second, eta = std::sqrt(ab.second / ab.first);
       const double sign = medium == 1 ? 1.0 : -1.0;
-      if (code == 1) medium_loop<false, true, false>(record, factor, k, p, eta, sign, cp, errors);
-      if (code == 2) medium_loop<false, false, true>(record, factor, k, p, eta, sign, cp, errors);
-      if (code == 3) medium_loop<false, true, true>(record, factor, k, p, eta, sign, cp, errors);
+      if (code == 1) medium_loop<false, true, false>(samples, record, factor, k, p, eta, sign, cp, errors);
+      if (code == 2) medium_loop<false, false, true>(samples, record, factor, k, p, eta, sign, cp, errors);
+      if (code == 3) medium_loop<false, true, true>(samples, record, factor, k, p, eta, sign, cp, errors);
     }
   } else if (medium == 0) {
     if (electric && magnetic) {
-      if (gap) near_by_code<true, true, true>(code, aux, record, factor, k, cp, errors);
-      else near_by_code<true, true, false>(code, aux, record, factor, k, cp, errors);
+      if (gap) near_by_code<true, true, true>(code, aux, samples, sc, record, factor, k, cp, errors);
+      else near_by_code<true, true, false>(code, aux, samples, sc, record, factor, k, cp, errors);
     } else if (electric) {
-      near_by_code<true, false, false>(code, aux, record, factor, k, cp, errors);
+      near_by_code<true, false, false>(code, aux, samples, sc, record, factor, k, cp, errors);
     } else {
-      near_by_code<false, true, false>(code, aux, record, factor, k, cp, errors);
+      near_by_code<false, true, false>(code, aux, samples, sc, record, factor, k, cp, errors);
     }
   } else if (electric && magnetic && !gap) {
     const auto ab = medium == 1 ? std::pair{media[0], media[1]} : std::pair{media[2], media[3]};
     const std::complex<double> p = ab.first * ab.second, eta = std::sqrt(ab.second / ab.first);
     const double sign = medium == 1 ? 1.0 : -1.0;
-    if (code == 1) medium_loop<true, true, false>(record, factor, k, p, eta, sign, cp, errors);
-    if (code == 2) medium_loop<true, false, true>(record, factor, k, p, eta, sign, cp, errors);
-    if (code == 3) medium_loop<true, true, true>(record, factor, k, p, eta, sign, cp, errors);
+    if (code == 1) medium_loop<true, true, false>(samples, record, factor, k, p, eta, sign, cp, errors);
+    if (code == 2) medium_loop<true, false, true>(samples, record, factor, k, p, eta, sign, cp, errors);
+    if (code == 3) medium_loop<true, true, true>(samples, record, factor, k, p, eta, sign, cp, errors);
   }
   if (cp.handed.load(std::memory_order_relaxed)) {
     int status = 0;

@@ -18,6 +18,7 @@
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
 #include "po/current.hpp"
+#include "po/current_set.hpp"
 #include "sources/source.hpp"
 
 namespace vexil::po {
@@ -868,6 +869,239 @@ void cur_file_write_frequencies(const std::vector<double>& wave_nos, int first, 
   };
   for (int i = first; i <= last; ++i) emit(cur_file_frequency_line(i, wave_nos[static_cast<std::size_t>(i - 1)]));
   emit(" ");
+}
+
+// ---- the serialisation of a current set ----------------------------------------------
+namespace {
+
+double get_r8(const char* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return std::bit_cast<double>(v);
+}
+
+// n triples of reals, point by point, into three arrays.
+const char* get_triples(const char* p, std::int64_t n, std::vector<double>& a, std::vector<double>& b,
+                        std::vector<double>& c) {
+  for (std::int64_t i = 0; i < n; ++i, p += 24) {
+    a[static_cast<std::size_t>(i)] = get_r8(p);
+    b[static_cast<std::size_t>(i)] = get_r8(p + 8);
+    c[static_cast<std::size_t>(i)] = get_r8(p + 16);
+  }
+  return p;
+}
+
+// n complex triples, point by point, into real and imaginary arrays.
+const char* get_complex(const char* p, std::int64_t n, std::array<std::vector<double>, 3>& re,
+                        std::array<std::vector<double>, 3>& im) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (int c = 0; c < 3; ++c, p += 16) {
+      re[c][static_cast<std::size_t>(i)] = get_r8(p);
+      im[c][static_cast<std::size_t>(i)] = get_r8(p + 8);
+    }
+  }
+  return p;
+}
+
+bool zero_block(const FaceBlock& b) {
+  for (int c = 0; c < 3; ++c) {
+    for (const auto* v : {&b.jr[c], &b.ji[c], &b.mr[c], &b.mi[c]}) {
+      for (double x : *v) {
+        if (x != 0.0) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int current_file_read_header(int obj_no, int slot, CurFile& cf, bool check) {
+  cf.read_flag = true;
+  cf.write_flag = false;
+  cf.check_flag = check;
+  return current_file_header(obj_no, slot, cf, true);
+}
+
+int current_file_write_header(int obj_no, int slot, CurFile& cf, bool no_summary) {
+  cf.read_flag = false;
+  cf.write_flag = true;
+  return current_file_header(obj_no, slot, cf, no_summary);
+}
+
+int current_file_read_face(int obj_no, CurFile& cf, FaceCurrents& face) {
+  if (read_face_header(obj_no, cf) != 0) return 1;
+  face.kind = cf.kind;
+  face.current_type = cf.current_type;
+  face.po1 = cf.po1;
+  face.po2 = cf.po2;
+  face.max_points = cf.max_points;
+  face.coef = cf.face_coef;
+  face.n_partitions = cf.n_partitions;
+  face.blocks.clear();
+  return 0;
+}
+
+int current_file_write_face(int obj_no, CurFile& cf, const FaceCurrents& face) {
+  cf.kind = face.kind;
+  cf.current_type = face.current_type;
+  cf.po1 = face.po1;
+  cf.po2 = face.po2;
+  cf.max_points = face.max_points;
+  cf.face_coef = face.coef;
+  cf.n_partitions = face.n_partitions;
+  std::string out;
+  put_chars(out, face.kind, 32);
+  put_i4(out, face.current_type);
+  put_i4(out, face.po1);
+  put_i4(out, face.po2);
+  put_i8(out, face.n_partitions);
+  put_i4(out, face.max_points);
+  for (auto c : face.coef) put_c16(out, c);
+  if (write_out(cf, out) != 0) return surf_fatal(obj_no, "Not able to write currents to file");
+  return 0;
+}
+
+int current_file_read_block(int obj_no, CurFile& cf, int current_type, bool keep_normals, FaceBlock& block) {
+  Reader r(cf);
+  bool all_zero = false;
+  bool no_normals = true;
+  if (old_version(cf.version)) {
+    if (old_face.block >= static_cast<int>(old_face.counts.size())) {
+      return surf_fatal(obj_no, "Corrupted current file");
+    }
+    const int count = old_face.counts[static_cast<std::size_t>(old_face.block++)];
+    cf.first = old_face.running + 1;
+    old_face.running += count;
+    cf.last = old_face.running;
+  } else {
+    if (cf.version >= kVersion93) {
+      cf.first = r.i8();
+      cf.last = r.i8();
+    } else {
+      cf.first = r.i4();
+      cf.last = r.i4();
+    }
+    all_zero = r.l4();
+    no_normals = r.l4();
+    if (!r.ok()) return surf_fatal(obj_no, "Not able to read currents from file");
+  }
+  const std::int64_t n = cf.last - cf.first + 1;
+  // n is checked before anything is sized or read with it.
+  if (cf.last < cf.first - 1 || n > cf.max_points) return surf_fatal(obj_no, "Corrupted current file");
+  block.first = cf.first;
+  block.last = cf.last;
+  block.all_zero = all_zero;
+  if (all_zero) {
+    block.resize(0, false, false, false);
+    return 0;
+  }
+  const bool normals = cf.version >= kVersion90 && !no_normals;
+  const bool electric = current_type != 2;
+  const bool magnetic = current_type != 1;
+  const std::int64_t per_point = 24 + (normals ? 24 : 0) + (electric ? 48 : 0) + (magnetic ? 48 : 0);
+  if (cf.read_left >= 0 && n > cf.read_left / per_point) return surf_fatal(obj_no, "Corrupted current file");
+  std::vector<char> bytes(static_cast<std::size_t>(n * per_point));
+  if (!r.bytes(bytes.data(), bytes.size())) return surf_fatal(obj_no, "Not able to read currents from file");
+  const int m = static_cast<int>(n);
+  block.resize(m, normals && keep_normals, electric, magnetic);
+  const char* p = get_triples(bytes.data(), n, block.x, block.y, block.z);
+  if (normals) {
+    if (keep_normals) p = get_triples(p, n, block.nx, block.ny, block.nz);
+    else p += 24 * n;
+  }
+  if (electric) p = get_complex(p, n, block.jr, block.ji);
+  if (magnetic) get_complex(p, n, block.mr, block.mi);
+  return 0;
+}
+
+int current_file_write_block(int obj_no, CurFile& cf, int current_type, const FaceBlock& block) {
+  const std::int64_t n = block.last - block.first + 1;
+  const bool electric = current_type != 2, magnetic = current_type != 1;
+  if (n < 0 || (!block.all_zero && (n != block.size() || (electric && !block.electric()) ||
+                                    (magnetic && !block.magnetic())))) {
+    return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);
+  }
+  const bool no_normals = !block.normals();
+  const bool all_zero = block.all_zero || (no_normals && zero_block(block));
+  std::string out;
+  put_i8(out, block.first);
+  put_i8(out, block.last);
+  put_l4(out, all_zero);
+  put_l4(out, no_normals);
+  if (!all_zero) {
+    out.reserve(out.size() + static_cast<std::size_t>(n) * 144);
+    for (std::int64_t i = 0; i < n; ++i) {
+      put_r8(out, block.x[i]);
+      put_r8(out, block.y[i]);
+      put_r8(out, block.z[i]);
+    }
+    if (!no_normals) {
+      for (std::int64_t i = 0; i < n; ++i) {
+        put_r8(out, block.nx[i]);
+        put_r8(out, block.ny[i]);
+        put_r8(out, block.nz[i]);
+      }
+    }
+    auto put_currents = [&](const std::array<std::vector<double>, 3>& re, const std::array<std::vector<double>, 3>& im) {
+      for (std::int64_t i = 0; i < n; ++i) {
+        for (int c = 0; c < 3; ++c) put_c16(out, {re[c][i], im[c][i]});
+      }
+    };
+    if (electric) put_currents(block.jr, block.ji);
+    if (magnetic) put_currents(block.mr, block.mi);
+  }
+  if (write_out(cf, out) != 0) return surf_fatal(obj_no, "Not able to write currents to file");
+  return 0;
+}
+
+int current_file_read_edge(int obj_no, CurFile& cf, EdgeCurrents& edge) {
+  cf.block_mode = 1;
+  const bool write = cf.write_flag;
+  cf.write_flag = false;
+  int status = current_file_edge(obj_no, cf, edge.points, edge.elements);
+  if (status == 0) {
+    edge.kind = cf.kind;
+    edge.n_points = cf.n_points;
+    edge.n_elements = cf.n_elements;
+    edge.chunks.clear();
+    if (edge.n_points > 0) {
+      edge.points.allocate(edge.n_points);
+      edge.points.n = edge.n_points;
+      edge.elements.allocate(edge.n_points, edge.n_elements);
+      cf.block_mode = 23;
+      cf.first = 1;
+      cf.last = edge.n_points;
+      cf.first_element = 1;
+      cf.last_element = edge.n_elements;
+      status = current_file_edge(obj_no, cf, edge.points, edge.elements);
+    }
+  }
+  cf.write_flag = write;
+  return status;
+}
+
+int current_file_write_edge(int obj_no, CurFile& cf, const EdgeCurrents& edge) {
+  cf.block_mode = 1;
+  const bool read = cf.read_flag;
+  cf.read_flag = false;
+  cf.kind = edge.kind;
+  cf.n_points = edge.n_points;
+  cf.n_elements = edge.n_elements;
+  // The edge's records are only read here.
+  auto& points = const_cast<scatterers::PtdPoint&>(edge.points);
+  auto& elements = const_cast<PtdElem&>(edge.elements);
+  int status = current_file_edge(obj_no, cf, points, elements);
+  if (status == 0 && edge.n_points > 0) {
+    cf.block_mode = 23;
+    cf.first = 1;
+    cf.last = edge.n_points;
+    cf.first_element = 1;
+    cf.last_element = edge.n_elements;
+    status = current_file_edge(obj_no, cf, points, elements);
+  }
+  cf.read_flag = read;
+  return status;
 }
 
 void current_file_reset() {

@@ -21,6 +21,10 @@
 
 namespace vexil::po {
 
+struct FaceBlock;
+struct FaceCurrents;
+struct EdgeCurrents;
+
 // Magic of the layout the writer writes, and the version codes of the reader.
 inline constexpr const char* kCurrentsMagic = "KALMO_CURRENTS V9.3";
 inline constexpr int kVersion80 = 80, kVersion81 = 81, kVersion90 = 90, kVersion91 = 91,
@@ -83,6 +87,26 @@ void cur_file_write_frequencies(const std::vector<double>& wave_nos, int first, 
                                 int destination);
 // The line of one frequency (f in Hz) as cur_file_write_frequencies writes it.
 std::string cur_file_frequency_line(int index, double k);
+
+// ---- the currents file as the serialisation of a current set (po/current_set.hpp)
+// Every function works on the units and the version of cf. The header: open the
+// object's file and read its header (check: the counts and lists are checked
+// against, then taken into, cf), or open it for writing and write the header.
+// 0, or 1 after a FATAL.
+int current_file_read_header(int obj_no, int slot, CurFile& cf, bool check);
+int current_file_write_header(int obj_no, int slot, CurFile& cf, bool no_summary);
+// The face header into / out of face (kind, current type, grid counts,
+// partitions, largest block, coefficients); cf's face fields follow it.
+int current_file_read_face(int obj_no, CurFile& cf, FaceCurrents& face);
+int current_file_write_face(int obj_no, CurFile& cf, const FaceCurrents& face);
+// One point block of a face of current_type. The reader keeps the normals
+// only when keep_normals; the writer writes normals when the block has them,
+// else tells an all-zero block by its header alone, as the layout asks.
+int current_file_read_block(int obj_no, CurFile& cf, int current_type, bool keep_normals, FaceBlock& block);
+int current_file_write_block(int obj_no, CurFile& cf, int current_type, const FaceBlock& block);
+// One edge: its header, then each point with its elements.
+int current_file_read_edge(int obj_no, CurFile& cf, EdgeCurrents& edge);
+int current_file_write_edge(int obj_no, CurFile& cf, const EdgeCurrents& edge);
 
 // Forgets the reader's work lists (tests).
 void current_file_reset();

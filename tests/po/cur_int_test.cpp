@@ -43,6 +43,20 @@ fieldlib::field_type dipole(core::CVec3 j, core::CVec3 m, int e_h) {
   return c;
 }
 
+// The samples of a record (positions, normals in aux, J in h, M in e; its e_h
+// tells the currents: 2 electric, 1 magnetic, 3 both) radiated as one face block.
+void radiate(const char* kind, fieldlib::field_type& rec, cplx factor, const fieldlib::field_type& cur,
+             double k, const Media& media, core::LoopErrors* errors = nullptr) {
+  FaceBlock block;
+  if (cur.e_h >= 1 && cur.e_h <= 3) {
+    face_block_from_record(cur, cur.n_points, cur.e_h == 2 ? 1 : cur.e_h == 1 ? 2 : 3, true, block);
+  } else {
+    block.resize(cur.n_points, true, false, false);  // no currents
+  }
+  block.last = cur.n_points;
+  cur_int(block, face_kind_of(kind), media, k, factor, rec, errors);
+}
+
 struct Dir {
   double theta, phi;
   core::Vec3 u() const {
@@ -62,7 +76,7 @@ TEST(CurInt, HertzianDipoleFarField) {
   std::vector<core::Vec3> pts;
   for (const Dir& d : kDirs) pts.push_back(d.u());
   auto rec = points_record(pts, 2, 3);
-  cur_int("face", "face", rec, {1, 0}, dipole({0, 0, 1}, {}, 2), 2.0, kFree);
+  radiate("face", rec, {1, 0}, dipole({0, 0, 1}, {}, 2), 2.0, kFree);
   for (std::size_t i = 0; i < kDirs.size(); ++i) {
     const Dir& d = kDirs[i];
     // E = j sin(theta) theta-hat, H = r x E = j sin(theta) phi-hat.
@@ -72,7 +86,7 @@ TEST(CurInt, HertzianDipoleFarField) {
   }
   // The magnetic dual: E = -j sin(theta) phi-hat, H = j sin(theta) theta-hat.
   auto dual = points_record(pts, 2, 3);
-  cur_int("face", "face", dual, {1, 0}, dipole({}, {0, 0, 1}, 1), 2.0, kFree);
+  radiate("face", dual, {1, 0}, dipole({}, {0, 0, 1}, 1), 2.0, kFree);
   for (std::size_t i = 0; i < kDirs.size(); ++i) {
     const Dir& d = kDirs[i];
     EXPECT_NEAR(std::abs(along(dual.e[i], d.p()) + j1 * std::sin(d.theta)), 0.0, 1e-12);
@@ -89,9 +103,9 @@ TEST(CurInt, HertzianDipoleNearField) {
       pts.push_back({dist * u[0], dist * u[1], dist * u[2]});
     }
     auto rec = points_record(pts, 1, 3);
-    cur_int("face", "face", rec, {1, 0}, dipole({0, 0, 1}, {}, 2), k, kFree);
+    radiate("face", rec, {1, 0}, dipole({0, 0, 1}, {}, 2), k, kFree);
     auto dual = points_record(pts, 1, 3);
-    cur_int("face", "face", dual, {1, 0}, dipole({}, {0, 0, 1}, 1), k, kFree);
+    radiate("face", dual, {1, 0}, dipole({}, {0, 0, 1}, 1), k, kFree);
     const double s = k * dist;
     const cplx e = std::exp(-j1 * s);
     for (std::size_t i = 0; i < kDirs.size(); ++i) {
@@ -129,8 +143,8 @@ TEST(CurInt, NearFieldFarAwayIsTheFarFieldTimesTheSphericalWave) {
   }
   auto far = points_record(far_pts, 2, 3);
   auto near = points_record(near_pts, 1, 3);
-  cur_int("face", "face", far, {1, 0}, cur, k, kFree);
-  cur_int("face", "face", near, {1, 0}, cur, k, kFree);
+  radiate("face", far, {1, 0}, cur, k, kFree);
+  radiate("face", near, {1, 0}, cur, k, kFree);
   const cplx wave = std::exp(-j1 * k * D) / (k * D);
   for (std::size_t i = 0; i < kDirs.size(); ++i) {
     for (int c = 0; c < 3; ++c) {
@@ -151,11 +165,11 @@ TEST(CurInt, MediaWithFreeSpaceConstantsGiveTheFreeSpaceField) {
       pts.push_back(near_far == 1 ? core::Vec3{2 * u[0], 2 * u[1], 2 * u[2]} : u);
     }
     auto free_rec = points_record(pts, near_far, 3);
-    cur_int("face", "face", free_rec, {1, 0}, dipole(j, m, 3), 3.0, kFree);
+    radiate("face", free_rec, {1, 0}, dipole(j, m, 3), 3.0, kFree);
     for (int medium : {1, 2}) {
       auto rec = points_record(pts, near_far, 3);
       rec.medium_index = medium;
-      cur_int("face", "face", rec, {1, 0}, dipole(j, m, 3), 3.0, kFree);
+      radiate("face", rec, {1, 0}, dipole(j, m, 3), 3.0, kFree);
       const double sign = medium == 1 ? 1.0 : -1.0;
       for (std::size_t i = 0; i < pts.size(); ++i) {
         for (int c = 0; c < 3; ++c) {
@@ -187,7 +201,7 @@ TEST(CurInt, LoopSelection) {
     rec.medium_index = row.medium;
     auto cur = dipole({cplx(1, 0), 0, 0}, {0, cplx(0, 1), 0}, row.currents);
     cur.aux[0] = {0.3, 0.0, 0.9};
-    cur_int("face", row.kind, rec, {1, 0}, cur, 5.0, kFree);
+    radiate(row.kind, rec, {1, 0}, cur, 5.0, kFree);
     const bool e = std::abs(rec.e[0][0]) + std::abs(rec.e[0][1]) + std::abs(rec.e[0][2]) > 0;
     const bool h = std::abs(rec.h[0][0]) + std::abs(rec.h[0][1]) + std::abs(rec.h[0][2]) > 0;
     EXPECT_EQ(e, row.e_changes) << row.near_far << " " << row.medium << " " << row.currents << " " << row.e_h << " " << row.kind;
@@ -197,14 +211,14 @@ TEST(CurInt, LoopSelection) {
 
 TEST(CurInt, EmptyRecordAndDoubling) {
   auto empty = points_record({}, 2, 3);
-  cur_int("face", "face", empty, {1, 0}, dipole({0, 0, 1}, {}, 2), 2.0, kFree);
+  radiate("face", empty, {1, 0}, dipole({0, 0, 1}, {}, 2), 2.0, kFree);
   EXPECT_TRUE(empty.e.empty());
   auto once = points_record({{0.6, 0.0, 0.8}}, 2, 3);
   auto twice = once;
   const auto cur = dipole({0, cplx(1, 1), 1}, {}, 2);
-  cur_int("face", "face", once, {0.5, -2}, cur, 2.0, kFree);
-  cur_int("face", "face", twice, {0.5, -2}, cur, 2.0, kFree);
-  cur_int("face", "face", twice, {0.5, -2}, cur, 2.0, kFree);
+  radiate("face", once, {0.5, -2}, cur, 2.0, kFree);
+  radiate("face", twice, {0.5, -2}, cur, 2.0, kFree);
+  radiate("face", twice, {0.5, -2}, cur, 2.0, kFree);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(twice.e[0][c], 2.0 * once.e[0][c]);
 }
 
@@ -225,7 +239,7 @@ TEST(CurInt, AuxiliaryVectorsFlipOrSkipTheSamplesBehind) {
       one.n_points = 1;
       one.points = {cur.points[which]};
     }
-    cur_int("face", "face", rec, {1, 0}, one, 3.0, kFree);
+    radiate("face", rec, {1, 0}, one, 3.0, kFree);
     return rec.h[0];
   };
   const core::CVec3 below = field_of(0, 0), above = field_of(0, 1);  // (r - r') . a > 0 for the sample below
@@ -239,7 +253,7 @@ TEST(CurInt, AuxiliaryVectorsFlipOrSkipTheSamplesBehind) {
 TEST(CurInt, PointOnASampleIsFlaggedWithoutInfOrNan) {
   auto rec = points_record({{0, 0, 0}, {0, 0, 1}}, 1, 3);
   core::LoopErrors errors;
-  cur_int("face", "face", rec, {1, 0}, dipole({0, 0, 1}, {}, 2), 2.0, kFree, &errors);
+  radiate("face", rec, {1, 0}, dipole({0, 0, 1}, {}, 2), 2.0, kFree, &errors);
   EXPECT_TRUE(errors.failed());
   EXPECT_EQ(errors.index(), 0);
   for (const auto& v : rec.e) for (const auto& c : v) EXPECT_TRUE(std::isfinite(c.real()) && std::isfinite(c.imag()));
@@ -273,10 +287,10 @@ TEST(CurInt, OneThreadAndAllThreadsAreBitIdentical) {
     const int near_far = pts == &far_pts ? 2 : 1;
     omp_set_num_threads(1);
     auto one = points_record(*pts, near_far, 3);
-    cur_int("face", "face", one, {1, 0}, cur, 6.0, kFree);
+    radiate("face", one, {1, 0}, cur, 6.0, kFree);
     omp_set_num_threads(std::max(all, 4));
     auto many = points_record(*pts, near_far, 3);
-    cur_int("face", "face", many, {1, 0}, cur, 6.0, kFree);
+    radiate("face", many, {1, 0}, cur, 6.0, kFree);
     omp_set_num_threads(all);
     bool same = true;
     for (int i = 0; i < n; ++i) same = same && one.e[i] == many.e[i] && one.h[i] == many.h[i];
