@@ -142,7 +142,6 @@ struct LoadCache {
   bool streamed = false;     // too large for the budget: radiated from the file
   BeamCurrents beam;         // global frame; empty when streamed
   std::vector<std::int64_t> face_points;  // points of each wanted face
-  std::vector<int> edge_numbers;          // numbers shown for the wanted edges
   int n_gaps = 0;
 };
 LoadCache cache;
@@ -170,8 +169,7 @@ class KeepVisitor : public Visitor {
   }
   int end_face() override { return 0; }
   int end_faces() override { return 0; }
-  int edge(int, int, int number, EdgeCurrents& e) override {
-    cache.edge_numbers.push_back(number);
+  int edge(int, int, int, EdgeCurrents& e) override {
     if (cache.streamed) return 0;
     bytes_ += static_cast<std::size_t>(e.n_points) * 14 * sizeof(double) +
               static_cast<std::size_t>(e.n_points) * std::max(e.n_elements, 0) * 10 * sizeof(double);
@@ -209,7 +207,8 @@ class RadiateVisitor : public Visitor {
     points_ = points;
     return 0;
   }
-  int block(FaceBlock& b) override {
+  int block(FaceBlock& b) override { return radiate_block(b); }
+  int radiate_block(const FaceBlock& b) {
     if (b.all_zero) return 0;  // nothing radiates
     BlockTimerGuard part_block(b.first, b.last, points_, "Input PO-face currents");
     cur_int(b, kind_, coef_, k_, factor_, record_, &face_errors_);
@@ -225,6 +224,9 @@ class RadiateVisitor : public Visitor {
     return 0;
   }
   int edge(int index, int n_edges, int number, EdgeCurrents& e) override {
+    return radiate_edge(index, n_edges, number, e);
+  }
+  int radiate_edge(int index, int n_edges, int number, const EdgeCurrents& e) {
     if (index == 1) {
       edges_block_ = std::make_unique<BlockTimerGuard>(1, 1, 1, "PTD on edges");
       core::time_concat_dyn_out_short(n_edges, "$ No. of edges with PTD (source):");
@@ -240,7 +242,7 @@ class RadiateVisitor : public Visitor {
       BlockTimerGuard edge_block(index, index, n_edges, "Input PTD-edges");
       std::int64_t flushed = 0;
       const std::int64_t total = static_cast<std::int64_t>(e.n_elements) * n;
-      for (PtdElementBuffer& chunk : e.chunks) {
+      for (const PtdElementBuffer& chunk : e.chunks) {
         BlockTimerGuard chunk_block(flushed + 1, flushed + chunk.count, total, "Input PTD-edge elements");
         flushed += chunk.count;
         ptd_int(record_, factor_, e.kind, e.points, chunk, k_, edge_errors_);
@@ -271,25 +273,25 @@ class RadiateVisitor : public Visitor {
   std::unique_ptr<BlockTimerGuard> po_block_, face_block_, edges_block_;
 };
 
-// Replays the loaded currents into a visitor.
-int replay(BeamCurrents& beam, Visitor& v) {
+// Radiates currents held in memory, as the walk of the file hands them on.
+int replay(const BeamCurrents& beam, RadiateVisitor& v) {
   const int n_faces = static_cast<int>(beam.faces.size());
   if (v.begin_faces(n_faces) != 0) return 1;
   for (int f = 1; f <= n_faces; ++f) {
-    FaceCurrents& face = beam.faces[static_cast<std::size_t>(f - 1)];
-    if (v.begin_face(f, face, cache.face_points[static_cast<std::size_t>(f - 1)]) != 0) return 1;
-    for (FaceBlock& b : face.blocks) {
-      if (v.block(b) != 0) return 1;
+    const FaceCurrents& face = beam.faces[static_cast<std::size_t>(f - 1)];
+    std::int64_t points = 0;
+    for (const FaceBlock& b : face.blocks) points += b.last - b.first + 1;
+    if (v.begin_face(f, face, points) != 0) return 1;
+    for (const FaceBlock& b : face.blocks) {
+      if (v.radiate_block(b) != 0) return 1;
     }
     if (v.end_face() != 0) return 1;
   }
   if (v.end_faces() != 0) return 1;
   const int n_edges = static_cast<int>(beam.edges.size());
   for (int e = 1; e <= n_edges; ++e) {
-    if (v.edge(e, n_edges, cache.edge_numbers[static_cast<std::size_t>(e - 1)],
-               beam.edges[static_cast<std::size_t>(e - 1)]) != 0) {
-      return 1;
-    }
+    const EdgeCurrents& edge = beam.edges[static_cast<std::size_t>(e - 1)];
+    if (v.radiate_edge(e, n_edges, edge.number, edge) != 0) return 1;
   }
   return 0;
 }
@@ -418,6 +420,7 @@ int walk_file(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& c
         // The number shown for the timer of the edge, as the radiation lists them.
         const auto uk = static_cast<std::size_t>(kept - 1);
         const int number = uk < cf.edge_nos.size() ? cf.edge_nos[uk] : kept;
+        edge.number = number;
         if (edge_for_radiation(frame, edge) != 0) {
           objman::om_error(obj_no, "PO_FIELD", "FATAL", "Error in PO_FIELD");
           return fail(obj_no, "Not able to obtain surface currents");
@@ -470,12 +473,19 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
     cache.last_freq = freq_index;
     cache.last_beam = beam_index;
   }
+  if (!cache.streamed) return current_set_field(obj_no, cache.beam, cache.k, factor, record, cache.n_gaps);
   RadiateVisitor radiate(obj_no, cache.k, factor, record);
   radiate.set_gaps(cache.n_gaps);
-  if (!cache.streamed) return replay(cache.beam, radiate);
   double k = 0.0;
   return walk_file(obj_no, slot, *src, *cur, freq_index, beam_index, false, task, global ? nullptr : &frame, radiate,
                    k);
+}
+
+int current_set_field(int obj_no, const BeamCurrents& beam, double k, std::complex<double> factor,
+                      fieldlib::field_type& record, int n_gaps) {
+  RadiateVisitor radiate(obj_no, k, factor, record);
+  radiate.set_gaps(n_gaps);
+  return replay(beam, radiate);
 }
 
 int current_field_copies() { return cache.copies; }

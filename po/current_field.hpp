@@ -14,6 +14,7 @@
 #include <complex>
 
 #include "fieldlib/field_record.hpp"
+#include "po/current_set.hpp"
 
 namespace vexil::po {
 
@@ -21,6 +22,12 @@ namespace vexil::po {
 // the result file free of listings. 0, or 1 after a FATAL from "CURRENT_FIELD".
 int current_field(int obj_no, int slot, int freq_index, int beam_index, std::complex<double> factor,
                   fieldlib::field_type& record, int part);
+// Adds factor x the field that the currents of one frequency and beam (global
+// frame) radiate at wave number k, faces then edges, into the caller's record
+// (points in, field out); n_gaps only chooses the timer label of an edge. 0, or
+// 1 after a FATAL (a near-field point on a sample or a PTD point).
+int current_set_field(int obj_no, const BeamCurrents& beam, double k, std::complex<double> factor,
+                      fieldlib::field_type& record, int n_gaps = 0);
 // Number of load phases run so far (tests of the reuse).
 int current_field_copies();
 // True when the last load went over the budget and the field is streamed from the file.

@@ -67,6 +67,7 @@ struct FaceCurrents {
 // kPtdChunk per chunk, in point then element order (filled by the load).
 struct EdgeCurrents {
   std::string kind = "edge";
+  int number = 0;  // edge number shown with its timer
   int n_points = 0, n_elements = 0;
   scatterers::PtdPoint points;
   PtdElem elements;
