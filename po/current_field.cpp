@@ -296,6 +296,105 @@ int replay(const BeamCurrents& beam, RadiateVisitor& v) {
   return 0;
 }
 
+// ---- listings of the load -----------------------------------------------------------
+void list_control_values(CurrentRecord& cur, int task, int n_freq, int n_beams, int n_faces, int n_edges,
+                         int n_gaps) {
+  core::write_log(" ");
+  core::write_log((cur.data_kind == 2 ? " Name of plane wave expansion file: " : " Name of currents file: ") +
+                  core::trim(cur.currents_file));
+  core::write_log(" ");
+  core::write_log(" Control values found in the file:");
+  core::write_log("   No. of frequencies: " + i10(n_freq));
+  core::write_log("   No. of beams      : " + i10(n_beams));
+  if (cur.po_data) {
+    core::write_log("   No. of faces      : " + i10(n_faces));
+    core::write_log("   No. of edges      : " + i10(n_edges));
+    core::write_log("   No. of gaps       : " + i10(n_gaps));
+  } else {
+    core::write_log("   No. of bodies     : " + i10(n_faces));
+  }
+  core::write_log(" ");
+  cur.listing_task = task;
+}
+
+void list_face(const CurrentRecord& cur, int f, int n_faces, int number, const FaceCurrents& face) {
+  if (f == 1) {
+    core::write_log(cur.data_kind == 2 ? "   Face No.  n_theta     n_phi     Partitions"
+                                       : "   Face No.      PO1       PO2     Partitions");
+  }
+  core::write_log(core::trim_right(core::fmt_i(number, 10) + core::fmt_i(face.po1, 10) + core::fmt_i(face.po2, 10) +
+                                   core::fmt_i(face.n_partitions, 10)));
+  if (f == n_faces) core::write_log(" ");
+}
+
+void list_edge(int e, int n_edges, int number, int n_points) {
+  if (e == 1) core::write_log("   Edge No.     PTD1");
+  core::write_log(core::fmt_i(number, 10) + core::fmt_i(n_points, 10));
+  if (e == n_edges) core::write_log(" ");
+}
+
+// The same walk over the set the object's last get-currents run left in
+// memory: it holds the object's own faces and edges, so none is skipped and
+// the header checks have nothing to find.
+int walk_set(int obj_no, const CurrentSet& set, sources::SourceRecord& src, CurrentRecord& cur, int freq_index,
+             int beam_index, bool listing, int task, const core::Frame* frame, Visitor& visitor, double& ak) {
+  if (freq_index < 1 || freq_index > set.n_freq) return fail(obj_no, "Invalid frequency No.");
+  const int n_faces = static_cast<int>(set.face_nos.size()), n_edges = static_cast<int>(set.edge_nos.size());
+  const int n_gaps = static_cast<int>(set.gap_nos.size());
+  src.n_beams = set.n_beams;
+  if (listing) list_control_values(cur, task, set.n_freq, set.n_beams, n_faces, n_edges, n_gaps);
+  for (int i = 1; i <= set.n_freq; ++i) {
+    for (int j = 1; j <= set.n_beams; ++j) {
+      const bool wanted = i == freq_index && j == beam_index;
+      const BeamCurrents* beam = set.at(i, j);
+      if (beam == nullptr || static_cast<int>(beam->faces.size()) != n_faces ||
+          static_cast<int>(beam->edges.size()) != n_edges) {
+        return fail(obj_no, "Not able to obtain surface currents");
+      }
+      if (wanted) {
+        ak = set.wave_nos[static_cast<std::size_t>(i - 1)];
+        if (cur.method_check_task < task) check_method(obj_no, cur, task, n_faces, n_edges, n_gaps);
+        if (visitor.begin_faces(n_faces) != 0) return 1;
+      }
+      if (listing) cur_file_write_frequencies(set.wave_nos, i, i, 2);
+      for (int f = 1; f <= n_faces; ++f) {
+        const FaceCurrents& face = beam->faces[static_cast<std::size_t>(f - 1)];
+        if (listing) list_face(cur, f, n_faces, set.face_nos[static_cast<std::size_t>(f - 1)], face);
+        if (!wanted) continue;
+        const auto uf = static_cast<std::size_t>(f - 1);
+        if (visitor.begin_face(f, face, uf < cache.face_points.size() ? cache.face_points[uf] : 0) != 0) return 1;
+        const bool normals = face_kind_of(face.kind) == FaceKind::wide_gap;
+        for (const FaceBlock& stored : face.blocks) {
+          FaceBlock block = stored;
+          if (!normals) block.nx.clear(), block.ny.clear(), block.nz.clear();
+          if (frame != nullptr) block_to_global(*frame, block);
+          if (visitor.block(block) != 0) return 1;
+        }
+        if (visitor.end_face() != 0) return 1;
+      }
+      if (wanted && visitor.end_faces() != 0) return 1;
+      for (int e = 1; e <= n_edges; ++e) {
+        const EdgeCurrents& stored = beam->edges[static_cast<std::size_t>(e - 1)];
+        if (listing) list_edge(e, n_edges, set.edge_nos[static_cast<std::size_t>(e - 1)], stored.n_points);
+        if (!wanted) continue;
+        EdgeCurrents edge = stored;
+        edge.number = set.edge_nos[static_cast<std::size_t>(e - 1)];
+        if (edge_for_radiation(frame, edge) != 0) {
+          objman::om_error(obj_no, "PO_FIELD", "FATAL", "Error in PO_FIELD");
+          return fail(obj_no, "Not able to obtain surface currents");
+        }
+        if (visitor.edge(e, n_edges, edge.number, edge) != 0) return 1;
+      }
+      if (n_gaps > 0) return fail(obj_no, "Radiation of PTD gap currents is not available in this build");
+      if (wanted) {
+        cache.n_gaps = n_gaps;
+        return 0;
+      }
+    }
+  }
+  return fail(obj_no, "Beam not found");
+}
+
 // Walks the object's currents file up to the wanted frequency and beam: the
 // header checks, the listing (listing true), and the wanted faces, blocks and
 // edges handed to the visitor in the global frame.
@@ -332,26 +431,8 @@ int walk_file(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& c
       cf.unit_read = 0;
     }
   } closer{cf};
-  bool listing = false;
-  if (listing_wanted) {
-    core::write_log(" ");
-    core::write_log((cur.data_kind == 2 ? " Name of plane wave expansion file: " : " Name of currents file: ") +
-                    core::trim(cur.currents_file));
-    core::write_log(" ");
-    core::write_log(" Control values found in the file:");
-    core::write_log("   No. of frequencies: " + i10(cf.n_freq));
-    core::write_log("   No. of beams      : " + i10(cf.n_beams));
-    if (cur.po_data) {
-      core::write_log("   No. of faces      : " + i10(n_faces));
-      core::write_log("   No. of edges      : " + i10(n_edges));
-      core::write_log("   No. of gaps       : " + i10(n_gaps));
-    } else {
-      core::write_log("   No. of bodies     : " + i10(n_faces));
-    }
-    core::write_log(" ");
-    listing = true;
-    cur.listing_task = task;
-  }
+  const bool listing = listing_wanted;
+  if (listing) list_control_values(cur, task, cf.n_freq, cf.n_beams, n_faces, n_edges, n_gaps);
   auto skipped = [](const std::vector<bool>& skip, int i) {
     return static_cast<std::size_t>(i) < skip.size() && skip[static_cast<std::size_t>(i)];
   };
@@ -375,14 +456,7 @@ int walk_file(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& c
         const bool keep = wanted && !skipped(cf.skip_face, f - 1);
         if (current_file_read_face(obj_no, cf, face) != 0) return fail(obj_no, "Not able to obtain surface currents");
         if (listing && cf.version >= kVersion90) {
-          if (f == 1) {
-            core::write_log(cur.data_kind == 2 ? "   Face No.  n_theta     n_phi     Partitions"
-                                               : "   Face No.      PO1       PO2     Partitions");
-          }
-          core::write_log(core::trim_right(core::fmt_i(cf.face_nos[static_cast<std::size_t>(f - 1)], 10) +
-                                           core::fmt_i(cf.po1, 10) + core::fmt_i(cf.po2, 10) +
-                                           core::fmt_i(cf.n_partitions, 10)));
-          if (f == n_faces) core::write_log(" ");
+          list_face(cur, f, n_faces, cf.face_nos[static_cast<std::size_t>(f - 1)], face);
         }
         if (keep) {
           ++kept;
@@ -409,12 +483,7 @@ int walk_file(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& c
           objman::om_error(obj_no, "PO_FIELD", "FATAL", "Error in PO_FIELD");
           return fail(obj_no, "Not able to obtain surface currents");
         }
-        if (listing) {
-          if (e == 1) core::write_log("   Edge No.     PTD1");
-          const int number = ue < cf.edge_nos.size() ? cf.edge_nos[ue] : e;
-          core::write_log(core::fmt_i(number, 10) + core::fmt_i(cf.n_points, 10));
-          if (e == n_edges) core::write_log(" ");
-        }
+        if (listing) list_edge(e, n_edges, ue < cf.edge_nos.size() ? cf.edge_nos[ue] : e, edge.n_points);
         if (!wanted || skipped(cf.skip_edge, e - 1)) continue;
         ++kept;
         // The number shown for the timer of the edge, as the radiation lists them.
@@ -463,8 +532,15 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
     cache.copies = copies;
     KeepVisitor keep(current_set_budget());
     const bool listing = !listings_off && cur->listing_task < task;
-    if (walk_file(obj_no, slot, *src, *cur, freq_index, beam_index, listing, task, global ? nullptr : &frame, keep,
-                  cache.k) != 0) {
+    const CurrentSet* kept = current_set_kept(obj_no);
+    const std::string file = core::trim(cur->currents_file);
+    const bool from_memory = kept != nullptr && kept->file == file && kept->init_time == cur->init_time &&
+                             kept->file_stamp == current_file_stamp(file);
+    const int loaded = from_memory ? walk_set(obj_no, *kept, *src, *cur, freq_index, beam_index, listing, task,
+                                              global ? nullptr : &frame, keep, cache.k)
+                                   : walk_file(obj_no, slot, *src, *cur, freq_index, beam_index, listing, task,
+                                               global ? nullptr : &frame, keep, cache.k);
+    if (loaded != 0) {
       cache.beam = BeamCurrents{};
       return 1;
     }

@@ -3,8 +3,10 @@
 #include "po/current_set.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/cps.hpp"
+#include "core/machine.hpp"
 #include "core/utf8_check.hpp"
 
 namespace vexil::po {
@@ -122,6 +124,13 @@ std::size_t current_set_budget() {
 }
 
 void current_set_set_budget(std::size_t bytes) { cache.budget = bytes; }
+
+std::string current_file_stamp(const std::string& name) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(name, ec);
+  if (ec) return std::string();
+  return std::to_string(size) + " " + std::to_string(core::get_file_modification_time(name));
+}
 
 void current_set_keep(CurrentSet&& set) {
   cache.set = std::move(set);

@@ -85,6 +85,9 @@ struct BeamCurrents {
 
 struct CurrentSet {
   int obj_no = 0;
+  std::string file;                   // the currents file the set was written to
+  int init_time = 0;                  // the object's initialisation the set was made under
+  std::string file_stamp;             // current_file_stamp of the file when the set was kept
   int version = kVersion93;           // layout the set was read from
   std::string name;                   // object name stored in the file
   int n_freq = 0, n_beams = 0;
@@ -111,6 +114,9 @@ void current_set_set_budget(std::size_t bytes);  // 0: back to the default (test
 // The process-wide cache of the set the last get-currents run left in memory
 // (whole: every frequency and beam), one object at a time.
 void current_set_keep(CurrentSet&& set);
+// Size and modification time of a file ("" when it does not exist): a kept set
+// stands for its file only while the stamp is unchanged.
+std::string current_file_stamp(const std::string& name);
 const CurrentSet* current_set_kept(int obj_no);  // nullptr when none is kept for it
 void current_set_forget();
 

@@ -16,7 +16,6 @@
 #include "po/current_set.hpp"
 #include "sources/source_interface.hpp"
 #include "po/ptd_edge_currents.hpp"
-#include "po/ptd_field.hpp"
 #include "po_support.hpp"
 
 namespace vexil::po::test {
@@ -34,7 +33,7 @@ class CurrentSetFiles : public PoTest {
   void SetUp() override {
     PoTest::SetUp();
     ptd_reset();
-    po_field_reset();
+    current_field_reset();
     ASSERT_EQ(load_objects(std::string(kModel) +
                            "lam12 frequency(frequency_list: sequence(0.299792458 GHz, 0.449688687 GHz))\n"
                            "tilt coor_sys(x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -0.9, z: 0.1))\n"
