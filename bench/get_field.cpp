@@ -96,7 +96,7 @@ const PoModel& po_model() {
     r.currents = bench_model::temp_file("vexil_bench_get_field_po", ".cur");
     c->currents_file = r.currents;
     c->po_data->po_counts = {310, 500};
-    if (vexil::po::current_get_currents(r.po, 1, {feed}, true) != 0) {
+    if (vexil::po::current_get_currents(r.po, 1, {feed}, false) != 0) {
       r.po = 0;
       return r;
     }

@@ -98,7 +98,7 @@ void BM_PoCurrents(benchmark::State& state) {
   omp_set_num_threads(threads);
   const std::vector<int> sources{m.feed};
   for (auto _ : state) {
-    if (vexil::po::current_get_currents(m.po, 1, sources, true) != 0) {
+    if (vexil::po::current_get_currents(m.po, 1, sources, false) != 0) {
       state.SkipWithError("currents failed");
       break;
     }

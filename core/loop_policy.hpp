@@ -18,6 +18,17 @@
 
 namespace vexil::core {
 
+// Sample-point pairs of the radiation integral of stored currents per thread.
+// Measured (bench/po_radiation, far field, one thread): about 7e7 pairs/s on
+// this machine under load, so 1e5 pairs are some 1.5 ms of work, far above
+// the 10-50 us a parallel region costs to open on a busy machine.
+inline constexpr std::int64_t kPairsPerThread = 100000;
+// Element-point pairs of the PTD radiation per thread: a pair costs some
+// twenty PO pairs (Fresnel function, angles), bench/ptd_radiation.
+inline constexpr std::int64_t kPtdPairsPerThread = 5000;
+// PO points of the current loop (J = 2 n x H) per thread: a few ns a point.
+inline constexpr std::int64_t kPoPointsPerThread = 50000;
+
 // Threads for `work` units at `work_per_thread` units each: at least 1, at most
 // the threads OpenMP would give the region.
 inline int loop_team_size(std::int64_t work, std::int64_t work_per_thread) {

@@ -7,17 +7,21 @@
 // only its own point and sums the samples in a fixed order, so the result is
 // the same for any number of threads.
 //
-// Call from the main thread only (it opens its own parallel regions); the
+// Call from the main thread only (it opens its own parallel regions, with no
+// more threads than the sample-point pairs fill, core/loop_policy.hpp); the
 // loop allocates nothing, takes no lock and reports nothing: a near-field
 // point that coincides with a sample is recorded in `errors` and the sample
-// is left out of that point.
+// is left out of that point. Workers count their finished points; the time
+// estimate comes from the team's main thread only (core/loop_progress.hpp).
 #pragma once
 #include <array>
 #include <complex>
 
 #include "core/loop_errors.hpp"
+#include "core/loop_progress.hpp"
 #include "fieldlib/field_record.hpp"
 #include "po/current_set.hpp"
+#include "po/ptd_radiation_loops.hpp"
 
 namespace vexil::po {
 
@@ -31,6 +35,6 @@ inline constexpr double kCoincident = 1e-9;
 // it was found.
 void cur_int(const FaceBlock& block, FaceKind face_kind, const std::array<std::complex<double>, 4>& media,
              double k, std::complex<double> factor, fieldlib::field_type& record,
-             core::LoopErrors* errors = nullptr);
+             core::LoopErrors* errors = nullptr, const LoopTiming& timing = {});
 
 }  // namespace vexil::po

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/loop_policy.hpp"
+#include "core/loop_progress.hpp"
 #include "core/tasks.hpp"
 #include "po/cur_int.hpp"
 #include "po/phase_sincos.hpp"
@@ -28,10 +29,12 @@ struct Samples {
 // Phase scratch of one call: three arrays of m reals per thread of the team,
 // allocated before the parallel region.
 struct Scratch {
+  int team = 1;
   std::vector<double> data;
   std::size_t stride = 0;
-  Scratch(int threads, int m) : data(static_cast<std::size_t>(threads) * 3 * static_cast<std::size_t>(m)),
-                                stride(static_cast<std::size_t>(m)) {}
+  Scratch(int threads, int m)
+      : team(threads), data(static_cast<std::size_t>(threads) * 3 * static_cast<std::size_t>(m)),
+        stride(static_cast<std::size_t>(m)) {}
   double* of(int array) { return data.data() + (static_cast<std::size_t>(omp_get_thread_num()) * 3 + array) * stride; }
 };
 
@@ -53,26 +56,6 @@ inline CV cross_rv(const double u[3], const CV& v) {  // u x v
 }
 inline Cx dot_rv(const double u[3], const CV& v) { return u[0] * v.x + u[1] * v.y + u[2] * v.z; }
 
-// Checkpoint of the time estimate: the thread of point c reads the clock.
-struct Checkpoint {
-  std::atomic<int> c{1};
-  double t0 = 0.0;
-  int n = 0;
-  std::atomic<bool> handed{false};
-  void step(int i) {  // i counts from 1
-    if (i != c.load(std::memory_order_relaxed)) return;
-    const double t = omp_get_wtime();
-    const double estimate = n * (t - t0) / i;
-    if (estimate < 4.0 && i < n) {
-      c.store(std::min(10 * i, n), std::memory_order_relaxed);
-    } else {
-      int status = 0;
-      core::block_set_estimated_time(estimate, status);
-      handed.store(true, std::memory_order_relaxed);
-    }
-  }
-};
-
 void add(fieldlib::field_type& rec, int i, bool want_e, bool want_h, const CV& ev, const CV& hv,
          std::complex<double> f, double sign) {
   const Cx fc{sign * f.real(), sign * f.imag()};
@@ -93,10 +76,10 @@ void add(fieldlib::field_type& rec, int i, bool want_e, bool want_h, const CV& e
 // Far field in free space (and on wide-gap faces).
 template <bool J, bool M, bool WantE, bool WantH, bool Gap>
 void far_loop(const Samples& s, Scratch& sc, fieldlib::field_type& rec, std::complex<double> f, double k,
-              Checkpoint& cp) {
+              core::LoopProgress& cp) {
   const int n = rec.n_points;
   const int m = s.m;
-#pragma omp parallel for schedule(runtime)
+#pragma omp parallel for schedule(runtime) num_threads(sc.team)
   for (int i = 0; i < n; ++i) {
     const double u[3] = {rec.points[i][0], rec.points[i][1], rec.points[i][2]};
     double* ph = sc.of(0);
@@ -151,7 +134,8 @@ void far_loop(const Samples& s, Scratch& sc, fieldlib::field_type& rec, std::com
       hv.z = mj(uxj.z) + mj(SM.z - u[2] * ums);
     }
     add(rec, i, WantE, WantH, ev, hv, f, 1.0);
-    cp.step(i + 1);
+    cp.add();
+    cp.poll_from_team();
   }
 }
 
@@ -170,10 +154,10 @@ inline CV kh(const CV& v, const double R[3], Cx C, Cx e) {
 // Near field in free space; Aux 0 none, 1 sign, 2 skip; Gap the wide-gap taper.
 template <bool J, bool M, bool WantE, bool WantH, int Aux, bool Gap>
 void near_loop(const Samples& s, Scratch& sc, fieldlib::field_type& rec, std::complex<double> f, double k,
-               Checkpoint& cp, core::LoopErrors* errors) {
+               core::LoopProgress& cp, core::LoopErrors* errors) {
   const int n = rec.n_points;
   const int m = s.m;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(sc.team)
   for (int i = 0; i < n; ++i) {
     const double r[3] = {rec.points[i][0], rec.points[i][1], rec.points[i][2]};
     double a[3] = {0, 0, 0};
@@ -240,21 +224,22 @@ void near_loop(const Samples& s, Scratch& sc, fieldlib::field_type& rec, std::co
       errors->record(i, 1, "CUR_INT", "FATAL", "Field point on a current sample");
     }
     add(rec, i, WantE, WantH, esum, hsum, f, 1.0);
-    cp.step(i + 1);
+    cp.add();
+    cp.poll_from_team();
   }
 }
 
 // Media: one complex exponential per sample, the sign by the medium index.
 template <bool Near, bool WantE, bool WantH>
-void medium_loop(const Samples& s, fieldlib::field_type& rec, std::complex<double> f, double k,
-                 std::complex<double> p, std::complex<double> eta, double sign, Checkpoint& cp,
+void medium_loop(const Samples& s, int team, fieldlib::field_type& rec, std::complex<double> f, double k,
+                 std::complex<double> p, std::complex<double> eta, double sign, core::LoopProgress& cp,
                  core::LoopErrors* errors) {
   using C = std::complex<double>;
   const int n = rec.n_points;
   const int m = s.m;
   const C km = k * std::sqrt(p);
   const C j1{0.0, 1.0};
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(team)
   for (int i = 0; i < n; ++i) {
     const double r[3] = {rec.points[i][0], rec.points[i][1], rec.points[i][2]};
     C ev[3] = {}, hv[3] = {};
@@ -310,13 +295,14 @@ void medium_loop(const Samples& s, fieldlib::field_type& rec, std::complex<doubl
       if (WantE) rec.e[i][c] += fs * ev[c];
       if (WantH) rec.h[i][c] += fs * hv[c];
     }
-    cp.step(i + 1);
+    cp.add();
+    cp.poll_from_team();
   }
 }
 
 template <bool J, bool M, bool Gap>
 void far_by_code(int code, const Samples& s, Scratch& sc, fieldlib::field_type& rec, std::complex<double> f,
-                 double k, Checkpoint& cp) {
+                 double k, core::LoopProgress& cp) {
   if (code == 1) far_loop<J, M, true, false, Gap>(s, sc, rec, f, k, cp);
   else if (code == 2) far_loop<J, M, false, true, Gap>(s, sc, rec, f, k, cp);
   else if (code == 3) far_loop<J, M, true, true, Gap>(s, sc, rec, f, k, cp);
@@ -324,7 +310,7 @@ void far_by_code(int code, const Samples& s, Scratch& sc, fieldlib::field_type& 
 
 template <bool J, bool M, bool Gap>
 void near_by_code(int code, int aux, const Samples& s, Scratch& sc, fieldlib::field_type& rec,
-                  std::complex<double> f, double k, Checkpoint& cp, core::LoopErrors* errors) {
+                  std::complex<double> f, double k, core::LoopProgress& cp, core::LoopErrors* errors) {
   auto pick = [&](auto want_e, auto want_h) {
     constexpr bool E = decltype(want_e)::value, H = decltype(want_h)::value;
     if (aux <= 0) near_loop<J, M, E, H, 0, Gap>(s, sc, rec, f, k, cp, errors);
@@ -339,7 +325,8 @@ void near_by_code(int code, int aux, const Samples& s, Scratch& sc, fieldlib::fi
 }  // namespace
 
 void cur_int(const FaceBlock& block, FaceKind face_kind, const std::array<std::complex<double>, 4>& media,
-             double k, std::complex<double> factor, fieldlib::field_type& record, core::LoopErrors* errors) {
+             double k, std::complex<double> factor, fieldlib::field_type& record, core::LoopErrors* errors,
+             const LoopTiming& timing) {
   const int n = record.n_points;
   const bool near = record.near_far_flag == 1;
   const int aux = near && !record.aux.empty() ? record.n_aux : 0;
@@ -348,10 +335,6 @@ void cur_int(const FaceBlock& block, FaceKind face_kind, const std::array<std::c
   const bool electric = block.electric();
   const bool magnetic = block.magnetic();
   const bool gap = face_kind == FaceKind::wide_gap;
-  Checkpoint cp;
-  cp.n = n;
-  cp.c.store(std::clamp(n, 1, 20), std::memory_order_relaxed);
-  cp.t0 = omp_get_wtime();
   if (n <= 0 || block.size() <= 0 || (!electric && !magnetic)) return;
   Samples samples;
   samples.m = block.size();
@@ -370,7 +353,10 @@ void cur_int(const FaceBlock& block, FaceKind face_kind, const std::array<std::c
     samples.mr[c] = magnetic ? block.mr[c].data() : nullptr;
     samples.mi[c] = magnetic ? block.mi[c].data() : nullptr;
   }
-  Scratch sc(omp_get_max_threads(), samples.m);
+  // No more threads than the sample-point pairs fill.
+  Scratch sc(core::loop_team_size(static_cast<std::int64_t>(n) * samples.m, core::kPairsPerThread), samples.m);
+  core::LoopProgress cp(n, timing.clock, timing.sink);
+  const LoopWatch watch(timing, cp);
   // The far-field wide-gap body goes point by point to the next free thread;
   // the caller's schedule comes back on the way out.
   const bool dynamic = !near && gap && electric && magnetic;
@@ -386,9 +372,9 @@ void cur_int(const FaceBlock& block, FaceKind face_kind, const std::array<std::c
       const auto ab = medium == 1 ? std::pair{media[0], media[1]} : std::pair{media[2], media[3]};
       const std::complex<double> p = ab.first * ab.second, eta = std::sqrt(ab.second / ab.first);
       const double sign = medium == 1 ? 1.0 : -1.0;
-      if (code == 1) medium_loop<false, true, false>(samples, record, factor, k, p, eta, sign, cp, errors);
-      if (code == 2) medium_loop<false, false, true>(samples, record, factor, k, p, eta, sign, cp, errors);
-      if (code == 3) medium_loop<false, true, true>(samples, record, factor, k, p, eta, sign, cp, errors);
+      if (code == 1) medium_loop<false, true, false>(samples, sc.team, record, factor, k, p, eta, sign, cp, errors);
+      if (code == 2) medium_loop<false, false, true>(samples, sc.team, record, factor, k, p, eta, sign, cp, errors);
+      if (code == 3) medium_loop<false, true, true>(samples, sc.team, record, factor, k, p, eta, sign, cp, errors);
     }
   } else if (medium == 0) {
     if (electric && magnetic) {
@@ -403,13 +389,9 @@ void cur_int(const FaceBlock& block, FaceKind face_kind, const std::array<std::c
     const auto ab = medium == 1 ? std::pair{media[0], media[1]} : std::pair{media[2], media[3]};
     const std::complex<double> p = ab.first * ab.second, eta = std::sqrt(ab.second / ab.first);
     const double sign = medium == 1 ? 1.0 : -1.0;
-    if (code == 1) medium_loop<true, true, false>(samples, record, factor, k, p, eta, sign, cp, errors);
-    if (code == 2) medium_loop<true, false, true>(samples, record, factor, k, p, eta, sign, cp, errors);
-    if (code == 3) medium_loop<true, true, true>(samples, record, factor, k, p, eta, sign, cp, errors);
-  }
-  if (cp.handed.load(std::memory_order_relaxed)) {
-    int status = 0;
-    core::time_estimator_write(status);  // on the main thread, after the loop
+    if (code == 1) medium_loop<true, true, false>(samples, sc.team, record, factor, k, p, eta, sign, cp, errors);
+    if (code == 2) medium_loop<true, false, true>(samples, sc.team, record, factor, k, p, eta, sign, cp, errors);
+    if (code == 3) medium_loop<true, true, true>(samples, sc.team, record, factor, k, p, eta, sign, cp, errors);
   }
 }
 

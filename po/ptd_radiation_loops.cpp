@@ -7,7 +7,7 @@
 
 #include <omp.h>
 
-#include "core/clock.hpp"
+#include "core/loop_policy.hpp"
 #include "core/tasks.hpp"
 #include "numlib/fresnel.hpp"
 
@@ -246,7 +246,7 @@ int ptd_element_code(const std::string& kind) {
 
 int ptd_int(fieldlib::field_type& record, cd factor, const std::string& kind,
             const scatterers::PtdPoint& points, const PtdElementBuffer& elements, double k,
-            core::LoopErrors& errors) {
+            core::LoopErrors& errors, const LoopTiming& timing) {
   const int n = record.n_points;
   const int e_h = record.e_h;
   const bool near = record.near_far_flag == 1;
@@ -294,19 +294,17 @@ int ptd_int(fieldlib::field_type& record, cd factor, const std::string& kind,
   const int* qp = point.data();
   static const std::string kCoincident = "A field point coincides with a PTD point";
 
-  // Progress: the team's main thread takes the checkpoints 1, 10, 100 ... of
-  // its own block of points and estimates the whole loop from them.
-  std::atomic<int> checkpoint{0};
-  const double t0 = core::second();
+  // Progress: every thread counts its finished points, the team's main thread
+  // alone turns them into the estimate. No more threads than the pairs fill.
+  core::LoopProgress progress(n, timing.clock, timing.sink);
+  const LoopWatch watch(timing, progress);
+  const int team = core::loop_team_size(static_cast<std::int64_t>(n) * m, core::kPtdPairsPerThread);
 
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
   {
     const int threads = omp_get_num_threads(), me = omp_get_thread_num();
     const int first = static_cast<int>(static_cast<long long>(n) * me / threads);
     const int last = static_cast<int>(static_cast<long long>(n) * (me + 1) / threads);
-    const int block = last - first;
-    if (me == 0) checkpoint.store(std::max(1, std::min(block, 10)), std::memory_order_relaxed);
-#pragma omp barrier
     for (int i = first; i < last; ++i) {
       const core::Vec3 r = rp[i];
       core::Vec3 a{0.0, 0.0, 0.0};
@@ -390,20 +388,8 @@ int ptd_int(fieldlib::field_type& record, cd factor, const std::string& kind,
           hp[i][c] += cd(f_re * sh[2 * c] - f_im * sh[2 * c + 1], f_re * sh[2 * c + 1] + f_im * sh[2 * c]);
         }
       }
-      if (me == 0) {
-        const int c = checkpoint.load(std::memory_order_relaxed);
-        if (i + 1 == c) {
-          const double t = core::second();
-          const double estimate = block * (t - t0) / c;
-          if (estimate >= 4.0 || c >= block) {
-            int st = 0;
-            core::block_set_estimated_time(estimate, st);
-            core::time_estimator_write(st);
-          } else {
-            checkpoint.store(std::min(10 * c, block), std::memory_order_relaxed);
-          }
-        }
-      }
+      progress.add();
+      progress.poll_from_team();
     }
   }
   return errors.status();
