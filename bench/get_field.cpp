@@ -16,13 +16,9 @@
 
 #include "feed_model.hpp"
 #include "objman/obj_table.hpp"
-#include "po/current.hpp"
 #include "po/current_set.hpp"
 #include "po/po_object.hpp"
-#include "scatterers/rim.hpp"
-#include "scatterers/scatterer.hpp"
-#include "basic/surface.hpp"
-#include "sources/current_kind.hpp"
+#include "po_model.hpp"
 
 namespace {
 
@@ -64,31 +60,10 @@ struct PoModel {
 const PoModel& po_model() {
   static const PoModel m = [] {
     PoModel r;
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "vexil.idl");
-    std::stringstream idl;
-    idl << in.rdbuf();
-    if (vexil::classdef::idl_parse_string(idl.str()) != 0) return r;
-    vexil::core::lsi_set_result_stream(nullptr);
-    vexil::objio::objio_input_flag_set(true);
-    vexil::objman::om_register_class_module("coor_sys", &vexil::basic::coor_sys_message);
-    vexil::objman::om_register_class_module("scatterer", &vexil::scatterers::scatterer_message);
-    vexil::objman::om_register_class_module("surface", &vexil::basic::surface_message);
-    vexil::objman::om_register_class_module("rim", &vexil::scatterers::rim_message);
-    vexil::objman::om_register_class_module("source", &vexil::sources::source_message);
-    vexil::sources::source_install_current_kind(vexil::po::current_kind_routines());
-    vexil::objman::om_register_class_module("wavelength", &vexil::basic::wavelength_message);
-    vexil::objman::om_register_class_module("field_storage", &vexil::fieldout::field_storage_message);
-    using bench_model::make;
-    make("freq", "frequency", "frequency_list: sequence(10 GHz)");
-    make("global", "coor_sys", "");
-    make("feed_cs", "coor_sys",
-         "origin: struct(x: 0 m, y: 0 m, z: 1 m), x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0)");
-    make("dish", "paraboloid", "focal_length: 1 m");
-    make("ring", "elliptical_rim", "half_axis: struct(x: 1 m, y: 1 m)");
-    make("main", "reflector", "coor_sys: ref(global), surface: ref(dish), rim: ref(ring)");
-    const int feed = make("feed", "simple_tapered_pattern",
-                          "frequency: ref(freq), coor_sys: ref(feed_cs), taper_angle: 53.13, taper: sequence(-12, -12)");
-    r.po = make("po_main", "po_single_face_scatterer", "frequency: ref(freq), scatterer: ref(main), method: po");
+    const bench_po::Dish dish = bench_po::make_dish();
+    if (dish.po == 0) return r;
+    const int feed = dish.feed;
+    r.po = dish.po;
     int slot = 0;
     vexil::objman::om_get_pointer(r.po, slot);
     vexil::po::CurrentRecord* c = vexil::po::current_record_at(slot);
@@ -101,11 +76,11 @@ const PoModel& po_model() {
       return r;
     }
     r.file = bench_model::temp_file("vexil_bench_get_field_po", ".cut");
-    r.cut = make("po_cut", "spherical_cut",
+    r.cut = bench_po::make("po_cut", "spherical_cut",
                  "coor_sys: ref(global), theta_range: struct(start: -5, end: 5, np: 100), "
                  "phi_range: struct(start: 0, end: 178.2, np: 100), file_name: \"" + r.file + "\"");
     r.one_file = bench_model::temp_file("vexil_bench_get_field_po1", ".cut");
-    r.one = make("po_one", "spherical_cut",
+    r.one = bench_po::make("po_one", "spherical_cut",
                  "coor_sys: ref(global), theta_range: struct(start: 0, end: 0, np: 1), "
                  "phi_range: struct(start: 0, end: 0, np: 1), file_name: \"" + r.one_file + "\"");
     return r;

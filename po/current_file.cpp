@@ -469,20 +469,6 @@ int surf_fatal(int obj_no, const std::string& text, bool internal = false) {
   return 1;
 }
 
-bool zero_currents(const CurFile& cf, const fieldlib::field_type& rec, std::int64_t n) {
-  auto zero = [n](const std::vector<core::CVec3>& v) {
-    for (std::int64_t i = 0; i < n; ++i) {
-      for (const auto& c : v[static_cast<std::size_t>(i)]) {
-        if (c.real() != 0.0 || c.imag() != 0.0) return false;
-      }
-    }
-    return true;
-  };
-  if (cf.current_type != 2 && !zero(rec.h)) return false;
-  if (cf.current_type != 1 && !zero(rec.e)) return false;
-  return true;
-}
-
 int read_face_header(int obj_no, CurFile& cf) {
   Reader r(cf);
   cf.face_coef.fill({1.0, 0.0});
@@ -533,112 +519,6 @@ int read_face_header(int obj_no, CurFile& cf) {
   cf.n_partitions = parts;
   cf.max_points = max_points;
   cf.face_coef = coef;
-  return 0;
-}
-
-int read_point_block(int obj_no, CurFile& cf, fieldlib::field_type& rec) {
-  Reader r(cf);
-  bool all_zero = false;
-  bool no_normals = true;
-  if (old_version(cf.version)) {
-    if (old_face.block >= static_cast<int>(old_face.counts.size())) {
-      return surf_fatal(obj_no, "Corrupted current file");
-    }
-    const int count = old_face.counts[static_cast<std::size_t>(old_face.block++)];
-    cf.first = old_face.running + 1;
-    old_face.running += count;
-    cf.last = old_face.running;
-  } else {
-    if (cf.version >= kVersion93) {
-      cf.first = r.i8();
-      cf.last = r.i8();
-    } else {
-      cf.first = r.i4();
-      cf.last = r.i4();
-    }
-    all_zero = r.l4();
-    no_normals = r.l4();
-    if (!r.ok()) return surf_fatal(obj_no, "Not able to read currents from file");
-  }
-  const std::int64_t n = cf.last - cf.first + 1;
-  // n is checked before anything is sized or read with it.
-  if (cf.last < cf.first - 1 || n > cf.max_points || n > rec.capacity ||
-      n > static_cast<std::int64_t>(rec.points.size())) {
-    return surf_fatal(obj_no, "Corrupted current file");
-  }
-  if (all_zero) {
-    const core::CVec3 zero{};
-    if (cf.current_type != 2) std::fill(rec.h.begin(), rec.h.end(), zero);
-    if (cf.current_type != 1) std::fill(rec.e.begin(), rec.e.end(), zero);
-    rec.n_points = static_cast<int>(n);
-    return 0;
-  }
-  const bool normals = cf.version >= kVersion90 && !no_normals;
-  const bool electric = cf.current_type != 2;
-  const bool magnetic = cf.current_type != 1;
-  const std::int64_t per_point = 24 + (normals ? 24 : 0) + (electric ? 48 : 0) + (magnetic ? 48 : 0);
-  if ((cf.read_left >= 0 && n > cf.read_left / per_point) ||
-      (normals && static_cast<std::int64_t>(rec.aux.size()) < n) ||
-      (electric && static_cast<std::int64_t>(rec.h.size()) < n) ||
-      (magnetic && static_cast<std::int64_t>(rec.e.size()) < n)) {
-    return surf_fatal(obj_no, "Corrupted current file");
-  }
-  for (std::int64_t i = 0; i < n; ++i) {
-    for (double& x : rec.points[static_cast<std::size_t>(i)]) x = r.r8();
-  }
-  if (normals) {
-    for (std::int64_t i = 0; i < n; ++i) {
-      for (double& x : rec.aux[static_cast<std::size_t>(i)]) x = r.r8();
-    }
-  }
-  if (electric) {
-    for (std::int64_t i = 0; i < n; ++i) {
-      for (auto& c : rec.h[static_cast<std::size_t>(i)]) c = r.c16();
-    }
-  }
-  if (magnetic) {
-    for (std::int64_t i = 0; i < n; ++i) {
-      for (auto& c : rec.e[static_cast<std::size_t>(i)]) c = r.c16();
-    }
-  }
-  if (!r.ok()) return surf_fatal(obj_no, "Not able to read currents from file");
-  rec.n_points = static_cast<int>(n);
-  return 0;
-}
-
-int write_point_block(int obj_no, CurFile& cf, const fieldlib::field_type& rec) {
-  const std::int64_t n = cf.last - cf.first + 1;
-  if (n < 0 || n > static_cast<std::int64_t>(rec.points.size())) {
-    return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);
-  }
-  std::string out;
-  put_i8(out, cf.first);
-  put_i8(out, cf.last);
-  const bool all_zero = cf.no_normals && zero_currents(cf, rec, n);
-  put_l4(out, all_zero);
-  put_l4(out, cf.no_normals);
-  if (!all_zero) {
-    out.reserve(out.size() + static_cast<std::size_t>(n) * 144);
-    for (std::int64_t i = 0; i < n; ++i) {
-      for (double x : rec.points[static_cast<std::size_t>(i)]) put_r8(out, x);
-    }
-    if (!cf.no_normals) {
-      for (std::int64_t i = 0; i < n; ++i) {
-        for (double x : rec.aux[static_cast<std::size_t>(i)]) put_r8(out, x);
-      }
-    }
-    if (cf.current_type != 2) {
-      for (std::int64_t i = 0; i < n; ++i) {
-        for (auto c : rec.h[static_cast<std::size_t>(i)]) put_c16(out, c);
-      }
-    }
-    if (cf.current_type != 1) {
-      for (std::int64_t i = 0; i < n; ++i) {
-        for (auto c : rec.e[static_cast<std::size_t>(i)]) put_c16(out, c);
-      }
-    }
-  }
-  if (write_out(cf, out) != 0) return surf_fatal(obj_no, "Not able to write currents to file");
   return 0;
 }
 
@@ -748,26 +628,55 @@ int current_file_header(int obj_no, int slot, CurFile& cf, bool no_summary) {
 
 int current_file_surf(int obj_no, CurFile& cf, fieldlib::field_type& record) {
   if (cf.block_mode == 1) {
-    if (cf.read_flag && read_face_header(obj_no, cf) != 0) return 1;
-    if (cf.write_flag) {
-      std::string out;
-      put_chars(out, cf.kind, 32);
-      put_i4(out, cf.current_type);
-      put_i4(out, cf.po1);
-      put_i4(out, cf.po2);
-      put_i8(out, cf.n_partitions);
-      put_i4(out, cf.max_points);
-      for (auto c : cf.face_coef) put_c16(out, c);
-      if (write_out(cf, out) != 0) return surf_fatal(obj_no, "Not able to write currents to file");
+    FaceCurrents face;
+    // A read leaves the face header in cf, which a write then writes.
+    if (cf.read_flag && current_file_read_face(obj_no, cf, face) != 0) return 1;
+    if (!cf.write_flag) return 0;
+    face = FaceCurrents{cf.kind, cf.current_type, cf.po1, cf.po2, cf.max_points, cf.face_coef, cf.n_partitions, {}};
+    return current_file_write_face(obj_no, cf, face);
+  }
+  if (cf.block_mode != 2) return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);
+  const bool electric = cf.current_type != 2, magnetic = cf.current_type != 1;
+  if (cf.read_flag) {
+    // The block into the record: positions in points, normals in aux, J in h, M in e.
+    FaceBlock block;
+    if (current_file_read_block(obj_no, cf, cf.current_type, true, block) != 0) return 1;
+    const std::int64_t n = block.last - block.first + 1;
+    if (n > record.capacity || n > static_cast<std::int64_t>(record.points.size()) ||
+        (block.normals() && static_cast<std::int64_t>(record.aux.size()) < n) ||
+        (!block.all_zero && electric && static_cast<std::int64_t>(record.h.size()) < n) ||
+        (!block.all_zero && magnetic && static_cast<std::int64_t>(record.e.size()) < n)) {
+      return surf_fatal(obj_no, "Corrupted current file");
     }
-    return 0;
+    const int m = static_cast<int>(n);
+    record.n_points = m;
+    if (block.all_zero) {
+      const core::CVec3 zero{};
+      if (electric) std::fill(record.h.begin(), record.h.end(), zero);
+      if (magnetic) std::fill(record.e.begin(), record.e.end(), zero);
+    } else {
+      for (int i = 0; i < m; ++i) {
+        record.points[i] = {block.x[i], block.y[i], block.z[i]};
+        if (block.normals()) record.aux[i] = {block.nx[i], block.ny[i], block.nz[i]};
+        for (int c = 0; c < 3; ++c) {
+          if (electric) record.h[i][c] = {block.jr[c][i], block.ji[c][i]};
+          if (magnetic) record.e[i][c] = {block.mr[c][i], block.mi[c][i]};
+        }
+      }
+    }
   }
-  if (cf.block_mode == 2) {
-    if (cf.read_flag && read_point_block(obj_no, cf, record) != 0) return 1;
-    if (cf.write_flag && write_point_block(obj_no, cf, record) != 0) return 1;
-    return 0;
+  if (cf.write_flag) {
+    const std::int64_t n = cf.last - cf.first + 1;
+    if (n < 0 || n > static_cast<std::int64_t>(record.points.size())) {
+      return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);
+    }
+    FaceBlock block;
+    face_block_from_record(record, static_cast<int>(n), cf.current_type, !cf.no_normals, block);
+    block.first = cf.first;
+    block.last = cf.last;
+    if (current_file_write_block(obj_no, cf, cf.current_type, block) != 0) return 1;
   }
-  return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);
+  return 0;
 }
 
 int current_file_edge(int obj_no, CurFile& cf, scatterers::PtdPoint& points, PtdElem& elements) {
@@ -943,13 +852,6 @@ int current_file_read_face(int obj_no, CurFile& cf, FaceCurrents& face) {
 }
 
 int current_file_write_face(int obj_no, CurFile& cf, const FaceCurrents& face) {
-  cf.kind = face.kind;
-  cf.current_type = face.current_type;
-  cf.po1 = face.po1;
-  cf.po2 = face.po2;
-  cf.max_points = face.max_points;
-  cf.face_coef = face.coef;
-  cf.n_partitions = face.n_partitions;
   std::string out;
   put_chars(out, face.kind, 32);
   put_i4(out, face.current_type);

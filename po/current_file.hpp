@@ -40,7 +40,6 @@ struct CurFile {
   bool no_normals = false;
   int version = kVersion93;
   int n_freq = 0, n_beams = 0, n_po_faces = 0, n_ptd_edges = 0, n_ptd_gaps = 0;
-  int copied_faces = 0, copied_edges = 0, copied_gaps = 0;  // kept by copying callers
   std::vector<int> face_nos, edge_nos, gap_nos;
   std::vector<bool> skip_face, skip_edge, skip_gap;
   std::vector<double> wave_nos;
@@ -75,8 +74,10 @@ struct PtdElem {
 // writing, entered in the output-file summary unless no_summary) and reads
 // and / or writes its header. 0, or 1 after a FATAL (a read unit opened here is closed).
 int current_file_header(int obj_no, int slot, CurFile& cf, bool no_summary = false);
-// block_mode 1: face header; 2: one point block into / out of the record
-// (positions in points, normals in aux, electric currents in h, magnetic in e).
+// For callers that hold a block in a field record: block_mode 1 the face header,
+// 2 one point block into / out of the record (positions in points, normals in
+// aux, electric currents in h, magnetic in e), through the face and block
+// functions below.
 int current_file_surf(int obj_no, CurFile& cf, fieldlib::field_type& record);
 // block_mode 1: edge header; 2: point `first`; 3: elements of point `first`;
 // 23: points first..last, each with its elements.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "core/tasks.hpp"
 #include "po/block_timer_guard.hpp"
@@ -172,17 +173,14 @@ int ptd(CurrentsRun& run) {
       stored.kind = kind;
       stored.n_points = n;
       stored.n_elements = run.n_sources;
-      stored.points.allocate(n);
-      stored.points.n = n;
-      for (int i = 0; i < n; ++i) {
-        const auto u = static_cast<std::size_t>(i);
-        stored.points.position[u] = work.points.position[u];
-        stored.points.face_direction[u] = work.points.face_direction[u];
-        stored.points.face_normal[u] = work.points.face_normal[u];
-        stored.points.tangent[u] = work.points.tangent[u];
-        stored.points.wedge[u] = work.points.wedge[u];
-        stored.points.weight[u] = work.points.weight[u];
-      }
+      const auto first_n = [n](const auto& v) { return std::decay_t<decltype(v)>(v.begin(), v.begin() + n); };
+      stored.points.capacity = stored.points.n = n;
+      stored.points.position = first_n(work.points.position);
+      stored.points.face_direction = first_n(work.points.face_direction);
+      stored.points.face_normal = first_n(work.points.face_normal);
+      stored.points.tangent = first_n(work.points.tangent);
+      stored.points.wedge = first_n(work.points.wedge);
+      stored.points.weight = first_n(work.points.weight);
       stored.elements.allocate(n, run.n_sources);
       for (int p = 1; p <= n; ++p) {
         for (int q = 1; q <= run.n_sources; ++q) {
