@@ -20,13 +20,11 @@
 #include "core/loop_errors.hpp"
 #include "core/loop_progress.hpp"
 #include "fieldlib/field_record.hpp"
+#include "po/cur_int_call.hpp"
 #include "po/current_set.hpp"
 #include "po/ptd_radiation_loops.hpp"
 
 namespace vexil::po {
-
-// Distance k |r - r'| below which a near-field point counts as on a sample.
-inline constexpr double kCoincident = 1e-9;
 
 // Adds the field the samples of one face block radiate at wave number k to
 // the field points of record (points in, E and / or H as its e_h out). The
@@ -36,5 +34,8 @@ inline constexpr double kCoincident = 1e-9;
 void cur_int(const FaceBlock& block, FaceKind face_kind, const std::array<std::complex<double>, 4>& media,
              double k, std::complex<double> factor, fieldlib::field_type& record,
              core::LoopErrors* errors = nullptr, const LoopTiming& timing = {});
+// True when cur_int runs the wide loop bodies (AVX2 and FMA, unless the
+// setting VEXIL_GENERIC_LOOPS is set to anything but 0); read at every call.
+bool cur_int_wide_body();
 
 }  // namespace vexil::po

@@ -7,6 +7,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include "po/cur_int.hpp"
@@ -295,6 +296,88 @@ TEST(CurInt, OneThreadAndAllThreadsAreBitIdentical) {
     bool same = true;
     for (int i = 0; i < n; ++i) same = same && one.e[i] == many.e[i] && one.h[i] == many.h[i];
     EXPECT_TRUE(same) << near_far;
+  }
+}
+
+// The loop bodies under the setting that forces the generic build (or not).
+struct GenericBodies {
+  explicit GenericBodies(bool on) {
+    if (on) setenv("VEXIL_GENERIC_LOOPS", "1", 1);
+    else unsetenv("VEXIL_GENERIC_LOOPS");
+  }
+  ~GenericBodies() { unsetenv("VEXIL_GENERIC_LOOPS"); }
+};
+
+TEST(CurInt, WideAndGenericBodiesAgreeAndEachIsTheSameOnOneAndAllThreads) {
+  if (!cur_int_wide_body()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+  {
+    const GenericBodies generic(true);
+    EXPECT_FALSE(cur_int_wide_body());
+  }
+  const int n = 600, m = 3000;
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  fieldlib::field_type cur;
+  fieldlib::field_type_allocate(cur, m, true);
+  cur.n_points = m;
+  cur.e_h = 3;
+  for (int q = 0; q < m; ++q) {
+    cur.points[q] = {u(gen), u(gen), 0.1 * u(gen)};
+    cur.aux[q] = {0.1 * u(gen), 0.1 * u(gen), 1.0};
+    for (int c = 0; c < 3; ++c) {
+      cur.h[q][c] = {u(gen), u(gen)};
+      cur.e[q][c] = {u(gen), u(gen)};
+    }
+  }
+  std::vector<core::Vec3> far_pts, near_pts;
+  for (int i = 0; i < n; ++i) {
+    const double t = 1.5 * i / n, p = 0.37 * i;
+    const core::Vec3 d{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
+    far_pts.push_back(d);
+    near_pts.push_back({5 * d[0], 5 * d[1], 5 * d[2] + 0.5});
+  }
+  // The cases of the radiation tests: far and near, plain and wide-gap faces,
+  // auxiliary vectors that flip or skip, and medium 1.
+  struct Case {
+    const std::vector<core::Vec3>* pts;
+    int near_far;
+    const char* kind;
+    int n_aux, medium;
+  } cases[] = {{&far_pts, 2, "face", 0, 0},  {&far_pts, 2, "wide_gap", 0, 0}, {&far_pts, 2, "face", 0, 1},
+               {&near_pts, 1, "face", 0, 0}, {&near_pts, 1, "wide_gap", 0, 0}, {&near_pts, 1, "face", 1, 0},
+               {&near_pts, 1, "face", 2, 0}, {&near_pts, 1, "face", 0, 1}};
+  const Media media{{{2.0, 0.1}, {1.0, 0}, {1, 0}, {1, 0}}};
+  const int all = omp_get_max_threads();
+  for (const Case& c : cases) {
+    auto field = [&](bool generic, int threads) {
+      const GenericBodies bodies(generic);
+      omp_set_num_threads(threads);
+      auto rec = points_record(*c.pts, c.near_far, 3);
+      rec.n_aux = c.n_aux;
+      rec.medium_index = c.medium;
+      for (auto& a : rec.aux) a = {0.0, 0.0, -1.0};
+      radiate(c.kind, rec, {1, 0}, cur, 6.0, c.medium == 0 ? kFree : media);
+      omp_set_num_threads(all);
+      return rec;
+    };
+    const auto generic_one = field(true, 1), generic_all = field(true, std::max(all, 4));
+    const auto wide_one = field(false, 1), wide_all = field(false, std::max(all, 4));
+    EXPECT_TRUE(generic_one.e == generic_all.e && generic_one.h == generic_all.h) << c.kind << c.near_far;
+    EXPECT_TRUE(wide_one.e == wide_all.e && wide_one.h == wide_all.h) << c.kind << c.near_far;
+    double largest = 0.0, worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+      for (int k = 0; k < 3; ++k) largest = std::max({largest, std::abs(generic_one.e[i][k]), std::abs(generic_one.h[i][k])});
+    }
+    ASSERT_GT(largest, 0.0) << c.kind << c.near_far;
+    for (int i = 0; i < n; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        worst = std::max({worst, std::abs(wide_one.e[i][k] - generic_one.e[i][k]),
+                          std::abs(wide_one.h[i][k] - generic_one.h[i][k])});
+      }
+    }
+    // Relative to the largest value of the field: the sums differ by the
+    // fused multiply-adds of the wide build only.
+    EXPECT_LT(worst / largest, 1e-13) << c.kind << " " << c.near_far << " " << c.n_aux << " " << c.medium;
   }
 }
 
