@@ -171,8 +171,7 @@ class KeepVisitor : public Visitor {
   int end_faces() override { return 0; }
   int edge(int, int, int, EdgeCurrents& e) override {
     if (cache.streamed) return 0;
-    bytes_ += static_cast<std::size_t>(e.n_points) * 14 * sizeof(double) +
-              static_cast<std::size_t>(e.n_points) * std::max(e.n_elements, 0) * 10 * sizeof(double);
+    bytes_ += e.bytes();
     if (bytes_ > budget_) return drop();
     cache.beam.edges.push_back(std::move(e));
     return 0;

@@ -2,6 +2,7 @@
 // cache of the set the last get-currents run left.
 #include "po/current_set.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -52,6 +53,15 @@ std::size_t FaceBlock::bytes() const {
   return b;
 }
 
+std::size_t EdgeCurrents::bytes() const {
+  // A point: four vectors, the wedge and the weight; an element: four reals
+  // and two complex values; a chunk entry: nine reals.
+  std::size_t b = static_cast<std::size_t>(std::max(points.capacity, 0)) * (4 * 3 + 2) * sizeof(double) +
+                  elements.s0.size() * 8 * sizeof(double);
+  for (const PtdElementBuffer& c : chunks) b += static_cast<std::size_t>(std::max(c.capacity, 0)) * 9 * sizeof(double);
+  return b;
+}
+
 BeamCurrents* CurrentSet::at(int freq, int beam) {
   const long long i = static_cast<long long>(freq - 1) * n_beams + (beam - 1);
   if (freq < 1 || beam < 1 || beam > n_beams || i >= static_cast<long long>(beams.size())) return nullptr;
@@ -68,11 +78,7 @@ std::size_t CurrentSet::bytes() const {
     for (const FaceCurrents& f : beam.faces) {
       for (const FaceBlock& block : f.blocks) b += block.bytes();
     }
-    for (const EdgeCurrents& e : beam.edges) {
-      // Point: five vectors and the wedge and weight; element: four reals, two complex.
-      b += static_cast<std::size_t>(e.points.capacity) * (4 * 3 + 2) * sizeof(double) +
-           e.elements.s0.size() * 8 * sizeof(double);
-    }
+    for (const EdgeCurrents& e : beam.edges) b += e.bytes();
   }
   return b;
 }

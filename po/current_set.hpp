@@ -72,6 +72,7 @@ struct EdgeCurrents {
   scatterers::PtdPoint points;
   PtdElem elements;
   std::vector<PtdElementBuffer> chunks;
+  std::size_t bytes() const;  // memory held by the points, elements and chunks
 };
 
 // Elements radiated per call of the PTD loop.

@@ -112,7 +112,7 @@ int currents_store_edge(CurrentsRun& run, EdgeCurrents&& edge) {
   if (!w.keep) return 0;
   BeamCurrents* beam = w.set.at(run.freq_index, run.beam_index);
   if (beam == nullptr) return currents_leave_memory(run);
-  w.set_bytes += static_cast<std::size_t>(edge.n_points) * 14 * sizeof(double) + edge.elements.s0.size() * 8 * sizeof(double);
+  w.set_bytes += edge.bytes();
   beam->edges.push_back(std::move(edge));
   return check_budget(run);
 }
