@@ -261,9 +261,10 @@ TEST(CurInt, PointOnASampleIsFlaggedWithoutInfOrNan) {
   EXPECT_NE(rec.e[1][2], cplx(0, 0));  // the other point is computed
 }
 
-TEST(CurInt, OneThreadAndAllThreadsAreBitIdentical) {
-  const int n = 10000, m = 10000;
-  std::mt19937 gen(7);
+// m samples with random positions near the plane z = 0, J and M (and, with
+// normals, normals near z) from the seed.
+fieldlib::field_type random_currents(int m, unsigned seed, bool normals) {
+  std::mt19937 gen(seed);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   fieldlib::field_type cur;
   fieldlib::field_type_allocate(cur, m, true);
@@ -271,18 +272,30 @@ TEST(CurInt, OneThreadAndAllThreadsAreBitIdentical) {
   cur.e_h = 3;
   for (int q = 0; q < m; ++q) {
     cur.points[q] = {u(gen), u(gen), 0.1 * u(gen)};
+    if (normals) cur.aux[q] = {0.1 * u(gen), 0.1 * u(gen), 1.0};
     for (int c = 0; c < 3; ++c) {
       cur.h[q][c] = {u(gen), u(gen)};
       cur.e[q][c] = {u(gen), u(gen)};
     }
   }
-  std::vector<core::Vec3> far_pts, near_pts;
+  return cur;
+}
+
+// n far-field directions and n near-field points 5 m out along them.
+void test_points(int n, std::vector<core::Vec3>& far_pts, std::vector<core::Vec3>& near_pts) {
   for (int i = 0; i < n; ++i) {
     const double t = 1.5 * i / n, p = 0.37 * i;
     const core::Vec3 d{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
     far_pts.push_back(d);
     near_pts.push_back({5 * d[0], 5 * d[1], 5 * d[2] + 0.5});
   }
+}
+
+TEST(CurInt, OneThreadAndAllThreadsAreBitIdentical) {
+  const int n = 10000, m = 10000;
+  const auto cur = random_currents(m, 7, false);
+  std::vector<core::Vec3> far_pts, near_pts;
+  test_points(n, far_pts, near_pts);
   const int all = omp_get_max_threads();
   for (const auto* pts : {&far_pts, &near_pts}) {
     const int near_far = pts == &far_pts ? 2 : 1;
@@ -315,27 +328,9 @@ TEST(CurInt, WideAndGenericBodiesAgreeAndEachIsTheSameOnOneAndAllThreads) {
     EXPECT_FALSE(cur_int_wide_body());
   }
   const int n = 600, m = 3000;
-  std::mt19937 gen(11);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  fieldlib::field_type cur;
-  fieldlib::field_type_allocate(cur, m, true);
-  cur.n_points = m;
-  cur.e_h = 3;
-  for (int q = 0; q < m; ++q) {
-    cur.points[q] = {u(gen), u(gen), 0.1 * u(gen)};
-    cur.aux[q] = {0.1 * u(gen), 0.1 * u(gen), 1.0};
-    for (int c = 0; c < 3; ++c) {
-      cur.h[q][c] = {u(gen), u(gen)};
-      cur.e[q][c] = {u(gen), u(gen)};
-    }
-  }
+  const auto cur = random_currents(m, 11, true);
   std::vector<core::Vec3> far_pts, near_pts;
-  for (int i = 0; i < n; ++i) {
-    const double t = 1.5 * i / n, p = 0.37 * i;
-    const core::Vec3 d{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
-    far_pts.push_back(d);
-    near_pts.push_back({5 * d[0], 5 * d[1], 5 * d[2] + 0.5});
-  }
+  test_points(n, far_pts, near_pts);
   // The cases of the radiation tests: far and near, plain and wide-gap faces,
   // auxiliary vectors that flip or skip, and medium 1.
   struct Case {

@@ -28,10 +28,10 @@ std::string file_bytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class CurrentSetFiles : public PoTest {
+class CurrentSetFiles : public PoFilesTest {
  protected:
   void SetUp() override {
-    PoTest::SetUp();
+    PoFilesTest::SetUp();
     ptd_reset();
     current_field_reset();
     ASSERT_EQ(load_objects(std::string(kModel) +
@@ -49,23 +49,11 @@ class CurrentSetFiles : public PoTest {
     source("pw").n_beams = 2;
     source("pw").beam_names = {"first", "second"};
     for (const char* name : {"po", "both"}) {
-      const fs::path file = fs::temp_directory_path() / ("vexil_curset_" + std::string(name) + std::to_string(::getpid()));
-      files_.push_back(file);
-      current(name).currents_file = file.string();
+      own_file(name, "vexil_curset_");
       current(name).po_data->po_counts = {9, 14};
       current(name).po_data->total_ptd_points = 30;
     }
   }
-  void TearDown() override {
-    core::kal_close_all();
-    for (const auto& f : files_) fs::remove(f);
-    PoTest::TearDown();
-  }
-  int compute(const std::string& po) {
-    const std::vector<int> src{number_of("pw")};
-    return current_get_currents(number_of(po), 1, src);
-  }
-  std::vector<fs::path> files_;
   const fs::path data_ = fs::path(VEXIL_TEST_DATA) / "po" / "data";
 };
 

@@ -25,10 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kDeg = 0.017453292519943295;
 
-class PoPtdField : public PoTest {
+class PoPtdField : public PoFilesTest {
  protected:
   void SetUp() override {
-    PoTest::SetUp();
+    PoFilesTest::SetUp();
     ptd_reset();
     current_field_reset();
     ASSERT_EQ(load_objects(std::string(kModel) +
@@ -44,21 +44,10 @@ class PoPtdField : public PoTest {
               0)
         << terminal();
     for (const char* name : {"po", "ptd", "both"}) {
-      const fs::path file = fs::temp_directory_path() / ("vexil_poptd_" + std::string(name) + std::to_string(::getpid()));
-      files_.push_back(file);
-      current(name).currents_file = file.string();
+      own_file(name, "vexil_poptd_");
       current(name).po_data->po_counts = {40, 60};
       current(name).po_data->total_ptd_points = 240;  // 38 points per wavelength of rim
     }
-  }
-  void TearDown() override {
-    core::kal_close_all();
-    for (const auto& f : files_) fs::remove(f);
-    PoTest::TearDown();
-  }
-  int compute(const std::string& po) {
-    const std::vector<int> src{number_of("pw")};
-    return current_get_currents(number_of(po), 1, src);
   }
   // Far-field directions at the angles theta (degrees) from the normal in the
   // plane of azimuth phi (degrees).
@@ -80,7 +69,6 @@ class PoPtdField : public PoTest {
   static double mag(const fieldlib::field_type& r, std::size_t i) {
     return std::sqrt(std::norm(r.e[i][0]) + std::norm(r.e[i][1]) + std::norm(r.e[i][2]));
   }
-  std::vector<fs::path> files_;
 };
 
 TEST_F(PoPtdField, PoPlusPtdIsPoAndTheRimFieldTogether) {
