@@ -3,6 +3,7 @@
 #include "po/current_field.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "basic/class_support.hpp"
@@ -529,12 +530,14 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
     const int copies = cache.copies + 1;
     cache = LoadCache{};
     cache.copies = copies;
-    KeepVisitor keep(current_set_budget());
     const bool listing = !listings_off && cur->listing_task < task;
     const CurrentSet* kept = current_set_kept(obj_no);
     const std::string file = core::trim(cur->currents_file);
     const bool from_memory = kept != nullptr && kept->file == file && kept->init_time == cur->init_time &&
                              kept->file_stamp == current_file_stamp(file);
+    // A kept set fit the budget as a whole, so one beam of it is loaded whole
+    // (a trial's set has no file to stream from).
+    KeepVisitor keep(from_memory ? std::numeric_limits<std::size_t>::max() : current_set_budget());
     const int loaded = from_memory ? walk_set(obj_no, *kept, *src, *cur, freq_index, beam_index, listing, task,
                                               global ? nullptr : &frame, keep, cache.k)
                                    : walk_file(obj_no, slot, *src, *cur, freq_index, beam_index, listing, task,

@@ -185,13 +185,16 @@ TEST_F(CurrentSetStreaming, StreamedAndInMemoryFieldsAreBitIdenticalOnOneAndAllT
     current(po).po_data->po_counts = {150, 170};
     current(po).po_data->total_ptd_points = 200;
     ASSERT_EQ(compute(po), 0) << terminal();
+    // From the set the run left, then from the file loaded whole, then
+    // streamed from the file under a budget of 1 MB.
     std::vector<fieldlib::field_type> results;
-    for (std::size_t budget : {std::size_t{0}, std::size_t{1} << 20}) {
-      current_set_set_budget(budget);
+    for (int path = 0; path < 3; ++path) {
+      if (path == 1) current_set_forget();
+      current_set_set_budget(path == 2 ? std::size_t{1} << 20 : 0);
       for (int threads : {1, std::max(all, 4)}) {
         omp_set_num_threads(threads);
         results.push_back(field(po));
-        EXPECT_EQ(current_field_streamed(), budget != 0) << po << " " << budget;
+        EXPECT_EQ(current_field_streamed(), path == 2) << po << " " << path;
       }
     }
     omp_set_num_threads(all);
