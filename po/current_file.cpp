@@ -1006,6 +1006,78 @@ int current_file_write_edge(int obj_no, CurFile& cf, const EdgeCurrents& edge) {
   return status;
 }
 
+int current_file_read_set(int obj_no, int slot, CurFile& cf, CurrentSet& set) {
+  if (current_file_read_header(obj_no, slot, cf, true) != 0) return 1;
+  struct Closer {
+    CurFile& cf;
+    ~Closer() {
+      if (cf.unit_read > 0) core::kal_close(cf.unit_read);
+      cf.unit_read = 0;
+    }
+  } closer{cf};
+  if (cf.n_ptd_gaps > 0) return surf_fatal(obj_no, "PTD gap blocks cannot be read");
+  set = CurrentSet{};
+  set.obj_no = obj_no;
+  set.version = cf.version;
+  set.name = core::trim_right(work.stored_name);
+  set.n_freq = cf.n_freq;
+  set.n_beams = cf.n_beams;
+  set.face_nos = cf.face_nos;
+  set.edge_nos = cf.edge_nos;
+  set.gap_nos = cf.gap_nos;
+  set.wave_nos = cf.wave_nos;
+  for (const std::string& b : work.beam_names) set.beam_names.push_back(core::trim_right(b));
+  set.beams.assign(static_cast<std::size_t>(std::max(cf.n_freq, 0)) * static_cast<std::size_t>(std::max(cf.n_beams, 0)),
+                   BeamCurrents{});
+  for (BeamCurrents& beam : set.beams) {
+    beam.faces.resize(static_cast<std::size_t>(cf.n_po_faces));
+    for (FaceCurrents& face : beam.faces) {
+      if (current_file_read_face(obj_no, cf, face) != 0) return 1;
+      face.blocks.resize(static_cast<std::size_t>(face.n_partitions));
+      for (FaceBlock& block : face.blocks) {
+        if (current_file_read_block(obj_no, cf, face.current_type, true, block) != 0) return 1;
+      }
+    }
+    beam.edges.resize(static_cast<std::size_t>(cf.n_ptd_edges));
+    for (EdgeCurrents& edge : beam.edges) {
+      if (current_file_read_edge(obj_no, cf, edge) != 0) return 1;
+    }
+  }
+  return 0;
+}
+
+int current_file_write_set(int obj_no, int slot, const CurrentSet& set, bool no_summary) {
+  CurFile cf;
+  cf.n_freq = set.n_freq;
+  cf.n_beams = set.n_beams;
+  cf.face_nos = set.face_nos;
+  cf.edge_nos = set.edge_nos;
+  cf.gap_nos = set.gap_nos;
+  cf.n_po_faces = static_cast<int>(set.face_nos.size());
+  cf.n_ptd_edges = static_cast<int>(set.edge_nos.size());
+  cf.n_ptd_gaps = static_cast<int>(set.gap_nos.size());
+  cf.wave_nos = set.wave_nos;
+  if (current_file_write_header(obj_no, slot, cf, no_summary) != 0) return 1;
+  int status = 0;
+  for (const BeamCurrents& beam : set.beams) {
+    for (const FaceCurrents& face : beam.faces) {
+      status = current_file_write_face(obj_no, cf, face);
+      for (const FaceBlock& block : face.blocks) {
+        if (status == 0) status = current_file_write_block(obj_no, cf, face.current_type, block);
+      }
+      if (status != 0) break;
+    }
+    for (const EdgeCurrents& edge : beam.edges) {
+      if (status == 0) status = current_file_write_edge(obj_no, cf, edge);
+    }
+    if (status != 0) break;
+  }
+  if (core::kal_close(cf.unit_write) != 0 && status == 0) {
+    status = surf_fatal(obj_no, "Not able to write currents to file");
+  }
+  return status;
+}
+
 void current_file_reset() {
   work = HeaderWork{};
   old_face = OldFaceWork{};

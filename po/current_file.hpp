@@ -24,6 +24,7 @@ namespace vexil::po {
 struct FaceBlock;
 struct FaceCurrents;
 struct EdgeCurrents;
+struct CurrentSet;
 
 // Magic of the layout the writer writes, and the version codes of the reader.
 inline constexpr const char* kCurrentsMagic = "KALMO_CURRENTS V9.3";
@@ -108,6 +109,15 @@ int current_file_write_block(int obj_no, CurFile& cf, int current_type, const Fa
 // One edge: its header, then each point with its elements.
 int current_file_read_edge(int obj_no, CurFile& cf, EdgeCurrents& edge);
 int current_file_write_edge(int obj_no, CurFile& cf, const EdgeCurrents& edge);
+
+// The whole file as a set, and a whole set as the file. The reader opens the
+// object's file, checks its header against cf (filled as for
+// current_file_read_header with check) and reads every frequency and beam
+// (normals kept, no PTD gaps); the writer writes the object's file (header
+// lists and wave numbers from the set, beam names from the object) and closes
+// it. 0, or 1 after a FATAL.
+int current_file_read_set(int obj_no, int slot, CurFile& cf, CurrentSet& set);
+int current_file_write_set(int obj_no, int slot, const CurrentSet& set, bool no_summary);
 
 // Forgets the reader's work lists (tests).
 void current_file_reset();

@@ -1,5 +1,6 @@
 // The current set and its file: the currents files of a PO and of a PO plus
-// PTD run (two frequencies, two beams) are byte for byte the golden files; a
+// PTD run (two frequencies, two beams) are byte for byte the golden files and
+// read back as a set write the same bytes again; a
 // set built in memory (a Hertzian dipole and its magnetic dual, a uniformly
 // lit disc) radiates the closed-form fields with no file at all; currents
 // over the memory budget are streamed from the file and give the same field
@@ -13,7 +14,9 @@
 
 #include "core/file_units.hpp"
 #include "po/current_field.hpp"
+#include "po/current_file.hpp"
 #include "po/current_set.hpp"
+#include "po/po_object.hpp"
 #include "sources/source_interface.hpp"
 #include "po/ptd_edge_currents.hpp"
 #include "po_support.hpp"
@@ -68,6 +71,37 @@ TEST_F(CurrentSetFiles, RunsWriteTheGoldenFiles) {
     const std::string golden = file_bytes(data_ / c.golden);
     ASSERT_FALSE(golden.empty()) << c.golden;
     EXPECT_TRUE(file_bytes(files_[c.file]) == golden) << c.golden;
+  }
+}
+
+TEST_F(CurrentSetFiles, FileReadAsASetWritesBackTheSameBytes) {
+  for (const char* po : {"po", "both"}) {
+    ASSERT_EQ(compute(po), 0) << terminal();
+    const std::string written = file_bytes(current(po).currents_file);
+    CurrentRecord& cur = current(po);
+    CurFile cf;
+    cf.n_freq = 2;
+    cf.n_beams = 2;
+    cf.wave_nos = {kTwoPi, kTwoPi * 1.5};
+    cf.n_po_faces = cur.face_count;
+    cf.face_nos = cur.face_list;
+    cf.n_ptd_edges = cur.po_data->n_ptd_edges;
+    cf.edge_nos = cur.po_data->edge_list;
+    CurrentSet set;
+    ASSERT_EQ(current_file_read_set(number_of(po), slot_of(po), cf, set), 0) << terminal();
+    ASSERT_EQ(set.beams.size(), 4u);
+    EXPECT_EQ(set.name, po);
+    EXPECT_EQ(set.beam_names, (std::vector<std::string>{"first", "second"}));
+    const BeamCurrents& last = *set.at(2, 2);
+    ASSERT_EQ(last.faces.size(), 1u);
+    EXPECT_EQ(last.faces[0].blocks.size(), static_cast<std::size_t>(last.faces[0].n_partitions));
+    EXPECT_EQ(last.edges.size(), std::string(po) == "both" ? 1u : 0u);
+    // The set written to a file of its own.
+    const std::string kept = cur.currents_file;
+    own_file(po, "vexil_curset_copy_");
+    ASSERT_EQ(current_file_write_set(number_of(po), slot_of(po), set, true), 0) << terminal();
+    EXPECT_TRUE(file_bytes(cur.currents_file) == written) << po;
+    cur.currents_file = kept;
   }
 }
 
