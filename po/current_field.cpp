@@ -424,13 +424,7 @@ int walk_file(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& c
   }
   const int n_faces = cf.n_po_faces, n_edges = cf.n_ptd_edges, n_gaps = cf.n_ptd_gaps;
   src.n_beams = cf.n_beams;
-  struct Closer {
-    CurFile& cf;
-    ~Closer() {
-      if (cf.unit_read > 0) core::kal_close(cf.unit_read);
-      cf.unit_read = 0;
-    }
-  } closer{cf};
+  const CurFileReadGuard closer(cf);
   const bool listing = listing_wanted;
   if (listing) list_control_values(cur, task, cf.n_freq, cf.n_beams, n_faces, n_edges, n_gaps);
   auto skipped = [](const std::vector<bool>& skip, int i) {

@@ -1006,15 +1006,14 @@ int current_file_write_edge(int obj_no, CurFile& cf, const EdgeCurrents& edge) {
   return status;
 }
 
+CurFileReadGuard::~CurFileReadGuard() {
+  if (cf_.unit_read > 0) core::kal_close(cf_.unit_read);
+  cf_.unit_read = 0;
+}
+
 int current_file_read_set(int obj_no, int slot, CurFile& cf, CurrentSet& set) {
   if (current_file_read_header(obj_no, slot, cf, true) != 0) return 1;
-  struct Closer {
-    CurFile& cf;
-    ~Closer() {
-      if (cf.unit_read > 0) core::kal_close(cf.unit_read);
-      cf.unit_read = 0;
-    }
-  } closer{cf};
+  const CurFileReadGuard closer(cf);
   if (cf.n_ptd_gaps > 0) return surf_fatal(obj_no, "PTD gap blocks cannot be read");
   set = CurrentSet{};
   set.obj_no = obj_no;

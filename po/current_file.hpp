@@ -59,6 +59,18 @@ struct CurFile {
   std::int64_t read_left = -1;
 };
 
+// Closes the read unit of cf on every way out of a reader.
+class CurFileReadGuard {
+ public:
+  explicit CurFileReadGuard(CurFile& cf) : cf_(cf) {}
+  ~CurFileReadGuard();
+  CurFileReadGuard(const CurFileReadGuard&) = delete;
+  CurFileReadGuard& operator=(const CurFileReadGuard&) = delete;
+
+ private:
+  CurFile& cf_;
+};
+
 // Elements of the PTD points of one edge, (point, element) both from 1.
 struct PtdElem {
   int cap_points = 0, cap_elements = 0;
