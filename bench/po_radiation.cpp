@@ -1,10 +1,12 @@
 // Cost of the radiation integral of stored surface currents: one partition of
 // 10^4 samples radiated to 10^4 far-field directions and to 10^4 near-field
-// points, on one thread and on all threads (sample-point pairs per second).
+// points, on one thread and on all threads, by the generic loop bodies and by
+// the wide ones (AVX2 and FMA) side by side (sample-point pairs per second).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include "po/cur_int.hpp"
@@ -14,17 +16,21 @@ namespace {
 constexpr int kSamples = 10000;
 constexpr int kPoints = 10000;
 
-const vexil::fieldlib::field_type& samples() {
-  static const vexil::fieldlib::field_type cur = [] {
-    vexil::fieldlib::field_type c;
-    vexil::fieldlib::field_type_allocate(c, kSamples, true);
-    c.n_points = kSamples;
-    c.e_h = 2;  // electric currents, as a PO face stores them
+const vexil::po::FaceBlock& samples() {
+  static const vexil::po::FaceBlock cur = [] {
+    vexil::po::FaceBlock c;
+    c.resize(kSamples, false, true, false);  // electric currents, as a PO face stores them
+    c.last = kSamples;
     std::mt19937 gen(3);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     for (int q = 0; q < kSamples; ++q) {
-      c.points[q] = {u(gen), u(gen), 0.1 * u(gen)};
-      for (int k = 0; k < 3; ++k) c.h[q][k] = {u(gen), u(gen)};
+      c.x[q] = u(gen);
+      c.y[q] = u(gen);
+      c.z[q] = 0.1 * u(gen);
+      for (int k = 0; k < 3; ++k) {
+        c.jr[k][q] = u(gen);
+        c.ji[k][q] = u(gen);
+      }
     }
     return c;
   }();
@@ -48,19 +54,33 @@ vexil::fieldlib::field_type points(int near_far) {
 void BM_Radiation(benchmark::State& state) {
   const int threads = state.range(0) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(0));
   const int near_far = static_cast<int>(state.range(1));
+  const bool wide = state.range(2) == 1;
+  if (wide) {
+    unsetenv("VEXIL_GENERIC_LOOPS");
+  } else {
+    setenv("VEXIL_GENERIC_LOOPS", "1", 1);
+  }
+  if (wide && !vexil::po::cur_int_wide_body()) {
+    state.SkipWithError("no AVX2 and FMA on this processor");
+    return;
+  }
   omp_set_num_threads(threads);
   auto r = points(near_far);
   const std::array<std::complex<double>, 4> media{{{1, 0}, {1, 0}, {1, 0}, {1, 0}}};
   for (auto _ : state) {
-    vexil::po::cur_int("face", "face", r, {1.0, 0.0}, samples(), 6.283185307179586, media);
+    vexil::po::cur_int(samples(), vexil::po::FaceKind::face, media, 6.283185307179586, {1.0, 0.0}, r);
     benchmark::DoNotOptimize(r.e[0][0]);
   }
+  unsetenv("VEXIL_GENERIC_LOOPS");
   state.counters["threads"] = threads;
+  state.counters["wide"] = wide ? 1 : 0;
   state.counters["pairs/s"] = benchmark::Counter(static_cast<double>(kSamples) * kPoints * state.iterations(),
                                                  benchmark::Counter::kIsRate);
 }
-// Arguments: threads (0 all), near (1) or far (2).
-BENCHMARK(BM_Radiation)->Args({1, 2})->Args({0, 2})->Args({1, 1})->Args({0, 1})
+// Arguments: threads (0 all), near (1) or far (2), generic (0) or wide (1) body.
+BENCHMARK(BM_Radiation)
+    ->Args({1, 2, 0})->Args({1, 2, 1})->Args({0, 2, 0})->Args({0, 2, 1})
+    ->Args({1, 1, 0})->Args({1, 1, 1})->Args({0, 1, 0})->Args({0, 1, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -40,8 +40,6 @@ namespace vexil::core {
 
 // Units of work that keep one thread of a region busy (see above).
 inline constexpr std::int64_t kFeedPointsPerThread = 5000;   // feed-field points
-inline constexpr std::int64_t kPairsPerThread = 100000;         // sample-point pairs
-inline constexpr std::int64_t kPoPointsPerThread = 2000;        // PO integration points
 
 // A schedule of the run-time kind: what omp_set_schedule takes.
 struct LoopSchedule {
@@ -53,6 +51,17 @@ inline constexpr LoopSchedule kFeedPointSchedule{omp_sched_dynamic, 1};       //
 inline constexpr LoopSchedule kRadiationStaticSchedule{omp_sched_static, 0};  // current radiation, even points
 inline constexpr LoopSchedule kRadiationDynamicSchedule{omp_sched_dynamic, 1};  // wide-gap far body
 inline constexpr LoopSchedule kPoCurrentSchedule{omp_sched_static, 0};        // PO currents per point
+
+// Sample-point pairs of the radiation integral of stored currents per thread.
+// Measured (bench/po_radiation, far field, one thread): about 7e7 pairs/s on
+// this machine under load, so 1e5 pairs are some 1.5 ms of work, far above
+// the 10-50 us a parallel region costs to open on a busy machine.
+inline constexpr std::int64_t kPairsPerThread = 100000;
+// Element-point pairs of the PTD radiation per thread: a pair costs some
+// twenty PO pairs (Fresnel function, angles), bench/ptd_radiation.
+inline constexpr std::int64_t kPtdPairsPerThread = 5000;
+// PO points of the current loop (J = 2 n x H) per thread: a few ns a point.
+inline constexpr std::int64_t kPoPointsPerThread = 50000;
 
 // Threads for `work` units at `work_per_thread` units each: at least 1, at most
 // the threads OpenMP would give the region.

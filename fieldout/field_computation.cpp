@@ -23,14 +23,16 @@ namespace vexil::fieldout {
 
 namespace {
 
+int last_call_count = 0;  // of the last partition of the last computation (tests)
+fieldlib::field_type last_partition;  // its points and field, as handed to the file (tests)
+
 int kind_of(const FieldStorageRecord& r) { return r.kind_codes.empty() ? 0 : r.kind_codes[0]; }
 
 // One frequency, beam and partition: points, field, frame, basis, write.
 int one_partition(int slot, FieldStorageRecord& r, int source, int freq_obj, int f, int b, int p, bool last,
-                  std::complex<double> factor, int mode, const core::Frame& frame) {
-  fieldlib::field_type& data = field_data();
+                  std::complex<double> factor, int mode, const core::Frame& frame, fieldlib::field_type& data) {
   int surface = 0;
-  if (field_storage_partition(slot, p, kPartitionLimit, surface, b) != 0) return 1;
+  if (field_storage_partition(slot, p, kPartitionLimit, surface, b, data) != 0) return 1;
   data.call_count += 1;
   if (last) data.call_count = -data.call_count;
   for (int i = 0; i < data.n_points; ++i) {
@@ -60,17 +62,20 @@ int field_storage_beams(int slot, int source, int n_beams) {
   return 1;
 }
 
-int field_storage_partition(int slot, int partition, int limit, int& surface, int beam) {
+int field_storage_partition(int slot, int partition, int limit, int& surface, int beam, fieldlib::field_type& record) {
   FieldStorageRecord* r = field_storage_record_at(slot);
   if (r == nullptr || (kind_of(*r) != kKindCut && kind_of(*r) != kKindGrid)) {
     basic::report_fatal(r != nullptr ? r->obj_no : 0, "FIELD_STORAGE_PARTITION", "Illegal class.");
     return 1;
   }
-  field_data().near_far_flag = r->near_far_flag;
-  field_data().e_h = r->e_h;
-  if (kind_of(*r) == kKindGrid) return grid_partition(slot, partition, limit, surface, beam);
-  return cut_partition(slot, partition, limit, surface);
+  record.near_far_flag = r->near_far_flag;
+  record.e_h = r->e_h;
+  if (kind_of(*r) == kKindGrid) return grid_partition(slot, partition, limit, surface, beam, record);
+  return cut_partition(slot, partition, limit, surface, record);
 }
+
+int fs_get_field_last_call_count() { return last_call_count; }
+const fieldlib::field_type& fs_get_field_last_partition() { return last_partition; }
 
 int fs_get_field(int slot, int source, std::complex<double> factor, bool add) {
   FieldStorageRecord* r = field_storage_record_at(slot);
@@ -106,11 +111,13 @@ int fs_get_field(int slot, int source, std::complex<double> factor, bool add) {
     r->last_freq_obj = previous_freq_obj;
     return fail(text);
   };
+  // The field record of this computation: points in, the source's field out.
+  fieldlib::field_type data;
   int surface = 0;
-  if (field_storage_beams(slot, source, n_beams) != 0 || field_storage_partition(slot, 0, kPartitionLimit, surface) != 0) {
+  if (field_storage_beams(slot, source, n_beams) != 0 ||
+      field_storage_partition(slot, 0, kPartitionLimit, surface, 1, data) != 0) {
     return fail_before_open("Error in FIELD_STORAGE_MANAGER");
   }
-  fieldlib::field_type& data = field_data();
   if (field_storage_io_file(slot, 0, 0, 0, mode, data, source) != 0) {
     return fail_before_open("Error in FIELD_STORAGE_MANAGER");
   }
@@ -119,7 +126,11 @@ int fs_get_field(int slot, int source, std::complex<double> factor, bool add) {
     field_storage_io_abandon(slot);
     return fail_before_open(text);
   };
-  if (field_storage_allocate(r->partitions.max_points) != 0) return fail_open("Error in FIELD_STORAGE_MANAGER");
+  if (field_storage_allocate(r->partitions.max_points) != 0 ||
+      field_storage_allocate_field_data(r->partitions.max_points, data) != 0) {
+    return fail_open("Error in FIELD_STORAGE_MANAGER");
+  }
+  data.aux.clear();  // field points carry no auxiliary vectors
   core::time_concat_dyn_out_short(n_freq, "$ No. of frequencies:");
   const int n_parts = r->partitions.n_partitions;
   for (int f = 1; f <= n_freq; ++f) {
@@ -134,7 +145,8 @@ int fs_get_field(int slot, int source, std::complex<double> factor, bool add) {
       core::block_timer_start_short(b, b, n_beams, timer, "Beams");
       for (int p = 1; p <= n_parts; ++p) {
         core::block_timer_start_short(p, p, n_parts, timer);
-        if (one_partition(slot, *r, source, freq_obj, f, b, p, b == n_beams && p == n_parts, factor, mode, frame) != 0) {
+        if (one_partition(slot, *r, source, freq_obj, f, b, p, b == n_beams && p == n_parts, factor, mode, frame,
+                          data) != 0) {
           core::block_timer_end(timer);
           core::block_timer_end(timer);
           core::block_timer_end(timer);
@@ -150,6 +162,8 @@ int fs_get_field(int slot, int source, std::complex<double> factor, bool add) {
     core::block_timer_end(timer);
   }
   core::time_end();
+  last_call_count = data.call_count;
+  last_partition = data;
   if (field_storage_io_file(slot, n_parts + 1, 0, 0, mode, data, source) != 0) {
     r->last_freq_obj = previous_freq_obj;
     return fail("Error in FIELD_STORAGE_MANAGER");

@@ -259,7 +259,8 @@ int grid_beam_centres(int slot, int source, int n_beams) {
   return 0;
 }
 
-int grid_partition_util(FieldStorageRecord& r, GridRecord& g, int kind, int partition, int size, int beam) {
+int grid_partition_util(FieldStorageRecord& r, GridRecord& g, int kind, int partition, int size, int beam,
+                        fieldlib::field_type& points) {
   if (partition < 0) {
     core::internal_error = true;
     return fatal(r.obj_no, "GRID_PARTITION", "Illegal partition number");
@@ -334,13 +335,17 @@ int grid_partition_util(FieldStorageRecord& r, GridRecord& g, int kind, int part
     core::internal_error = true;
     return fatal(r.obj_no, "GRID_PARTITION", "Illegal class name");
   }
-  if (spherical_grid_partition(r, g, partition, beam) != 0) {
+  if (spherical_grid_partition(r, g, partition, beam, points) != 0) {
     return fatal(r.obj_no, "GRID_PARTITION", "Error in SPHERICAL_GRID_PARTITION");
   }
   return 0;
 }
 
 int grid_partition(int slot, int partition, int size, int& surface_type, int beam) {
+  return grid_partition(slot, partition, size, surface_type, beam, field_data());
+}
+
+int grid_partition(int slot, int partition, int size, int& surface_type, int beam, fieldlib::field_type& points) {
   FieldStorageRecord* r = nullptr;
   GridRecord* g = grid_of(slot, r);
   if (g == nullptr) {
@@ -349,7 +354,7 @@ int grid_partition(int slot, int partition, int size, int& surface_type, int bea
   }
   surface_type = g->surface_type;
   edif().grid_surf = g->surface_type;
-  return grid_partition_util(*r, *g, kind3(*r), partition, size, beam);
+  return grid_partition_util(*r, *g, kind3(*r), partition, size, beam, points);
 }
 
 int grid_test_points(int slot, std::vector<core::Vec3>& points, int& near_far_flag) {

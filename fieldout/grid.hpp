@@ -76,8 +76,10 @@ int grid_beam_centres(int slot, int source, int n_beams);
 // each, size <= 0 all); partition k >= 1 the directions of partition k of beam
 // `beam` (0 none) in field_data, global axes. surface_type out.
 int grid_partition(int slot, int partition, int size, int& surface_type, int beam = 0);
+// The same into the caller's record instead of field_data.
+int grid_partition(int slot, int partition, int size, int& surface_type, int beam, fieldlib::field_type& points);
 int grid_partition_util(FieldStorageRecord& record, GridRecord& grid, int kind3, int partition, int size,
-                        int beam = 0);
+                        int beam, fieldlib::field_type& points);
 
 // The 5 x 5 sample over the grid's limits in the object's frame; uv points off
 // the unit sphere are dropped.

@@ -153,7 +153,8 @@ void spherical_cut_meta_data(int slot, int& file_type, int source, std::string& 
   }
 }
 
-int spherical_cut_partition(FieldStorageRecord& r, CutRecord& c, int partition, int size, fieldlib::cut_io& io) {
+int spherical_cut_partition(FieldStorageRecord& r, CutRecord& c, int partition, int size, fieldlib::cut_io& io,
+                            fieldlib::field_type& f) {
   auto fail = [&r](const char* text, bool internal) {
     if (internal) core::internal_error = true;
     basic::report_fatal(r.obj_no, "SPHERICAL_CUT_PARTITION", text);
@@ -201,7 +202,6 @@ int spherical_cut_partition(FieldStorageRecord& r, CutRecord& c, int partition, 
     return 0;
   }
   if (partition < 1 || partition > p.n_partitions) return fail("Illegal partition number", true);
-  fieldlib::field_type& f = field_data();
   const bool polar = c.cut_type == kCutPolar;
   int cut = p.start_row[partition - 1];
   int point = p.start_index[partition - 1];
@@ -225,13 +225,17 @@ int spherical_cut_partition(FieldStorageRecord& r, CutRecord& c, int partition, 
 }
 
 int cut_partition_util(FieldStorageRecord& record, CutRecord& cut, int cut_kind, int partition, int size,
-                       fieldlib::cut_io& io) {
-  if (cut_kind == 2) return spherical_cut_partition(record, cut, partition, size, io);
+                       fieldlib::cut_io& io, fieldlib::field_type& points) {
+  if (cut_kind == 2) return spherical_cut_partition(record, cut, partition, size, io, points);
   basic::report_fatal(record.obj_no, "CUT_PARTITION_UTIL", "Illegal class name");
   return 1;
 }
 
 int cut_partition(int slot, int partition, int size, int& cut_kind) {
+  return cut_partition(slot, partition, size, cut_kind, field_data());
+}
+
+int cut_partition(int slot, int partition, int size, int& cut_kind, fieldlib::field_type& points) {
   fieldlib::cut_io& io = cut_io_module();
   if (!cut_io_initialised) {
     io.file_name.clear();
@@ -247,7 +251,7 @@ int cut_partition(int slot, int partition, int size, int& cut_kind) {
   CutRecord& c = *r->cut_rec;
   cut_kind = c.cut_kind;
   edif().grid_surf = cut_kind;
-  const int status = spherical_cut_partition(*r, c, partition, size, io);
+  const int status = spherical_cut_partition(*r, c, partition, size, io, points);
   c.read_io.cut_angles.assign(io.cut_angles.begin(),
                               io.cut_angles.begin() + std::min<std::size_t>(io.cut_angles.size(),
                                                                             std::max(r->partitions.n_rows, 0)));

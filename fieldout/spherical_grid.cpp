@@ -304,7 +304,8 @@ void spherical_grid_meta_data(int slot, int& file_type, int source, std::string&
   core::meta_data_interval(x_name, g.x_range_start, g.x_range_end, g.n_x, unit, meta_data);
 }
 
-int spherical_grid_partition(FieldStorageRecord& r, GridRecord& g, int partition, int beam) {
+int spherical_grid_partition(FieldStorageRecord& r, GridRecord& g, int partition, int beam,
+                             fieldlib::field_type& f) {
   auto fail = [&r](const std::string& text, bool internal) {
     if (internal) core::internal_error = true;
     basic::report_fatal(r.obj_no, "SPHERICAL_GRID_PARTITION", text);
@@ -346,7 +347,6 @@ int spherical_grid_partition(FieldStorageRecord& r, GridRecord& g, int partition
     return fail("Illegal grid type", true);
   }
   const bool small_theta = r.polarisation_code == 1 || r.polarisation_code == 5 || r.polarisation_code == 6;
-  fieldlib::field_type& f = field_data();
   const TruncationData& t = r.truncation;
   const int wanted = std::min(p.max_points, f.capacity);
   int written = 0;

@@ -15,7 +15,9 @@ namespace vexil::fieldout {
 int spherical_grid_set(int slot);
 // File type 7 ("Grid:Spherical") and the "Frequency", "Beams" and axis parameters.
 void spherical_grid_meta_data(int slot, int& file_type, int source, std::string& meta_data);
-// Partition 0: steps and frame; k >= 1: directions of partition k of beam `beam` in field_data.
-int spherical_grid_partition(FieldStorageRecord& record, GridRecord& grid, int partition, int beam);
+// Partition 0: steps and frame; k >= 1: directions of partition k of beam `beam`
+// into the caller's record.
+int spherical_grid_partition(FieldStorageRecord& record, GridRecord& grid, int partition, int beam,
+                             fieldlib::field_type& points);
 
 }  // namespace vexil::fieldout

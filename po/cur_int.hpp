@@ -7,28 +7,35 @@
 // only its own point and sums the samples in a fixed order, so the result is
 // the same for any number of threads.
 //
-// Call from the main thread only (it opens its own parallel regions); the
+// Call from the main thread only (it opens its own parallel regions, with no
+// more threads than the sample-point pairs fill, core/loop_policy.hpp); the
 // loop allocates nothing, takes no lock and reports nothing: a near-field
 // point that coincides with a sample is recorded in `errors` and the sample
-// is left out of that point.
+// is left out of that point. Workers count their finished points; the time
+// estimate comes from the team's main thread only (core/loop_progress.hpp).
 #pragma once
 #include <array>
 #include <complex>
-#include <string>
 
 #include "core/loop_errors.hpp"
+#include "core/loop_progress.hpp"
 #include "fieldlib/field_record.hpp"
+#include "po/cur_int_call.hpp"
+#include "po/current_set.hpp"
+#include "po/ptd_radiation_loops.hpp"
 
 namespace vexil::po {
 
-// Distance k |r - r'| below which a near-field point counts as on a sample.
-inline constexpr double kCoincident = 1e-9;
-
-// cur: positions in points, normals in aux, J in h, M in e; its e_h tells the
-// currents present (2 electric, 1 magnetic, 3 both). media: face_coef
-// (permittivity and permeability of medium 1, then of medium 2).
-void cur_int(const std::string& element, const std::string& face_kind, fieldlib::field_type& record,
-             std::complex<double> factor, const fieldlib::field_type& cur, double k,
-             const std::array<std::complex<double>, 4>& media, core::LoopErrors* errors = nullptr);
+// Adds the field the samples of one face block radiate at wave number k to
+// the field points of record (points in, E and / or H as its e_h out). The
+// block carries J, M or both; media: the face coefficients (permittivity and
+// permeability of medium 1, then of medium 2). The OpenMP schedule is left as
+// it was found.
+void cur_int(const FaceBlock& block, FaceKind face_kind, const std::array<std::complex<double>, 4>& media,
+             double k, std::complex<double> factor, fieldlib::field_type& record,
+             core::LoopErrors* errors = nullptr, const LoopTiming& timing = {});
+// True when cur_int runs the wide loop bodies (AVX2 and FMA, unless the
+// setting VEXIL_GENERIC_LOOPS is set to anything but 0); read at every call.
+bool cur_int_wide_body();
 
 }  // namespace vexil::po

@@ -1,449 +1,87 @@
-// po/cur_int_loops.cpp — the loop bodies of the radiation integral (built
-// with -O3 -fno-math-errno). Every body is one instance of a template whose
-// flags fix near / far, currents, components, the auxiliary-vector rule and
-// the wide-gap taper, so the inner sum holds no test that the call decides.
+// po/cur_int_loops.cpp — the radiation integral: the samples, the team, the
+// progress and the schedule of one call, and the choice of the loop bodies
+// (po/cur_int_bodies.hpp): the wide build on a processor with AVX2 and FMA
+// unless the setting VEXIL_GENERIC_LOOPS asks for the generic one.
 #include <omp.h>
 
-#include <algorithm>
-#include <atomic>
-#include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
-#include "core/tasks.hpp"
+#include "core/loop_policy.hpp"
+#include "core/loop_progress.hpp"
 #include "po/cur_int.hpp"
-#include "po/phase_sincos.hpp"
+#include "po/cur_int_call.hpp"
 
 namespace vexil::po {
 
-namespace {
+void cur_int_poll(core::LoopProgress& progress) { progress.poll_from_team(); }
 
-// Samples of the partition as structure of arrays, filled on the main thread.
-struct Samples {
-  int m = 0;
-  std::vector<double> x, y, z, nx, ny, nz;
-  std::vector<double> jr[3], ji[3], mr[3], mi[3];
-  void fill(const fieldlib::field_type& cur, bool electric, bool magnetic, bool normals) {
-    m = cur.n_points;
-    const std::size_t n = static_cast<std::size_t>(std::max(m, 0));
-    auto grow = [n](std::vector<double>& v) {
-      if (v.size() < n) v.resize(n);
-    };
-    grow(x), grow(y), grow(z);
-    for (int i = 0; i < m; ++i) {
-      x[i] = cur.points[i][0];
-      y[i] = cur.points[i][1];
-      z[i] = cur.points[i][2];
-    }
-    if (normals) {
-      grow(nx), grow(ny), grow(nz);
-      for (int i = 0; i < m; ++i) {
-        nx[i] = cur.aux[i][0];
-        ny[i] = cur.aux[i][1];
-        nz[i] = cur.aux[i][2];
-      }
-    }
-    for (int c = 0; c < 3; ++c) {
-      if (electric) {
-        grow(jr[c]), grow(ji[c]);
-        for (int i = 0; i < m; ++i) {
-          jr[c][i] = cur.h[i][c].real();
-          ji[c][i] = cur.h[i][c].imag();
-        }
-      }
-      if (magnetic) {
-        grow(mr[c]), grow(mi[c]);
-        for (int i = 0; i < m; ++i) {
-          mr[c][i] = cur.e[i][c].real();
-          mi[c][i] = cur.e[i][c].imag();
-        }
-      }
-    }
-  }
-};
-Samples samples;
-
-// Per-thread phase scratch, kept between calls. Every thread of the team
-// grows its own arrays in a region of their own before the loop, also when the
-// team is larger than at the last call.
-thread_local std::vector<double> sm_array, cos_array, sin_array;
-
-void grow_scratch(int m) {
-  const std::size_t n = static_cast<std::size_t>(m);
-#pragma omp parallel
-  {
-    if (sm_array.size() < n) {
-      sm_array.assign(n, 0.0);
-      cos_array.assign(n, 0.0);
-      sin_array.assign(n, 0.0);
-    }
-  }
+bool cur_int_wide_body() {
+  const char* generic = std::getenv("VEXIL_GENERIC_LOOPS");
+  if (generic != nullptr && *generic != 0 && std::string(generic) != "0") return false;
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+  return false;
+#endif
 }
 
-struct Cx {
-  double r, i;
-};
-inline Cx operator+(Cx a, Cx b) { return {a.r + b.r, a.i + b.i}; }
-inline Cx operator-(Cx a, Cx b) { return {a.r - b.r, a.i - b.i}; }
-inline Cx operator*(Cx a, Cx b) { return {a.r * b.r - a.i * b.i, a.r * b.i + a.i * b.r}; }
-inline Cx operator*(double s, Cx a) { return {s * a.r, s * a.i}; }
-inline Cx mj(Cx a) { return {a.i, -a.r}; }   // -j a
-inline Cx pj(Cx a) { return {-a.i, a.r}; }   // +j a
-
-struct CV {
-  Cx x{0, 0}, y{0, 0}, z{0, 0};
-};
-inline CV cross_rv(const double u[3], const CV& v) {  // u x v
-  return {u[1] * v.z - u[2] * v.y, u[2] * v.x - u[0] * v.z, u[0] * v.y - u[1] * v.x};
-}
-inline Cx dot_rv(const double u[3], const CV& v) { return u[0] * v.x + u[1] * v.y + u[2] * v.z; }
-
-// Checkpoint of the time estimate: the thread of point c reads the clock.
-struct Checkpoint {
-  std::atomic<int> c{1};
-  double t0 = 0.0;
-  int n = 0;
-  std::atomic<bool> handed{false};
-  void step(int i) {  // i counts from 1
-    if (i != c.load(std::memory_order_relaxed)) return;
-    const double t = omp_get_wtime();
-    const double estimate = n * (t - t0) / i;
-    if (estimate < 4.0 && i < n) {
-      c.store(std::min(10 * i, n), std::memory_order_relaxed);
-    } else {
-      int status = 0;
-      core::block_set_estimated_time(estimate, status);
-      handed.store(true, std::memory_order_relaxed);
-    }
-  }
-};
-
-void add(fieldlib::field_type& rec, int i, bool want_e, bool want_h, const CV& ev, const CV& hv,
-         std::complex<double> f, double sign) {
-  const Cx fc{sign * f.real(), sign * f.imag()};
-  if (want_e) {
-    const Cx a = fc * ev.x, b = fc * ev.y, c = fc * ev.z;
-    rec.e[i][0] += std::complex<double>(a.r, a.i);
-    rec.e[i][1] += std::complex<double>(b.r, b.i);
-    rec.e[i][2] += std::complex<double>(c.r, c.i);
-  }
-  if (want_h) {
-    const Cx a = fc * hv.x, b = fc * hv.y, c = fc * hv.z;
-    rec.h[i][0] += std::complex<double>(a.r, a.i);
-    rec.h[i][1] += std::complex<double>(b.r, b.i);
-    rec.h[i][2] += std::complex<double>(c.r, c.i);
-  }
-}
-
-// Far field in free space (and on wide-gap faces).
-template <bool J, bool M, bool WantE, bool WantH, bool Gap>
-void far_loop(fieldlib::field_type& rec, std::complex<double> f, double k, Checkpoint& cp) {
-  const int n = rec.n_points;
-  const int m = samples.m;
-  const Samples& s = samples;
-#pragma omp parallel for schedule(runtime)
-  for (int i = 0; i < n; ++i) {
-    const double u[3] = {rec.points[i][0], rec.points[i][1], rec.points[i][2]};
-    double* ph = sm_array.data();
-    double* cs = cos_array.data();
-    double* sn = sin_array.data();
-#pragma omp simd
-    for (int q = 0; q < m; ++q) ph[q] = k * (u[0] * s.x[q] + u[1] * s.y[q] + u[2] * s.z[q]);
-    phase_sincos(ph, sn, cs, m);
-    double sj[6] = {0, 0, 0, 0, 0, 0}, sm[6] = {0, 0, 0, 0, 0, 0};  // x, y, z real then imaginary
-    for (int q = 0; q < m; ++q) {
-      double er = cs[q], ei = sn[q];  // exp(+j phi)
-      double msign = 1.0;
-      if constexpr (Gap) {
-        const double n2 = s.nx[q] * s.nx[q] + s.ny[q] * s.ny[q] + s.nz[q] * s.nz[q];
-        const double nu = s.nx[q] * u[0] + s.ny[q] * u[1] + s.nz[q] * u[2];
-        if (n2 > 0.0) {
-          const double g = nu / (std::sqrt(n2) * 0.05);
-          const double t = 1.0 - 1.0 / (1.0 + g * g);
-          er *= t * t;
-          ei *= t * t;
-        }
-        if (nu < 0.0) msign = -1.0;
-      }
-      for (int c = 0; c < 3; ++c) {
-        if constexpr (J) {
-          sj[c] += s.jr[c][q] * er - s.ji[c][q] * ei;
-          sj[c + 3] += s.jr[c][q] * ei + s.ji[c][q] * er;
-        }
-        if constexpr (M) {
-          sm[c] += msign * (s.mr[c][q] * er - s.mi[c][q] * ei);
-          sm[c + 3] += msign * (s.mr[c][q] * ei + s.mi[c][q] * er);
-        }
-      }
-    }
-    const CV SJ{{sj[0], sj[3]}, {sj[1], sj[4]}, {sj[2], sj[5]}};
-    const CV SM{{sm[0], sm[3]}, {sm[1], sm[4]}, {sm[2], sm[5]}};
-    CV ev, hv;
-    if constexpr (WantE) {
-      // -j (SJ - u (u . SJ)) + j (u x SM)
-      const Cx ujs = dot_rv(u, SJ);
-      const CV uxm = cross_rv(u, SM);
-      ev.x = mj(SJ.x - u[0] * ujs) + pj(uxm.x);
-      ev.y = mj(SJ.y - u[1] * ujs) + pj(uxm.y);
-      ev.z = mj(SJ.z - u[2] * ujs) + pj(uxm.z);
-    }
-    if constexpr (WantH) {
-      // -j (u x SJ) - j (SM - u (u . SM))
-      const Cx ums = dot_rv(u, SM);
-      const CV uxj = cross_rv(u, SJ);
-      hv.x = mj(uxj.x) + mj(SM.x - u[0] * ums);
-      hv.y = mj(uxj.y) + mj(SM.y - u[1] * ums);
-      hv.z = mj(uxj.z) + mj(SM.z - u[2] * ums);
-    }
-    add(rec, i, WantE, WantH, ev, hv, f, 1.0);
-    cp.step(i + 1);
-  }
-}
-
-// KE(V) = (A V + B (V . R) R) e and KH(V) = ((1 + j s) / s^2) (V x R) e.
-inline CV ke(const CV& v, const double R[3], Cx A, Cx B, Cx e) {
-  const Cx vr = dot_rv(R, v);
-  return {(A * v.x + B * (R[0] * vr)) * e, (A * v.y + B * (R[1] * vr)) * e, (A * v.z + B * (R[2] * vr)) * e};
-}
-inline CV kh(const CV& v, const double R[3], Cx C, Cx e) {
-  // V x R = -(R x V)
-  const CV rv = cross_rv(R, v);
-  const Cx ce = C * e;
-  return {-1.0 * (rv.x * ce), -1.0 * (rv.y * ce), -1.0 * (rv.z * ce)};
-}
-
-// Near field in free space; Aux 0 none, 1 sign, 2 skip; Gap the wide-gap taper.
-template <bool J, bool M, bool WantE, bool WantH, int Aux, bool Gap>
-void near_loop(fieldlib::field_type& rec, std::complex<double> f, double k, Checkpoint& cp,
-               core::LoopErrors* errors) {
-  const int n = rec.n_points;
-  const int m = samples.m;
-  const Samples& s = samples;
-#pragma omp parallel for schedule(static)
-  for (int i = 0; i < n; ++i) {
-    const double r[3] = {rec.points[i][0], rec.points[i][1], rec.points[i][2]};
-    double a[3] = {0, 0, 0};
-    if constexpr (Aux > 0) a[0] = rec.aux[i][0], a[1] = rec.aux[i][1], a[2] = rec.aux[i][2];
-    double* sv = sm_array.data();
-    double* cs = cos_array.data();
-    double* sn = sin_array.data();
-#pragma omp simd
-    for (int q = 0; q < m; ++q) {
-      const double dx = k * (r[0] - s.x[q]), dy = k * (r[1] - s.y[q]), dz = k * (r[2] - s.z[q]);
-      sv[q] = std::sqrt(dx * dx + dy * dy + dz * dz);
-    }
-    phase_sincos(sv, sn, cs, m);
-    CV esum, hsum;
-    bool coincident = false;
-    for (int q = 0; q < m; ++q) {
-      const double sd = sv[q];
-      if (sd < kCoincident) {
-        coincident = true;
-        continue;
-      }
-      const double d[3] = {k * (r[0] - s.x[q]), k * (r[1] - s.y[q]), k * (r[2] - s.z[q])};
-      Cx e{cs[q], -sn[q]};  // exp(-j s)
-      if constexpr (Aux > 0) {
-        if (d[0] * a[0] + d[1] * a[1] + d[2] * a[2] > 0.0) {
-          if constexpr (Aux == 2) continue;
-          e = -1.0 * e;
-        }
-      }
-      const double inv = 1.0 / sd;
-      const double R[3] = {d[0] * inv, d[1] * inv, d[2] * inv};
-      double w = 1.0, sigma = 1.0;
-      if constexpr (Gap) {
-        const double g = (s.nx[q] * R[0] + s.ny[q] * R[1] + s.nz[q] * R[2]) / 0.05;
-        const double t = 1.0 - 1.0 / (1.0 + g * g);
-        w = t * t;
-        if (g < 0.0) sigma = -1.0;
-      }
-      const double inv2 = inv * inv, inv3 = inv2 * inv;
-      const Cx A{-inv2, inv3 - inv}, B{3.0 * inv2, inv - 3.0 * inv3}, C{inv2, inv};
-      CV jv, mv;
-      if constexpr (J) jv = {{s.jr[0][q], s.ji[0][q]}, {s.jr[1][q], s.ji[1][q]}, {s.jr[2][q], s.ji[2][q]}};
-      if constexpr (M) mv = {{s.mr[0][q], s.mi[0][q]}, {s.mr[1][q], s.mi[1][q]}, {s.mr[2][q], s.mi[2][q]}};
-      if constexpr (WantE) {
-        CV t;
-        if constexpr (J) t = ke(jv, R, A, B, e);
-        if constexpr (M) {
-          const CV h = kh(mv, R, C, e);
-          t.x = t.x - sigma * h.x, t.y = t.y - sigma * h.y, t.z = t.z - sigma * h.z;
-        }
-        esum.x = esum.x + w * t.x, esum.y = esum.y + w * t.y, esum.z = esum.z + w * t.z;
-      }
-      if constexpr (WantH) {
-        CV t;
-        if constexpr (J) t = kh(jv, R, C, e);
-        if constexpr (M) {
-          const CV h = ke(mv, R, A, B, e);
-          t.x = t.x + sigma * h.x, t.y = t.y + sigma * h.y, t.z = t.z + sigma * h.z;
-        }
-        hsum.x = hsum.x + w * t.x, hsum.y = hsum.y + w * t.y, hsum.z = hsum.z + w * t.z;
-      }
-    }
-    if (coincident && errors != nullptr) {
-      errors->record(i, 1, "CUR_INT", "FATAL", "Field point on a current sample");
-    }
-    add(rec, i, WantE, WantH, esum, hsum, f, 1.0);
-    cp.step(i + 1);
-  }
-}
-
-// Media: one complex exponential per sample, the sign by the medium index.
-template <bool Near, bool WantE, bool WantH>
-void medium_loop(fieldlib::field_type& rec, std::complex<double> f, double k, std::complex<double> p,
-                 std::complex<double> eta, double sign, Checkpoint& cp, core::LoopErrors* errors) {
-  using C = std::complex<double>;
-  const int n = rec.n_points;
-  const int m = samples.m;
-  const Samples& s = samples;
-  const C km = k * std::sqrt(p);
-  const C j1{0.0, 1.0};
-#pragma omp parallel for schedule(static)
-  for (int i = 0; i < n; ++i) {
-    const double r[3] = {rec.points[i][0], rec.points[i][1], rec.points[i][2]};
-    C ev[3] = {}, hv[3] = {};
-    bool coincident = false;
-    if constexpr (!Near) {
-      C sj[3] = {}, sm[3] = {};
-      for (int q = 0; q < m; ++q) {
-        const C e = std::exp(j1 * km * (r[0] * s.x[q] + r[1] * s.y[q] + r[2] * s.z[q]));
-        for (int c = 0; c < 3; ++c) {
-          sj[c] += C(s.jr[c][q], s.ji[c][q]) * e;
-          sm[c] += C(s.mr[c][q], s.mi[c][q]) * e;
-        }
-      }
-      const C ujs = r[0] * sj[0] + r[1] * sj[1] + r[2] * sj[2];
-      const C ums = r[0] * sm[0] + r[1] * sm[1] + r[2] * sm[2];
-      const C uxm[3] = {r[1] * sm[2] - r[2] * sm[1], r[2] * sm[0] - r[0] * sm[2], r[0] * sm[1] - r[1] * sm[0]};
-      const C uxj[3] = {r[1] * sj[2] - r[2] * sj[1], r[2] * sj[0] - r[0] * sj[2], r[0] * sj[1] - r[1] * sj[0]};
-      for (int c = 0; c < 3; ++c) {
-        ev[c] = p * (-j1 * eta * (sj[c] - r[c] * ujs) + j1 * uxm[c]);
-        hv[c] = p * (-j1 * uxj[c] - (j1 / eta) * (sm[c] - r[c] * ums));
-      }
-    } else {
-      for (int q = 0; q < m; ++q) {
-        const double d[3] = {r[0] - s.x[q], r[1] - s.y[q], r[2] - s.z[q]};
-        const double rho = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        if (k * rho < kCoincident) {
-          coincident = true;
-          continue;
-        }
-        const double R[3] = {d[0] / rho, d[1] / rho, d[2] / rho};
-        const C sc = km * rho;
-        const C e = std::exp(-j1 * sc);
-        const C A = -1.0 / (sc * sc) + j1 * (1.0 / (sc * sc * sc) - 1.0 / sc);
-        const C B = 3.0 / (sc * sc) + j1 * (1.0 / sc - 3.0 / (sc * sc * sc));
-        const C Kc = (1.0 + j1 * sc) / (sc * sc);
-        const C J[3] = {C(s.jr[0][q], s.ji[0][q]), C(s.jr[1][q], s.ji[1][q]), C(s.jr[2][q], s.ji[2][q])};
-        const C M[3] = {C(s.mr[0][q], s.mi[0][q]), C(s.mr[1][q], s.mi[1][q]), C(s.mr[2][q], s.mi[2][q])};
-        const C jr = J[0] * R[0] + J[1] * R[1] + J[2] * R[2];
-        const C mr = M[0] * R[0] + M[1] * R[1] + M[2] * R[2];
-        const C jxr[3] = {J[1] * R[2] - J[2] * R[1], J[2] * R[0] - J[0] * R[2], J[0] * R[1] - J[1] * R[0]};
-        const C mxr[3] = {M[1] * R[2] - M[2] * R[1], M[2] * R[0] - M[0] * R[2], M[0] * R[1] - M[1] * R[0]};
-        for (int c = 0; c < 3; ++c) {
-          const C keJ = (A * J[c] + B * jr * R[c]) * e, keM = (A * M[c] + B * mr * R[c]) * e;
-          const C khJ = Kc * jxr[c] * e, khM = Kc * mxr[c] * e;
-          ev[c] += p * (eta * keJ - khM);
-          hv[c] += p * (khJ + keM / eta);
-        }
-      }
-    }
-    if (coincident && errors != nullptr) errors->record(i, 1, "CUR_INT", "FATAL", "Field point on a current sample");
-    const C fs = sign * f;
-    for (int c = 0; c < 3; ++c) {
-      if (WantE) rec.e[i][c] += fs * ev[c];
-      if (WantH) rec.h[i][c] += fs * hv[c];
-    }
-    cp.step(i + 1);
-  }
-}
-
-template <bool J, bool M, bool Gap>
-void far_by_code(int code, fieldlib::field_type& rec, std::complex<double> f, double k, Checkpoint& cp) {
-  if (code == 1) far_loop<J, M, true, false, Gap>(rec, f, k, cp);
-  else if (code == 2) far_loop<J, M, false, true, Gap>(rec, f, k, cp);
-  else if (code == 3) far_loop<J, M, true, true, Gap>(rec, f, k, cp);
-}
-
-template <bool J, bool M, bool Gap>
-void near_by_code(int code, int aux, fieldlib::field_type& rec, std::complex<double> f, double k, Checkpoint& cp,
-                  core::LoopErrors* errors) {
-  auto pick = [&](auto want_e, auto want_h) {
-    constexpr bool E = decltype(want_e)::value, H = decltype(want_h)::value;
-    if (aux <= 0) near_loop<J, M, E, H, 0, Gap>(rec, f, k, cp, errors);
-    else if (aux == 1) near_loop<J, M, E, H, 1, Gap>(rec, f, k, cp, errors);
-    else near_loop<J, M, E, H, 2, Gap>(rec, f, k, cp, errors);
-  };
-  if (code == 1) pick(std::true_type{}, std::false_type{});
-  else if (code == 2) pick(std::false_type{}, std::true_type{});
-  else if (code == 3) pick(std::true_type{}, std::true_type{});
-}
-
-}  // namespace
-
-void cur_int(const std::string& element, const std::string& face_kind, fieldlib::field_type& record,
-             std::complex<double> factor, const fieldlib::field_type& cur, double k,
-             const std::array<std::complex<double>, 4>& media, core::LoopErrors* errors) {
-  (void)element;
+void cur_int(const FaceBlock& block, FaceKind face_kind, const std::array<std::complex<double>, 4>& media,
+             double k, std::complex<double> factor, fieldlib::field_type& record, core::LoopErrors* errors,
+             const LoopTiming& timing) {
   const int n = record.n_points;
-  const bool near = record.near_far_flag == 1;
-  const int aux = near && !record.aux.empty() ? record.n_aux : 0;
-  const int code = record.e_h;
-  const int medium = record.medium_index;
-  const bool electric = cur.e_h == 2 || cur.e_h == 3;
-  const bool magnetic = cur.e_h == 1 || cur.e_h == 3;
-  std::string kind = face_kind;
-  while (!kind.empty() && kind.back() == ' ') kind.pop_back();
-  const bool gap = kind == "wide_gap";
-  Checkpoint cp;
-  cp.n = n;
-  cp.c.store(std::clamp(n, 1, 20), std::memory_order_relaxed);
-  cp.t0 = omp_get_wtime();
-  if (n <= 0 || (!electric && !magnetic)) return;
-  samples.fill(cur, electric, magnetic, gap);
-  grow_scratch(std::max(samples.m, 1));
-  // The far-field wide-gap body goes point by point to the next free thread.
-  if (!near && gap && electric && magnetic) {
-    omp_set_schedule(omp_sched_dynamic, 1);
+  const bool electric = block.electric();
+  const bool magnetic = block.magnetic();
+  if (n <= 0 || block.size() <= 0 || (!electric && !magnetic)) return;
+  CurIntCall call;
+  call.near = record.near_far_flag == 1;
+  call.aux = call.near && !record.aux.empty() ? record.n_aux : 0;
+  call.code = record.e_h;
+  call.medium = record.medium_index;
+  call.electric = electric;
+  call.magnetic = magnetic;
+  call.gap = face_kind == FaceKind::wide_gap;
+  call.record = &record;
+  call.factor = factor;
+  call.k = k;
+  call.media = media;
+  call.errors = errors;
+  CurIntSamples samples;
+  samples.m = block.size();
+  samples.x = block.x.data();
+  samples.y = block.y.data();
+  samples.z = block.z.data();
+  // A wide-gap block stored without normals has no taper.
+  std::vector<double> no_normals;
+  if (call.gap && !block.normals()) no_normals.assign(static_cast<std::size_t>(samples.m), 0.0);
+  samples.nx = block.normals() ? block.nx.data() : no_normals.data();
+  samples.ny = block.normals() ? block.ny.data() : no_normals.data();
+  samples.nz = block.normals() ? block.nz.data() : no_normals.data();
+  for (int c = 0; c < 3; ++c) {
+    samples.jr[c] = electric ? block.jr[c].data() : nullptr;
+    samples.ji[c] = electric ? block.ji[c].data() : nullptr;
+    samples.mr[c] = magnetic ? block.mr[c].data() : nullptr;
+    samples.mi[c] = magnetic ? block.mi[c].data() : nullptr;
+  }
+  call.samples = &samples;
+  // No more threads than the sample-point pairs fill; the phase scratch of
+  // every thread allocated here, before the region.
+  call.team = core::loop_team_size(static_cast<std::int64_t>(n) * samples.m, core::kPairsPerThread);
+  call.stride = static_cast<std::size_t>(samples.m);
+  std::vector<double> scratch(static_cast<std::size_t>(call.team) * 3 * call.stride);
+  call.scratch = scratch.data();
+  core::LoopProgress progress(n, timing.clock, timing.sink);
+  const LoopWatch watch(timing, progress);
+  call.progress = &progress;
+  // The far-field wide-gap body goes point by point to the next free thread;
+  // the caller's schedule comes back on the way out.
+  const bool dynamic = !call.near && call.gap && electric && magnetic;
+  const core::ScheduleGuard schedule(dynamic ? omp_sched_dynamic : omp_sched_static, dynamic ? 1 : 0);
+  if (cur_int_wide_body()) {
+    cur_int_wide::run(call);
   } else {
-    omp_set_schedule(omp_sched_static, 0);
-  }
-  if (!near) {
-    if (gap && electric && magnetic) {
-      far_by_code<true, true, true>(code, record, factor, k, cp);
-    } else if (medium == 0) {
-      if (electric && magnetic) far_by_code<true, true, false>(code, record, factor, k, cp);
-      else if (electric) far_by_code<true, false, false>(code, record, factor, k, cp);
-      else far_by_code<false, true, false>(code, record, factor, k, cp);
-    } else if (electric && magnetic) {
-      const auto ab = medium == 1 ? std::pair{media[0], media[1]} : std::pair{media[2], media[3]};
-      const std::complex<double> p = ab.first * ab.second, eta = std::sqrt(ab.second / ab.first);
-      const double sign = medium == 1 ? 1.0 : -1.0;
-      if (code == 1) medium_loop<false, true, false>(record, factor, k, p, eta, sign, cp, errors);
-      if (code == 2) medium_loop<false, false, true>(record, factor, k, p, eta, sign, cp, errors);
-      if (code == 3) medium_loop<false, true, true>(record, factor, k, p, eta, sign, cp, errors);
-    }
-  } else if (medium == 0) {
-    if (electric && magnetic) {
-      if (gap) near_by_code<true, true, true>(code, aux, record, factor, k, cp, errors);
-      else near_by_code<true, true, false>(code, aux, record, factor, k, cp, errors);
-    } else if (electric) {
-      near_by_code<true, false, false>(code, aux, record, factor, k, cp, errors);
-    } else {
-      near_by_code<false, true, false>(code, aux, record, factor, k, cp, errors);
-    }
-  } else if (electric && magnetic && !gap) {
-    const auto ab = medium == 1 ? std::pair{media[0], media[1]} : std::pair{media[2], media[3]};
-    const std::complex<double> p = ab.first * ab.second, eta = std::sqrt(ab.second / ab.first);
-    const double sign = medium == 1 ? 1.0 : -1.0;
-    if (code == 1) medium_loop<true, true, false>(record, factor, k, p, eta, sign, cp, errors);
-    if (code == 2) medium_loop<true, false, true>(record, factor, k, p, eta, sign, cp, errors);
-    if (code == 3) medium_loop<true, true, true>(record, factor, k, p, eta, sign, cp, errors);
-  }
-  if (cp.handed.load(std::memory_order_relaxed)) {
-    int status = 0;
-    core::time_estimator_write(status);  // on the main thread, after the loop
+    cur_int_generic::run(call);
   }
 }
 

@@ -1,11 +1,10 @@
-// po/current_field.cpp — copy phase and integration phase of the field of
+// po/current_field.cpp — load phase and radiation phase of the field of
 // stored currents.
 #include "po/current_field.hpp"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
+#include <limits>
+#include <memory>
 
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
@@ -22,7 +21,6 @@
 #include "po/current.hpp"
 #include "po/current_file.hpp"
 #include "po/po_object.hpp"
-#include "po/ptd_field.hpp"
 #include "sources/source.hpp"
 
 namespace vexil::po {
@@ -30,51 +28,10 @@ namespace vexil::po {
 namespace {
 
 constexpr const char* kTag = "CURRENT_FIELD";
-constexpr int kSizeCur = 10000;
-
-struct FieldState {
-  bool initialised = false;
-  int u_sc = 0;
-  std::string sc_name;
-  CurFile cf;
-  fieldlib::field_type cur_data;
-  std::vector<std::int64_t> n_cur_tot{0};
-  // Keys of the copy in the scratch file; 0 while no complete copy exists.
-  int last_obj = 0, last_freq = 0, last_beam = 0;
-  int copies = 0;
-  double ak = 0.0;  // wave number of the copied frequency
-  PtdElementBuffer ptd_buffer;  // PTD elements radiated per chunk
-};
-FieldState st;
 
 int fail(int obj_no, const std::string& text) {
   basic::report_fatal(obj_no, kTag, text);
   return 1;
-}
-
-// A fresh, empty scratch file of its own name in the temporary folder.
-bool open_scratch() {
-  if (st.u_sc > 0) core::kal_close(st.u_sc, true);
-  st.u_sc = 0;
-  const char* dir = std::getenv("TMPDIR");
-  std::string pattern = std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/vexil_currents_XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  const int fd = ::mkstemp(buf.data());
-  if (fd < 0) return false;
-  ::close(fd);
-  st.sc_name = buf.data();
-  int unit = 0, status = 0;
-  core::kal_open_read_write(st.sc_name, "unformatted", "UNKNOWN", unit, status);
-  if (status != 0) {
-    std::filesystem::remove(st.sc_name);
-    return false;
-  }
-  st.u_sc = unit;
-  // Unnamed from now on: the file goes when it is closed or the run ends.
-  std::filesystem::remove(st.sc_name);
-  st.sc_name.clear();
-  return true;
 }
 
 std::string i10(long long v) { return core::trim(core::fmt_i(v, 10)); }
@@ -103,26 +60,351 @@ void check_method(int obj_no, CurrentRecord& cur, int task, int n_faces, int n_e
   }
 }
 
-// Grows the block record for a face of max_points with or without magnetic currents.
-void fit_cur_data(int max_points, bool magnetic) {
-  fieldlib::field_type& c = st.cur_data;
-  if (max_points > c.capacity) {
-    fieldlib::field_type_allocate(c, max_points, true);
-    if (!magnetic) c.e.clear();
-  }
-  if (magnetic && static_cast<int>(c.e.size()) < c.capacity) {
-    c.e.assign(static_cast<std::size_t>(c.capacity), core::CVec3{});
+// ---- frame of the stored currents ---------------------------------------------------
+// Positions and vectors of a block from the storage frame to the global one,
+// with the arithmetic of the field-record transform.
+void to_global(const core::Frame& fr, double& a, double& b, double& c, bool point) {
+  const double v0 = a, v1 = b, v2 = c;
+  const core::Vec3 &x = fr.x_axis, &y = fr.y_axis, &z = fr.z_axis;
+  a = v0 * x[0] + v1 * y[0] + v2 * z[0];
+  b = v0 * x[1] + v1 * y[1] + v2 * z[1];
+  c = v0 * x[2] + v1 * y[2] + v2 * z[2];
+  if (point) {
+    a = fr.origin[0] + a;
+    b = fr.origin[1] + b;
+    c = fr.origin[2] + c;
   }
 }
 
-int copy_phase(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& cur, int freq_index,
-               int beam_index, bool listings_off, int task, double& ak) {
+void block_to_global(const core::Frame& fr, FaceBlock& b) {
+  const int n = b.size();
+  for (int i = 0; i < n; ++i) to_global(fr, b.x[i], b.y[i], b.z[i], true);
+  if (b.normals()) {
+    for (int i = 0; i < n; ++i) to_global(fr, b.nx[i], b.ny[i], b.nz[i], false);
+  }
+  auto rotate = [&](std::array<std::vector<double>, 3>& re, std::array<std::vector<double>, 3>& im) {
+    for (int i = 0; i < n; ++i) {
+      to_global(fr, re[0][i], re[1][i], re[2][i], false);
+      to_global(fr, im[0][i], im[1][i], im[2][i], false);
+    }
+  };
+  if (b.electric()) rotate(b.jr, b.ji);
+  if (b.magnetic()) rotate(b.mr, b.mi);
+}
+
+// The edge's points to the global frame and its elements into chunks for the
+// radiation loop, in point then element order.
+int edge_for_radiation(const core::Frame* fr, EdgeCurrents& edge) {
+  const int n = edge.n_points, m = edge.n_elements;
+  if (fr != nullptr && n > 0 && scatterers::ptd_points_trans(edge.points, 1, n, *fr, 2) != 0) return 1;
+  edge.chunks.clear();
+  const long long total = static_cast<long long>(n) * std::max(m, 0);
+  int j = 0;
+  for (int p = 1; p <= n; ++p) {
+    for (int q = 1; q <= m; ++q) {
+      if (j == 0) {
+        edge.chunks.emplace_back();
+        const long long left = total - static_cast<long long>(edge.chunks.size() - 1) * kPtdChunk;
+        edge.chunks.back().allocate(static_cast<int>(std::min<long long>(left, kPtdChunk)));
+      }
+      const std::size_t at = edge.elements.at(p, q);
+      edge.chunks.back().set(j, p, edge.elements.s0[at], edge.elements.s1[at], edge.elements.c0[at],
+                             edge.elements.c1[at], {edge.elements.s2[at], edge.elements.s3[at]});
+      ++j;
+      edge.chunks.back().count = j;
+      if (j == kPtdChunk) j = 0;
+    }
+  }
+  // The radiation needs the points and the chunks only.
+  edge.elements = PtdElem{};
+  return 0;
+}
+
+// ---- what happens to the wanted frequency and beam ---------------------------------------
+// The load walks the stored currents once and hands the wanted faces, blocks
+// and edges (in the global frame) to a visitor, which keeps or radiates them.
+class Visitor {
+ public:
+  virtual ~Visitor() = default;
+  virtual int begin_faces(int n_faces) = 0;
+  virtual int begin_face(int index, const FaceCurrents& face, std::int64_t points) = 0;  // index from 1
+  virtual int block(FaceBlock& block) = 0;
+  virtual int end_face() = 0;
+  virtual int end_faces() = 0;
+  virtual int edge(int index, int n_edges, int number, EdgeCurrents& edge) = 0;  // index from 1
+};
+
+// ---- the process-wide cache of the loaded frequency and beam ---------------------------
+struct LoadCache {
+  // Keys of the loaded currents; 0 while no complete load exists.
+  int last_obj = 0, last_freq = 0, last_beam = 0;
+  int copies = 0;
+  double k = 0.0;            // wave number of the loaded frequency
+  bool streamed = false;     // too large for the budget: radiated from the file
+  BeamCurrents beam;         // global frame; empty when streamed
+  std::vector<std::int64_t> face_points;  // points of each wanted face
+  int n_gaps = 0;
+};
+LoadCache cache;
+
+// Keeps the wanted currents, or only their sizes once they pass the budget.
+class KeepVisitor : public Visitor {
+ public:
+  explicit KeepVisitor(std::size_t budget) : budget_(budget) {}
+  int begin_faces(int) override { return 0; }
+  int begin_face(int, const FaceCurrents& face, std::int64_t) override {
+    cache.face_points.push_back(0);
+    if (!cache.streamed) {
+      cache.beam.faces.push_back(face);
+      cache.beam.faces.back().blocks.clear();
+    }
+    return 0;
+  }
+  int block(FaceBlock& b) override {
+    cache.face_points.back() += b.last - b.first + 1;
+    if (cache.streamed) return 0;
+    bytes_ += b.bytes();
+    if (bytes_ > budget_) return drop();
+    cache.beam.faces.back().blocks.push_back(std::move(b));
+    return 0;
+  }
+  int end_face() override { return 0; }
+  int end_faces() override { return 0; }
+  int edge(int, int, int, EdgeCurrents& e) override {
+    if (cache.streamed) return 0;
+    bytes_ += e.bytes();
+    if (bytes_ > budget_) return drop();
+    cache.beam.edges.push_back(std::move(e));
+    return 0;
+  }
+
+ private:
+  int drop() {
+    cache.streamed = true;
+    cache.beam = BeamCurrents{};
+    return 0;
+  }
+  std::size_t budget_;
+  std::size_t bytes_ = 0;
+};
+
+// Radiates the wanted currents into the caller's record.
+class RadiateVisitor : public Visitor {
+ public:
+  RadiateVisitor(int obj_no, double k, std::complex<double> factor, fieldlib::field_type& record)
+      : obj_no_(obj_no), k_(k), factor_(factor), record_(record) {}
+  int begin_faces(int n_faces) override {
+    n_faces_ = n_faces;
+    if (n_faces <= 0) return 0;
+    po_block_ = std::make_unique<BlockTimerGuard>(1, 1, 1, "PO on faces");
+    core::time_concat_dyn_out_short(n_faces, "$ No. of faces with PO (source):");
+    return 0;
+  }
+  int begin_face(int index, const FaceCurrents& face, std::int64_t points) override {
+    face_block_ = std::make_unique<BlockTimerGuard>(index, index, n_faces_, "Input PO-faces");
+    kind_ = face_kind_of(face.kind);
+    coef_ = face.coef;
+    points_ = points;
+    return 0;
+  }
+  int block(FaceBlock& b) override { return radiate_block(b); }
+  int radiate_block(const FaceBlock& b) {
+    if (b.all_zero) return 0;  // nothing radiates
+    BlockTimerGuard part_block(b.first, b.last, points_, "Input PO-face currents");
+    cur_int(b, kind_, coef_, k_, factor_, record_, &face_errors_);
+    return 0;
+  }
+  int end_face() override {
+    face_block_.reset();
+    return 0;
+  }
+  int end_faces() override {
+    po_block_.reset();
+    if (face_errors_.failed()) return fail(obj_no_, "Field point on a current sample");
+    return 0;
+  }
+  int edge(int index, int n_edges, int number, EdgeCurrents& e) override {
+    return radiate_edge(index, n_edges, number, e);
+  }
+  int radiate_edge(int index, int n_edges, int number, const EdgeCurrents& e) {
+    if (index == 1) {
+      edges_block_ = std::make_unique<BlockTimerGuard>(1, 1, 1, "PTD on edges");
+      core::time_concat_dyn_out_short(n_edges, "$ No. of edges with PTD (source):");
+    }
+    const int n = e.n_points;
+    if (n_edges == 1) {
+      core::time_concat_dyn_out_short(n, n_gaps_ == 0 ? "$ No. of PTD points (source): "
+                                                     : "$ No. of edge-PTD points (source): ");
+    } else {
+      core::time_concat_dyn_out_short(n, "$   PTD-points at edge " + std::to_string(number) + ": ");
+    }
+    {
+      BlockTimerGuard edge_block(index, index, n_edges, "Input PTD-edges");
+      std::int64_t flushed = 0;
+      const std::int64_t total = static_cast<std::int64_t>(e.n_elements) * n;
+      for (const PtdElementBuffer& chunk : e.chunks) {
+        BlockTimerGuard chunk_block(flushed + 1, flushed + chunk.count, total, "Input PTD-edge elements");
+        flushed += chunk.count;
+        ptd_int(record_, factor_, e.kind, e.points, chunk, k_, edge_errors_);
+      }
+    }
+    if (index == n_edges) {
+      edges_block_.reset();
+      if (edge_errors_.failed()) {
+        edge_errors_.report();
+        objman::om_error(obj_no_, "PO_FIELD", "FATAL", "Error in PO_FIELD");
+        return 1;
+      }
+    }
+    return 0;
+  }
+  void set_gaps(int n_gaps) { n_gaps_ = n_gaps; }
+
+ private:
+  int obj_no_;
+  double k_;
+  std::complex<double> factor_;
+  fieldlib::field_type& record_;
+  int n_faces_ = 0, n_gaps_ = 0;
+  FaceKind kind_ = FaceKind::face;
+  std::array<std::complex<double>, 4> coef_{};
+  std::int64_t points_ = 0;
+  core::LoopErrors face_errors_, edge_errors_;
+  std::unique_ptr<BlockTimerGuard> po_block_, face_block_, edges_block_;
+};
+
+// Radiates currents held in memory, as the walk of the file hands them on.
+int replay(const BeamCurrents& beam, RadiateVisitor& v) {
+  const int n_faces = static_cast<int>(beam.faces.size());
+  if (v.begin_faces(n_faces) != 0) return 1;
+  for (int f = 1; f <= n_faces; ++f) {
+    const FaceCurrents& face = beam.faces[static_cast<std::size_t>(f - 1)];
+    std::int64_t points = 0;
+    for (const FaceBlock& b : face.blocks) points += b.last - b.first + 1;
+    if (v.begin_face(f, face, points) != 0) return 1;
+    for (const FaceBlock& b : face.blocks) {
+      if (v.radiate_block(b) != 0) return 1;
+    }
+    if (v.end_face() != 0) return 1;
+  }
+  if (v.end_faces() != 0) return 1;
+  const int n_edges = static_cast<int>(beam.edges.size());
+  for (int e = 1; e <= n_edges; ++e) {
+    const EdgeCurrents& edge = beam.edges[static_cast<std::size_t>(e - 1)];
+    if (v.radiate_edge(e, n_edges, edge.number, edge) != 0) return 1;
+  }
+  return 0;
+}
+
+// ---- listings of the load -----------------------------------------------------------
+void list_control_values(CurrentRecord& cur, int task, int n_freq, int n_beams, int n_faces, int n_edges,
+                         int n_gaps) {
+  core::write_log(" ");
+  core::write_log((cur.data_kind == 2 ? " Name of plane wave expansion file: " : " Name of currents file: ") +
+                  core::trim(cur.currents_file));
+  core::write_log(" ");
+  core::write_log(" Control values found in the file:");
+  core::write_log("   No. of frequencies: " + i10(n_freq));
+  core::write_log("   No. of beams      : " + i10(n_beams));
+  if (cur.po_data) {
+    core::write_log("   No. of faces      : " + i10(n_faces));
+    core::write_log("   No. of edges      : " + i10(n_edges));
+    core::write_log("   No. of gaps       : " + i10(n_gaps));
+  } else {
+    core::write_log("   No. of bodies     : " + i10(n_faces));
+  }
+  core::write_log(" ");
+  cur.listing_task = task;
+}
+
+void list_face(const CurrentRecord& cur, int f, int n_faces, int number, const FaceCurrents& face) {
+  if (f == 1) {
+    core::write_log(cur.data_kind == 2 ? "   Face No.  n_theta     n_phi     Partitions"
+                                       : "   Face No.      PO1       PO2     Partitions");
+  }
+  core::write_log(core::trim_right(core::fmt_i(number, 10) + core::fmt_i(face.po1, 10) + core::fmt_i(face.po2, 10) +
+                                   core::fmt_i(face.n_partitions, 10)));
+  if (f == n_faces) core::write_log(" ");
+}
+
+void list_edge(int e, int n_edges, int number, int n_points) {
+  if (e == 1) core::write_log("   Edge No.     PTD1");
+  core::write_log(core::fmt_i(number, 10) + core::fmt_i(n_points, 10));
+  if (e == n_edges) core::write_log(" ");
+}
+
+// The same walk over the set the object's last get-currents run left in
+// memory: it holds the object's own faces and edges, so none is skipped and
+// the header checks have nothing to find.
+int walk_set(int obj_no, const CurrentSet& set, sources::SourceRecord& src, CurrentRecord& cur, int freq_index,
+             int beam_index, bool listing, int task, const core::Frame* frame, Visitor& visitor, double& ak) {
+  if (freq_index < 1 || freq_index > set.n_freq) return fail(obj_no, "Invalid frequency No.");
+  const int n_faces = static_cast<int>(set.face_nos.size()), n_edges = static_cast<int>(set.edge_nos.size());
+  const int n_gaps = static_cast<int>(set.gap_nos.size());
+  src.n_beams = set.n_beams;
+  if (listing) list_control_values(cur, task, set.n_freq, set.n_beams, n_faces, n_edges, n_gaps);
+  for (int i = 1; i <= set.n_freq; ++i) {
+    for (int j = 1; j <= set.n_beams; ++j) {
+      const bool wanted = i == freq_index && j == beam_index;
+      const BeamCurrents* beam = set.at(i, j);
+      if (beam == nullptr || static_cast<int>(beam->faces.size()) != n_faces ||
+          static_cast<int>(beam->edges.size()) != n_edges) {
+        return fail(obj_no, "Not able to obtain surface currents");
+      }
+      if (wanted) {
+        ak = set.wave_nos[static_cast<std::size_t>(i - 1)];
+        if (cur.method_check_task < task) check_method(obj_no, cur, task, n_faces, n_edges, n_gaps);
+        if (visitor.begin_faces(n_faces) != 0) return 1;
+      }
+      if (listing) cur_file_write_frequencies(set.wave_nos, i, i, 2);
+      for (int f = 1; f <= n_faces; ++f) {
+        const FaceCurrents& face = beam->faces[static_cast<std::size_t>(f - 1)];
+        if (listing) list_face(cur, f, n_faces, set.face_nos[static_cast<std::size_t>(f - 1)], face);
+        if (!wanted) continue;
+        const auto uf = static_cast<std::size_t>(f - 1);
+        if (visitor.begin_face(f, face, uf < cache.face_points.size() ? cache.face_points[uf] : 0) != 0) return 1;
+        const bool normals = face_kind_of(face.kind) == FaceKind::wide_gap;
+        for (const FaceBlock& stored : face.blocks) {
+          FaceBlock block = stored;
+          if (!normals) block.nx.clear(), block.ny.clear(), block.nz.clear();
+          if (frame != nullptr) block_to_global(*frame, block);
+          if (visitor.block(block) != 0) return 1;
+        }
+        if (visitor.end_face() != 0) return 1;
+      }
+      if (wanted && visitor.end_faces() != 0) return 1;
+      for (int e = 1; e <= n_edges; ++e) {
+        const EdgeCurrents& stored = beam->edges[static_cast<std::size_t>(e - 1)];
+        if (listing) list_edge(e, n_edges, set.edge_nos[static_cast<std::size_t>(e - 1)], stored.n_points);
+        if (!wanted) continue;
+        EdgeCurrents edge = stored;
+        edge.number = set.edge_nos[static_cast<std::size_t>(e - 1)];
+        if (edge_for_radiation(frame, edge) != 0) {
+          objman::om_error(obj_no, "PO_FIELD", "FATAL", "Error in PO_FIELD");
+          return fail(obj_no, "Not able to obtain surface currents");
+        }
+        if (visitor.edge(e, n_edges, edge.number, edge) != 0) return 1;
+      }
+      if (n_gaps > 0) return fail(obj_no, "Radiation of PTD gap currents is not available in this build");
+      if (wanted) {
+        cache.n_gaps = n_gaps;
+        return 0;
+      }
+    }
+  }
+  return fail(obj_no, "Beam not found");
+}
+
+// Walks the object's currents file up to the wanted frequency and beam: the
+// header checks, the listing (listing true), and the wanted faces, blocks and
+// edges handed to the visitor in the global frame.
+int walk_file(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& cur, int freq_index, int beam_index,
+              bool listing_wanted, int task, const core::Frame* frame, Visitor& visitor, double& ak) {
   int status = 0;
   const int n_freq = basic::freq_n(src.frequency, status);
   if (status != 0) return fail(obj_no, "Not able to obtain surface currents");
   if (freq_index < 1 || freq_index > n_freq) return fail(obj_no, "Invalid frequency No.");
-  CurFile& cf = st.cf;
-  cf = CurFile{};
+  CurFile cf;
   cf.wave_nos.assign(static_cast<std::size_t>(n_freq), 0.0);
   for (int i = 1; i <= n_freq; ++i) {
     cf.wave_nos[static_cast<std::size_t>(i - 1)] = basic::wavenum_val(src.frequency, i, status);
@@ -135,159 +417,87 @@ int copy_phase(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& 
     cf.edge_nos = cur.po_data->edge_list;
     cf.n_ptd_gaps = cur.po_data->n_ptd_gaps;
   }
-  cf.read_flag = true;
-  cf.write_flag = false;
-  cf.check_flag = true;
   cf.n_freq = n_freq;
   cf.n_beams = src.n_beams;
-  if (current_file_header(obj_no, slot, cf, true) != 0) {
+  if (current_file_read_header(obj_no, slot, cf, true) != 0) {
     return fail(obj_no, "Not able to obtain header information from file");
   }
   const int n_faces = cf.n_po_faces, n_edges = cf.n_ptd_edges, n_gaps = cf.n_ptd_gaps;
   src.n_beams = cf.n_beams;
-  auto close_file = [&]() {
-    core::kal_close(cf.unit_read);
-    cf.unit_read = 0;
+  const CurFileReadGuard closer(cf);
+  const bool listing = listing_wanted;
+  if (listing) list_control_values(cur, task, cf.n_freq, cf.n_beams, n_faces, n_edges, n_gaps);
+  auto skipped = [](const std::vector<bool>& skip, int i) {
+    return static_cast<std::size_t>(i) < skip.size() && skip[static_cast<std::size_t>(i)];
   };
-  bool listing = false;
-  if (!listings_off && cur.listing_task < task) {
-    core::write_log(" ");
-    core::write_log((cur.data_kind == 2 ? " Name of plane wave expansion file: " : " Name of currents file: ") +
-                    core::trim(cur.currents_file));
-    core::write_log(" ");
-    core::write_log(" Control values found in the file:");
-    core::write_log("   No. of frequencies: " + i10(cf.n_freq));
-    core::write_log("   No. of beams      : " + i10(cf.n_beams));
-    if (cur.po_data) {
-      core::write_log("   No. of faces      : " + i10(n_faces));
-      core::write_log("   No. of edges      : " + i10(n_edges));
-      core::write_log("   No. of gaps       : " + i10(n_gaps));
-    } else {
-      core::write_log("   No. of bodies     : " + i10(n_faces));
-    }
-    core::write_log(" ");
-    listing = true;
-    cur.listing_task = task;
-  }
-  if (static_cast<int>(st.n_cur_tot.size()) < n_faces) st.n_cur_tot.resize(static_cast<std::size_t>(n_faces));
-  std::fill(st.n_cur_tot.begin(), st.n_cur_tot.end(), 0);
-  if (!open_scratch()) {
-    close_file();
-    return fail(obj_no, "Could not open temporary file. Check TMP environment variable.");
-  }
-  cf.unit_write = st.u_sc;
+  int wanted_faces = 0, wanted_edges = 0;
+  for (int f = 0; f < n_faces; ++f) wanted_faces += skipped(cf.skip_face, f) ? 0 : 1;
+  for (int e = 0; e < n_edges; ++e) wanted_edges += skipped(cf.skip_edge, e) ? 0 : 1;
+  FaceCurrents face;
+  FaceBlock block;
+  EdgeCurrents edge;
   for (int i = 1; i <= cf.n_freq; ++i) {
     for (int j = 1; j <= cf.n_beams; ++j) {
       const bool wanted = i == freq_index && j == beam_index;
-      cf.write_flag = wanted;
       if (wanted) {
         ak = cf.wave_nos[static_cast<std::size_t>(i - 1)];
-        cf.copied_faces = cf.copied_edges = cf.copied_gaps = 0;
         if (cur.method_check_task < task) check_method(obj_no, cur, task, n_faces, n_edges, n_gaps);
+        if (visitor.begin_faces(wanted_faces) != 0) return 1;
       }
       if (listing) cur_file_write_frequencies(cf.wave_nos, i, i, 2);
+      int kept = 0;
       for (int f = 1; f <= n_faces; ++f) {
-        if (wanted) cf.write_flag = !cf.skip_face[static_cast<std::size_t>(f - 1)];
-        cf.block_mode = 1;
-        if (current_file_surf(obj_no, cf, st.cur_data) != 0) {
-          close_file();
+        const bool keep = wanted && !skipped(cf.skip_face, f - 1);
+        if (current_file_read_face(obj_no, cf, face) != 0) return fail(obj_no, "Not able to obtain surface currents");
+        if (listing && cf.version >= kVersion90) {
+          list_face(cur, f, n_faces, cf.face_nos[static_cast<std::size_t>(f - 1)], face);
+        }
+        if (keep) {
+          ++kept;
+          // The face's points, known once the load went over it.
+          const auto uk = static_cast<std::size_t>(kept - 1);
+          if (visitor.begin_face(kept, face, uk < cache.face_points.size() ? cache.face_points[uk] : 0) != 0) return 1;
+        }
+        const bool normals = face_kind_of(face.kind) == FaceKind::wide_gap;
+        for (std::int64_t p = 0; p < face.n_partitions; ++p) {
+          if (current_file_read_block(obj_no, cf, face.current_type, keep && normals, block) != 0) {
+            return fail(obj_no, "Not able to obtain surface currents");
+          }
+          if (!keep) continue;
+          if (frame != nullptr) block_to_global(*frame, block);
+          if (visitor.block(block) != 0) return 1;
+        }
+        if (keep && visitor.end_face() != 0) return 1;
+      }
+      if (wanted && visitor.end_faces() != 0) return 1;
+      kept = 0;
+      for (int e = 1; e <= n_edges; ++e) {
+        const auto ue = static_cast<std::size_t>(e - 1);
+        if (current_file_read_edge(obj_no, cf, edge) != 0) {
+          objman::om_error(obj_no, "PO_FIELD", "FATAL", "Error in PO_FIELD");
           return fail(obj_no, "Not able to obtain surface currents");
         }
-        if (cf.write_flag) ++cf.copied_faces;
-        if (listing && cf.version >= kVersion90) {
-          if (f == 1) {
-            core::write_log(cur.data_kind == 2 ? "   Face No.  n_theta     n_phi     Partitions"
-                                               : "   Face No.      PO1       PO2     Partitions");
-          }
-          core::write_log(core::trim_right(core::fmt_i(cf.face_nos[static_cast<std::size_t>(f - 1)], 10) +
-                                           core::fmt_i(cf.po1, 10) + core::fmt_i(cf.po2, 10) +
-                                           core::fmt_i(cf.n_partitions, 10)));
-          if (f == n_faces) core::write_log(" ");
+        if (listing) list_edge(e, n_edges, ue < cf.edge_nos.size() ? cf.edge_nos[ue] : e, edge.n_points);
+        if (!wanted || skipped(cf.skip_edge, e - 1)) continue;
+        ++kept;
+        // The number shown for the timer of the edge, as the radiation lists them.
+        const auto uk = static_cast<std::size_t>(kept - 1);
+        const int number = uk < cf.edge_nos.size() ? cf.edge_nos[uk] : kept;
+        edge.number = number;
+        if (edge_for_radiation(frame, edge) != 0) {
+          objman::om_error(obj_no, "PO_FIELD", "FATAL", "Error in PO_FIELD");
+          return fail(obj_no, "Not able to obtain surface currents");
         }
-        if (cf.n_partitions != 0) {
-          fit_cur_data(cf.max_points, cf.current_type != 1);
-          if (wanted) st.n_cur_tot[static_cast<std::size_t>(f - 1)] = 0;
-          cf.block_mode = 2;
-          cf.no_normals = true;
-          for (std::int64_t p = 0; p < cf.n_partitions; ++p) {
-            if (current_file_surf(obj_no, cf, st.cur_data) != 0) {
-              close_file();
-              return fail(obj_no, "Not able to obtain surface currents");
-            }
-            if (wanted) st.n_cur_tot[static_cast<std::size_t>(f - 1)] += cf.last - cf.first + 1;
-          }
-        }
+        if (visitor.edge(kept, wanted_edges, number, edge) != 0) return 1;
       }
-      cf.write_flag = wanted;
-      cf.no_normals = false;
-      if (n_edges > 0 && po_field(obj_no, 1, {1.0, 0.0}, src.coor_sys, ak, cf, st.ptd_buffer, st.cur_data, listing) != 0) {
-        close_file();
-        return fail(obj_no, "Not able to obtain surface currents");
-      }
-      if (n_gaps > 0) {
-        close_file();
-        return fail(obj_no, "Radiation of PTD gap currents is not available in this build");
-      }
+      if (n_gaps > 0) return fail(obj_no, "Radiation of PTD gap currents is not available in this build");
       if (wanted) {
-        close_file();
+        cache.n_gaps = n_gaps;
         return 0;
       }
     }
   }
-  close_file();
   return fail(obj_no, "Beam not found");
-}
-
-int face_field(int obj_no, const core::Frame* frame, double ak, std::complex<double> factor,
-               fieldlib::field_type& record);
-
-int integration_phase(int obj_no, const core::Frame* frame, int coor_sys, double ak, std::complex<double> factor,
-                      fieldlib::field_type& record) {
-  CurFile& cf = st.cf;
-  core::kal_flush(st.u_sc);
-  core::kal_rewind(st.u_sc);
-  cf.unit_read = st.u_sc;
-  cf.read_flag = true;
-  cf.write_flag = false;
-  cf.unit_write = 0;
-  cf.version = kVersion93;
-  cf.read_left = -1;
-  if (face_field(obj_no, frame, ak, factor, record) != 0) return 1;
-  // The edge blocks follow the faces in the copy; copied_edges is kept from the copy.
-  return po_field(obj_no, 2, factor, coor_sys, ak, cf, st.ptd_buffer, record, false);
-}
-
-int face_field(int obj_no, const core::Frame* frame, double ak, std::complex<double> factor,
-               fieldlib::field_type& record) {
-  CurFile& cf = st.cf;
-  const int n_faces = cf.copied_faces;
-  if (n_faces <= 0) return 0;
-  BlockTimerGuard po_block(1, 1, 1, "PO on faces");
-  core::time_concat_dyn_out_short(n_faces, "$ No. of faces with PO (source):");
-  core::LoopErrors errors;
-  for (int f = 1; f <= n_faces; ++f) {
-    cf.block_mode = 1;
-    if (current_file_surf(obj_no, cf, st.cur_data) != 0) return fail(obj_no, "Not able to obtain surface currents");
-    BlockTimerGuard face_block(f, f, n_faces, "Input PO-faces");
-    if (cf.n_partitions == 0) continue;
-    fit_cur_data(cf.max_points, cf.current_type != 1);
-    fieldlib::field_type& c = st.cur_data;
-    c.near_far_flag = 1;
-    c.n_aux = 0;
-    c.e_h = cf.current_type == 1 ? 2 : cf.current_type == 2 ? 1 : 3;
-    cf.block_mode = 2;
-    for (std::int64_t p = 0; p < cf.n_partitions; ++p) {
-      if (current_file_surf(obj_no, cf, c) != 0) return fail(obj_no, "Not able to obtain surface currents");
-      BlockTimerGuard part_block(cf.first, cf.last, st.n_cur_tot[static_cast<std::size_t>(f - 1)],
-                                 "Input PO-face currents");
-      if (frame != nullptr) {
-        fieldlib::field_data_trans(c, frame->origin, frame->x_axis, frame->y_axis, frame->z_axis, 2, 2);
-      }
-      cur_int("face", cf.kind, record, factor, c, ak, cf.face_coef, &errors);
-    }
-  }
-  if (errors.failed()) return fail(obj_no, "Field point on a current sample");
-  return 0;
 }
 
 }  // namespace
@@ -297,13 +507,6 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
   sources::SourceRecord* src = sources::source_record_at(slot);
   CurrentRecord* cur = current_record_at(slot);
   if (src == nullptr || cur == nullptr) return fail(obj_no, "Illegal class as input.");
-  if (!st.initialised) {
-    fieldlib::field_type_allocate(st.cur_data, kSizeCur, true);
-    st.ptd_buffer.allocate(kSizeCur);
-    st.cur_data.e.clear();
-    st.cur_data.e_h = 1;
-    st.initialised = true;
-  }
   const bool listings_off = (part % 2) != 0;
   if (src->n_levels < 3 || src->class_path[2] != "po") return fail(obj_no, "Illegal class as input.");
   if (current_init(obj_no) != 0) return fail(obj_no, "Not able to initialize current data");
@@ -314,27 +517,52 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
     return fail(obj_no, "Not able to obtain surface currents");
   }
   if (beam_index < 1 || beam_index > src->n_beams) return fail(obj_no, "Invalid beam No.");
-  const bool reuse = st.last_obj == obj_no && st.last_freq == freq_index && st.last_beam == beam_index &&
+  const bool reuse = cache.last_obj == obj_no && cache.last_freq == freq_index && cache.last_beam == beam_index &&
                      !new_currents;
   if (!reuse) {
-    // The keys name a complete copy only: cleared now, set when the copy is done.
-    st.last_obj = st.last_freq = st.last_beam = 0;
-    ++st.copies;
-    if (copy_phase(obj_no, slot, *src, *cur, freq_index, beam_index, listings_off, task, st.ak) != 0) return 1;
+    // The keys name a complete load only: cleared now, set when the load is done.
+    const int copies = cache.copies + 1;
+    cache = LoadCache{};
+    cache.copies = copies;
+    const bool listing = !listings_off && cur->listing_task < task;
+    const CurrentSet* kept = current_set_kept(obj_no);
+    const std::string file = core::trim(cur->currents_file);
+    const bool from_memory = kept != nullptr && kept->file == file && kept->init_time == cur->init_time &&
+                             kept->file_stamp == current_file_stamp(file);
+    // A kept set fit the budget as a whole, so one beam of it is loaded whole
+    // (a trial's set has no file to stream from).
+    KeepVisitor keep(from_memory ? std::numeric_limits<std::size_t>::max() : current_set_budget());
+    const int loaded = from_memory ? walk_set(obj_no, *kept, *src, *cur, freq_index, beam_index, listing, task,
+                                              global ? nullptr : &frame, keep, cache.k)
+                                   : walk_file(obj_no, slot, *src, *cur, freq_index, beam_index, listing, task,
+                                               global ? nullptr : &frame, keep, cache.k);
+    if (loaded != 0) {
+      cache.beam = BeamCurrents{};
+      return 1;
+    }
     new_currents = false;
-    st.last_obj = obj_no;
-    st.last_freq = freq_index;
-    st.last_beam = beam_index;
+    cache.last_obj = obj_no;
+    cache.last_freq = freq_index;
+    cache.last_beam = beam_index;
   }
-  return integration_phase(obj_no, global ? nullptr : &frame, src->coor_sys, st.ak, factor, record);
+  if (!cache.streamed) return current_set_field(obj_no, cache.beam, cache.k, factor, record, cache.n_gaps);
+  RadiateVisitor radiate(obj_no, cache.k, factor, record);
+  radiate.set_gaps(cache.n_gaps);
+  double k = 0.0;
+  return walk_file(obj_no, slot, *src, *cur, freq_index, beam_index, false, task, global ? nullptr : &frame, radiate,
+                   k);
 }
 
-int current_field_copies() { return st.copies; }
-
-void current_field_reset() {
-  if (st.u_sc > 0) core::kal_close(st.u_sc, true);
-  if (!st.sc_name.empty()) std::filesystem::remove(st.sc_name);
-  st = FieldState{};
+int current_set_field(int obj_no, const BeamCurrents& beam, double k, std::complex<double> factor,
+                      fieldlib::field_type& record, int n_gaps) {
+  RadiateVisitor radiate(obj_no, k, factor, record);
+  radiate.set_gaps(n_gaps);
+  return replay(beam, radiate);
 }
+
+int current_field_copies() { return cache.copies; }
+bool current_field_streamed() { return cache.streamed; }
+
+void current_field_reset() { cache = LoadCache{}; }
 
 }  // namespace vexil::po

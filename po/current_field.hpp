@@ -1,14 +1,20 @@
 // po/current_field.hpp — the field of a po object's stored currents at the
-// points of a field record: the wanted frequency and beam are copied once out
-// of the currents file into a private scratch file (reused while the object,
-// frequency, beam and currents stay the same), then radiated partition by
-// partition with the radiation integral.
+// points of a field record. The load phase walks the object's currents file
+// once (header checks, listings) and keeps the wanted frequency and beam as
+// current-set blocks in the global frame; the radiation phase radiates them
+// partition by partition with the radiation integral. A second request for the
+// same object, frequency and beam loads nothing while no new currents were
+// written. Currents larger than the memory budget (po/current_set.hpp) are
+// not kept: each radiation streams them partition by partition from the
+// file, with the same field bit for bit.
 //
-// Main thread only; the radiation integral runs the parallel loop.
+// The loaded currents are the process-wide cache of this module. Main thread
+// only; the radiation integral runs the parallel loops.
 #pragma once
 #include <complex>
 
 #include "fieldlib/field_record.hpp"
+#include "po/current_set.hpp"
 
 namespace vexil::po {
 
@@ -16,8 +22,16 @@ namespace vexil::po {
 // the result file free of listings. 0, or 1 after a FATAL from "CURRENT_FIELD".
 int current_field(int obj_no, int slot, int freq_index, int beam_index, std::complex<double> factor,
                   fieldlib::field_type& record, int part);
-// Number of copy phases run so far (tests of the reuse).
+// Adds factor x the field that the currents of one frequency and beam (global
+// frame) radiate at wave number k, faces then edges, into the caller's record
+// (points in, field out); n_gaps only chooses the timer label of an edge. 0, or
+// 1 after a FATAL (a near-field point on a sample or a PTD point).
+int current_set_field(int obj_no, const BeamCurrents& beam, double k, std::complex<double> factor,
+                      fieldlib::field_type& record, int n_gaps = 0);
+// Number of load phases run so far (tests of the reuse).
 int current_field_copies();
-void current_field_reset();  // closes the scratch file and forgets the copy (tests)
+// True when the last load went over the budget and the field is streamed from the file.
+bool current_field_streamed();
+void current_field_reset();  // forgets the loaded currents (tests)
 
 }  // namespace vexil::po

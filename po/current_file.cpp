@@ -18,6 +18,7 @@
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
 #include "po/current.hpp"
+#include "po/current_set.hpp"
 #include "sources/source.hpp"
 
 namespace vexil::po {
@@ -468,20 +469,6 @@ int surf_fatal(int obj_no, const std::string& text, bool internal = false) {
   return 1;
 }
 
-bool zero_currents(const CurFile& cf, const fieldlib::field_type& rec, std::int64_t n) {
-  auto zero = [n](const std::vector<core::CVec3>& v) {
-    for (std::int64_t i = 0; i < n; ++i) {
-      for (const auto& c : v[static_cast<std::size_t>(i)]) {
-        if (c.real() != 0.0 || c.imag() != 0.0) return false;
-      }
-    }
-    return true;
-  };
-  if (cf.current_type != 2 && !zero(rec.h)) return false;
-  if (cf.current_type != 1 && !zero(rec.e)) return false;
-  return true;
-}
-
 int read_face_header(int obj_no, CurFile& cf) {
   Reader r(cf);
   cf.face_coef.fill({1.0, 0.0});
@@ -532,112 +519,6 @@ int read_face_header(int obj_no, CurFile& cf) {
   cf.n_partitions = parts;
   cf.max_points = max_points;
   cf.face_coef = coef;
-  return 0;
-}
-
-int read_point_block(int obj_no, CurFile& cf, fieldlib::field_type& rec) {
-  Reader r(cf);
-  bool all_zero = false;
-  bool no_normals = true;
-  if (old_version(cf.version)) {
-    if (old_face.block >= static_cast<int>(old_face.counts.size())) {
-      return surf_fatal(obj_no, "Corrupted current file");
-    }
-    const int count = old_face.counts[static_cast<std::size_t>(old_face.block++)];
-    cf.first = old_face.running + 1;
-    old_face.running += count;
-    cf.last = old_face.running;
-  } else {
-    if (cf.version >= kVersion93) {
-      cf.first = r.i8();
-      cf.last = r.i8();
-    } else {
-      cf.first = r.i4();
-      cf.last = r.i4();
-    }
-    all_zero = r.l4();
-    no_normals = r.l4();
-    if (!r.ok()) return surf_fatal(obj_no, "Not able to read currents from file");
-  }
-  const std::int64_t n = cf.last - cf.first + 1;
-  // n is checked before anything is sized or read with it.
-  if (cf.last < cf.first - 1 || n > cf.max_points || n > rec.capacity ||
-      n > static_cast<std::int64_t>(rec.points.size())) {
-    return surf_fatal(obj_no, "Corrupted current file");
-  }
-  if (all_zero) {
-    const core::CVec3 zero{};
-    if (cf.current_type != 2) std::fill(rec.h.begin(), rec.h.end(), zero);
-    if (cf.current_type != 1) std::fill(rec.e.begin(), rec.e.end(), zero);
-    rec.n_points = static_cast<int>(n);
-    return 0;
-  }
-  const bool normals = cf.version >= kVersion90 && !no_normals;
-  const bool electric = cf.current_type != 2;
-  const bool magnetic = cf.current_type != 1;
-  const std::int64_t per_point = 24 + (normals ? 24 : 0) + (electric ? 48 : 0) + (magnetic ? 48 : 0);
-  if ((cf.read_left >= 0 && n > cf.read_left / per_point) ||
-      (normals && static_cast<std::int64_t>(rec.aux.size()) < n) ||
-      (electric && static_cast<std::int64_t>(rec.h.size()) < n) ||
-      (magnetic && static_cast<std::int64_t>(rec.e.size()) < n)) {
-    return surf_fatal(obj_no, "Corrupted current file");
-  }
-  for (std::int64_t i = 0; i < n; ++i) {
-    for (double& x : rec.points[static_cast<std::size_t>(i)]) x = r.r8();
-  }
-  if (normals) {
-    for (std::int64_t i = 0; i < n; ++i) {
-      for (double& x : rec.aux[static_cast<std::size_t>(i)]) x = r.r8();
-    }
-  }
-  if (electric) {
-    for (std::int64_t i = 0; i < n; ++i) {
-      for (auto& c : rec.h[static_cast<std::size_t>(i)]) c = r.c16();
-    }
-  }
-  if (magnetic) {
-    for (std::int64_t i = 0; i < n; ++i) {
-      for (auto& c : rec.e[static_cast<std::size_t>(i)]) c = r.c16();
-    }
-  }
-  if (!r.ok()) return surf_fatal(obj_no, "Not able to read currents from file");
-  rec.n_points = static_cast<int>(n);
-  return 0;
-}
-
-int write_point_block(int obj_no, CurFile& cf, const fieldlib::field_type& rec) {
-  const std::int64_t n = cf.last - cf.first + 1;
-  if (n < 0 || n > static_cast<std::int64_t>(rec.points.size())) {
-    return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);
-  }
-  std::string out;
-  put_i8(out, cf.first);
-  put_i8(out, cf.last);
-  const bool all_zero = cf.no_normals && zero_currents(cf, rec, n);
-  put_l4(out, all_zero);
-  put_l4(out, cf.no_normals);
-  if (!all_zero) {
-    out.reserve(out.size() + static_cast<std::size_t>(n) * 144);
-    for (std::int64_t i = 0; i < n; ++i) {
-      for (double x : rec.points[static_cast<std::size_t>(i)]) put_r8(out, x);
-    }
-    if (!cf.no_normals) {
-      for (std::int64_t i = 0; i < n; ++i) {
-        for (double x : rec.aux[static_cast<std::size_t>(i)]) put_r8(out, x);
-      }
-    }
-    if (cf.current_type != 2) {
-      for (std::int64_t i = 0; i < n; ++i) {
-        for (auto c : rec.h[static_cast<std::size_t>(i)]) put_c16(out, c);
-      }
-    }
-    if (cf.current_type != 1) {
-      for (std::int64_t i = 0; i < n; ++i) {
-        for (auto c : rec.e[static_cast<std::size_t>(i)]) put_c16(out, c);
-      }
-    }
-  }
-  if (write_out(cf, out) != 0) return surf_fatal(obj_no, "Not able to write currents to file");
   return 0;
 }
 
@@ -747,26 +628,55 @@ int current_file_header(int obj_no, int slot, CurFile& cf, bool no_summary) {
 
 int current_file_surf(int obj_no, CurFile& cf, fieldlib::field_type& record) {
   if (cf.block_mode == 1) {
-    if (cf.read_flag && read_face_header(obj_no, cf) != 0) return 1;
-    if (cf.write_flag) {
-      std::string out;
-      put_chars(out, cf.kind, 32);
-      put_i4(out, cf.current_type);
-      put_i4(out, cf.po1);
-      put_i4(out, cf.po2);
-      put_i8(out, cf.n_partitions);
-      put_i4(out, cf.max_points);
-      for (auto c : cf.face_coef) put_c16(out, c);
-      if (write_out(cf, out) != 0) return surf_fatal(obj_no, "Not able to write currents to file");
+    FaceCurrents face;
+    // A read leaves the face header in cf, which a write then writes.
+    if (cf.read_flag && current_file_read_face(obj_no, cf, face) != 0) return 1;
+    if (!cf.write_flag) return 0;
+    face = FaceCurrents{cf.kind, cf.current_type, cf.po1, cf.po2, cf.max_points, cf.face_coef, cf.n_partitions, {}};
+    return current_file_write_face(obj_no, cf, face);
+  }
+  if (cf.block_mode != 2) return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);
+  const bool electric = cf.current_type != 2, magnetic = cf.current_type != 1;
+  if (cf.read_flag) {
+    // The block into the record: positions in points, normals in aux, J in h, M in e.
+    FaceBlock block;
+    if (current_file_read_block(obj_no, cf, cf.current_type, true, block) != 0) return 1;
+    const std::int64_t n = block.last - block.first + 1;
+    if (n > record.capacity || n > static_cast<std::int64_t>(record.points.size()) ||
+        (block.normals() && static_cast<std::int64_t>(record.aux.size()) < n) ||
+        (!block.all_zero && electric && static_cast<std::int64_t>(record.h.size()) < n) ||
+        (!block.all_zero && magnetic && static_cast<std::int64_t>(record.e.size()) < n)) {
+      return surf_fatal(obj_no, "Corrupted current file");
     }
-    return 0;
+    const int m = static_cast<int>(n);
+    record.n_points = m;
+    if (block.all_zero) {
+      const core::CVec3 zero{};
+      if (electric) std::fill(record.h.begin(), record.h.end(), zero);
+      if (magnetic) std::fill(record.e.begin(), record.e.end(), zero);
+    } else {
+      for (int i = 0; i < m; ++i) {
+        record.points[i] = {block.x[i], block.y[i], block.z[i]};
+        if (block.normals()) record.aux[i] = {block.nx[i], block.ny[i], block.nz[i]};
+        for (int c = 0; c < 3; ++c) {
+          if (electric) record.h[i][c] = {block.jr[c][i], block.ji[c][i]};
+          if (magnetic) record.e[i][c] = {block.mr[c][i], block.mi[c][i]};
+        }
+      }
+    }
   }
-  if (cf.block_mode == 2) {
-    if (cf.read_flag && read_point_block(obj_no, cf, record) != 0) return 1;
-    if (cf.write_flag && write_point_block(obj_no, cf, record) != 0) return 1;
-    return 0;
+  if (cf.write_flag) {
+    const std::int64_t n = cf.last - cf.first + 1;
+    if (n < 0 || n > static_cast<std::int64_t>(record.points.size())) {
+      return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);
+    }
+    FaceBlock block;
+    face_block_from_record(record, static_cast<int>(n), cf.current_type, !cf.no_normals, block);
+    block.first = cf.first;
+    block.last = cf.last;
+    if (current_file_write_block(obj_no, cf, cf.current_type, block) != 0) return 1;
   }
-  return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);
+  return 0;
 }
 
 int current_file_edge(int obj_no, CurFile& cf, scatterers::PtdPoint& points, PtdElem& elements) {
@@ -868,6 +778,303 @@ void cur_file_write_frequencies(const std::vector<double>& wave_nos, int first, 
   };
   for (int i = first; i <= last; ++i) emit(cur_file_frequency_line(i, wave_nos[static_cast<std::size_t>(i - 1)]));
   emit(" ");
+}
+
+// ---- the serialisation of a current set ----------------------------------------------
+namespace {
+
+double get_r8(const char* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return std::bit_cast<double>(v);
+}
+
+// n triples of reals, point by point, into three arrays.
+const char* get_triples(const char* p, std::int64_t n, std::vector<double>& a, std::vector<double>& b,
+                        std::vector<double>& c) {
+  for (std::int64_t i = 0; i < n; ++i, p += 24) {
+    a[static_cast<std::size_t>(i)] = get_r8(p);
+    b[static_cast<std::size_t>(i)] = get_r8(p + 8);
+    c[static_cast<std::size_t>(i)] = get_r8(p + 16);
+  }
+  return p;
+}
+
+// n complex triples, point by point, into real and imaginary arrays.
+const char* get_complex(const char* p, std::int64_t n, std::array<std::vector<double>, 3>& re,
+                        std::array<std::vector<double>, 3>& im) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (int c = 0; c < 3; ++c, p += 16) {
+      re[c][static_cast<std::size_t>(i)] = get_r8(p);
+      im[c][static_cast<std::size_t>(i)] = get_r8(p + 8);
+    }
+  }
+  return p;
+}
+
+bool zero_block(const FaceBlock& b) {
+  for (int c = 0; c < 3; ++c) {
+    for (const auto* v : {&b.jr[c], &b.ji[c], &b.mr[c], &b.mi[c]}) {
+      for (double x : *v) {
+        if (x != 0.0) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int current_file_read_header(int obj_no, int slot, CurFile& cf, bool check) {
+  cf.read_flag = true;
+  cf.write_flag = false;
+  cf.check_flag = check;
+  return current_file_header(obj_no, slot, cf, true);
+}
+
+int current_file_write_header(int obj_no, int slot, CurFile& cf, bool no_summary) {
+  cf.read_flag = false;
+  cf.write_flag = true;
+  return current_file_header(obj_no, slot, cf, no_summary);
+}
+
+int current_file_read_face(int obj_no, CurFile& cf, FaceCurrents& face) {
+  if (read_face_header(obj_no, cf) != 0) return 1;
+  face.kind = cf.kind;
+  face.current_type = cf.current_type;
+  face.po1 = cf.po1;
+  face.po2 = cf.po2;
+  face.max_points = cf.max_points;
+  face.coef = cf.face_coef;
+  face.n_partitions = cf.n_partitions;
+  face.blocks.clear();
+  return 0;
+}
+
+int current_file_write_face(int obj_no, CurFile& cf, const FaceCurrents& face) {
+  std::string out;
+  put_chars(out, face.kind, 32);
+  put_i4(out, face.current_type);
+  put_i4(out, face.po1);
+  put_i4(out, face.po2);
+  put_i8(out, face.n_partitions);
+  put_i4(out, face.max_points);
+  for (auto c : face.coef) put_c16(out, c);
+  if (write_out(cf, out) != 0) return surf_fatal(obj_no, "Not able to write currents to file");
+  return 0;
+}
+
+int current_file_read_block(int obj_no, CurFile& cf, int current_type, bool keep_normals, FaceBlock& block) {
+  Reader r(cf);
+  bool all_zero = false;
+  bool no_normals = true;
+  if (old_version(cf.version)) {
+    if (old_face.block >= static_cast<int>(old_face.counts.size())) {
+      return surf_fatal(obj_no, "Corrupted current file");
+    }
+    const int count = old_face.counts[static_cast<std::size_t>(old_face.block++)];
+    cf.first = old_face.running + 1;
+    old_face.running += count;
+    cf.last = old_face.running;
+  } else {
+    if (cf.version >= kVersion93) {
+      cf.first = r.i8();
+      cf.last = r.i8();
+    } else {
+      cf.first = r.i4();
+      cf.last = r.i4();
+    }
+    all_zero = r.l4();
+    no_normals = r.l4();
+    if (!r.ok()) return surf_fatal(obj_no, "Not able to read currents from file");
+  }
+  const std::int64_t n = cf.last - cf.first + 1;
+  // n is checked before anything is sized or read with it.
+  if (cf.last < cf.first - 1 || n > cf.max_points) return surf_fatal(obj_no, "Corrupted current file");
+  block.first = cf.first;
+  block.last = cf.last;
+  block.all_zero = all_zero;
+  if (all_zero) {
+    block.resize(0, false, false, false);
+    return 0;
+  }
+  const bool normals = cf.version >= kVersion90 && !no_normals;
+  const bool electric = current_type != 2;
+  const bool magnetic = current_type != 1;
+  const std::int64_t per_point = 24 + (normals ? 24 : 0) + (electric ? 48 : 0) + (magnetic ? 48 : 0);
+  if (cf.read_left >= 0 && n > cf.read_left / per_point) return surf_fatal(obj_no, "Corrupted current file");
+  std::vector<char> bytes(static_cast<std::size_t>(n * per_point));
+  if (!r.bytes(bytes.data(), bytes.size())) return surf_fatal(obj_no, "Not able to read currents from file");
+  const int m = static_cast<int>(n);
+  block.resize(m, normals && keep_normals, electric, magnetic);
+  const char* p = get_triples(bytes.data(), n, block.x, block.y, block.z);
+  if (normals) {
+    if (keep_normals) p = get_triples(p, n, block.nx, block.ny, block.nz);
+    else p += 24 * n;
+  }
+  if (electric) p = get_complex(p, n, block.jr, block.ji);
+  if (magnetic) get_complex(p, n, block.mr, block.mi);
+  return 0;
+}
+
+int current_file_write_block(int obj_no, CurFile& cf, int current_type, const FaceBlock& block) {
+  const std::int64_t n = block.last - block.first + 1;
+  const bool electric = current_type != 2, magnetic = current_type != 1;
+  if (n < 0 || (!block.all_zero && (n != block.size() || (electric && !block.electric()) ||
+                                    (magnetic && !block.magnetic())))) {
+    return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);
+  }
+  const bool no_normals = !block.normals();
+  const bool all_zero = block.all_zero || (no_normals && zero_block(block));
+  std::string out;
+  put_i8(out, block.first);
+  put_i8(out, block.last);
+  put_l4(out, all_zero);
+  put_l4(out, no_normals);
+  if (!all_zero) {
+    out.reserve(out.size() + static_cast<std::size_t>(n) * 144);
+    for (std::int64_t i = 0; i < n; ++i) {
+      put_r8(out, block.x[i]);
+      put_r8(out, block.y[i]);
+      put_r8(out, block.z[i]);
+    }
+    if (!no_normals) {
+      for (std::int64_t i = 0; i < n; ++i) {
+        put_r8(out, block.nx[i]);
+        put_r8(out, block.ny[i]);
+        put_r8(out, block.nz[i]);
+      }
+    }
+    auto put_currents = [&](const std::array<std::vector<double>, 3>& re, const std::array<std::vector<double>, 3>& im) {
+      for (std::int64_t i = 0; i < n; ++i) {
+        for (int c = 0; c < 3; ++c) put_c16(out, {re[c][i], im[c][i]});
+      }
+    };
+    if (electric) put_currents(block.jr, block.ji);
+    if (magnetic) put_currents(block.mr, block.mi);
+  }
+  if (write_out(cf, out) != 0) return surf_fatal(obj_no, "Not able to write currents to file");
+  return 0;
+}
+
+int current_file_read_edge(int obj_no, CurFile& cf, EdgeCurrents& edge) {
+  cf.block_mode = 1;
+  const bool write = cf.write_flag;
+  cf.write_flag = false;
+  int status = current_file_edge(obj_no, cf, edge.points, edge.elements);
+  if (status == 0) {
+    edge.kind = cf.kind;
+    edge.n_points = cf.n_points;
+    edge.n_elements = cf.n_elements;
+    edge.chunks.clear();
+    if (edge.n_points > 0) {
+      edge.points.allocate(edge.n_points);
+      edge.points.n = edge.n_points;
+      edge.elements.allocate(edge.n_points, edge.n_elements);
+      cf.block_mode = 23;
+      cf.first = 1;
+      cf.last = edge.n_points;
+      cf.first_element = 1;
+      cf.last_element = edge.n_elements;
+      status = current_file_edge(obj_no, cf, edge.points, edge.elements);
+    }
+  }
+  cf.write_flag = write;
+  return status;
+}
+
+int current_file_write_edge(int obj_no, CurFile& cf, const EdgeCurrents& edge) {
+  cf.block_mode = 1;
+  const bool read = cf.read_flag;
+  cf.read_flag = false;
+  cf.kind = edge.kind;
+  cf.n_points = edge.n_points;
+  cf.n_elements = edge.n_elements;
+  // The edge's records are only read here.
+  auto& points = const_cast<scatterers::PtdPoint&>(edge.points);
+  auto& elements = const_cast<PtdElem&>(edge.elements);
+  int status = current_file_edge(obj_no, cf, points, elements);
+  if (status == 0 && edge.n_points > 0) {
+    cf.block_mode = 23;
+    cf.first = 1;
+    cf.last = edge.n_points;
+    cf.first_element = 1;
+    cf.last_element = edge.n_elements;
+    status = current_file_edge(obj_no, cf, points, elements);
+  }
+  cf.read_flag = read;
+  return status;
+}
+
+CurFileReadGuard::~CurFileReadGuard() {
+  if (cf_.unit_read > 0) core::kal_close(cf_.unit_read);
+  cf_.unit_read = 0;
+}
+
+int current_file_read_set(int obj_no, int slot, CurFile& cf, CurrentSet& set) {
+  if (current_file_read_header(obj_no, slot, cf, true) != 0) return 1;
+  const CurFileReadGuard closer(cf);
+  if (cf.n_ptd_gaps > 0) return surf_fatal(obj_no, "PTD gap blocks cannot be read");
+  set = CurrentSet{};
+  set.obj_no = obj_no;
+  set.version = cf.version;
+  set.name = core::trim_right(work.stored_name);
+  set.n_freq = cf.n_freq;
+  set.n_beams = cf.n_beams;
+  set.face_nos = cf.face_nos;
+  set.edge_nos = cf.edge_nos;
+  set.gap_nos = cf.gap_nos;
+  set.wave_nos = cf.wave_nos;
+  for (const std::string& b : work.beam_names) set.beam_names.push_back(core::trim_right(b));
+  set.beams.assign(static_cast<std::size_t>(std::max(cf.n_freq, 0)) * static_cast<std::size_t>(std::max(cf.n_beams, 0)),
+                   BeamCurrents{});
+  for (BeamCurrents& beam : set.beams) {
+    beam.faces.resize(static_cast<std::size_t>(cf.n_po_faces));
+    for (FaceCurrents& face : beam.faces) {
+      if (current_file_read_face(obj_no, cf, face) != 0) return 1;
+      face.blocks.resize(static_cast<std::size_t>(face.n_partitions));
+      for (FaceBlock& block : face.blocks) {
+        if (current_file_read_block(obj_no, cf, face.current_type, true, block) != 0) return 1;
+      }
+    }
+    beam.edges.resize(static_cast<std::size_t>(cf.n_ptd_edges));
+    for (EdgeCurrents& edge : beam.edges) {
+      if (current_file_read_edge(obj_no, cf, edge) != 0) return 1;
+    }
+  }
+  return 0;
+}
+
+int current_file_write_set(int obj_no, int slot, const CurrentSet& set, bool no_summary) {
+  CurFile cf;
+  cf.n_freq = set.n_freq;
+  cf.n_beams = set.n_beams;
+  cf.face_nos = set.face_nos;
+  cf.edge_nos = set.edge_nos;
+  cf.gap_nos = set.gap_nos;
+  cf.n_po_faces = static_cast<int>(set.face_nos.size());
+  cf.n_ptd_edges = static_cast<int>(set.edge_nos.size());
+  cf.n_ptd_gaps = static_cast<int>(set.gap_nos.size());
+  cf.wave_nos = set.wave_nos;
+  if (current_file_write_header(obj_no, slot, cf, no_summary) != 0) return 1;
+  int status = 0;
+  for (const BeamCurrents& beam : set.beams) {
+    for (const FaceCurrents& face : beam.faces) {
+      status = current_file_write_face(obj_no, cf, face);
+      for (const FaceBlock& block : face.blocks) {
+        if (status == 0) status = current_file_write_block(obj_no, cf, face.current_type, block);
+      }
+      if (status != 0) break;
+    }
+    for (const EdgeCurrents& edge : beam.edges) {
+      if (status == 0) status = current_file_write_edge(obj_no, cf, edge);
+    }
+    if (status != 0) break;
+  }
+  if (core::kal_close(cf.unit_write) != 0 && status == 0) {
+    status = surf_fatal(obj_no, "Not able to write currents to file");
+  }
+  return status;
 }
 
 void current_file_reset() {

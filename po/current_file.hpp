@@ -21,6 +21,11 @@
 
 namespace vexil::po {
 
+struct FaceBlock;
+struct FaceCurrents;
+struct EdgeCurrents;
+struct CurrentSet;
+
 // Magic of the layout the writer writes, and the version codes of the reader.
 inline constexpr const char* kCurrentsMagic = "KALMO_CURRENTS V9.3";
 inline constexpr int kVersion80 = 80, kVersion81 = 81, kVersion90 = 90, kVersion91 = 91,
@@ -36,7 +41,6 @@ struct CurFile {
   bool no_normals = false;
   int version = kVersion93;
   int n_freq = 0, n_beams = 0, n_po_faces = 0, n_ptd_edges = 0, n_ptd_gaps = 0;
-  int copied_faces = 0, copied_edges = 0, copied_gaps = 0;  // kept by copying callers
   std::vector<int> face_nos, edge_nos, gap_nos;
   std::vector<bool> skip_face, skip_edge, skip_gap;
   std::vector<double> wave_nos;
@@ -55,6 +59,18 @@ struct CurFile {
   std::int64_t read_left = -1;
 };
 
+// Closes the read unit of cf on every way out of a reader.
+class CurFileReadGuard {
+ public:
+  explicit CurFileReadGuard(CurFile& cf) : cf_(cf) {}
+  ~CurFileReadGuard();
+  CurFileReadGuard(const CurFileReadGuard&) = delete;
+  CurFileReadGuard& operator=(const CurFileReadGuard&) = delete;
+
+ private:
+  CurFile& cf_;
+};
+
 // Elements of the PTD points of one edge, (point, element) both from 1.
 struct PtdElem {
   int cap_points = 0, cap_elements = 0;
@@ -71,8 +87,10 @@ struct PtdElem {
 // writing, entered in the output-file summary unless no_summary) and reads
 // and / or writes its header. 0, or 1 after a FATAL (a read unit opened here is closed).
 int current_file_header(int obj_no, int slot, CurFile& cf, bool no_summary = false);
-// block_mode 1: face header; 2: one point block into / out of the record
-// (positions in points, normals in aux, electric currents in h, magnetic in e).
+// For callers that hold a block in a field record: block_mode 1 the face header,
+// 2 one point block into / out of the record (positions in points, normals in
+// aux, electric currents in h, magnetic in e), through the face and block
+// functions below.
 int current_file_surf(int obj_no, CurFile& cf, fieldlib::field_type& record);
 // block_mode 1: edge header; 2: point `first`; 3: elements of point `first`;
 // 23: points first..last, each with its elements.
@@ -83,6 +101,35 @@ void cur_file_write_frequencies(const std::vector<double>& wave_nos, int first, 
                                 int destination);
 // The line of one frequency (f in Hz) as cur_file_write_frequencies writes it.
 std::string cur_file_frequency_line(int index, double k);
+
+// ---- the currents file as the serialisation of a current set (po/current_set.hpp)
+// Every function works on the units and the version of cf. The header: open the
+// object's file and read its header (check: the counts and lists are checked
+// against, then taken into, cf), or open it for writing and write the header.
+// 0, or 1 after a FATAL.
+int current_file_read_header(int obj_no, int slot, CurFile& cf, bool check);
+int current_file_write_header(int obj_no, int slot, CurFile& cf, bool no_summary);
+// The face header into / out of face (kind, current type, grid counts,
+// partitions, largest block, coefficients); cf's face fields follow it.
+int current_file_read_face(int obj_no, CurFile& cf, FaceCurrents& face);
+int current_file_write_face(int obj_no, CurFile& cf, const FaceCurrents& face);
+// One point block of a face of current_type. The reader keeps the normals
+// only when keep_normals; the writer writes normals when the block has them,
+// else tells an all-zero block by its header alone, as the layout asks.
+int current_file_read_block(int obj_no, CurFile& cf, int current_type, bool keep_normals, FaceBlock& block);
+int current_file_write_block(int obj_no, CurFile& cf, int current_type, const FaceBlock& block);
+// One edge: its header, then each point with its elements.
+int current_file_read_edge(int obj_no, CurFile& cf, EdgeCurrents& edge);
+int current_file_write_edge(int obj_no, CurFile& cf, const EdgeCurrents& edge);
+
+// The whole file as a set, and a whole set as the file. The reader opens the
+// object's file, checks its header against cf (filled as for
+// current_file_read_header with check) and reads every frequency and beam
+// (normals kept, no PTD gaps); the writer writes the object's file (header
+// lists and wave numbers from the set, beam names from the object) and closes
+// it. 0, or 1 after a FATAL.
+int current_file_read_set(int obj_no, int slot, CurFile& cf, CurrentSet& set);
+int current_file_write_set(int obj_no, int slot, const CurrentSet& set, bool no_summary);
 
 // Forgets the reader's work lists (tests).
 void current_file_reset();

@@ -34,7 +34,88 @@ int source_fatal(const CurrentsRun& run, const std::string& text) {
 
 std::string left(const std::string& s) { return core::trim(s); }
 
+// Leaves memory when the set passed the budget.
+int check_budget(CurrentsRun& run) {
+  CurrentsWork& w = currents_work();
+  if (w.keep && w.set_bytes > current_set_budget()) return currents_leave_memory(run);
+  return 0;
+}
+
 }  // namespace
+
+std::string currents_partial_name(const std::string& target) { return target + ".partial"; }
+
+int currents_open_file(CurrentsRun& run) {
+  CurrentsWork& w = currents_work();
+  CurrentRecord& cur = *run.current;
+  // The header goes to the partial file; the object keeps its target name.
+  cur.currents_file = currents_partial_name(w.target);
+  const int header = current_file_write_header(run.obj_no, run.slot, w.cf, true);
+  cur.currents_file = w.target;
+  if (header != 0) return 1;
+  w.file_open = true;
+  return 0;
+}
+
+int currents_leave_memory(CurrentsRun& run) {
+  CurrentsWork& w = currents_work();
+  if (!w.keep) return 0;
+  w.keep = false;
+  CurrentSet held = std::move(w.set);
+  w.set = CurrentSet{};
+  w.set_bytes = 0;
+  if (w.file_open) return 0;
+  if (currents_open_file(run) != 0) return 1;
+  // Everything held so far, in the order of the file: up to the running frequency and beam.
+  const long long last = static_cast<long long>(run.freq_index - 1) * held.n_beams + (run.beam_index - 1);
+  for (long long b = 0; b <= last && b < static_cast<long long>(held.beams.size()); ++b) {
+    const BeamCurrents& beam = held.beams[static_cast<std::size_t>(b)];
+    for (const FaceCurrents& face : beam.faces) {
+      if (current_file_write_face(run.obj_no, w.cf, face) != 0) return 1;
+      for (const FaceBlock& block : face.blocks) {
+        if (current_file_write_block(run.obj_no, w.cf, face.current_type, block) != 0) return 1;
+      }
+    }
+    for (const EdgeCurrents& edge : beam.edges) {
+      if (current_file_write_edge(run.obj_no, w.cf, edge) != 0) return 1;
+    }
+  }
+  return 0;
+}
+
+int currents_store_face(CurrentsRun& run, const FaceCurrents& face) {
+  CurrentsWork& w = currents_work();
+  if (w.file_open && current_file_write_face(run.obj_no, w.cf, face) != 0) return 1;
+  if (!w.keep) return 0;
+  BeamCurrents* beam = w.set.at(run.freq_index, run.beam_index);
+  if (beam == nullptr) return currents_leave_memory(run);
+  beam->faces.push_back(face);
+  beam->faces.back().blocks.clear();
+  return 0;
+}
+
+int currents_store_block(CurrentsRun& run, FaceBlock&& block) {
+  CurrentsWork& w = currents_work();
+  const int type = w.cf.current_type;
+  if (w.file_open && current_file_write_block(run.obj_no, w.cf, type, block) != 0) return 1;
+  if (!w.keep) return 0;
+  BeamCurrents* beam = w.set.at(run.freq_index, run.beam_index);
+  if (beam == nullptr || beam->faces.empty()) return currents_leave_memory(run);
+  w.set_bytes += block.bytes();
+  beam->faces.back().blocks.push_back(std::move(block));
+  return check_budget(run);
+}
+
+int currents_store_edge(CurrentsRun& run, EdgeCurrents&& edge) {
+  CurrentsWork& w = currents_work();
+  if (w.file_open && current_file_write_edge(run.obj_no, w.cf, edge) != 0) return 1;
+  if (!w.keep) return 0;
+  BeamCurrents* beam = w.set.at(run.freq_index, run.beam_index);
+  if (beam == nullptr) return currents_leave_memory(run);
+  w.set_bytes += edge.bytes();
+  beam->edges.push_back(std::move(edge));
+  return check_budget(run);
+}
 
 int input_source_info(CurrentsRun& run) {
   CurrentsWork& w = currents_work();
@@ -110,10 +191,15 @@ int po_surface_currents(CurrentsRun& run) {
     }
     std::int64_t largest = 0;
     for (std::int64_t p = 1; p <= grid.n_partitions; ++p) largest = std::max(largest, grid.count(p));
-    cf.max_points = static_cast<int>(largest);
-    cf.n_partitions = grid.n_partitions;
-    cf.block_mode = 1;
-    if (current_file_surf(run.obj_no, cf, rec) != 0) return fail();
+    FaceCurrents header;
+    header.kind = cf.kind;
+    header.current_type = cf.current_type;
+    header.po1 = cf.po1;
+    header.po2 = cf.po2;
+    header.max_points = static_cast<int>(largest);
+    header.n_partitions = grid.n_partitions;
+    header.coef = cf.face_coef;
+    if (currents_store_face(run, header) != 0) return fail();
     if (grid.n_partitions >= 1) {
       const bool with_e = run.power_requested;
       rec.e_h = with_e ? 3 : 2;
@@ -158,11 +244,11 @@ int po_surface_currents(CurrentsRun& run) {
           fieldlib::field_data_trans(rec, run.frame.origin, run.frame.x_axis, run.frame.y_axis,
                                      run.frame.z_axis, 2, 1);
         }
-        cf.block_mode = 2;
-        cf.first = grid.bounds[p - 1][0];
-        cf.last = grid.bounds[p - 1][1];
-        cf.no_normals = false;
-        if (current_file_surf(run.obj_no, cf, rec) != 0) return fail();
+        FaceBlock block;
+        face_block_from_record(rec, n, cf.current_type, true, block);
+        block.first = grid.bounds[p - 1][0];
+        block.last = grid.bounds[p - 1][1];
+        if (currents_store_block(run, std::move(block)) != 0) return fail();
       }
     }
     if (run.power_requested && run.grid_kind == "face") {

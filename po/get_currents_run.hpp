@@ -13,6 +13,7 @@
 #include "fieldlib/field_record.hpp"
 #include "po/current.hpp"
 #include "po/current_file.hpp"
+#include "po/current_set.hpp"
 #include "po/po_object.hpp"
 #include "sources/source.hpp"
 
@@ -56,8 +57,29 @@ struct CurrentsWork {
   std::vector<int> n_rays;
   std::vector<double> incident_power_faces{0.0};  // (frequency, beam, face), face fastest
   std::vector<double> power_scratch;
+  // The run's currents as a set while they fit the memory budget (keep), and
+  // the partial file once it is open (a trial opens it only when its set
+  // leaves memory).
+  CurrentSet set;
+  bool keep = false;
+  std::size_t set_bytes = 0;
+  bool file_open = false;
+  std::string target;  // the object's file; the partial file lies beside it
 };
 CurrentsWork& currents_work();
+
+// The file a run writes beside its target, put in its place only when the run succeeded.
+std::string currents_partial_name(const std::string& target);
+// Opens the partial file and writes the run's header (cf). 0, or 1 after a FATAL.
+int currents_open_file(CurrentsRun& run);
+// The run's currents leave memory: the file is opened when it is not yet and
+// given what the set holds, in file order; the set is dropped.
+int currents_leave_memory(CurrentsRun& run);
+// A face header, a block of that face, a whole edge of the run's frequency and
+// beam: written to the open file, and kept in the set while it fits the budget.
+int currents_store_face(CurrentsRun& run, const FaceCurrents& face);
+int currents_store_block(CurrentsRun& run, FaceBlock&& block);
+int currents_store_edge(CurrentsRun& run, EdgeCurrents&& edge);
 
 // Sources of the run: frequency object and beams, beam names into the object,
 // ray flags. 0, or 1 after a FATAL from "INPUT_SOURCE_INFO".

@@ -4,13 +4,14 @@
 // double-precision kernels on [-pi/4, pi/4]; errors of a few units in the last
 // place. An array holding a larger phase goes through std::sin and std::cos.
 //
-// Safe inside parallel loops (no state, no allocation).
+// Safe inside parallel loops (no state, no allocation). Always inlined, so
+// that each build of a loop body keeps the code compiled for it.
 #pragma once
 #include <cmath>
 
 namespace vexil::po {
 
-inline void phase_sincos(const double* x, double* s, double* c, int n) {
+[[gnu::always_inline]] inline void phase_sincos(const double* x, double* s, double* c, int n) {
   constexpr double kLimit = 823549.6;  // 2^19 pi / 2
   double largest = 0.0;
 #pragma omp simd reduction(max : largest)

@@ -1,10 +1,12 @@
 // po/po_currents_loops.cpp — the in-place PO current loop (built with -O3).
 #include "po/po_currents_loops.hpp"
 
+#include "core/loop_policy.hpp"
+
 namespace vexil::po {
 
 double form_po_currents(fieldlib::field_type& record, int n, double c, bool electric,
-                        bool magnetic, bool power, std::vector<double>& scratch) {
+                        bool magnetic, bool power, std::vector<double>& scratch, const LoopTiming& timing) {
   if (n <= 0) return 0.0;
   if (power && static_cast<int>(scratch.size()) < n) scratch.resize(static_cast<std::size_t>(n));
   const core::Vec3* aux = record.aux.data();
@@ -12,7 +14,10 @@ double form_po_currents(fieldlib::field_type& record, int n, double c, bool elec
   core::CVec3* e = record.e.empty() ? nullptr : record.e.data();
   double* p = power ? scratch.data() : nullptr;
   const double two_c = 2.0 * c;
-#pragma omp parallel for schedule(static)
+  core::LoopProgress progress(n, timing.clock, timing.sink);
+  const LoopWatch watch(timing, progress);
+  const int team = core::loop_team_size(n, core::kPoPointsPerThread);
+#pragma omp parallel for schedule(static) num_threads(team)
   for (int i = 0; i < n; ++i) {
     const double nx = aux[i][0], ny = aux[i][1], nz = aux[i][2];
     if (electric) {
@@ -40,6 +45,8 @@ double form_po_currents(fieldlib::field_type& record, int n, double c, bool elec
       e[i][1] = {-two_c * (nz * exr - nx * ezr), -two_c * (nz * exi - nx * ezi)};
       e[i][2] = {-two_c * (nx * eyr - ny * exr), -two_c * (nx * eyi - ny * exi)};
     }
+    progress.add();
+    progress.poll_from_team();
   }
   double sum = 0.0;
   if (p != nullptr) {

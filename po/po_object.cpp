@@ -238,17 +238,12 @@ namespace {
 constexpr const char* kRunTag = "PO_GET_CURRENTS";
 constexpr double kFourPi = 12.566370614359172;
 
-// The file of a run in the making: written beside its target and put in its
-// place only when the run succeeded, so a failed run leaves the previous
-// currents intact.
-std::string partial_name(const std::string& target) { return target + ".partial"; }
-
 int run_fatal(int obj_no, const std::string& text) {
   fatal(obj_no, kRunTag, text);
   return 1;
 }
 
-int run_body(CurrentsRun& run, bool& file_open) {
+int run_body(CurrentsRun& run) {
   const int obj_no = run.obj_no;
   CurrentsWork& w = currents_work();
   CurrentRecord& cur = *run.current;
@@ -329,13 +324,32 @@ int run_body(CurrentsRun& run, bool& file_open) {
   cf.n_po_faces = po_method ? cur.face_count : 0;
   cf.n_ptd_edges = ptd_method && (cur.ptd_part == 0 || cur.ptd_part == 1) ? data.n_ptd_edges : 0;
   cf.n_ptd_gaps = ptd_method && (cur.ptd_part == 0 || cur.ptd_part == 2) ? data.n_ptd_gaps : 0;
-  // The header goes to the partial file; the object keeps its target name.
-  const std::string target = core::trim(cur.currents_file);
-  cur.currents_file = partial_name(target);
-  const int header = current_file_header(obj_no, run.slot, cf, true);
-  cur.currents_file = target;
-  if (header != 0) return run_fatal(obj_no, "Error in subroutine. Not able to get currents");
-  file_open = true;
+  // The run's set, with the header the file gets.
+  CurrentSet& set = w.set;
+  set = CurrentSet{};
+  set.obj_no = obj_no;
+  objman::om_get_name(obj_no, set.name);
+  set.name = core::trim_right(set.name);
+  set.file = w.target;
+  set.init_time = cur.init_time;
+  set.n_freq = cf.n_freq;
+  set.n_beams = cf.n_beams;
+  auto first = [](const std::vector<int>& list, int n) {
+    return std::vector<int>(list.begin(), list.begin() + std::min<std::size_t>(list.size(), static_cast<std::size_t>(std::max(n, 0))));
+  };
+  set.face_nos = first(cf.face_nos, cf.n_po_faces);
+  set.edge_nos = first(cf.edge_nos, cf.n_ptd_edges);
+  set.gap_nos = first(cf.gap_nos, cf.n_ptd_gaps);
+  set.wave_nos = cf.wave_nos;
+  set.beam_names = run.source->beam_names;
+  set.beams.assign(static_cast<std::size_t>(std::max(cf.n_freq, 0)) * static_cast<std::size_t>(std::max(cf.n_beams, 0)),
+                   BeamCurrents{});
+  w.keep = true;
+  w.set_bytes = 0;
+  // A trial's currents stay in memory: its file is opened only when they leave it.
+  if (!run.trial && currents_open_file(run) != 0) {
+    return run_fatal(obj_no, "Error in subroutine. Not able to get currents");
+  }
   if (cf.n_po_faces >= 1) {
     w.incident_power_faces.assign(static_cast<std::size_t>(run.n_freq) * run.n_beams * cf.n_po_faces, 0.0);
     run.incident_power = false;
@@ -402,28 +416,55 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
     cur.currents_file = name;
   }
   const std::string target = core::trim(cur.currents_file);
-  bool file_open = false;
-  const int status = run_body(run, file_open);
-  CurFile& cf = currents_work().cf;
+  CurrentsWork& w = currents_work();
+  w.target = target;
+  w.file_open = false;
+  w.keep = false;
+  current_set_forget();
+  const int status = run_body(run);
+  CurFile& cf = w.cf;
+  const bool file_open = w.file_open;
   if (file_open) {
     core::kal_close(cf.unit_write);
     cf.unit_write = 0;
   }
+  w.file_open = false;
   cf.wave_nos.clear();
   std::error_code ec;
   if (status != 0) {
-    if (file_open) std::filesystem::remove(partial_name(target), ec);
+    w.set = CurrentSet{};
+    w.keep = false;
+    if (file_open) std::filesystem::remove(currents_partial_name(target), ec);
     return 1;
+  }
+  // The set stays in memory for the field of the stored currents while it fit
+  // the budget, with the stamp of the file it stands for.
+  auto keep_set = [&w, &target]() {
+    if (w.keep) {
+      w.set.file_stamp = current_file_stamp(target);
+      current_set_keep(std::move(w.set));
+    }
+    w.set = CurrentSet{};
+    w.keep = false;
+  };
+  if (!file_open) {  // a trial whose currents never left memory
+    keep_set();
+    return 0;
   }
   if (core::is_t_file_name(target)) {
     // A temporary file keeps its identity, by which the end of the run deletes it.
-    std::filesystem::copy_file(partial_name(target), target, std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(currents_partial_name(target), target, std::filesystem::copy_options::overwrite_existing, ec);
     std::error_code ignored;
-    std::filesystem::remove(partial_name(target), ignored);
+    std::filesystem::remove(currents_partial_name(target), ignored);
   } else {
-    std::filesystem::rename(partial_name(target), target, ec);
+    std::filesystem::rename(currents_partial_name(target), target, ec);
   }
-  if (ec) return run_fatal(run.obj_no, "Error in opening file for writing: " + target);
+  if (ec) {
+    w.set = CurrentSet{};
+    w.keep = false;
+    return run_fatal(run.obj_no, "Error in opening file for writing: " + target);
+  }
+  keep_set();
   if (!trial && core::write_output_file_summary()) {
     core::add_to_output_file_summary(core::ofs_currents_standard, core::ofs_bin, run.obj_no, target);
   }

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "core/tasks.hpp"
 #include "po/block_timer_guard.hpp"
+#include "po/current_set.hpp"
+#include "po/get_currents_run.hpp"
 #include "po/ptd_radiation_loops.hpp"
 #include "po/ray_ptd_elements.hpp"
 #include "scatterers/scatterer_geometry.hpp"
@@ -101,6 +104,8 @@ int ptd(CurrentsRun& run) {
     any_rays = any_rays || w.ray_output[static_cast<std::size_t>(s)];
   }
   if (run.ptd_kind != "edge") return 0;
+  // Elements of ray sources go straight to the file, point by point.
+  if (any_rays && currents_leave_memory(run) != 0) return fail(1);
   const int n_edges = cf.n_ptd_edges;
   core::time_concat_dyn_out_short(n_edges, "$ No. of edges with PTD (target): ");
   const PoClassData& data = *run.po_data;
@@ -120,11 +125,21 @@ int ptd(CurrentsRun& run) {
     } else {
       core::time_concat_dyn_out_short(n, "$   PTD points at edge " + std::to_string(edge) + ": ");
     }
-    cf.block_mode = 1;
     cf.n_points = n;
     cf.n_elements = sets;
-    if (current_file_edge(run.obj_no, cf, work.points, work.elements) != 0) return fail(1);
-    if (n == 0) continue;
+    if (any_rays) {
+      cf.block_mode = 1;
+      if (current_file_edge(run.obj_no, cf, work.points, work.elements) != 0) return fail(1);
+    }
+    if (n == 0) {
+      if (!any_rays) {
+        EdgeCurrents none;
+        none.kind = kind;
+        none.n_elements = sets;
+        if (currents_store_edge(run, std::move(none)) != 0) return fail(1);
+      }
+      continue;
+    }
     rec.e_h = 3;
     rec.n_points = n;
     if (rec.capacity < n) fieldlib::field_type_allocate(rec, n, !rec.aux.empty());
@@ -153,12 +168,32 @@ int ptd(CurrentsRun& run) {
     }
     if (!run.global_frame && scatterers::ptd_points_trans(work.points, 1, n, run.frame, 1) != 0) return fail(1);
     if (!any_rays) {
-      cf.block_mode = 23;
-      cf.first = 1;
-      cf.last = n;
-      cf.first_element = 1;
-      cf.last_element = run.n_sources;
-      if (current_file_edge(run.obj_no, cf, work.points, work.elements) != 0) return fail(1);
+      // The edge as a whole: its points and, per point, one element per source.
+      EdgeCurrents stored;
+      stored.kind = kind;
+      stored.n_points = n;
+      stored.n_elements = run.n_sources;
+      const auto first_n = [n](const auto& v) { return std::decay_t<decltype(v)>(v.begin(), v.begin() + n); };
+      stored.points.capacity = stored.points.n = n;
+      stored.points.position = first_n(work.points.position);
+      stored.points.face_direction = first_n(work.points.face_direction);
+      stored.points.face_normal = first_n(work.points.face_normal);
+      stored.points.tangent = first_n(work.points.tangent);
+      stored.points.wedge = first_n(work.points.wedge);
+      stored.points.weight = first_n(work.points.weight);
+      stored.elements.allocate(n, run.n_sources);
+      for (int p = 1; p <= n; ++p) {
+        for (int q = 1; q <= run.n_sources; ++q) {
+          const std::size_t from = work.elements.at(p, q), to = stored.elements.at(p, q);
+          stored.elements.s0[to] = work.elements.s0[from];
+          stored.elements.s1[to] = work.elements.s1[from];
+          stored.elements.s2[to] = work.elements.s2[from];
+          stored.elements.s3[to] = work.elements.s3[from];
+          stored.elements.c0[to] = work.elements.c0[from];
+          stored.elements.c1[to] = work.elements.c1[from];
+        }
+      }
+      if (currents_store_edge(run, std::move(stored)) != 0) return fail(1);
       continue;
     }
     for (int i = 1; i <= n; ++i) {

@@ -7,7 +7,7 @@
 
 #include <omp.h>
 
-#include "core/clock.hpp"
+#include "core/loop_policy.hpp"
 #include "core/tasks.hpp"
 #include "numlib/fresnel.hpp"
 
@@ -64,7 +64,6 @@ void wedge_strip_general(double N, double phi0, double sigma, cd ca, cd sa2, cd 
 void PtdElementBuffer::allocate(int elements) {
   const auto n = static_cast<std::size_t>(elements < 0 ? 0 : elements);
   for (auto* v : {&index, &beta0, &phi0, &i0_re, &i0_im, &m0_re, &m0_im, &la, &lb}) v->assign(n, 0.0);
-  point.assign(n, 0);
   capacity = elements < 0 ? 0 : elements;
   count = 0;
 }
@@ -238,41 +237,28 @@ void ptd_eec_wedge(double N, double beta0, double phi0, double beta, double phi,
   r2 = b - d_term;
 }
 
+int ptd_element_code(const std::string& kind) {
+  if (kind == "edge" || kind == "wedge" || kind == "narrow_strip") return 2;
+  if (kind == "wide_gap") return 1;
+  if (kind == "narrow_gap") return 3;
+  return 0;
+}
+
 int ptd_int(fieldlib::field_type& record, cd factor, const std::string& kind,
-            const scatterers::PtdPoint& points, PtdElementBuffer& elements, double k,
-            core::LoopErrors& errors) {
+            const scatterers::PtdPoint& points, const PtdElementBuffer& elements, double k,
+            core::LoopErrors& errors, const LoopTiming& timing) {
   const int n = record.n_points;
   const int e_h = record.e_h;
   const bool near = record.near_far_flag == 1;
   const int n_aux = near ? record.n_aux : 0;
   const int m = elements.count;
-  int code = 0;
-  double g_edge = 1.0;
-  bool wedge = false;
-  if (kind == "edge") {
-    code = 2;
-  } else if (kind == "wedge") {
-    code = 2;
-    wedge = true;
-  } else if (kind == "narrow_strip") {
-    code = 2;
-    g_edge = k;
-  } else if (kind == "wide_gap") {
-    code = 1;
-    g_edge = k;
-  } else if (kind == "narrow_gap") {
-    code = 3;
-    g_edge = k;
-  } else {
-    return 0;
-  }
-  elements.code = code;
   // Only "edge" and "wedge" have a formula; the other kinds add nothing.
   if (kind != "edge" && kind != "wedge") return 0;
+  const bool wedge = kind == "wedge";
   if (n <= 0 || m <= 0) return 0;
 
   // Point indices of the elements, checked on the main thread before the loop.
-  if (static_cast<int>(elements.point.size()) < m) elements.point.resize(static_cast<std::size_t>(m));
+  std::vector<int> point(static_cast<std::size_t>(m));
   for (int j = 0; j < m; ++j) {
     const long q = std::lround(elements.index[static_cast<std::size_t>(j)]);
     if (q < 1 || q > points.n) {
@@ -281,7 +267,7 @@ int ptd_int(fieldlib::field_type& record, cd factor, const std::string& kind,
                         " of an edge of " + std::to_string(points.n) + " points");
       return errors.status();
     }
-    elements.point[static_cast<std::size_t>(j)] = static_cast<int>(q - 1);
+    point[static_cast<std::size_t>(j)] = static_cast<int>(q - 1);
   }
 
   const cd f = (k / kFourPi) * factor;
@@ -305,22 +291,20 @@ int ptd_int(fieldlib::field_type& record, cd factor, const std::string& kind,
   const double* m0i = elements.m0_im.data();
   const double* la = elements.la.data();
   const double* lb = elements.lb.data();
-  const int* qp = elements.point.data();
+  const int* qp = point.data();
   static const std::string kCoincident = "A field point coincides with a PTD point";
 
-  // Progress: the team's main thread takes the checkpoints 1, 10, 100 ... of
-  // its own block of points and estimates the whole loop from them.
-  std::atomic<int> checkpoint{0};
-  const double t0 = core::second();
+  // Progress: every thread counts its finished points, the team's main thread
+  // alone turns them into the estimate. No more threads than the pairs fill.
+  core::LoopProgress progress(n, timing.clock, timing.sink);
+  const LoopWatch watch(timing, progress);
+  const int team = core::loop_team_size(static_cast<std::int64_t>(n) * m, core::kPtdPairsPerThread);
 
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
   {
     const int threads = omp_get_num_threads(), me = omp_get_thread_num();
     const int first = static_cast<int>(static_cast<long long>(n) * me / threads);
     const int last = static_cast<int>(static_cast<long long>(n) * (me + 1) / threads);
-    const int block = last - first;
-    if (me == 0) checkpoint.store(std::max(1, std::min(block, 10)), std::memory_order_relaxed);
-#pragma omp barrier
     for (int i = first; i < last; ++i) {
       const core::Vec3 r = rp[i];
       core::Vec3 a{0.0, 0.0, 0.0};
@@ -330,7 +314,7 @@ int ptd_int(fieldlib::field_type& record, cd factor, const std::string& kind,
         if (i0r[j] == 0.0 && i0i[j] == 0.0 && m0r[j] == 0.0 && m0i[j] == 0.0) continue;
         if (b0[j] == 0.0 || b0[j] == kPi) continue;
         const int q = qp[j];
-        const double nq = np[q] * g_edge;
+        const double nq = np[q];
         if (wedge && p0[j] > nq * kPi) continue;
         const core::Vec3& p = pp[q];
         const core::Vec3& xh = xp[q];
@@ -404,20 +388,8 @@ int ptd_int(fieldlib::field_type& record, cd factor, const std::string& kind,
           hp[i][c] += cd(f_re * sh[2 * c] - f_im * sh[2 * c + 1], f_re * sh[2 * c + 1] + f_im * sh[2 * c]);
         }
       }
-      if (me == 0) {
-        const int c = checkpoint.load(std::memory_order_relaxed);
-        if (i + 1 == c) {
-          const double t = core::second();
-          const double estimate = block * (t - t0) / c;
-          if (estimate >= 4.0 || c >= block) {
-            int st = 0;
-            core::block_set_estimated_time(estimate, st);
-            core::time_estimator_write(st);
-          } else {
-            checkpoint.store(std::min(10 * c, block), std::memory_order_relaxed);
-          }
-        }
-      }
+      progress.add();
+      progress.poll_from_team();
     }
   }
   return errors.status();

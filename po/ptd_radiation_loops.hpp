@@ -8,15 +8,17 @@
 //
 // ptd_alpha, ptd_incidence_angles, ptd_eec_hp and ptd_eec_wedge are pure
 // functions: safe inside parallel loops. ptd_int is main-thread only: it opens
-// its own parallel region over the field points (each iteration writes only its
-// own point; no allocation, lock or message inside) and the team's main thread
-// alone takes the progress checkpoints.
+// its own parallel region over the field points with no more threads than the
+// element-point pairs fill (each iteration writes only its own point; no
+// allocation, lock or message inside); workers count their finished points and
+// the team's main thread alone hands on the time estimate.
 #pragma once
 #include <complex>
 #include <string>
 #include <vector>
 
 #include "core/loop_errors.hpp"
+#include "po/loop_timing.hpp"
 #include "core/vectors.hpp"
 #include "fieldlib/field_record.hpp"
 #include "scatterers/scatterer_geometry.hpp"
@@ -34,10 +36,8 @@ inline constexpr double kPtdDelta = 0.08726646259971647;
 struct PtdElementBuffer {
   int capacity = 0;
   int count = 0;
-  int code = 0;  // element code, written by ptd_int
   std::vector<double> index, beta0, phi0;
   std::vector<double> i0_re, i0_im, m0_re, m0_im, la, lb;
-  std::vector<int> point;  // nearest integer of index, 0-based (filled by ptd_int)
   void allocate(int elements);  // sizes every array for elements entries
   // Sets entry j (0-based) from the stored values.
   void set(int j, double point_index, double b0, double p0, std::complex<double> i0,
@@ -72,7 +72,10 @@ void ptd_eec_wedge(double N, double beta0, double phi0, double beta, double phi,
 // element left out there. Returns 0, or the status errors holds (the caller
 // reports it on the main thread).
 int ptd_int(fieldlib::field_type& record, std::complex<double> factor, const std::string& kind,
-            const scatterers::PtdPoint& points, PtdElementBuffer& elements, double k,
-            core::LoopErrors& errors);
+            const scatterers::PtdPoint& points, const PtdElementBuffer& elements, double k,
+            core::LoopErrors& errors, const LoopTiming& timing = {});
+// Element code of a kind word: 2 "edge", "wedge", "narrow_strip"; 1 "wide_gap";
+// 3 "narrow_gap"; 0 any other word.
+int ptd_element_code(const std::string& kind);
 
 }  // namespace vexil::po

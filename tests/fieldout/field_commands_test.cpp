@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "core/messages.hpp"
+#include "fieldout/field_computation.hpp"
 #include "fieldout/field_storage.hpp"
 #include "fieldout/field_storage_data.hpp"
 #include "fieldout_support.hpp"
@@ -289,7 +290,7 @@ TEST_F(FieldCommands, CallNumbersOverBeamsAndPartitions) {
   a->beam_names = {"one", "two"};
   ASSERT_EQ(command("big", "get_field", "ref(a)"), 0) << terminal();
   // Last value of the last frequency; a count running on over frequencies would give -12.
-  EXPECT_EQ(field_data().call_count, -6);
+  EXPECT_EQ(fs_get_field_last_call_count(), -6);
   const std::string out = result();
   EXPECT_THAT(out, HasSubstr(" Frequency No. :     2\n  Beam No. :     2\n"));
   EXPECT_EQ(read_cut_file(dir_ / "big.cut").size(), 2u * 2u * 250u);

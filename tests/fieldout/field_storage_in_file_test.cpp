@@ -25,6 +25,7 @@
 #include "edx/edx_field_readers.hpp"
 #include "edx/kal_edi_files.hpp"
 #include "fieldout/field_commands.hpp"
+#include "fieldout/field_computation.hpp"
 #include "fieldout/field_storage.hpp"
 #include "fieldout/field_storage_data.hpp"
 #include "fieldout_support.hpp"
@@ -334,11 +335,14 @@ class ReadBack : public FieldoutTest {
   std::string none_ = " ";
 };
 
+// The last partition written (last frequency and beam) of the last computation.
+const fieldlib::field_type& last_partition() { return fs_get_field_last_partition(); }
+
 TEST_F(ReadBack, CutsWithAndWithoutBeams) {
   for (int beams : {1, 2}) {
     ASSERT_EQ(get_field("cut", beams), 0) << terminal();
     // The last partition written (last frequency and beam) is still in the computation's record.
-    const std::vector<core::CVec3> written(field_data().e.begin(), field_data().e.begin() + field_data().n_points);
+    const std::vector<core::CVec3> written(last_partition().e.begin(), last_partition().e.begin() + last_partition().n_points);
     ASSERT_EQ(get_field("text_cut", beams), 0) << terminal();
     const Stored s = stored("cut.edx");
     ASSERT_EQ(s.beams, beams == 2);
@@ -363,7 +367,7 @@ TEST_F(ReadBack, CutsWithAndWithoutBeams) {
 
 TEST_F(ReadBack, TruncatedUvGridWithTwoBeamsAndEmptyRows) {
   ASSERT_EQ(get_field("grid", 2), 0) << terminal();
-  const std::vector<core::CVec3> written(field_data().e.begin(), field_data().e.begin() + field_data().n_points);
+  const std::vector<core::CVec3> written(last_partition().e.begin(), last_partition().e.begin() + last_partition().n_points);
   ASSERT_EQ(get_field("text_grid", 2), 0) << terminal();
   const FieldStorageRecord& r = record("grid");
   ASSERT_TRUE(r.truncation.truncated);
@@ -403,7 +407,7 @@ TEST_F(ReadBack, MissingFileCreatesNothing) {
 
 TEST_F(ReadBack, HFieldOfAGridWithoutBeamsFillsH) {
   ASSERT_EQ(get_field("hgrid"), 0) << terminal();
-  const std::vector<core::CVec3> written(field_data().h.begin(), field_data().h.begin() + field_data().n_points);
+  const std::vector<core::CVec3> written(last_partition().h.begin(), last_partition().h.begin() + last_partition().n_points);
   const Stored s = stored("hgrid.edx");
   ASSERT_FALSE(s.beams);
   Field h;

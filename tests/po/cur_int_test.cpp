@@ -7,6 +7,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include "po/cur_int.hpp"
@@ -43,6 +44,20 @@ fieldlib::field_type dipole(core::CVec3 j, core::CVec3 m, int e_h) {
   return c;
 }
 
+// The samples of a record (positions, normals in aux, J in h, M in e; its e_h
+// tells the currents: 2 electric, 1 magnetic, 3 both) radiated as one face block.
+void radiate(const char* kind, fieldlib::field_type& rec, cplx factor, const fieldlib::field_type& cur,
+             double k, const Media& media, core::LoopErrors* errors = nullptr) {
+  FaceBlock block;
+  if (cur.e_h >= 1 && cur.e_h <= 3) {
+    face_block_from_record(cur, cur.n_points, cur.e_h == 2 ? 1 : cur.e_h == 1 ? 2 : 3, true, block);
+  } else {
+    block.resize(cur.n_points, true, false, false);  // no currents
+  }
+  block.last = cur.n_points;
+  cur_int(block, face_kind_of(kind), media, k, factor, rec, errors);
+}
+
 struct Dir {
   double theta, phi;
   core::Vec3 u() const {
@@ -62,7 +77,7 @@ TEST(CurInt, HertzianDipoleFarField) {
   std::vector<core::Vec3> pts;
   for (const Dir& d : kDirs) pts.push_back(d.u());
   auto rec = points_record(pts, 2, 3);
-  cur_int("face", "face", rec, {1, 0}, dipole({0, 0, 1}, {}, 2), 2.0, kFree);
+  radiate("face", rec, {1, 0}, dipole({0, 0, 1}, {}, 2), 2.0, kFree);
   for (std::size_t i = 0; i < kDirs.size(); ++i) {
     const Dir& d = kDirs[i];
     // E = j sin(theta) theta-hat, H = r x E = j sin(theta) phi-hat.
@@ -72,7 +87,7 @@ TEST(CurInt, HertzianDipoleFarField) {
   }
   // The magnetic dual: E = -j sin(theta) phi-hat, H = j sin(theta) theta-hat.
   auto dual = points_record(pts, 2, 3);
-  cur_int("face", "face", dual, {1, 0}, dipole({}, {0, 0, 1}, 1), 2.0, kFree);
+  radiate("face", dual, {1, 0}, dipole({}, {0, 0, 1}, 1), 2.0, kFree);
   for (std::size_t i = 0; i < kDirs.size(); ++i) {
     const Dir& d = kDirs[i];
     EXPECT_NEAR(std::abs(along(dual.e[i], d.p()) + j1 * std::sin(d.theta)), 0.0, 1e-12);
@@ -89,9 +104,9 @@ TEST(CurInt, HertzianDipoleNearField) {
       pts.push_back({dist * u[0], dist * u[1], dist * u[2]});
     }
     auto rec = points_record(pts, 1, 3);
-    cur_int("face", "face", rec, {1, 0}, dipole({0, 0, 1}, {}, 2), k, kFree);
+    radiate("face", rec, {1, 0}, dipole({0, 0, 1}, {}, 2), k, kFree);
     auto dual = points_record(pts, 1, 3);
-    cur_int("face", "face", dual, {1, 0}, dipole({}, {0, 0, 1}, 1), k, kFree);
+    radiate("face", dual, {1, 0}, dipole({}, {0, 0, 1}, 1), k, kFree);
     const double s = k * dist;
     const cplx e = std::exp(-j1 * s);
     for (std::size_t i = 0; i < kDirs.size(); ++i) {
@@ -129,8 +144,8 @@ TEST(CurInt, NearFieldFarAwayIsTheFarFieldTimesTheSphericalWave) {
   }
   auto far = points_record(far_pts, 2, 3);
   auto near = points_record(near_pts, 1, 3);
-  cur_int("face", "face", far, {1, 0}, cur, k, kFree);
-  cur_int("face", "face", near, {1, 0}, cur, k, kFree);
+  radiate("face", far, {1, 0}, cur, k, kFree);
+  radiate("face", near, {1, 0}, cur, k, kFree);
   const cplx wave = std::exp(-j1 * k * D) / (k * D);
   for (std::size_t i = 0; i < kDirs.size(); ++i) {
     for (int c = 0; c < 3; ++c) {
@@ -151,11 +166,11 @@ TEST(CurInt, MediaWithFreeSpaceConstantsGiveTheFreeSpaceField) {
       pts.push_back(near_far == 1 ? core::Vec3{2 * u[0], 2 * u[1], 2 * u[2]} : u);
     }
     auto free_rec = points_record(pts, near_far, 3);
-    cur_int("face", "face", free_rec, {1, 0}, dipole(j, m, 3), 3.0, kFree);
+    radiate("face", free_rec, {1, 0}, dipole(j, m, 3), 3.0, kFree);
     for (int medium : {1, 2}) {
       auto rec = points_record(pts, near_far, 3);
       rec.medium_index = medium;
-      cur_int("face", "face", rec, {1, 0}, dipole(j, m, 3), 3.0, kFree);
+      radiate("face", rec, {1, 0}, dipole(j, m, 3), 3.0, kFree);
       const double sign = medium == 1 ? 1.0 : -1.0;
       for (std::size_t i = 0; i < pts.size(); ++i) {
         for (int c = 0; c < 3; ++c) {
@@ -187,7 +202,7 @@ TEST(CurInt, LoopSelection) {
     rec.medium_index = row.medium;
     auto cur = dipole({cplx(1, 0), 0, 0}, {0, cplx(0, 1), 0}, row.currents);
     cur.aux[0] = {0.3, 0.0, 0.9};
-    cur_int("face", row.kind, rec, {1, 0}, cur, 5.0, kFree);
+    radiate(row.kind, rec, {1, 0}, cur, 5.0, kFree);
     const bool e = std::abs(rec.e[0][0]) + std::abs(rec.e[0][1]) + std::abs(rec.e[0][2]) > 0;
     const bool h = std::abs(rec.h[0][0]) + std::abs(rec.h[0][1]) + std::abs(rec.h[0][2]) > 0;
     EXPECT_EQ(e, row.e_changes) << row.near_far << " " << row.medium << " " << row.currents << " " << row.e_h << " " << row.kind;
@@ -197,14 +212,14 @@ TEST(CurInt, LoopSelection) {
 
 TEST(CurInt, EmptyRecordAndDoubling) {
   auto empty = points_record({}, 2, 3);
-  cur_int("face", "face", empty, {1, 0}, dipole({0, 0, 1}, {}, 2), 2.0, kFree);
+  radiate("face", empty, {1, 0}, dipole({0, 0, 1}, {}, 2), 2.0, kFree);
   EXPECT_TRUE(empty.e.empty());
   auto once = points_record({{0.6, 0.0, 0.8}}, 2, 3);
   auto twice = once;
   const auto cur = dipole({0, cplx(1, 1), 1}, {}, 2);
-  cur_int("face", "face", once, {0.5, -2}, cur, 2.0, kFree);
-  cur_int("face", "face", twice, {0.5, -2}, cur, 2.0, kFree);
-  cur_int("face", "face", twice, {0.5, -2}, cur, 2.0, kFree);
+  radiate("face", once, {0.5, -2}, cur, 2.0, kFree);
+  radiate("face", twice, {0.5, -2}, cur, 2.0, kFree);
+  radiate("face", twice, {0.5, -2}, cur, 2.0, kFree);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(twice.e[0][c], 2.0 * once.e[0][c]);
 }
 
@@ -225,7 +240,7 @@ TEST(CurInt, AuxiliaryVectorsFlipOrSkipTheSamplesBehind) {
       one.n_points = 1;
       one.points = {cur.points[which]};
     }
-    cur_int("face", "face", rec, {1, 0}, one, 3.0, kFree);
+    radiate("face", rec, {1, 0}, one, 3.0, kFree);
     return rec.h[0];
   };
   const core::CVec3 below = field_of(0, 0), above = field_of(0, 1);  // (r - r') . a > 0 for the sample below
@@ -239,16 +254,17 @@ TEST(CurInt, AuxiliaryVectorsFlipOrSkipTheSamplesBehind) {
 TEST(CurInt, PointOnASampleIsFlaggedWithoutInfOrNan) {
   auto rec = points_record({{0, 0, 0}, {0, 0, 1}}, 1, 3);
   core::LoopErrors errors;
-  cur_int("face", "face", rec, {1, 0}, dipole({0, 0, 1}, {}, 2), 2.0, kFree, &errors);
+  radiate("face", rec, {1, 0}, dipole({0, 0, 1}, {}, 2), 2.0, kFree, &errors);
   EXPECT_TRUE(errors.failed());
   EXPECT_EQ(errors.index(), 0);
   for (const auto& v : rec.e) for (const auto& c : v) EXPECT_TRUE(std::isfinite(c.real()) && std::isfinite(c.imag()));
   EXPECT_NE(rec.e[1][2], cplx(0, 0));  // the other point is computed
 }
 
-TEST(CurInt, OneThreadAndAllThreadsAreBitIdentical) {
-  const int n = 10000, m = 10000;
-  std::mt19937 gen(7);
+// m samples with random positions near the plane z = 0, J and M (and, with
+// normals, normals near z) from the seed.
+fieldlib::field_type random_currents(int m, unsigned seed, bool normals) {
+  std::mt19937 gen(seed);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   fieldlib::field_type cur;
   fieldlib::field_type_allocate(cur, m, true);
@@ -256,31 +272,107 @@ TEST(CurInt, OneThreadAndAllThreadsAreBitIdentical) {
   cur.e_h = 3;
   for (int q = 0; q < m; ++q) {
     cur.points[q] = {u(gen), u(gen), 0.1 * u(gen)};
+    if (normals) cur.aux[q] = {0.1 * u(gen), 0.1 * u(gen), 1.0};
     for (int c = 0; c < 3; ++c) {
       cur.h[q][c] = {u(gen), u(gen)};
       cur.e[q][c] = {u(gen), u(gen)};
     }
   }
-  std::vector<core::Vec3> far_pts, near_pts;
+  return cur;
+}
+
+// n far-field directions and n near-field points 5 m out along them.
+void test_points(int n, std::vector<core::Vec3>& far_pts, std::vector<core::Vec3>& near_pts) {
   for (int i = 0; i < n; ++i) {
     const double t = 1.5 * i / n, p = 0.37 * i;
     const core::Vec3 d{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
     far_pts.push_back(d);
     near_pts.push_back({5 * d[0], 5 * d[1], 5 * d[2] + 0.5});
   }
+}
+
+TEST(CurInt, OneThreadAndAllThreadsAreBitIdentical) {
+  const int n = 10000, m = 10000;
+  const auto cur = random_currents(m, 7, false);
+  std::vector<core::Vec3> far_pts, near_pts;
+  test_points(n, far_pts, near_pts);
   const int all = omp_get_max_threads();
   for (const auto* pts : {&far_pts, &near_pts}) {
     const int near_far = pts == &far_pts ? 2 : 1;
     omp_set_num_threads(1);
     auto one = points_record(*pts, near_far, 3);
-    cur_int("face", "face", one, {1, 0}, cur, 6.0, kFree);
+    radiate("face", one, {1, 0}, cur, 6.0, kFree);
     omp_set_num_threads(std::max(all, 4));
     auto many = points_record(*pts, near_far, 3);
-    cur_int("face", "face", many, {1, 0}, cur, 6.0, kFree);
+    radiate("face", many, {1, 0}, cur, 6.0, kFree);
     omp_set_num_threads(all);
     bool same = true;
     for (int i = 0; i < n; ++i) same = same && one.e[i] == many.e[i] && one.h[i] == many.h[i];
     EXPECT_TRUE(same) << near_far;
+  }
+}
+
+// The loop bodies under the setting that forces the generic build (or not).
+struct GenericBodies {
+  explicit GenericBodies(bool on) {
+    if (on) setenv("VEXIL_GENERIC_LOOPS", "1", 1);
+    else unsetenv("VEXIL_GENERIC_LOOPS");
+  }
+  ~GenericBodies() { unsetenv("VEXIL_GENERIC_LOOPS"); }
+};
+
+TEST(CurInt, WideAndGenericBodiesAgreeAndEachIsTheSameOnOneAndAllThreads) {
+  if (!cur_int_wide_body()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+  {
+    const GenericBodies generic(true);
+    EXPECT_FALSE(cur_int_wide_body());
+  }
+  const int n = 600, m = 3000;
+  const auto cur = random_currents(m, 11, true);
+  std::vector<core::Vec3> far_pts, near_pts;
+  test_points(n, far_pts, near_pts);
+  // The cases of the radiation tests: far and near, plain and wide-gap faces,
+  // auxiliary vectors that flip or skip, and medium 1.
+  struct Case {
+    const std::vector<core::Vec3>* pts;
+    int near_far;
+    const char* kind;
+    int n_aux, medium;
+  } cases[] = {{&far_pts, 2, "face", 0, 0},  {&far_pts, 2, "wide_gap", 0, 0}, {&far_pts, 2, "face", 0, 1},
+               {&near_pts, 1, "face", 0, 0}, {&near_pts, 1, "wide_gap", 0, 0}, {&near_pts, 1, "face", 1, 0},
+               {&near_pts, 1, "face", 2, 0}, {&near_pts, 1, "face", 0, 1}};
+  const Media media{{{2.0, 0.1}, {1.0, 0}, {1, 0}, {1, 0}}};
+  const int all = omp_get_max_threads();
+  for (const Case& c : cases) {
+    auto field = [&](bool generic, int threads) {
+      const GenericBodies bodies(generic);
+      omp_set_num_threads(threads);
+      auto rec = points_record(*c.pts, c.near_far, 3);
+      rec.n_aux = c.n_aux;
+      rec.medium_index = c.medium;
+      for (auto& a : rec.aux) a = {0.0, 0.0, -1.0};
+      radiate(c.kind, rec, {1, 0}, cur, 6.0, c.medium == 0 ? kFree : media);
+      omp_set_num_threads(all);
+      return rec;
+    };
+    const auto generic_one = field(true, 1), generic_all = field(true, std::max(all, 4));
+    const auto wide_one = field(false, 1), wide_all = field(false, std::max(all, 4));
+    EXPECT_TRUE(generic_one.e == generic_all.e && generic_one.h == generic_all.h) << c.kind << c.near_far;
+    EXPECT_TRUE(wide_one.e == wide_all.e && wide_one.h == wide_all.h) << c.kind << c.near_far;
+    double largest = 0.0, worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+      for (int k = 0; k < 3; ++k) largest = std::max({largest, std::abs(generic_one.e[i][k]), std::abs(generic_one.h[i][k])});
+    }
+    ASSERT_GT(largest, 0.0) << c.kind << c.near_far;
+    for (int i = 0; i < n; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        worst = std::max({worst, std::abs(wide_one.e[i][k] - generic_one.e[i][k]),
+                          std::abs(wide_one.h[i][k] - generic_one.h[i][k])});
+      }
+    }
+    // Relative to the largest value of the field: the sums differ by the
+    // fused multiply-adds of the wide build only.
+    EXPECT_LT(worst / largest, 1e-13) << c.kind << " " << c.near_far << " " << c.n_aux << " " << c.medium;
   }
 }
 

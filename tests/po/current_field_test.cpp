@@ -23,10 +23,10 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 namespace fs = std::filesystem;
 
-class CurrentField : public PoTest {
+class CurrentField : public PoFilesTest {
  protected:
   void SetUp() override {
-    PoTest::SetUp();
+    PoFilesTest::SetUp();
     ASSERT_EQ(load_objects(std::string(kModel) +
                            "lam1 frequency(frequency_list: sequence(0.299792458 GHz))\n"
                            "down coor_sys(x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))\n"
@@ -38,24 +38,13 @@ class CurrentField : public PoTest {
               0)
         << terminal();
     for (const char* name : {"p", "q"}) {
-      const fs::path file = fs::temp_directory_path() / ("vexil_field_" + std::string(name) + std::to_string(::getpid()));
-      files_.push_back(file);
-      current(name).currents_file = file.string();
+      own_file(name, "vexil_field_");
       current(name).po_data->po_counts = {40, 60};
     }
     ASSERT_EQ(compute("p"), 0) << terminal();
     core::task_increment();
     terminal();
     result();
-  }
-  void TearDown() override {
-    core::kal_close_all();
-    for (const auto& f : files_) fs::remove(f);
-    PoTest::TearDown();
-  }
-  int compute(const std::string& po) {
-    const std::vector<int> src{number_of("pw")};
-    return current_get_currents(number_of(po), 1, src);
   }
   fieldlib::field_type far(std::vector<core::Vec3> dirs) {
     fieldlib::field_type r;
@@ -69,7 +58,6 @@ class CurrentField : public PoTest {
   int field_of(const std::string& po, fieldlib::field_type& r, int beam = 1) {
     return sources::field(number_of(po), number_of("lam1"), 1, beam, {1, 0}, r);
   }
-  std::vector<fs::path> files_;
 };
 
 TEST_F(CurrentField, FlatDiscRadiatesItsApertureFieldAtSpecular) {

@@ -14,7 +14,7 @@
 #include "po/current_field.hpp"
 #include "po/get_currents_run.hpp"
 #include "po/ptd_edge_currents.hpp"
-#include "po/ptd_field.hpp"
+#include "po/current_field.hpp"
 #include "po_support.hpp"
 #include "scatterers/reflector_gtd.hpp"
 #include "scatterers/reflector_shadow.hpp"
@@ -32,7 +32,7 @@ class GtdAgainstPo : public PoTest {
   void SetUp() override {
     PoTest::SetUp();
     ptd_reset();
-    po_field_reset();
+    current_field_reset();
     scatterers::scatterer_rays_reset();
     scatterers::reflector_shadow_reset();
     scatterers::reflector_gtd_reset();

@@ -19,7 +19,6 @@
 #include "po/current_field.hpp"
 #include "po/get_currents_run.hpp"
 #include "po/ptd_edge_currents.hpp"
-#include "po/ptd_field.hpp"
 #include "po_support.hpp"
 #include "sources/source_interface.hpp"
 
@@ -41,7 +40,7 @@ class PlatePo : public PoTest {
   void load(double side_x, double side_y) {
     const std::string hx = std::to_string(side_x / 2), hy = std::to_string(side_y / 2);
     ptd_reset();
-    po_field_reset();
+    current_field_reset();
     ASSERT_EQ(load_objects(std::string(kModel) +
                            "lam1 frequency(frequency_list: sequence(0.299792458 GHz))\n"
                            "down coor_sys(x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))\n"

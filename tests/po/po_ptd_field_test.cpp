@@ -16,7 +16,6 @@
 #include "po/current_field.hpp"
 #include "po/get_currents_run.hpp"
 #include "po/ptd_edge_currents.hpp"
-#include "po/ptd_field.hpp"
 #include "po_support.hpp"
 #include "sources/source_interface.hpp"
 
@@ -26,12 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kDeg = 0.017453292519943295;
 
-class PoPtdField : public PoTest {
+class PoPtdField : public PoFilesTest {
  protected:
   void SetUp() override {
-    PoTest::SetUp();
+    PoFilesTest::SetUp();
     ptd_reset();
-    po_field_reset();
+    current_field_reset();
     ASSERT_EQ(load_objects(std::string(kModel) +
                            "lam1 frequency(frequency_list: sequence(0.299792458 GHz))\n"
                            "down coor_sys(x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))\n"
@@ -45,21 +44,10 @@ class PoPtdField : public PoTest {
               0)
         << terminal();
     for (const char* name : {"po", "ptd", "both"}) {
-      const fs::path file = fs::temp_directory_path() / ("vexil_poptd_" + std::string(name) + std::to_string(::getpid()));
-      files_.push_back(file);
-      current(name).currents_file = file.string();
+      own_file(name, "vexil_poptd_");
       current(name).po_data->po_counts = {40, 60};
       current(name).po_data->total_ptd_points = 240;  // 38 points per wavelength of rim
     }
-  }
-  void TearDown() override {
-    core::kal_close_all();
-    for (const auto& f : files_) fs::remove(f);
-    PoTest::TearDown();
-  }
-  int compute(const std::string& po) {
-    const std::vector<int> src{number_of("pw")};
-    return current_get_currents(number_of(po), 1, src);
   }
   static fieldlib::field_type cut(const std::vector<double>& theta, double phi) { return far_cut(theta, phi); }
   int field_of(const std::string& po, fieldlib::field_type& r) {
@@ -68,7 +56,6 @@ class PoPtdField : public PoTest {
   static double mag(const fieldlib::field_type& r, std::size_t i) {
     return std::sqrt(std::norm(r.e[i][0]) + std::norm(r.e[i][1]) + std::norm(r.e[i][2]));
   }
-  std::vector<fs::path> files_;
 };
 
 TEST_F(PoPtdField, PoPlusPtdIsPoAndTheRimFieldTogether) {

@@ -2,7 +2,10 @@
 // compiled in here as well, so that the folders share one.
 #include "po_support.hpp"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -54,6 +57,23 @@ void PoTest::SetUp() {
 void PoTest::TearDown() {
   core::kal_close_all();
   BasicTest::TearDown();
+}
+
+void PoFilesTest::TearDown() {
+  core::kal_close_all();
+  for (const auto& f : files_) std::filesystem::remove(f);
+  PoTest::TearDown();
+}
+
+void PoFilesTest::own_file(const std::string& object, const std::string& tag) {
+  const auto file = std::filesystem::temp_directory_path() / (tag + object + std::to_string(::getpid()));
+  files_.push_back(file);
+  current(object).currents_file = file.string();
+}
+
+int PoFilesTest::compute(const std::string& po) {
+  const std::vector<int> src{number_of("pw")};
+  return current_get_currents(number_of(po), 1, src);
 }
 
 int PoTest::slot_of(const std::string& name) {

@@ -2,6 +2,7 @@
 // tests/basic with every scatterer, source and current record freed, a model
 // with a reflector, a frequency and a PO object, and the look-ups the tests use.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,16 @@ class PoTest : public basic::test::BasicTest {
   static sources::SourceRecord& source(const std::string& name);
   static int slot_of(const std::string& name);
   static bool complete(const std::string& name);
+};
+
+// PO objects lit by the plane wave "pw", each with a currents file of its own
+// in the temporary folder (removed at the end).
+class PoFilesTest : public PoTest {
+ protected:
+  void TearDown() override;
+  void own_file(const std::string& object, const std::string& tag);
+  int compute(const std::string& po);  // the object's currents for "pw"
+  std::vector<std::filesystem::path> files_;
 };
 
 int count_of(const std::string& text, const std::string& part);

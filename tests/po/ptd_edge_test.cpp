@@ -1,8 +1,8 @@
 // The edge-current step: PTD elements of a plane wave on the rim of a flat
 // reflector written as an edge block and read back (uniform field along the
 // rim as w (E . t) and w (H . t), the incidence angles of a normal wave, the
-// weights summing to the rim length), an edge of no points, and a kind word
-// the step refuses.
+// weights summing to the rim length), an edge of no points, a kind word the
+// step refuses, and the stored edge radiated in chunks or left out.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,17 +11,20 @@
 #include <filesystem>
 
 #include "core/file_units.hpp"
+#include "core/tasks.hpp"
 #include "po/current_file.hpp"
 #include "po/get_currents_run.hpp"
 #include "po/po_object.hpp"
 #include "po/ptd_edge_currents.hpp"
-#include "po/ptd_field.hpp"
+#include "po/current_field.hpp"
+#include "po/current_set.hpp"
 #include "po_support.hpp"
 #include "sources/source_interface.hpp"
 
 namespace vexil::po::test {
 namespace {
 
+using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 using cplx = std::complex<double>;
 constexpr double kPi = 3.141592653589793;
@@ -31,7 +34,7 @@ class PtdEdge : public PoTest {
   void SetUp() override {
     PoTest::SetUp();
     ptd_reset();
-    po_field_reset();
+    current_field_reset();
     ASSERT_EQ(load_objects(std::string(kModel) +
                            "lam1 frequency(frequency_list: sequence(0.299792458 GHz))\n"
                            "down coor_sys(x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))\n"
@@ -47,7 +50,6 @@ class PtdEdge : public PoTest {
   void TearDown() override {
     core::kal_close_all();
     fs::remove(path_);
-    fs::remove(scratch_);
     PoTest::TearDown();
   }
   // Sets up the object's edges with n PTD points, opens the currents file with
@@ -86,7 +88,10 @@ class PtdEdge : public PoTest {
     cf.edge_nos = {1};
     cf.wave_nos = {2.0 * kPi};
     EXPECT_EQ(current_file_header(run.obj_no, run.slot, cf, true), 0) << terminal();
+    w.file_open = true;  // the edges go to the file opened here
+    w.keep = false;
     const int status = ptd(run);
+    w.file_open = false;
     core::kal_close(cf.unit_write);
     return status;
   }
@@ -114,41 +119,12 @@ class PtdEdge : public PoTest {
     cf.last_element = cf.n_elements;
     return current_file_edge(number_of("p"), cf, pts, el) == 0;
   }
-  // Pass 1 from the currents file into a scratch file (skip: the edge is left
-  // out), then the scratch file made ready for pass 2. Returns pass 1's status.
-  int copy_to_scratch(CurFile& cf, bool skip, bool list) {
-    cf = CurFile{};
-    cf.read_flag = true;
-    cf.check_flag = true;
-    cf.n_freq = 1;
-    cf.n_beams = 1;
-    cf.n_ptd_edges = 1;
-    cf.edge_nos = {1};
-    cf.wave_nos = {2.0 * kPi};
-    EXPECT_EQ(current_file_header(number_of("p"), slot_of("p"), cf), 0) << terminal();
-    scratch_ = fs::temp_directory_path() / ("vexil_ptd_scratch_" + std::to_string(::getpid()));
-    int unit = 0, status = 0;
-    core::kal_open_read_write(scratch_.string(), "unformatted", "UNKNOWN", unit, status);
-    EXPECT_EQ(status, 0);
-    cf.unit_write = unit;
-    cf.write_flag = true;
-    cf.skip_edge = {skip};
-    cf.copied_edges = 0;
-    PtdElementBuffer none;
-    fieldlib::field_type no_record;
-    const int st = po_field(number_of("p"), 1, 1.0, 0, 2.0 * kPi, cf, none, no_record, list);
-    core::kal_close(cf.unit_read);
-    core::kal_flush(unit);
-    core::kal_rewind(unit);
-    cf.unit_read = unit;
-    cf.unit_write = 0;
-    cf.read_flag = true;
-    cf.write_flag = false;
-    cf.version = kVersion93;
-    cf.read_left = -1;
-    return st;
+  // The field of the object's stored currents at the far directions (factor f).
+  int stored_field(fieldlib::field_type& rec, cplx f) {
+    current_field_reset();
+    return sources::field(number_of("p"), number_of("lam1"), 1, 1, f, rec);
   }
-  fs::path path_, scratch_;
+  fs::path path_;
 };
 
 fieldlib::field_type far_directions() {
@@ -293,7 +269,8 @@ TEST_F(PtdEdge, KindWordOtherThanEdgeOrWedgeFails) {
 }
 
 TEST_F(PtdEdge, StoredElementsRadiatedInChunksEqualOnePass) {
-  const int n = 24;
+  // More elements than one chunk of the radiation loop holds.
+  const int n = kPtdChunk + 7;
   ASSERT_EQ(run_edge_step(n), 0) << terminal();
   // All elements at once, straight from the currents file.
   CurFile rf;
@@ -311,17 +288,13 @@ TEST_F(PtdEdge, StoredElementsRadiatedInChunksEqualOnePass) {
   auto direct = far_directions();
   core::LoopErrors errors;
   ASSERT_EQ(ptd_int(direct, {0.5, -1.0}, "edge", pts, all, 2.0 * kPi, errors), 0);
-  // Copy with the listing, then radiate through a buffer of 7 elements (24 = 7 + 7 + 7 + 3).
+  // The stored field: loaded with the listing (once per task), radiated in two chunks.
+  core::task_increment();
   result();
-  CurFile cf;
-  ASSERT_EQ(copy_to_scratch(cf, false, true), 0) << terminal();
-  EXPECT_EQ(cf.copied_edges, 1);
-  // The result file's lines start with the carriage-control blank.
-  EXPECT_EQ(result(), "    Edge No.     PTD1\n          1        24\n \n");
-  PtdElementBuffer seven;
-  seven.allocate(7);
   auto chunked = far_directions();
-  ASSERT_EQ(po_field(number_of("p"), 2, {0.5, -1.0}, 0, 2.0 * kPi, cf, seven, chunked, false), 0) << terminal();
+  ASSERT_EQ(stored_field(chunked, {0.5, -1.0}), 0) << terminal();
+  // The result file's lines start with the carriage-control blank.
+  EXPECT_THAT(result(), HasSubstr("    Edge No.     PTD1\n          1     10007\n \n"));
   double scale = 0.0;
   for (const auto& v : direct.e) {
     for (const cplx& c : v) scale = std::max(scale, std::abs(c));
@@ -336,15 +309,12 @@ TEST_F(PtdEdge, StoredElementsRadiatedInChunksEqualOnePass) {
   }
 }
 
-TEST_F(PtdEdge, EdgeLeftOutIsNotCopiedNorRadiated) {
+TEST_F(PtdEdge, EdgeLeftOutIsNotRadiated) {
   ASSERT_EQ(run_edge_step(12), 0) << terminal();
-  CurFile cf;
-  ASSERT_EQ(copy_to_scratch(cf, true, false), 0) << terminal();
-  EXPECT_EQ(cf.copied_edges, 0);
-  PtdElementBuffer buf;
-  buf.allocate(5);
+  // Gaps only: the file's edge is left out.
+  current("p").ptd_part = 2;
   auto rec = far_directions();
-  ASSERT_EQ(po_field(number_of("p"), 2, 1.0, 0, 2.0 * kPi, cf, buf, rec, false), 0) << terminal();
+  ASSERT_EQ(stored_field(rec, 1.0), 0) << terminal();
   for (const auto& v : rec.e) {
     for (const cplx& c : v) EXPECT_EQ(c, cplx(0.0));
   }
