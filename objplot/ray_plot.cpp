@@ -183,16 +183,27 @@ core::Vec3 plot_vector(const core::Vec3& v) {
 
 enum class RayKind { plane_wave, point_source, coor_sys };
 
-// The level name a member of the drawing must have, and at which level.
-bool of_kind(int obj_no, RayKind kind) {
-  std::string name;
-  if (kind == RayKind::coor_sys) {
-    std::string cls;
-    return objman::om_get_class(obj_no, cls) == 0 &&
-           objman::get_level_name(cls, 1, name) == 0 && core::trim(name) == "coor_sys";
+// A member must be of the plotted kind: level 2 "plane_wave" or "feed", or a
+// coordinate system. 0, or 1 with reason.
+int check_kind(int obj_no, RayKind kind, std::string& reason) {
+  std::string cls, name;
+  if (objman::om_get_class(obj_no, cls) != 0) {
+    reason = "Class name not found.";
+    return 1;
   }
-  return objman::get_object_level_name(obj_no, 2, name) == 0 &&
-         core::trim(name) == (kind == RayKind::plane_wave ? "plane_wave" : "feed");
+  const int level = kind == RayKind::coor_sys ? 1 : 2;
+  if (objman::get_level_name(cls, level, name) != 0) {
+    reason = "Invalid object no.";
+    return 1;
+  }
+  const char* want = kind == RayKind::coor_sys     ? "coor_sys"
+                     : kind == RayKind::plane_wave ? "plane_wave"
+                                                   : "feed";
+  if (core::trim(name) != want) {
+    reason = "Invalid object in input";
+    return 1;
+  }
+  return 0;
 }
 
 void draw_rays(RayKind kind, int slot, int& status) {
@@ -236,7 +247,8 @@ void draw_rays(RayKind kind, int slot, int& status) {
   s.colour = 13;
   const double dphi = d.phi_points >= 2 ? (d.phi_end - d.phi_start) / (d.phi_points - 1) : 0.0;
   for (int member : ray_objects) {
-    if (!of_kind(member, kind)) return (void)fatal(plot_no, tag, "Invalid object in input", status);
+    if (check_kind(member, kind, reason) != 0)
+      return (void)fatal(plot_no, tag, reason, status, reason != "Invalid object in input");
     if (plot::display_list_skip(member, false)) continue;
     int st = 0;
     const std::vector<int> keys = kind == RayKind::plane_wave

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "core/messages.hpp"
 #include "core/run_state.hpp"
 #include "objman/obj_table.hpp"
 #include "objplot/obj_plot.hpp"
@@ -310,6 +311,15 @@ TEST_F(RayPlot, CoordinateSystemFanAndRayFile) {
   objplot::ray_coor_plot_get_3d_plot(slot_of("full"), status);
   EXPECT_EQ(status, 1);
   EXPECT_THAT(log_text(), HasSubstr("Unable to write file: /dev/full"));
+
+  // A member of another kind (the checked input refuses one; here it is put in directly).
+  objplot::obj_plot_record(slot_of("fan"))->member_names[0] = "floor";
+  int wrong = 0;
+  core::kal_lsi_fatal_remove();
+  stream().obj_plot_no = number_of("fan");
+  objplot::ray_coor_plot_get_3d_plot(slot_of("fan"), wrong);
+  EXPECT_EQ(wrong, 1);
+  EXPECT_THAT(log_text(), HasSubstr("Invalid object in input"));
 }
 
 }  // namespace
