@@ -17,6 +17,8 @@
 #include "objman/obj_refs.hpp"
 #include "objman/om_error.hpp"
 #include "objplot/coor_sys_plot.hpp"
+#include "objplot/plate_plot.hpp"
+#include "objplot/ray_plot.hpp"
 #include "objplot/reflector_plot.hpp"
 #include "plot/plot_stream.hpp"
 #include "scatterers/scatterer.hpp"
@@ -28,11 +30,25 @@ namespace {
 core::RecordStore<PlotObjectRecord> records;
 
 // The plot classes this system builds, as the dispatch table knows them.
-enum class PlotClass { none, coor_sys_plot, reflector_plot };
+enum class PlotClass {
+  none,
+  coor_sys_plot,
+  reflector_plot,
+  ray_element_plot,
+  rays_from_point_sources,
+  rays_from_plane_waves,
+  rays_from_coordinate_systems,
+  plate_plot
+};
 PlotClass plot_class_of(const std::string& cls) {
   const std::string c = core::trim(cls);
   if (c == "coor_sys_plot") return PlotClass::coor_sys_plot;
   if (c == "reflector_plot") return PlotClass::reflector_plot;
+  if (c == "ray_element_plot") return PlotClass::ray_element_plot;
+  if (c == "rays_from_point_sources") return PlotClass::rays_from_point_sources;
+  if (c == "rays_from_plane_waves") return PlotClass::rays_from_plane_waves;
+  if (c == "rays_from_coordinate_systems") return PlotClass::rays_from_coordinate_systems;
+  if (c == "plate_plot") return PlotClass::plate_plot;
   return PlotClass::none;
 }
 
@@ -124,6 +140,15 @@ int obj_plot_create(int& obj_no, const std::string& name, const std::string& cls
     case PlotClass::reflector_plot:
       refl_plot_create(obj_no, cls, slot, status);
       break;
+    case PlotClass::ray_element_plot:
+    case PlotClass::rays_from_point_sources:
+    case PlotClass::rays_from_plane_waves:
+    case PlotClass::rays_from_coordinate_systems:
+      ray_plot_create(obj_no, cls, slot, status);
+      break;
+    case PlotClass::plate_plot:
+      para_plot_create(obj_no, cls, slot, status);
+      break;
     case PlotClass::none:
       return undo("Class name not found");
   }
@@ -143,6 +168,15 @@ int obj_plot_del(int obj_no, const std::string& name, const std::string& cls) {
       break;
     case PlotClass::reflector_plot:
       refl_plot_del(obj_no, cls, slot, status);
+      break;
+    case PlotClass::ray_element_plot:
+    case PlotClass::rays_from_point_sources:
+    case PlotClass::rays_from_plane_waves:
+    case PlotClass::rays_from_coordinate_systems:
+      ray_plot_del(obj_no, cls, slot, status);
+      break;
+    case PlotClass::plate_plot:
+      para_plot_del(obj_no, cls, slot, status);
       break;
     case PlotClass::none:
       return fail(obj_no, kTag, "Class name not found");
@@ -186,6 +220,15 @@ int obj_plot_set(int obj_no, const std::string& name, const std::string& cls) {
     case PlotClass::reflector_plot:
       refl_plot_set(obj_no, name, cls, status);
       break;
+    case PlotClass::ray_element_plot:
+    case PlotClass::rays_from_point_sources:
+    case PlotClass::rays_from_plane_waves:
+    case PlotClass::rays_from_coordinate_systems:
+      ray_plot_set(obj_no, name, cls, status);
+      break;
+    case PlotClass::plate_plot:
+      para_plot_set(obj_no, name, cls, status);
+      break;
     case PlotClass::none:
       return set_fail("Incorrect class");
   }
@@ -216,6 +259,19 @@ int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
     case PlotClass::reflector_plot:
       refl_plot_get_3d_plot(cls, slot, status);
       break;
+    case PlotClass::rays_from_point_sources:
+      ray_plot_get_3d_plot(slot, status);
+      break;
+    case PlotClass::rays_from_plane_waves:
+      ray_plane_plot_get_3d_plot(slot, status);
+      break;
+    case PlotClass::rays_from_coordinate_systems:
+      ray_coor_plot_get_3d_plot(slot, status);
+      break;
+    case PlotClass::plate_plot:
+      para_plot_get_3d_plot(slot, status);
+      break;
+    case PlotClass::ray_element_plot:
     case PlotClass::none:
       status = 1;
       return fail(obj_no, "OBJ_PLOT_GET_3D_PLOT", "Invalid class name");
@@ -235,8 +291,9 @@ int obj_plot_limits(const std::string& cls, int slot, bool& found, PlotBox& box,
   const std::string c = core::trim(cls);
   if (c == "coor_sys_plot") {
     coor_plot_limits(slot, found, box, status);
-  } else if (c == "reflector_plot" || c == "reflector_with_holes_plot") {
-    if (scatterer_plot_limits(slot, "reflector", found, box, status) != 0)
+  } else if (c == "reflector_plot" || c == "reflector_with_holes_plot" || c == "plate_plot") {
+    if (scatterer_plot_limits(slot, c == "plate_plot" ? "plate" : "reflector", found, box,
+                              status) != 0)
       fail(plot::stream().obj_plot_no, "OBJ_PLOT_LIMITS", " Error in getting plot limits");
   }
   return status;

@@ -34,6 +34,33 @@ struct ReflectorPlotRecord {
   int obsolete_rho_facets = 10;      // radial rings of the DXF mesh (automatic below 1)
 };
 
+// Extra data of the plane-wave ray plot: the rings of ray start points.
+struct RayPlaneRecord {
+  double rho_start = 0.0, rho_end = 0.0;  // metres
+  int rho_points = 1;
+};
+
+// Class data of the three ray plots.
+struct RayPlotRecord {
+  std::unique_ptr<RayPlaneRecord> plane;  // rays_from_plane_waves only
+  bool path_range_given = false;          // an accepted ray_path_range is stored
+  double path_start = 0.0, path_end = 0.0;  // metres along the ray path
+  double theta_start = 0.0, theta_end = 0.0;  // radians
+  double phi_start = 0.0, phi_end = 0.0;      // radians
+  int colour_shifts = -13;                // -15..15
+  int theta_points = 1, phi_points = 1;
+  std::string file_name = " ";            // ray data file; blank: none
+};
+
+// Class data of the plate plot.
+struct PlatePlotRecord {
+  bool rim_plot = true;      // rim outline; visible 3DFACE edges in DXF
+  bool el_prop_plot = true;  // kept; nothing draws it
+  bool normal_plot = false;  // the plate normal
+  int s1_lines = 9;          // interior lines parallel to the first side
+  int s2_lines = 9;          // interior lines parallel to the second side
+};
+
 struct PlotObjectRecord {
   std::string plot_status = "on ";           // "on " or "off"
   int member_count = 0;
@@ -42,6 +69,8 @@ struct PlotObjectRecord {
   // Class data, one reference per plot class family (filled by the class's create).
   std::unique_ptr<CoorSysPlotRecord> coor_sys_plot;
   std::unique_ptr<ReflectorPlotRecord> reflector_plot;
+  std::unique_ptr<RayPlotRecord> ray_plot;
+  std::unique_ptr<PlatePlotRecord> plate_plot;
   int obj_no = 0;
   std::vector<std::string> class_path;
   objio::object_structure attributes;

@@ -1,6 +1,8 @@
 // objplot/plot_class_support.cpp — shared steps of the plot-class modules.
 #include "objplot/plot_class_support.hpp"
 
+#include <cmath>
+
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -12,7 +14,7 @@ namespace vexil::objplot {
 
 int read_objects(objio::object_structure& tree, const std::string& attribute,
                  const std::string& heading, PlotObjectRecord& record, std::string& reason,
-                 bool left_numbers) {
+                 bool left_numbers, bool left_count) {
   if (!objio::is_defined(tree, attribute)) return 0;
   std::vector<double> values;
   std::vector<std::string> names;
@@ -22,7 +24,7 @@ int read_objects(objio::object_structure& tree, const std::string& attribute,
     return 1;
   }
   core::write_log("");
-  core::write_log(heading + core::fmt_i(n, 4));
+  core::write_log(heading + (left_count ? std::to_string(n) : core::fmt_i(n, 4)));
   if (n < 1) {
     reason = "The number of objects must be positive";
     return 1;
@@ -105,6 +107,48 @@ int read_on_off(objio::object_structure& tree, const std::string& attribute, boo
     return 1;
   }
   on = word == "on";
+  return 0;
+}
+
+int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
+                const char* refused, bool& on, std::string& reason) {
+  if (!objio::is_defined(tree, attribute)) return 0;
+  double unused = 0;
+  std::string value;
+  if (objio::get_gen_att(tree, attribute, unused, value) != 0) {
+    reason = "Object not set";
+    return 1;
+  }
+  core::write_log("");
+  core::write_log(heading + core::trim_right(value));
+  const std::string word = core::to_lower(core::trim(value));
+  if (word != "on" && word != "off") {
+    reason = refused;
+    return 1;
+  }
+  on = word == "on";
+  return 0;
+}
+
+int read_count(objio::object_structure& tree, const char* attribute, const char* heading,
+               int default_value, const char* default_line, int& stored, std::string& reason) {
+  if (!objio::is_defined(tree, attribute)) return 0;
+  double value = 0;
+  std::string text;
+  if (objio::get_gen_att(tree, attribute, value, text) != 0 || !std::isfinite(value) ||
+      std::fabs(value) > 1e9) {
+    reason = "Object not set";
+    return 1;
+  }
+  const int n = static_cast<int>(std::lround(value));
+  core::write_log("");
+  core::write_log(heading + core::fmt_i(n, 4));
+  if (n < 0) {
+    core::write_log(default_line);
+    stored = default_value;
+  } else {
+    stored = n;
+  }
   return 0;
 }
 

@@ -17,10 +17,10 @@ namespace vexil::objplot {
 // into the record's member list: echo `heading` with the count (I4), a count
 // below 1 refused, "all" anywhere (any case) makes the single member "all"
 // and sets the all-objects flag; then the numbered list (left_numbers: the
-// numbers without leading blanks). 0, or 1 with reason.
+// numbers without leading blanks; left_count: the count too). 0, or 1 with reason.
 int read_objects(objio::object_structure& tree, const std::string& attribute,
                  const std::string& heading, PlotObjectRecord& record, std::string& reason,
-                 bool left_numbers = false);
+                 bool left_numbers = false, bool left_count = false);
 // The member objects to draw: every created object of related_class or a class
 // derived from it (all-objects flag; the member count becomes their number),
 // else the named members. 0, or 1 with reason "Plotter object does not exist".
@@ -36,6 +36,16 @@ int read_length(objio::object_structure& tree, const std::string& attribute,
 // naming the attribute. 0, or 1 with reason.
 int read_on_off(objio::object_structure& tree, const std::string& attribute, bool& on,
                 bool& given, std::string& reason);
+// An on/off attribute given in the latest input: a blank line, heading and
+// the value as given; "on" or "off" in any case, another word is refused with
+// the text `refused`. 0, or 1 with reason.
+int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
+                const char* refused, bool& on, std::string& reason);
+// A count read as a real and rounded (halves away from zero): a blank line,
+// heading and the count (I4); a negative count adds default_line and stores
+// default_value. 0, or 1 with reason.
+int read_count(objio::object_structure& tree, const char* attribute, const char* heading,
+               int default_value, const char* default_line, int& stored, std::string& reason);
 // The line written when a negative length or count falls back to its default.
 void write_negative_default();
 

@@ -37,49 +37,19 @@ void report(int obj_no, const char* tag, const std::string& text, int& status,
   refl_plot_fail(obj_no, tag, status, internal);
 }
 
-// An on/off attribute: echo heading and the value, store "on " or "off".
+// An on/off attribute stored as "on " or "off".
 int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
                 const char* refused, std::string& stored, std::string& reason) {
-  if (!objio::is_defined(tree, attribute)) return 0;
-  double unused = 0;
-  std::string value;
-  if (objio::get_gen_att(tree, attribute, unused, value) != 0) {
-    reason = "Object not set";
-    return 1;
-  }
-  core::write_log("");
-  core::write_log(heading + core::trim_right(value));
-  const std::string word = core::to_lower(core::trim(value));
-  if (word != "on" && word != "off") {
-    reason = refused;
-    return 1;
-  }
-  stored = word == "on" ? "on " : "off";
+  bool on = stored == "on ";
+  if (objplot::read_switch(tree, attribute, heading, refused, on, reason) != 0) return 1;
+  stored = on ? "on " : "off";
   return 0;
 }
 
-// A count attribute read as a real and rounded (halves away from zero); a
-// negative count echoes the rounded value and stores the default.
 int read_count(objio::object_structure& tree, const char* attribute, const char* heading,
                int default_value, int& stored, std::string& reason) {
-  if (!objio::is_defined(tree, attribute)) return 0;
-  double value = 0;
-  std::string text;
-  if (objio::get_gen_att(tree, attribute, value, text) != 0 || !std::isfinite(value) ||
-      std::fabs(value) > 1e9) {
-    reason = "Object not set";
-    return 1;
-  }
-  const int n = static_cast<int>(std::lround(value));
-  core::write_log("");
-  core::write_log(heading + core::fmt_i(n, 4));
-  if (n < 0) {
-    core::write_log(" default value is used");
-    stored = default_value;
-  } else {
-    stored = n;
-  }
-  return 0;
+  return objplot::read_count(tree, attribute, heading, default_value, " default value is used",
+                             stored, reason);
 }
 
 bool on(const std::string& word) { return word == "on "; }

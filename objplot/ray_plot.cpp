@@ -1,0 +1,503 @@
+// objplot/ray_plot.cpp — the ray plot classes: class data, set with its echo
+// lines, and the drawings of the fans and grids of rays with the ray data file.
+#include "objplot/ray_plot.hpp"
+
+#include <cmath>
+#include <memory>
+
+#include "basic/coor_sys.hpp"
+#include "core/cps.hpp"
+#include "core/file_units.hpp"
+#include "core/fortran_format.hpp"
+#include "core/messages.hpp"
+#include "objio/attribute_getters.hpp"
+#include "objman/class_levels.hpp"
+#include "objman/obj_table.hpp"
+#include "objplot/obj_plot.hpp"
+#include "objplot/plot_class_support.hpp"
+#include "objplot/ray_plot_data.hpp"
+#include "plot/display_list.hpp"
+#include "plot/plot_lines.hpp"
+#include "plot/plot_stream.hpp"
+#include "sources/feed.hpp"
+#include "sources/plane_wave.hpp"
+#include "sources/source_interface.hpp"
+
+namespace vexil::objplot {
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+
+// Object numbers of the drawing, kept between calls.
+std::vector<int> ray_objects;
+
+bool is_ray_class(const std::string& c) {
+  return c == "rays_from_point_sources" || c == "rays_from_coordinate_systems" ||
+         c == "rays_from_plane_waves";
+}
+
+int fatal(int obj_no, const char* tag, const std::string& text, int& status,
+          bool internal = false) {
+  return status = plot::plot_fatal(obj_no, tag, text, internal);
+}
+
+// A value fit for a count: finite and within the integer range.
+bool count_value(double v) { return std::isfinite(v) && std::fabs(v) < 1e9; }
+
+// "theta_range" or "phi_range": start and end angle (degrees) and the number
+// of points; fewer than three elements are refused.
+int read_angle_range(objio::object_structure& tree, const char* attribute, const char* heading,
+                     const char* invalid, double& start, double& end, int& points,
+                     std::string& reason) {
+  if (!objio::is_defined(tree, attribute)) return 0;
+  std::vector<double> v;
+  std::vector<std::string> texts;
+  int n = 0;
+  if (objio::get_seq_att(tree, attribute, v, texts, n) != 0) {
+    reason = "Object not set";
+    return 1;
+  }
+  if (n < 3 || static_cast<int>(v.size()) < 3 || !count_value(v[2])) {
+    reason = invalid;
+    return 1;
+  }
+  const int np = static_cast<int>(std::lround(v[2]));
+  core::write_log("");
+  core::write_log(std::string(heading) + "start" + core::fmt_f(v[0], 10, 5) + "    end" +
+                  core::fmt_f(v[1], 10, 5) + "    points" + core::fmt_i(np, 6));
+  if (np < 1) {
+    reason = invalid;
+    return 1;
+  }
+  start = v[0] * kDegree;
+  end = v[1] * kDegree;
+  points = np;
+  return 0;
+}
+
+// A sequence of lengths read as written and in SI units; fewer than `needed`
+// elements give `invalid`.
+int read_lengths(objio::object_structure& tree, const char* attribute, int needed,
+                 const char* invalid, std::vector<double>& written, std::vector<std::string>& units,
+                 std::vector<double>& si, std::string& reason, bool& si_read) {
+  int n = 0;
+  si_read = false;
+  if (objio::get_seq_un(tree, attribute, written, units, n) != 0 || n < needed ||
+      static_cast<int>(written.size()) < needed) {
+    reason = invalid;
+    return 1;
+  }
+  units.resize(written.size());
+  std::vector<std::string> texts;
+  int m = 0;
+  if (objio::get_seq_att(tree, attribute, si, texts, m) != 0 || m < needed ||
+      static_cast<int>(si.size()) < needed) {
+    reason = invalid;
+    return 1;
+  }
+  si_read = true;
+  return 0;
+}
+
+std::string g14(double v) { return core::trim(core::fmt_g(v, 14, 6)); }
+
+int read_path_range(objio::object_structure& tree, RayPlotRecord& d, std::string& reason) {
+  if (!objio::is_defined(tree, "ray_path_range")) return 0;
+  d.path_range_given = false;
+  const char* kInvalid = " Invalid ray path range";
+  std::vector<double> written, si;
+  std::vector<std::string> units;
+  bool si_read = false;
+  const int st = read_lengths(tree, "ray_path_range", 2, kInvalid, written, units, si, reason,
+                              si_read);
+  if (st != 0 && written.size() < 2) return 1;
+  core::write_log("");
+  core::write_log(" Ray path range : ");
+  core::write_log(" Start: " + g14(written[0]) + " " + core::trim(units[0]));
+  core::write_log(" End  : " + g14(written[1]) + " " + core::trim(units[1]));
+  if (!si_read) return 1;
+  core::write_log("  and in SI units");
+  core::write_log(" Start: " + core::fmt_g(si[0], 14, 6) + " meter");
+  core::write_log(" End  : " + core::fmt_g(si[1], 14, 6) + " meter");
+  if (!(si[0] >= 0.0 && si[0] < si[1]) || !std::isfinite(si[1])) {
+    reason = kInvalid;
+    return 1;
+  }
+  d.path_start = si[0];
+  d.path_end = si[1];
+  d.path_range_given = true;
+  return 0;
+}
+
+int read_colour_shifts(objio::object_structure& tree, RayPlotRecord& d, std::string& reason) {
+  if (!objio::is_defined(tree, "colour_shifts")) return 0;
+  double v = 0;
+  std::string text;
+  if (objio::get_gen_att(tree, "colour_shifts", v, text) != 0 || std::isnan(v)) {
+    reason = "Invalid colour shifts";
+    return 1;
+  }
+  const double t = std::trunc(std::fmax(-1e9, std::fmin(1e9, v)));
+  const long long n = static_cast<long long>(t);
+  core::write_log(" number of colour shifts: " + std::to_string(n));
+  d.colour_shifts = static_cast<int>(std::max(-15LL, std::min(15LL, n)));
+  return 0;
+}
+
+int read_file_name(objio::object_structure& tree, RayPlotRecord& d, std::string& reason) {
+  if (!objio::is_defined(tree, "file_name")) return 0;
+  double unused = 0;
+  std::string name;
+  if (objio::get_gen_cp(tree, "file_name", 1, unused, name) != 0) {
+    reason = "Object not set";
+    return 1;
+  }
+  if (name.empty()) name = " ";
+  core::adjustl_cps(name);
+  core::write_log("");
+  core::write_log(" File name : " + name);
+  d.file_name = name;
+  return 0;
+}
+
+// The ray data file of one drawing: written anew, closed on every exit, the
+// first failed write ends the drawing.
+struct RayFile {
+  int unit = -1;
+  std::string name;
+  ~RayFile() {
+    if (unit >= 0) core::kal_close(unit);
+  }
+  bool failed() const { return unit >= 0 && core::kal_write_error(unit) != 0; }
+};
+
+std::string e18(const core::Vec3& v) {
+  return core::fmt_e(v[0], 18, 10) + core::fmt_e(v[1], 18, 10) + core::fmt_e(v[2], 18, 10);
+}
+
+core::Vec3 plot_vector(const core::Vec3& v) {
+  core::Vec3 q{};
+  core::vtrans_p_d(plot::plot_frame(), core::kVecToLocal, v, q);
+  return q;
+}
+
+enum class RayKind { plane_wave, point_source, coor_sys };
+
+// A member must be of the plotted kind: level 2 "plane_wave" or "feed", or a
+// coordinate system. 0, or 1 with reason.
+int check_kind(int obj_no, RayKind kind, std::string& reason) {
+  std::string cls, name;
+  if (objman::om_get_class(obj_no, cls) != 0) {
+    reason = "Class name not found.";
+    return 1;
+  }
+  const int level = kind == RayKind::coor_sys ? 1 : 2;
+  if (objman::get_level_name(cls, level, name) != 0) {
+    reason = "Invalid object no.";
+    return 1;
+  }
+  const char* want = kind == RayKind::coor_sys     ? "coor_sys"
+                     : kind == RayKind::plane_wave ? "plane_wave"
+                                                   : "feed";
+  if (core::trim(name) != want) {
+    reason = "Invalid object in input";
+    return 1;
+  }
+  return 0;
+}
+
+void draw_rays(RayKind kind, int slot, int& status) {
+  const char* tag = kind == RayKind::plane_wave     ? "RAY_PLANE_PLOT_GET_3D_PLOT"
+                    : kind == RayKind::point_source ? "RAY_PLOT_GET_3D_PLOT"
+                                                    : "RAY_COOR_PLOT_GET_3D_PLOT";
+  const char* not_plotted = kind == RayKind::coor_sys ? "no plot of ray path" : "Ray not plotted";
+  plot::PlotStream& s = plot::stream();
+  const int plot_no = s.obj_plot_no;
+  status = 0;
+  PlotObjectRecord* r = obj_plot_record(slot);
+  if (r == nullptr || !r->ray_plot || (kind == RayKind::plane_wave && !r->ray_plot->plane))
+    return (void)fatal(plot_no, tag, "Ray class name not found.", status, true);
+  const RayPlotRecord& d = *r->ray_plot;
+  if (kind != RayKind::plane_wave && d.path_end - d.path_start <= 0.0) return;
+
+  std::string reason;
+  if (kind == RayKind::plane_wave && r->all_objects) {
+    int count = 0;
+    if (all_objects_ray_plane(count, ray_objects) != 0)
+      return (void)fatal(plot_no, tag, "Not able to find all objects", status, true);
+    ray_objects.resize(static_cast<std::size_t>(count));
+  } else if (collect_members(*r, kind == RayKind::coor_sys ? "coor_sys" : "feed", ray_objects,
+                             reason) != 0) {
+    if (reason != "Plotter object does not exist") reason = " ";
+    return (void)fatal(plot_no, tag, reason, status, true);
+  }
+  if (ray_objects.empty()) return;
+
+  RayFile file;
+  if (kind != RayKind::plane_wave && !core::trim(d.file_name).empty()) {
+    file.name = core::trim(d.file_name);
+    int st = 0;
+    core::kal_open_write(file.name, "formatted", "UNKNOWN", file.unit, st);
+    if (st != 0) {
+      file.unit = -1;
+      return (void)fatal(plot_no, tag, "Unable to open file: " + file.name, status);
+    }
+  }
+
+  s.colour = 13;
+  const double dphi = d.phi_points >= 2 ? (d.phi_end - d.phi_start) / (d.phi_points - 1) : 0.0;
+  for (int member : ray_objects) {
+    if (check_kind(member, kind, reason) != 0)
+      return (void)fatal(plot_no, tag, reason, status, reason != "Invalid object in input");
+    if (plot::display_list_skip(member, false)) continue;
+    int st = 0;
+    const std::vector<int> keys = kind == RayKind::plane_wave
+                                      ? std::vector<int>{r->obj_no, r->obj_no, member}
+                                      : std::vector<int>{r->obj_no, r->obj_no, member, 103};
+    const bool current = plot::display_list_up2date(keys, st);
+    if (st != 0) return (void)fatal(plot_no, tag, " ", status);
+    if (current) continue;
+
+    // A failed object: dropped from a view update, else the drawing ends.
+    auto object_failed = [&]() {
+      int caused = 0;
+      plot::display_list_caused_error(caused);
+      if (caused != 0) fatal(plot_no, tag, not_plotted, status);
+      return caused != 0;
+    };
+
+    int freq_obj = 0, freq_index = 0;
+    core::Frame frame;
+    core::Vec3 origin{};
+    double path_start = d.path_start;
+    if (kind == RayKind::coor_sys) {
+      if (basic::coor_global(member, frame) != 0) {
+        if (object_failed()) return;
+        continue;
+      }
+      origin = frame.origin;
+      e_field() = {1.0, 1.0, 1.0};
+    } else {
+      int beams = 0, form = 0, coor_sys = 0;
+      core::Vec3 pc{};
+      bool ok = sources::source_info(member, freq_obj, beams, form, coor_sys) == 0 &&
+                sources::source_get_plot_freq(member, freq_index) == 0 &&
+                basic::coor_global(coor_sys, frame) == 0;
+      if (ok && kind == RayKind::plane_wave) {
+        ok = sources::plane_wave_polarisation_info(member, e_field()) == 0;
+      } else if (ok) {
+        ok = sources::feed_phase_centre(member, freq_obj, freq_index, pc) == 0;
+      }
+      if (!ok) {
+        if (object_failed()) return;
+        continue;
+      }
+      origin = frame.origin;
+      for (int c = 0; c < 3; ++c)
+        origin[c] += pc[0] * frame.x_axis[c] + pc[1] * frame.y_axis[c] + pc[2] * frame.z_axis[c];
+      path_start = d.path_start - pc[2];
+    }
+    plot::d3_plot_object_name(origin, member, "RAY_plot", "Ray_from_");
+
+    const int inner = kind == RayKind::plane_wave ? d.plane->rho_points : d.theta_points;
+    const double first = kind == RayKind::plane_wave ? d.plane->rho_start : d.theta_start;
+    const double last = kind == RayKind::plane_wave ? d.plane->rho_end : d.theta_end;
+    const double step = inner >= 2 ? (last - first) / (inner - 1) : 0.0;
+    bool failed = false;
+    for (int i = 0; i < d.phi_points && !failed; ++i) {
+      const double phi = d.phi_start + i * dphi;
+      const double cp = std::cos(phi), sp = std::sin(phi);
+      for (int j = 0; j < inner; ++j) {
+        const double t = first + j * step;
+        core::Vec3 start = origin, dir{};
+        if (kind == RayKind::plane_wave) {
+          for (int c = 0; c < 3; ++c) {
+            start[c] += t * cp * frame.x_axis[c] + t * sp * frame.y_axis[c];
+            dir[c] = frame.z_axis[c];
+          }
+        } else {
+          const double st_ = std::sin(t), ct = std::cos(t);
+          for (int c = 0; c < 3; ++c)
+            dir[c] = st_ * cp * frame.x_axis[c] + st_ * sp * frame.y_axis[c] + ct * frame.z_axis[c];
+          if (kind == RayKind::point_source &&
+              sources::feed_polarisation_info(member, freq_obj, 1, dir, e_field()) != 0) {
+            failed = true;
+            break;
+          }
+        }
+        const core::Vec3 start_dir = dir;
+        core::Vec3 end{};
+        if (ray_path_plot(d, path_start, start, dir, d.colour_shifts, freq_obj, freq_index, end) !=
+            0) {
+          failed = true;
+          break;
+        }
+        if (file.unit >= 0) {
+          core::kal_write_line(file.unit, core::fmt_i(j + 1, 4) + e18(plot_vector(start_dir)));
+          core::kal_write_line(file.unit, e18(plot_vector(dir)));
+          core::kal_write_line(file.unit, e18(plot::to_plot_point(end)));
+          if (file.failed())
+            return (void)fatal(plot_no, tag, "Unable to write file: " + file.name, status);
+        }
+      }
+    }
+    if (failed && object_failed()) return;
+  }
+  if (file.unit >= 0 && (core::kal_flush(file.unit) != 0 || file.failed()))
+    return (void)fatal(plot_no, tag, "Unable to write file: " + file.name, status);
+}
+
+}  // namespace
+
+void ray_plot_create(int obj_no, const std::string& cls, int slot, int& status) {
+  const char* kTag = "RAY_PLOT_CREATE";
+  status = 0;
+  const std::string c = core::trim(cls);
+  PlotObjectRecord* r = obj_plot_record(slot);
+  if (!is_ray_class(c)) return (void)fatal(obj_no, kTag, "Incorrect class", status);
+  if (r == nullptr) return (void)fatal(obj_no, kTag, "Object not created", status);
+  r->ray_plot = std::make_unique<RayPlotRecord>();
+  if (c == "rays_from_plane_waves") {
+    ray_plane_plot_create(obj_no, c, slot, status);
+    if (status != 0) return;
+  }
+  std::string name;
+  if (objman::om_get_name(obj_no, name) != 0)
+    return (void)fatal(obj_no, kTag, "Object not created", status);
+  // Incomplete until a valid ray path range is given.
+  if (objman::om_set_complete(obj_no, false) != 0)
+    return (void)fatal(obj_no, kTag,
+                       "Not able to set status as incomplete for object " + core::trim(name),
+                       status);
+  core::mess_log(core::trim_right(name), cls, "Object created");
+}
+
+void ray_plane_plot_create(int obj_no, const std::string& cls, int slot, int& status) {
+  status = 0;
+  PlotObjectRecord* r = obj_plot_record(slot);
+  if (core::trim(cls) != "rays_from_plane_waves" || r == nullptr || !r->ray_plot)
+    return (void)fatal(obj_no, "RAY_PLANE_PLOT_CREATE", "Incorrect class", status);
+  r->ray_plot->plane = std::make_unique<RayPlaneRecord>();
+}
+
+void ray_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
+  status = 0;
+  const std::string c = core::trim(cls);
+  if (!is_ray_class(c)) return (void)fatal(obj_no, "RAY_PLOT_DEL", "Incorrect class", status);
+  if (c == "rays_from_plane_waves") {
+    ray_plane_plot_del(obj_no, c, slot, status);
+    if (status != 0) return (void)fatal(obj_no, "RAY_PLOT_DEL", "Object not deleted", status);
+  }
+  if (PlotObjectRecord* r = obj_plot_record(slot)) r->ray_plot.reset();
+}
+
+void ray_plane_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
+  status = 0;
+  if (core::trim(cls) != "rays_from_plane_waves")
+    return (void)fatal(obj_no, "RAY_PLANE_PLOT_DEL", "Incorrect class", status);
+  PlotObjectRecord* r = obj_plot_record(slot);
+  if (r != nullptr && r->ray_plot) r->ray_plot->plane.reset();
+}
+
+void ray_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
+  const char* kTag = "RAY_PLOT_SET";
+  status = 0;
+  auto fail = [&](const std::string& text) {
+    fatal(obj_no, kTag, text, status);
+    objman::om_set_complete(obj_no, false);
+  };
+  core::mess_log(name, cls, "Definition of ray_plot");
+  int slot = 0;
+  PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
+  if (r == nullptr || !r->ray_plot) return fail("Object number does not exist");
+  RayPlotRecord& d = *r->ray_plot;
+  objio::object_structure& tree = r->attributes;
+  const std::string c = core::trim(cls);
+  std::string reason;
+  if (c == "rays_from_plane_waves") {
+    int st = 0;
+    ray_plane_plot_set(obj_no, name, c, slot, st);
+    if (st != 0) return fail("Object not set");
+  } else if (c == "rays_from_point_sources" || c == "rays_from_coordinate_systems") {
+    if (read_angle_range(tree, "theta_range", " Theta range : ", " Invalid theta range",
+                         d.theta_start, d.theta_end, d.theta_points, reason) != 0)
+      return fail(reason);
+  } else {
+    return fail("Incorrect class");
+  }
+  if (read_angle_range(tree, "phi_range", " Phi range : ", " Invalid phi range", d.phi_start,
+                       d.phi_end, d.phi_points, reason) != 0 ||
+      read_path_range(tree, d, reason) != 0 ||
+      read_objects(tree, "objects", " number of objects: ", *r, reason, false, true) != 0 ||
+      read_colour_shifts(tree, d, reason) != 0 || read_file_name(tree, d, reason) != 0)
+    return fail(reason);
+  const std::string which = d.path_range_given ? "complete" : "incomplete";
+  if (objman::om_set_complete(obj_no, d.path_range_given) != 0)
+    return fail("Not able to set status as " + which + " for object " + core::trim(name));
+}
+
+void ray_plane_plot_set(int obj_no, const std::string& name, const std::string& cls, int slot,
+                        int& status) {
+  const char* kTag = "RAY_PLANE_PLOT_SET";
+  status = 0;
+  core::mess_log(name, cls, "Definition of rays_from_plane_waves");
+  PlotObjectRecord* r = obj_plot_record(slot);
+  if (r == nullptr || !r->ray_plot || !r->ray_plot->plane)
+    return (void)fatal(obj_no, kTag, "Object number does not exist", status);
+  objio::object_structure& tree = r->attributes;
+  if (!objio::is_defined(tree, "rho_range")) return;
+  std::vector<double> written, si;
+  std::vector<std::string> units;
+  std::string reason;
+  bool si_read = false;
+  const int st = read_lengths(tree, "rho_range", 3, " Invalid rho range", written, units, si,
+                              reason, si_read);
+  if (st != 0 && written.size() < 3) return (void)fatal(obj_no, kTag, reason, status);
+  if (!count_value(written[2])) return (void)fatal(obj_no, kTag, " Invalid rho range", status);
+  const int np = static_cast<int>(std::lround(written[2]));
+  core::write_log("");
+  core::write_log(" rho range : ");
+  core::write_log(" Start : " + g14(written[0]) + " " + core::trim(units[0]));
+  core::write_log(" End   : " + g14(written[1]) + " " + core::trim(units[1]));
+  core::write_log(" Points: " + core::fmt_i(np, 6));
+  if (!si_read) return (void)fatal(obj_no, kTag, reason, status);
+  core::write_log("  and in SI units");
+  core::write_log(" Start : " + g14(si[0]) + " meter");
+  core::write_log(" End   : " + g14(si[1]) + " meter");
+  if (np < 1) return (void)fatal(obj_no, kTag, " Invalid rho range", status);
+  RayPlaneRecord& p = *r->ray_plot->plane;
+  p.rho_start = si[0];
+  p.rho_end = si[1];
+  p.rho_points = np;
+}
+
+int all_objects_ray_plane(int& count, std::vector<int>& list) {
+  const char* kTag = "ALL_OBJECTS_RAY_PLANE";
+  const int plot_no = plot::stream().obj_plot_no;
+  count = 0;
+  int n = 0;
+  int status = 0;
+  if (objman::om_get_mem_derived("plane_wave", list, n) != 0) return fatal(plot_no, kTag, " ", status);
+  list.resize(static_cast<std::size_t>(n));
+  std::vector<int> kept;
+  for (int obj : list) {
+    if (obj == 0) continue;
+    std::string level;
+    if (objman::get_object_level_name(obj, 2, level) != 0 || core::trim(level) != "plane_wave")
+      return fatal(plot_no, kTag, "Invalid class name", status);
+    kept.push_back(obj);
+  }
+  list = kept;
+  count = static_cast<int>(list.size());
+  return 0;
+}
+
+void ray_plane_plot_get_3d_plot(int slot, int& status) {
+  draw_rays(RayKind::plane_wave, slot, status);
+}
+void ray_plot_get_3d_plot(int slot, int& status) { draw_rays(RayKind::point_source, slot, status); }
+void ray_coor_plot_get_3d_plot(int slot, int& status) {
+  draw_rays(RayKind::coor_sys, slot, status);
+}
+
+}  // namespace vexil::objplot
