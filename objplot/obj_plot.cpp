@@ -18,6 +18,11 @@
 #include "objman/om_error.hpp"
 #include "objplot/coor_sys_plot.hpp"
 #include "objplot/reflector_plot.hpp"
+// source plots
+#include "objplot/feed_plot.hpp"
+#include "objplot/plane_wave_plot.hpp"
+#include "objplot/source_plot.hpp"
+#include "sources/source_interface.hpp"
 #include "plot/plot_stream.hpp"
 #include "scatterers/scatterer.hpp"
 #include "scatterers/scatterer_geometry.hpp"
@@ -28,11 +33,23 @@ namespace {
 core::RecordStore<PlotObjectRecord> records;
 
 // The plot classes this system builds, as the dispatch table knows them.
-enum class PlotClass { none, coor_sys_plot, reflector_plot };
+enum class PlotClass {
+  none,
+  coor_sys_plot,
+  reflector_plot,
+  // source plots
+  feed_plot,
+  plot_feed_as_conical_horn,
+  plane_wave_plot,
+};
 PlotClass plot_class_of(const std::string& cls) {
   const std::string c = core::trim(cls);
   if (c == "coor_sys_plot") return PlotClass::coor_sys_plot;
   if (c == "reflector_plot") return PlotClass::reflector_plot;
+  // source plots
+  if (c == "feed_plot") return PlotClass::feed_plot;
+  if (c == "plot_feed_as_conical_horn") return PlotClass::plot_feed_as_conical_horn;
+  if (c == "plane_wave_plot") return PlotClass::plane_wave_plot;
   return PlotClass::none;
 }
 
@@ -124,6 +141,12 @@ int obj_plot_create(int& obj_no, const std::string& name, const std::string& cls
     case PlotClass::reflector_plot:
       refl_plot_create(obj_no, cls, slot, status);
       break;
+    // source plots
+    case PlotClass::feed_plot:
+    case PlotClass::plot_feed_as_conical_horn:
+    case PlotClass::plane_wave_plot:
+      source_plot_create(obj_no, cls, slot, status);
+      break;
     case PlotClass::none:
       return undo("Class name not found");
   }
@@ -143,6 +166,12 @@ int obj_plot_del(int obj_no, const std::string& name, const std::string& cls) {
       break;
     case PlotClass::reflector_plot:
       refl_plot_del(obj_no, cls, slot, status);
+      break;
+    // source plots
+    case PlotClass::feed_plot:
+    case PlotClass::plot_feed_as_conical_horn:
+    case PlotClass::plane_wave_plot:
+      source_plot_del(obj_no, cls, slot, status);
       break;
     case PlotClass::none:
       return fail(obj_no, kTag, "Class name not found");
@@ -186,6 +215,14 @@ int obj_plot_set(int obj_no, const std::string& name, const std::string& cls) {
     case PlotClass::reflector_plot:
       refl_plot_set(obj_no, name, cls, status);
       break;
+    // source plots
+    case PlotClass::feed_plot:
+    case PlotClass::plot_feed_as_conical_horn:
+      feed_plot_set(obj_no, name, cls, status);
+      break;
+    case PlotClass::plane_wave_plot:
+      plane_wave_plot_set(obj_no, name, cls, status);
+      break;
     case PlotClass::none:
       return set_fail("Incorrect class");
   }
@@ -216,6 +253,12 @@ int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
     case PlotClass::reflector_plot:
       refl_plot_get_3d_plot(cls, slot, status);
       break;
+    // source plots
+    case PlotClass::feed_plot:
+    case PlotClass::plot_feed_as_conical_horn:
+    case PlotClass::plane_wave_plot:
+      source_plot_get_3d_plot(cls, slot, status);
+      break;
     case PlotClass::none:
       status = 1;
       return fail(obj_no, "OBJ_PLOT_GET_3D_PLOT", "Invalid class name");
@@ -238,6 +281,11 @@ int obj_plot_limits(const std::string& cls, int slot, bool& found, PlotBox& box,
   } else if (c == "reflector_plot" || c == "reflector_with_holes_plot") {
     if (scatterer_plot_limits(slot, "reflector", found, box, status) != 0)
       fail(plot::stream().obj_plot_no, "OBJ_PLOT_LIMITS", " Error in getting plot limits");
+  } else if (c == "feed_plot") {
+    // source plots: the box of every feed that gives one (no feed kind does)
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+    sources::source_plot_limits(found, x0, x1, y0, y1, z0, z1);
+    if (found) box = {x0, x1, y0, y1, z0, z1};
   }
   return status;
 }

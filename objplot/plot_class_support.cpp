@@ -1,6 +1,8 @@
 // objplot/plot_class_support.cpp — shared steps of the plot-class modules.
 #include "objplot/plot_class_support.hpp"
 
+#include <cmath>
+
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -69,7 +71,7 @@ int collect_members(PlotObjectRecord& record, const std::string& related_class,
 
 int read_length(objio::object_structure& tree, const std::string& attribute,
                 const std::string& heading, const std::string& si_label, double& value,
-                bool& given, std::string& reason) {
+                bool& given, std::string& reason, bool fixed_columns) {
   given = objio::is_defined(tree, attribute);
   if (!given) return 0;
   double written = 0;
@@ -79,13 +81,16 @@ int read_length(objio::object_structure& tree, const std::string& attribute,
     return 1;
   }
   core::write_log("");
-  core::write_log(heading + core::trim(core::fmt_g(written, 14, 6)) + " " + core::trim(unit));
+  const std::string shown = core::fmt_g(written, 14, 6);
+  core::write_log(heading + (fixed_columns ? core::trim_right(shown) : core::trim(shown)) + " " +
+                  core::trim(unit));
   std::string text;
   if (objio::get_gen_att(tree, attribute, value, text) != 0) {
     reason = "Object not set";
     return 1;
   }
-  core::write_log(si_label + core::fmt_g(value, 14, 6) + " meter");
+  const std::string si = core::fmt_g(value, 14, 6);
+  core::write_log(si_label + (fixed_columns ? core::trim_right(si) : si) + " meter");
   return 0;
 }
 
@@ -105,6 +110,48 @@ int read_on_off(objio::object_structure& tree, const std::string& attribute, boo
     return 1;
   }
   on = word == "on";
+  return 0;
+}
+
+int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
+                const char* refused, std::string& stored, std::string& reason) {
+  if (!objio::is_defined(tree, attribute)) return 0;
+  double unused = 0;
+  std::string value;
+  if (objio::get_gen_att(tree, attribute, unused, value) != 0) {
+    reason = "Object not set";
+    return 1;
+  }
+  core::write_log("");
+  core::write_log(heading + core::trim_right(value));
+  const std::string word = core::to_lower(core::trim(value));
+  if (word != "on" && word != "off") {
+    reason = refused;
+    return 1;
+  }
+  stored = word == "on" ? "on " : "off";
+  return 0;
+}
+
+int read_count(objio::object_structure& tree, const char* attribute, const char* heading,
+               int default_value, int& stored, std::string& reason, const char* negative_line) {
+  if (!objio::is_defined(tree, attribute)) return 0;
+  double value = 0;
+  std::string text;
+  if (objio::get_gen_att(tree, attribute, value, text) != 0 || !std::isfinite(value) ||
+      std::fabs(value) > 1e9) {
+    reason = "Object not set";
+    return 1;
+  }
+  const int n = static_cast<int>(std::lround(value));
+  core::write_log("");
+  core::write_log(heading + core::fmt_i(n, 4));
+  if (n < 0) {
+    core::write_log(negative_line);
+    stored = default_value;
+  } else {
+    stored = n;
+  }
   return 0;
 }
 

@@ -37,50 +37,8 @@ void report(int obj_no, const char* tag, const std::string& text, int& status,
   refl_plot_fail(obj_no, tag, status, internal);
 }
 
-// An on/off attribute: echo heading and the value, store "on " or "off".
-int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
-                const char* refused, std::string& stored, std::string& reason) {
-  if (!objio::is_defined(tree, attribute)) return 0;
-  double unused = 0;
-  std::string value;
-  if (objio::get_gen_att(tree, attribute, unused, value) != 0) {
-    reason = "Object not set";
-    return 1;
-  }
-  core::write_log("");
-  core::write_log(heading + core::trim_right(value));
-  const std::string word = core::to_lower(core::trim(value));
-  if (word != "on" && word != "off") {
-    reason = refused;
-    return 1;
-  }
-  stored = word == "on" ? "on " : "off";
-  return 0;
-}
-
-// A count attribute read as a real and rounded (halves away from zero); a
-// negative count echoes the rounded value and stores the default.
-int read_count(objio::object_structure& tree, const char* attribute, const char* heading,
-               int default_value, int& stored, std::string& reason) {
-  if (!objio::is_defined(tree, attribute)) return 0;
-  double value = 0;
-  std::string text;
-  if (objio::get_gen_att(tree, attribute, value, text) != 0 || !std::isfinite(value) ||
-      std::fabs(value) > 1e9) {
-    reason = "Object not set";
-    return 1;
-  }
-  const int n = static_cast<int>(std::lround(value));
-  core::write_log("");
-  core::write_log(heading + core::fmt_i(n, 4));
-  if (n < 0) {
-    core::write_log(" default value is used");
-    stored = default_value;
-  } else {
-    stored = n;
-  }
-  return 0;
-}
+// The line a negative count of this class writes before its default is stored.
+constexpr const char* kDefaultLine = " default value is used";
 
 bool on(const std::string& word) { return word == "on "; }
 
@@ -145,12 +103,12 @@ void refl_plot_set(int obj_no, const std::string& name, const std::string& cls, 
                   d.surface_plot, reason) != 0 ||
       read_switch(tree, "el_prop_plot", " El_prop_plot is : ", "Wrong el_prop plot definition",
                   d.el_prop_plot, reason) != 0 ||
-      read_count(tree, "x_lines", " Lines along x-axis :", 9, d.x_lines, reason) != 0 ||
-      read_count(tree, "y_lines", " Lines along y-axis :", 9, d.y_lines, reason) != 0 ||
+      read_count(tree, "x_lines", " Lines along x-axis :", 9, d.x_lines, reason, kDefaultLine) != 0 ||
+      read_count(tree, "y_lines", " Lines along y-axis :", 9, d.y_lines, reason, kDefaultLine) != 0 ||
       read_count(tree, "obsolete_phi_facets", " Number of facets in phi :", 36,
-                 d.obsolete_phi_facets, reason) != 0 ||
+                 d.obsolete_phi_facets, reason, kDefaultLine) != 0 ||
       read_count(tree, "obsolete_rho_facets", " Number of facets in rho :", 11,
-                 d.obsolete_rho_facets, reason) != 0 ||
+                 d.obsolete_rho_facets, reason, kDefaultLine) != 0 ||
       read_objects(tree, "objects", " number of reflectors to be plotted : ", *r, reason, true) !=
           0)
     return fail(reason);
