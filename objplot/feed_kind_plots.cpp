@@ -84,12 +84,16 @@ void hertzian_dipole_arrow(const std::string& label, double lambda, double plot_
                            char orientation, int& status) {
   const double l = plot_length > 0.0 ? plot_length : 0.25 * lambda;
   if (orientation == 'x' || orientation == 'y') {
-    core::Vec3 o, x, y, z;
-    plot::get_coor_3d_plot_sys(o, x, y, z);
-    if (orientation == 'x')
-      plot::set_coor_3d_plot_sys(o, y, z, x);
-    else
-      plot::set_coor_3d_plot_sys(o, z, x, y);
+    // The plot frame holds the base system in drawing coordinates; the new
+    // drawing axes (x, y, z) are the current (y, z, x) for 'x' and (z, x, y)
+    // for 'y', so every frame vector has its components turned the same way.
+    core::Vec3 f[4];
+    plot::get_coor_3d_plot_sys(f[0], f[1], f[2], f[3]);
+    const int a = orientation == 'x' ? 1 : 2;
+    const int b = orientation == 'x' ? 2 : 0;
+    const int c = orientation == 'x' ? 0 : 1;
+    for (core::Vec3& v : f) v = core::Vec3{v[a], v[b], v[c]};
+    plot::set_coor_3d_plot_sys(f[0], f[1], f[2], f[3]);
   }
   const char* title = "Hertzian_dipole plot";
   const int n_lines = feed_body_lines();
