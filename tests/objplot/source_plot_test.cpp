@@ -204,7 +204,9 @@ TEST_F(SourcePlot, TaperedFeedConeInItsOwnSystem) {
   for (const FileVertex& x : v) {
     max_rho = std::max(max_rho, rho(x.p));
     min_z = std::min(min_z, x.p[2]);
-    if (std::fabs(x.p[2]) < 1e-9 && rho(x.p) > 1e-9) EXPECT_NEAR(rho(x.p), r, 1e-6);
+    if (std::fabs(x.p[2]) < 1e-9 && rho(x.p) > 1e-9) {
+      EXPECT_NEAR(rho(x.p), r, 1e-6);
+    }
   }
   EXPECT_NEAR(max_rho, r, 1e-6);
   EXPECT_NEAR(min_z, -6.0 * r, 1e-6);
@@ -224,7 +226,9 @@ TEST_F(SourcePlot, DefaultConeIsHalfAWavelengthWideAndThreeLong) {
   for (const FileVertex& x : v) {
     max_rho = std::max(max_rho, rho(x.p));
     min_z = std::min(min_z, x.p[2]);
-    if (rho(x.p) > 0.49 * kLambda) EXPECT_NEAR(x.p[2], 0.0, 1e-6);
+    if (rho(x.p) > 0.49 * kLambda) {
+      EXPECT_NEAR(x.p[2], 0.0, 1e-6);
+    }
   }
   EXPECT_NEAR(max_rho, 0.5 * kLambda, 1e-6);
   EXPECT_NEAR(min_z, -3.0 * kLambda, 1e-6);
@@ -571,7 +575,9 @@ TEST_F(SourcePlot, NamedMembers) {
       EXPECT_EQ(log, "");
     } else {
       EXPECT_THAT(log, HasSubstr(c.text)) << c.plot;
-      if (std::string(c.plot) == "ghost") EXPECT_GT(v.size(), 0u) << "the feed before it stays drawn";
+      if (std::string(c.plot) == "ghost") {
+        EXPECT_GT(v.size(), 0u) << "the feed before it stays drawn";
+      }
     }
     core::kal_lsi_fatal_remove();
   }
