@@ -9,8 +9,11 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <numbers>
+
+#include <unistd.h>
 
 #include "basic/class_support.hpp"
 #include "basic/wavelength.hpp"
@@ -595,6 +598,26 @@ TEST_F(SourcePlot, FeedInErrorStopsOnlyThePlotsOfFeeds) {
   EXPECT_EQ(fatal_count(), 0) << log_text();
   drawn('x', [&] { EXPECT_EQ(draw("fp"), 1); });
   EXPECT_THAT(log_text(), HasSubstr("ERROR: Message from object freq"));
+}
+
+// The plot command in front-end mode: records to the answer, no plot file.
+TEST_F(SourcePlot, FrontEndGetsTheRecordsAndNoFile) {
+  model();
+  char dir[] = "/tmp/vexil_source_plot_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/s.ogl";
+  ASSERT_EQ(load_objects("fp feed_plot (rayleigh_sphere: on)\nwp plane_wave_plot ()\n"
+                         "s plot_settings (file_name: \"" + file + "\")"),
+            0)
+      << log_text();
+  front_end();
+  ASSERT_EQ(run_command("s get_ogl_plot (plot_objects: sequence(ref(fp), ref(wp)))"), 0)
+      << log_text();
+  EXPECT_TRUE(core::chan_waiting_data);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_GT(sink.buffer.size(), 3u * 60 * 32);  // at least the three sphere circles
+  EXPECT_EQ(fatal_count(), 0) << log_text();
+  ::rmdir(dir);
 }
 
 TEST_F(SourcePlot, FeedPlotBoxIsNeverFound) {
