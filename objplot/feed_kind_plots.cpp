@@ -44,6 +44,14 @@ int name_and_wavelength(int obj_no, int freq_obj, int freq_index, const char* ta
   return 0;
 }
 
+// The kind data of object obj_no; 0, or 1 after "Object number does not exist".
+int kind_data(int obj_no, const char* tag, FeedKindPlotData& data, int& status) {
+  std::string cls;
+  if (objman::om_get_class(obj_no, cls) != 0 || feed_kind_plot_data(obj_no, core::trim(cls), data) != 0)
+    return report(obj_no, tag, "Object number does not exist", status);
+  return 0;
+}
+
 }  // namespace
 
 int feed_kind_plot_data(int /*obj_no*/, const std::string& /*cls*/, FeedKindPlotData& /*data*/) {
@@ -171,12 +179,8 @@ void gaussian_feed_3d_plot(int obj_no, int freq_obj, int freq_index, int& status
 void hertzian_feed_3d_plot(int obj_no, int freq_obj, int freq_index, int& status) {
   const char* kTag = "HERTZIAN_FEED_3D_PLOT";
   status = 0;
-  std::string cls;
-  if (objman::om_get_class(obj_no, cls) != 0)
-    return (void)report(obj_no, kTag, "Object number does not exist", status);
   FeedKindPlotData data;
-  if (feed_kind_plot_data(obj_no, core::trim(cls), data) != 0)
-    return (void)report(obj_no, kTag, "Object number does not exist", status);
+  if (kind_data(obj_no, kTag, data, status) != 0) return;
   std::string name;
   double lambda = 0;
   if (name_and_wavelength(obj_no, freq_obj, freq_index, kTag,
@@ -188,12 +192,8 @@ void hertzian_feed_3d_plot(int obj_no, int freq_obj, int freq_index, int& status
 void conical_feed_3d_plot(int obj_no, int& status) {
   const char* kTag = "CONICAL_FEED_3D_PLOT";
   status = 0;
-  std::string cls;
-  if (objman::om_get_class(obj_no, cls) != 0)
-    return (void)report(obj_no, kTag, "Object number does not exist", status);
   FeedKindPlotData data;
-  if (feed_kind_plot_data(obj_no, core::trim(cls), data) != 0)
-    return (void)report(obj_no, kTag, "Object number does not exist", status);
+  if (kind_data(obj_no, kTag, data, status) != 0) return;
   std::string name;
   if (objman::om_get_name(obj_no, name) != 0)
     return (void)report(obj_no, kTag, "CONICAL_FEED object name not found", status);

@@ -71,18 +71,12 @@ void feed_plot_create(int obj_no, const std::string& cls, int slot, int& status)
   PlotObjectRecord* r = obj_plot_record(slot);
   if (r == nullptr) return (void)report(obj_no, kTag, "Object not created", status);
   r->feed_plot = std::make_unique<FeedPlotRecord>();
-  std::string name;
-  if (objman::om_get_name(obj_no, name) != 0)
-    return (void)report(obj_no, kTag, "Object not created", status);
   if (core::trim(cls) == kHorn) {
     int st = 0;
     feed_cone_plot_create(obj_no, cls, slot, st);
     if (st != 0) return (void)report(obj_no, kTag, "Object not created", status);
   }
-  if (objman::om_set_complete(obj_no, true) != 0)
-    return (void)report(obj_no, kTag,
-                        "Not able to set status as complete for object " + core::trim(name), status);
-  core::mess_log(core::trim_right(name), cls, "Object created");
+  status = finish_plot_create(obj_no, cls, kTag);
 }
 
 void feed_plot_del(int obj_no, const std::string& cls, int slot, int& status) {

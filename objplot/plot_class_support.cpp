@@ -9,6 +9,7 @@
 #include "objio/attribute_getters.hpp"
 #include "objman/obj_table.hpp"
 #include "plot/plot_settings.hpp"
+#include "plot/plot_stream.hpp"
 
 namespace vexil::objplot {
 
@@ -152,6 +153,16 @@ int read_count(objio::object_structure& tree, const char* attribute, const char*
   } else {
     stored = n;
   }
+  return 0;
+}
+
+int finish_plot_create(int obj_no, const std::string& cls, const char* tag) {
+  std::string name;
+  if (objman::om_get_name(obj_no, name) != 0) return plot::plot_fatal(obj_no, tag, "Object not created");
+  if (objman::om_set_complete(obj_no, true) != 0)
+    return plot::plot_fatal(obj_no, tag,
+                            "Not able to set status as complete for object " + core::trim(name));
+  core::mess_log(core::trim_right(name), cls, "Object created");
   return 0;
 }
 

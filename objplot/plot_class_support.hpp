@@ -46,6 +46,10 @@ int read_switch(objio::object_structure& tree, const char* attribute, const char
 // stores the default.
 int read_count(objio::object_structure& tree, const char* attribute, const char* heading,
                int default_value, int& stored, std::string& reason, const char* negative_line);
+// The end of a plot class's create: the object's name fetched ("Object not
+// created"), the object marked complete, "Object created" logged. 0, or 1
+// after the FATAL under tag.
+int finish_plot_create(int obj_no, const std::string& cls, const char* tag);
 // The line written when a negative length or count falls back to its default.
 void write_negative_default();
 
