@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -272,6 +273,19 @@ TEST_F(SourcePlot, HornLiesAlongTheFeedAxis) {
     EXPECT_GT(middle, 8);
   }
   EXPECT_EQ(fatal_count(), 0) << log_text();
+}
+
+// 8 lines at resolution index 2: the shaded front section has 128 points around.
+TEST_F(SourcePlot, HornPointsAroundScaleWithLinesAndResolution) {
+  model();
+  ASSERT_EQ(load_objects("horn plot_feed_as_conical_horn (radius_front: 0.05 m,"
+                         " length_front: 0.2 m)"),
+            0);
+  stream().view_resolution_index = 2;
+  const auto v = drawn('o', [&] { EXPECT_EQ(draw("horn"), 0) << log_text(); });
+  const auto strip = std::count_if(v.begin(), v.end(),
+                                   [](const FileVertex& x) { return x.pen == 35 || x.pen == 36; });
+  EXPECT_EQ(strip, 2 * 128 + 2);
 }
 
 TEST_F(SourcePlot, HornPlotDrawsNoSpheres) {
