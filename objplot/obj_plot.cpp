@@ -20,6 +20,11 @@
 #include "objplot/plate_plot.hpp"
 #include "objplot/ray_plot.hpp"
 #include "objplot/reflector_plot.hpp"
+// source plots
+#include "objplot/feed_plot.hpp"
+#include "objplot/plane_wave_plot.hpp"
+#include "objplot/source_plot.hpp"
+#include "sources/source_interface.hpp"
 #include "plot/plot_stream.hpp"
 #include "scatterers/scatterer.hpp"
 #include "scatterers/scatterer_geometry.hpp"
@@ -38,7 +43,11 @@ enum class PlotClass {
   rays_from_point_sources,
   rays_from_plane_waves,
   rays_from_coordinate_systems,
-  plate_plot
+  plate_plot,
+  // source plots
+  feed_plot,
+  plot_feed_as_conical_horn,
+  plane_wave_plot,
 };
 PlotClass plot_class_of(const std::string& cls) {
   const std::string c = core::trim(cls);
@@ -49,6 +58,10 @@ PlotClass plot_class_of(const std::string& cls) {
   if (c == "rays_from_plane_waves") return PlotClass::rays_from_plane_waves;
   if (c == "rays_from_coordinate_systems") return PlotClass::rays_from_coordinate_systems;
   if (c == "plate_plot") return PlotClass::plate_plot;
+  // source plots
+  if (c == "feed_plot") return PlotClass::feed_plot;
+  if (c == "plot_feed_as_conical_horn") return PlotClass::plot_feed_as_conical_horn;
+  if (c == "plane_wave_plot") return PlotClass::plane_wave_plot;
   return PlotClass::none;
 }
 
@@ -149,6 +162,12 @@ int obj_plot_create(int& obj_no, const std::string& name, const std::string& cls
     case PlotClass::plate_plot:
       para_plot_create(obj_no, cls, slot, status);
       break;
+    // source plots
+    case PlotClass::feed_plot:
+    case PlotClass::plot_feed_as_conical_horn:
+    case PlotClass::plane_wave_plot:
+      source_plot_create(obj_no, cls, slot, status);
+      break;
     case PlotClass::none:
       return undo("Class name not found");
   }
@@ -177,6 +196,12 @@ int obj_plot_del(int obj_no, const std::string& name, const std::string& cls) {
       break;
     case PlotClass::plate_plot:
       para_plot_del(obj_no, cls, slot, status);
+      break;
+    // source plots
+    case PlotClass::feed_plot:
+    case PlotClass::plot_feed_as_conical_horn:
+    case PlotClass::plane_wave_plot:
+      source_plot_del(obj_no, cls, slot, status);
       break;
     case PlotClass::none:
       return fail(obj_no, kTag, "Class name not found");
@@ -229,6 +254,14 @@ int obj_plot_set(int obj_no, const std::string& name, const std::string& cls) {
     case PlotClass::plate_plot:
       para_plot_set(obj_no, name, cls, status);
       break;
+    // source plots
+    case PlotClass::feed_plot:
+    case PlotClass::plot_feed_as_conical_horn:
+      feed_plot_set(obj_no, name, cls, status);
+      break;
+    case PlotClass::plane_wave_plot:
+      plane_wave_plot_set(obj_no, name, cls, status);
+      break;
     case PlotClass::none:
       return set_fail("Incorrect class");
   }
@@ -258,6 +291,12 @@ int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
       break;
     case PlotClass::reflector_plot:
       refl_plot_get_3d_plot(cls, slot, status);
+      break;
+    // source plots
+    case PlotClass::feed_plot:
+    case PlotClass::plot_feed_as_conical_horn:
+    case PlotClass::plane_wave_plot:
+      source_plot_get_3d_plot(cls, slot, status);
       break;
     case PlotClass::rays_from_point_sources:
       ray_plot_get_3d_plot(slot, status);
@@ -295,6 +334,11 @@ int obj_plot_limits(const std::string& cls, int slot, bool& found, PlotBox& box,
     if (scatterer_plot_limits(slot, c == "plate_plot" ? "plate" : "reflector", found, box,
                               status) != 0)
       fail(plot::stream().obj_plot_no, "OBJ_PLOT_LIMITS", " Error in getting plot limits");
+  } else if (c == "feed_plot") {
+    // source plots: the box of every feed that gives one (no feed kind does)
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+    sources::source_plot_limits(found, x0, x1, y0, y1, z0, z1);
+    if (found) box = {x0, x1, y0, y1, z0, z1};
   }
   return status;
 }

@@ -61,6 +61,33 @@ struct PlatePlotRecord {
   int s2_lines = 9;          // interior lines parallel to the second side
 };
 
+// ---- source plots ------------------------------------------------------------
+// Conical-horn data of a plot_feed_as_conical_horn object (metres).
+struct FeedConeRecord {
+  double radius_front = 0.0;
+  double radius_middle = 0.0;
+  double radius_back = 0.0;
+  double length_front = 0.0;
+  double length_back = 0.0;
+  double length_centre = 0.0;  // z of the front on the feed's axis, sign kept
+  int lines = 8;               // lines from back to front; scales the points around
+};
+
+// Class data of feed_plot and plot_feed_as_conical_horn objects.
+struct FeedPlotRecord {
+  std::unique_ptr<FeedConeRecord> cone;      // plot_feed_as_conical_horn only
+  std::string spherical_mode_sphere = "off";
+  std::string rayleigh_sphere = "off";
+};
+
+// Class data of plane_wave_plot objects.
+struct PlaneWavePlotRecord {
+  std::string rim_plot = "on ";
+  std::string direction_plot = "on ";
+  int lines = 4;  // spokes from the centre to the rim
+};
+// -------------------------------------------------------------------------------
+
 struct PlotObjectRecord {
   std::string plot_status = "on ";           // "on " or "off"
   int member_count = 0;
@@ -71,6 +98,8 @@ struct PlotObjectRecord {
   std::unique_ptr<ReflectorPlotRecord> reflector_plot;
   std::unique_ptr<RayPlotRecord> ray_plot;
   std::unique_ptr<PlatePlotRecord> plate_plot;
+  std::unique_ptr<FeedPlotRecord> feed_plot;            // also the conical-horn plots
+  std::unique_ptr<PlaneWavePlotRecord> plane_wave_plot;
   int obj_no = 0;
   std::vector<std::string> class_path;
   objio::object_structure attributes;

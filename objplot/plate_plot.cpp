@@ -99,9 +99,9 @@ void para_plot_set(int obj_no, const std::string& name, const std::string& cls, 
                   d.el_prop_plot, reason) != 0 ||
       read_switch(tree, "normal_plot", " Normal plot is : ", "Wrong normal plot definition",
                   d.normal_plot, reason) != 0 ||
-      read_count(tree, "s1_lines", " Lines along 1st side : ", 9, kDefault, d.s1_lines, reason) !=
+      read_count(tree, "s1_lines", " Lines along 1st side : ", 9, d.s1_lines, reason, kDefault) !=
           0 ||
-      read_count(tree, "s2_lines", " Lines along 2nd side : ", 9, kDefault, d.s2_lines, reason) !=
+      read_count(tree, "s2_lines", " Lines along 2nd side : ", 9, d.s2_lines, reason, kDefault) !=
           0 ||
       read_objects(tree, "objects", " Number of plates to be plotted : ", *r, reason) != 0)
     return fail(reason);

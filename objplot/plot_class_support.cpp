@@ -9,6 +9,7 @@
 #include "objio/attribute_getters.hpp"
 #include "objman/obj_table.hpp"
 #include "plot/plot_settings.hpp"
+#include "plot/plot_stream.hpp"
 
 namespace vexil::objplot {
 
@@ -71,7 +72,7 @@ int collect_members(PlotObjectRecord& record, const std::string& related_class,
 
 int read_length(objio::object_structure& tree, const std::string& attribute,
                 const std::string& heading, const std::string& si_label, double& value,
-                bool& given, std::string& reason) {
+                bool& given, std::string& reason, bool fixed_columns) {
   given = objio::is_defined(tree, attribute);
   if (!given) return 0;
   double written = 0;
@@ -81,13 +82,16 @@ int read_length(objio::object_structure& tree, const std::string& attribute,
     return 1;
   }
   core::write_log("");
-  core::write_log(heading + core::trim(core::fmt_g(written, 14, 6)) + " " + core::trim(unit));
+  const std::string shown = core::fmt_g(written, 14, 6);
+  core::write_log(heading + (fixed_columns ? core::trim_right(shown) : core::trim(shown)) + " " +
+                  core::trim(unit));
   std::string text;
   if (objio::get_gen_att(tree, attribute, value, text) != 0) {
     reason = "Object not set";
     return 1;
   }
-  core::write_log(si_label + core::fmt_g(value, 14, 6) + " meter");
+  const std::string si = core::fmt_g(value, 14, 6);
+  core::write_log(si_label + (fixed_columns ? core::trim_right(si) : si) + " meter");
   return 0;
 }
 
@@ -111,7 +115,7 @@ int read_on_off(objio::object_structure& tree, const std::string& attribute, boo
 }
 
 int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
-                const char* refused, bool& on, std::string& reason) {
+                const char* refused, std::string& stored, std::string& reason) {
   if (!objio::is_defined(tree, attribute)) return 0;
   double unused = 0;
   std::string value;
@@ -126,12 +130,12 @@ int read_switch(objio::object_structure& tree, const char* attribute, const char
     reason = refused;
     return 1;
   }
-  on = word == "on";
+  stored = word == "on" ? "on " : "off";
   return 0;
 }
 
 int read_count(objio::object_structure& tree, const char* attribute, const char* heading,
-               int default_value, const char* default_line, int& stored, std::string& reason) {
+               int default_value, int& stored, std::string& reason, const char* negative_line) {
   if (!objio::is_defined(tree, attribute)) return 0;
   double value = 0;
   std::string text;
@@ -144,11 +148,29 @@ int read_count(objio::object_structure& tree, const char* attribute, const char*
   core::write_log("");
   core::write_log(heading + core::fmt_i(n, 4));
   if (n < 0) {
-    core::write_log(default_line);
+    core::write_log(negative_line);
     stored = default_value;
   } else {
     stored = n;
   }
+  return 0;
+}
+
+int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
+                const char* refused, bool& on, std::string& reason) {
+  std::string stored = on ? "on " : "off";
+  if (read_switch(tree, attribute, heading, refused, stored, reason) != 0) return 1;
+  on = stored == "on ";
+  return 0;
+}
+
+int finish_plot_create(int obj_no, const std::string& cls, const char* tag) {
+  std::string name;
+  if (objman::om_get_name(obj_no, name) != 0) return plot::plot_fatal(obj_no, tag, "Object not created");
+  if (objman::om_set_complete(obj_no, true) != 0)
+    return plot::plot_fatal(obj_no, tag,
+                            "Not able to set status as complete for object " + core::trim(name));
+  core::mess_log(core::trim_right(name), cls, "Object created");
   return 0;
 }
 

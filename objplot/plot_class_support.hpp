@@ -29,23 +29,30 @@ int collect_members(PlotObjectRecord& record, const std::string& related_class,
 // A length attribute given in the latest input: echo "heading value unit",
 // then si_label with the value in metres (G14.6) and " meter"; value in metres.
 // given false when the attribute is not in the input. 0, or 1 with reason.
+// fixed_columns: both values keep their leading blanks and lose the trailing ones.
 int read_length(objio::object_structure& tree, const std::string& attribute,
                 const std::string& heading, const std::string& si_label, double& value,
-                bool& given, std::string& reason);
+                bool& given, std::string& reason, bool fixed_columns = false);
 // An on/off word (lower-cased): on true/false; another word is refused
 // naming the attribute. 0, or 1 with reason.
 int read_on_off(objio::object_structure& tree, const std::string& attribute, bool& on,
                 bool& given, std::string& reason);
-// An on/off attribute given in the latest input: a blank line, heading and
-// the value as given; "on" or "off" in any case, another word is refused with
-// the text `refused`. 0, or 1 with reason.
+// An on/off attribute given in the latest input: a blank line, heading and the
+// value as given; stored "on " or "off"; another word is refused with refused.
+int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
+                const char* refused, std::string& stored, std::string& reason);
+// A count attribute read as a real and rounded (halves away from zero): a blank
+// line, heading and the count (I4); a negative count writes negative_line and
+// stores the default.
+int read_count(objio::object_structure& tree, const char* attribute, const char* heading,
+               int default_value, int& stored, std::string& reason, const char* negative_line);
+// The end of a plot class's create: the object's name fetched ("Object not
+// created"), the object marked complete, "Object created" logged. 0, or 1
+// after the FATAL under tag.
+int finish_plot_create(int obj_no, const std::string& cls, const char* tag);
+// The same for a switch kept as a flag.
 int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
                 const char* refused, bool& on, std::string& reason);
-// A count read as a real and rounded (halves away from zero): a blank line,
-// heading and the count (I4); a negative count adds default_line and stores
-// default_value. 0, or 1 with reason.
-int read_count(objio::object_structure& tree, const char* attribute, const char* heading,
-               int default_value, const char* default_line, int& stored, std::string& reason);
 // The line written when a negative length or count falls back to its default.
 void write_negative_default();
 

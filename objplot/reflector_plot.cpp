@@ -37,20 +37,8 @@ void report(int obj_no, const char* tag, const std::string& text, int& status,
   refl_plot_fail(obj_no, tag, status, internal);
 }
 
-// An on/off attribute stored as "on " or "off".
-int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
-                const char* refused, std::string& stored, std::string& reason) {
-  bool on = stored == "on ";
-  if (objplot::read_switch(tree, attribute, heading, refused, on, reason) != 0) return 1;
-  stored = on ? "on " : "off";
-  return 0;
-}
-
-int read_count(objio::object_structure& tree, const char* attribute, const char* heading,
-               int default_value, int& stored, std::string& reason) {
-  return objplot::read_count(tree, attribute, heading, default_value, " default value is used",
-                             stored, reason);
-}
+// The line a negative count of this class writes before its default is stored.
+constexpr const char* kDefaultLine = " default value is used";
 
 bool on(const std::string& word) { return word == "on "; }
 
@@ -115,12 +103,12 @@ void refl_plot_set(int obj_no, const std::string& name, const std::string& cls, 
                   d.surface_plot, reason) != 0 ||
       read_switch(tree, "el_prop_plot", " El_prop_plot is : ", "Wrong el_prop plot definition",
                   d.el_prop_plot, reason) != 0 ||
-      read_count(tree, "x_lines", " Lines along x-axis :", 9, d.x_lines, reason) != 0 ||
-      read_count(tree, "y_lines", " Lines along y-axis :", 9, d.y_lines, reason) != 0 ||
+      read_count(tree, "x_lines", " Lines along x-axis :", 9, d.x_lines, reason, kDefaultLine) != 0 ||
+      read_count(tree, "y_lines", " Lines along y-axis :", 9, d.y_lines, reason, kDefaultLine) != 0 ||
       read_count(tree, "obsolete_phi_facets", " Number of facets in phi :", 36,
-                 d.obsolete_phi_facets, reason) != 0 ||
+                 d.obsolete_phi_facets, reason, kDefaultLine) != 0 ||
       read_count(tree, "obsolete_rho_facets", " Number of facets in rho :", 11,
-                 d.obsolete_rho_facets, reason) != 0 ||
+                 d.obsolete_rho_facets, reason, kDefaultLine) != 0 ||
       read_objects(tree, "objects", " number of reflectors to be plotted : ", *r, reason, true) !=
           0)
     return fail(reason);

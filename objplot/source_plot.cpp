@@ -1,0 +1,184 @@
+// objplot/source_plot.cpp — drawing loop shared by the source plot classes.
+#include "objplot/source_plot.hpp"
+
+#include "core/cps.hpp"
+#include "objman/class_levels.hpp"
+#include "objman/obj_table.hpp"
+#include "objplot/feed_plot.hpp"
+#include "objplot/obj_plot.hpp"
+#include "objplot/plane_wave_plot.hpp"
+#include "plot/display_list.hpp"
+#include "plot/plot_lines.hpp"
+#include "plot/plot_stream.hpp"
+#include "sources/source_interface.hpp"
+
+namespace vexil::objplot {
+namespace {
+
+// Sources of the latest "all" plot; the storage is kept between drawings.
+std::vector<int> source_list;
+std::vector<int> class_members;
+
+int report(int obj_no, const char* tag, const std::string& text, int& status) {
+  return status = plot::plot_fatal(obj_no, tag, text);
+}
+
+// The level-2 source kind a plot class draws ("" for a class that draws none).
+std::string kind_drawn_by(const std::string& cls) {
+  const std::string c = core::trim(cls);
+  if (c == "feed_plot" || c == "plot_feed_as_conical_horn") return "feed";
+  if (c == "plane_wave_plot") return "plane_wave";
+  if (c == "gtd_plot") return "gtd";
+  return "";
+}
+
+// Level-2 kind of a source object; 0, or 1 when the class cannot be read.
+int source_kind(int obj_no, std::string& kind, std::string& cls) {
+  if (objman::om_get_class(obj_no, cls) != 0) return 1;
+  cls = core::trim(cls);
+  if (objman::get_level_name(cls, 2, kind) != 0) return 1;
+  kind = core::trim(kind);
+  return 0;
+}
+
+}  // namespace
+
+void source_plot_create(int obj_no, const std::string& cls, int slot, int& status) {
+  const char* kTag = "SOURCE_PLOT_CREATE";
+  const std::string kind = kind_drawn_by(cls);
+  status = 0;
+  int st = 0;
+  if (kind == "feed")
+    feed_plot_create(obj_no, cls, slot, st);
+  else if (kind == "plane_wave")
+    plane_wave_plot_create(obj_no, cls, slot, st);
+  else
+    return (void)report(obj_no, kTag, "Class name not found", status);
+  if (st != 0) report(obj_no, kTag, "Object not created", status);
+}
+
+void source_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
+  const char* kTag = "SOURCE_PLOT_DEL";
+  const std::string kind = kind_drawn_by(cls);
+  status = 0;
+  int st = 0;
+  if (kind == "feed")
+    feed_plot_del(obj_no, cls, slot, st);
+  else if (kind == "plane_wave")
+    plane_wave_plot_del(obj_no, cls, slot, st);
+  else
+    return (void)report(obj_no, kTag, "Class name not found", status);
+  if (st != 0) report(obj_no, kTag, "Object not deleted", status);
+}
+
+int all_objects_source_plot(const std::string& cls, std::vector<int>& sources,
+                            std::string& reason) {
+  // Only the sources of the plot's own kind are listed, so that a source of
+  // another kind in error cannot stop this plot.
+  const std::string kind = kind_drawn_by(cls);
+  sources.clear();
+  int count = 0;
+  int failed = 0;
+  if (kind == "feed") {
+    failed = objman::om_get_mem_derived("feed", class_members, count);
+  } else if (kind == "plane_wave") {
+    failed = objman::om_get_members("plane_wave", class_members, count);
+  } else if (kind == "gtd") {
+    failed = objman::om_get_members("single_reflector_gtd", class_members, count);
+  }
+  if (failed != 0) {
+    reason = "Not able to allocate plotter objects array";
+    return 1;
+  }
+  for (int k = 0; k < count && k < static_cast<int>(class_members.size()); ++k) {
+    const int n = class_members[static_cast<std::size_t>(k)];
+    if (n == 0) continue;
+    std::string level2, source_class;
+    if (source_kind(n, level2, source_class) != 0) {
+      reason = "Invalid object no.";
+      return 1;
+    }
+    const bool gtd_class = source_class == "single_reflector_gtd" ||
+                           source_class == "multi_reflector_gtd" || source_class == "multi_gtd";
+    if ((level2 != "feed" && level2 != "plane_wave" && level2 != "gtd") ||
+        (level2 == "gtd" && !gtd_class)) {
+      reason = "Invalid class name";
+      return 1;
+    }
+    sources.push_back(n);
+  }
+  return 0;
+}
+
+void source_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
+  const char* kTag = "SOURCE_PLOT_GET_3D_PLOT";
+  plot::PlotStream& s = plot::stream();
+  const int plot_no = s.obj_plot_no;
+  status = 0;
+  PlotObjectRecord* r = obj_plot_record(slot);
+  if (r == nullptr) return (void)report(plot_no, kTag, "Plotter object does not exist", status);
+  const std::string kind = kind_drawn_by(cls);
+  int n = r->member_count;
+  if (r->all_objects) {
+    std::string reason;
+    if (all_objects_source_plot(cls, source_list, reason) != 0) {
+      report(plot_no, "ALL_OBJECTS_SOURCE_PLOT", reason, status);
+      return (void)report(plot_no, kTag, " ", status);
+    }
+    n = static_cast<int>(source_list.size());
+    r->member_count = n;
+  }
+  if (n < 1) return;
+  s.colour = 0;
+  for (int i = 0; i < n; ++i) {
+    int source = 0;
+    std::string name;
+    if (r->all_objects) {
+      source = source_list[static_cast<std::size_t>(i)];
+      if (objman::om_get_name(source, name) != 0)
+        return (void)report(plot_no, kTag, "Plotter object does not exist", status);
+    } else if (i >= static_cast<int>(r->member_names.size()) ||
+               objman::om_get_no(r->member_names[static_cast<std::size_t>(i)], source) != 0) {
+      return (void)report(plot_no, kTag, "Plotter object does not exist", status);
+    }
+    std::string level2, source_class;
+    if (source_kind(source, level2, source_class) != 0)
+      return (void)report(plot_no, kTag, "Invalid object no.", status);
+    if (level2 != "feed" && level2 != "plane_wave" && level2 != "gtd")
+      return (void)report(plot_no, kTag, "Invalid class name", status);
+    // The kind is decided before the source is queried: a source the plot
+    // does not draw is passed over whatever its state.
+    if (level2 != kind) continue;
+    if (level2 == "gtd") {
+      // GTD objects are drawn by the GTD plot class: keys (plot object, plot
+      // object, GTD object) with the scatterer dependency, then gtd_get_3d_plot.
+      // No plot class reaches this branch until that class is built.
+      continue;
+    }
+    int freq_obj = 0, n_beams = 0, ray_form = 0, coor_sys = 0;
+    if (sources::source_info(source, freq_obj, n_beams, ray_form, coor_sys) != 0)
+      return (void)report(plot_no, kTag, "Object number not found", status);
+    int st = 0;
+    plot::coor_3d_plot(coor_sys, st);
+    if (st != 0)
+      return (void)report(plot_no, kTag, "Error in generating new plotter def coor sys", status);
+    if (plot::display_list_skip(source)) continue;
+    st = 0;
+    const bool up2date = plot::display_list_up2date({r->obj_no, source}, st);
+    if (up2date) {
+      if (st != 0) return (void)report(plot_no, kTag, "Error in 3D_plot of source", status);
+      continue;
+    }
+    if (st != 0) return (void)report(plot_no, kTag, "Display list query failed", status);
+    if (level2 == "feed")
+      feed_get_3d_plot(cls, slot, source, freq_obj, st);
+    else
+      plane_wave_get_3d_plot(slot, source, st);
+    if (st != 0) {
+      plot::display_list_caused_error(st);
+      if (st != 0) return (void)report(plot_no, kTag, "Error in 3D_plot of source", status);
+    }
+  }
+}
+
+}  // namespace vexil::objplot
