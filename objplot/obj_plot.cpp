@@ -17,6 +17,8 @@
 #include "objman/obj_refs.hpp"
 #include "objman/om_error.hpp"
 #include "objplot/coor_sys_plot.hpp"
+#include "objplot/gtd_plot.hpp"
+#include "objplot/output_points_plot.hpp"
 #include "objplot/reflector_plot.hpp"
 #include "plot/plot_stream.hpp"
 #include "scatterers/scatterer.hpp"
@@ -28,11 +30,14 @@ namespace {
 core::RecordStore<PlotObjectRecord> records;
 
 // The plot classes this system builds, as the dispatch table knows them.
-enum class PlotClass { none, coor_sys_plot, reflector_plot };
+enum class PlotClass { none, coor_sys_plot, reflector_plot, output_points_plot, gtd_plot };
 PlotClass plot_class_of(const std::string& cls) {
   const std::string c = core::trim(cls);
   if (c == "coor_sys_plot") return PlotClass::coor_sys_plot;
   if (c == "reflector_plot") return PlotClass::reflector_plot;
+  // Field points of the output objects; rays of the GTD objects.
+  if (c == "output_points_plot") return PlotClass::output_points_plot;
+  if (c == "gtd_plot") return PlotClass::gtd_plot;
   return PlotClass::none;
 }
 
@@ -124,6 +129,12 @@ int obj_plot_create(int& obj_no, const std::string& name, const std::string& cls
     case PlotClass::reflector_plot:
       refl_plot_create(obj_no, cls, slot, status);
       break;
+    case PlotClass::output_points_plot:
+      output_plot_create(obj_no, cls, slot, status);
+      break;
+    case PlotClass::gtd_plot:
+      gtd_plot_create(obj_no, cls, slot, status);
+      break;
     case PlotClass::none:
       return undo("Class name not found");
   }
@@ -143,6 +154,12 @@ int obj_plot_del(int obj_no, const std::string& name, const std::string& cls) {
       break;
     case PlotClass::reflector_plot:
       refl_plot_del(obj_no, cls, slot, status);
+      break;
+    case PlotClass::output_points_plot:
+      output_plot_del(obj_no, cls, slot, status);
+      break;
+    case PlotClass::gtd_plot:
+      gtd_plot_del(obj_no, cls, slot, status);
       break;
     case PlotClass::none:
       return fail(obj_no, kTag, "Class name not found");
@@ -186,6 +203,12 @@ int obj_plot_set(int obj_no, const std::string& name, const std::string& cls) {
     case PlotClass::reflector_plot:
       refl_plot_set(obj_no, name, cls, status);
       break;
+    case PlotClass::output_points_plot:
+      output_plot_set(obj_no, name, cls, status);
+      break;
+    case PlotClass::gtd_plot:
+      gtd_plot_set(obj_no, name, cls, status);
+      break;
     case PlotClass::none:
       return set_fail("Incorrect class");
   }
@@ -216,6 +239,12 @@ int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
     case PlotClass::reflector_plot:
       refl_plot_get_3d_plot(cls, slot, status);
       break;
+    case PlotClass::output_points_plot:
+      output_plot_get_3d_plot(slot, status);
+      break;
+    // The GTD plot is drawn by the source plot, which hands each GTD object
+    // to gtd_get_3d_plot; without it the class has no drawing routine here.
+    case PlotClass::gtd_plot:
     case PlotClass::none:
       status = 1;
       return fail(obj_no, "OBJ_PLOT_GET_3D_PLOT", "Invalid class name");
