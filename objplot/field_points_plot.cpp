@@ -55,6 +55,10 @@ class LineWriter {
     if (first_) {
       plot::d3_plot_object_name(p, obj_no_, "output plot");
       first_ = false;
+      // In DXF the label is a closed one-vertex polyline: the line itself
+      // starts a polyline of its own, so that its vertices are not left
+      // outside any polyline.
+      if (s.dxf) plot::point_3d_plot(p, s.ipen3, " ", " ", st);
     } else if (!in_line_) {
       plot::point_3d_plot(p, s.ipen3, " ", " ", st);
     } else {
