@@ -49,9 +49,9 @@ void gtd_plot_create(int obj_no, const std::string& cls, int slot, int& status) 
   PlotObjectRecord* r = obj_plot_record(slot);
   if (r == nullptr) return report(obj_no, kTag, "Object not created", status);
   r->gtd_plot = std::make_unique<GtdPlotRecord>();
-  std::string name;
-  if (objman::om_get_name(obj_no, name) != 0) return report(obj_no, kTag, "Object not created", status);
-  core::mess_log(core::trim_right(name), cls, "Object created");
+  // Incomplete until field_points and a ray path range are given.
+  std::string reason;
+  if (plot_class_created(obj_no, cls, false, reason) != 0) return report(obj_no, kTag, reason, status);
 }
 
 void gtd_plot_del(int obj_no, const std::string& cls, int slot, int& status) {

@@ -18,8 +18,8 @@ namespace {
 
 const char* kClass = "output_points_plot";
 constexpr int kColour = 11;
-// The automatic distance is a little beyond the plot (the factor is the
-// single-precision 1.1 of the stored files' era, kept for the same distances).
+// The automatic distance lies a little beyond the plot: nice_number of 1.1
+// times the plot size, with 1.1 taken in single precision.
 constexpr double kAutoFactor = static_cast<double>(1.1f);
 
 void report(int obj_no, const char* tag, const std::string& text, int& status) {
@@ -35,12 +35,8 @@ void output_plot_create(int obj_no, const std::string& cls, int slot, int& statu
   PlotObjectRecord* r = obj_plot_record(slot);
   if (r == nullptr) return report(obj_no, kTag, "Object not created", status);
   r->output_points_plot = std::make_unique<OutputPointsPlotRecord>();
-  std::string name;
-  if (objman::om_get_name(obj_no, name) != 0) return report(obj_no, kTag, "Object not created", status);
-  if (objman::om_set_complete(obj_no, true) != 0)
-    return report(obj_no, kTag, "Not able to set status as complete for object " + core::trim(name),
-                  status);
-  core::mess_log(core::trim_right(name), cls, "Object created");
+  std::string reason;
+  if (plot_class_created(obj_no, cls, true, reason) != 0) return report(obj_no, kTag, reason, status);
 }
 
 void output_plot_del(int obj_no, const std::string& cls, int slot, int& status) {

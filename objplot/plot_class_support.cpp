@@ -108,6 +108,20 @@ int read_on_off(objio::object_structure& tree, const std::string& attribute, boo
   return 0;
 }
 
+int plot_class_created(int obj_no, const std::string& cls, bool complete, std::string& reason) {
+  std::string name;
+  if (objman::om_get_name(obj_no, name) != 0) {
+    reason = "Object not created";
+    return 1;
+  }
+  if (complete && objman::om_set_complete(obj_no, true) != 0) {
+    reason = "Not able to set status as complete for object " + core::trim(name);
+    return 1;
+  }
+  core::mess_log(core::trim_right(name), cls, "Object created");
+  return 0;
+}
+
 void write_negative_default() {
   core::write_log(" Due to negative definition the default value is used");
 }

@@ -36,6 +36,11 @@ int read_length(objio::object_structure& tree, const std::string& attribute,
 // naming the attribute. 0, or 1 with reason.
 int read_on_off(objio::object_structure& tree, const std::string& attribute, bool& on,
                 bool& given, std::string& reason);
+// The last steps of a plot class's create: the object's name ("Object not
+// created" when it has none), the object marked complete when complete is
+// true ("Not able to set status as complete for object " and the name), then
+// "Object created" logged. 0, or 1 with reason.
+int plot_class_created(int obj_no, const std::string& cls, bool complete, std::string& reason);
 // The line written when a negative length or count falls back to its default.
 void write_negative_default();
 
