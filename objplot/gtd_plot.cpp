@@ -42,22 +42,14 @@ std::string value_line(const char* label, double v, const std::string& unit) {
 
 }  // namespace
 
+// Incomplete until field_points and a ray path range are given.
 void gtd_plot_create(int obj_no, const std::string& cls, int slot, int& status) {
-  const char* kTag = "GTD_PLOT_CREATE";
-  status = 0;
-  if (core::trim(cls) != kClass) return report(obj_no, kTag, "Incorrect class", status);
-  PlotObjectRecord* r = obj_plot_record(slot);
-  if (r == nullptr) return report(obj_no, kTag, "Object not created", status);
-  r->gtd_plot = std::make_unique<GtdPlotRecord>();
-  // Incomplete until field_points and a ray path range are given.
-  std::string reason;
-  if (plot_class_created(obj_no, cls, false, reason) != 0) return report(obj_no, kTag, reason, status);
+  plot_class_create(obj_no, cls, kClass, "GTD_PLOT_CREATE", slot, &PlotObjectRecord::gtd_plot, false,
+                    status);
 }
 
 void gtd_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
-  status = 0;
-  if (core::trim(cls) != kClass) return report(obj_no, "GTD_PLOT_DEL", "Incorrect class", status);
-  if (PlotObjectRecord* r = obj_plot_record(slot)) r->gtd_plot.reset();
+  plot_class_delete(obj_no, cls, kClass, "GTD_PLOT_DEL", slot, &PlotObjectRecord::gtd_plot, status);
 }
 
 void gtd_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
@@ -67,11 +59,9 @@ void gtd_plot_set(int obj_no, const std::string& name, const std::string& cls, i
     report(obj_no, kTag, text, status);
     objman::om_set_complete(obj_no, false);
   };
-  if (core::trim(cls) != kClass) return fail("Incorrect class");
-  core::mess_log(name, cls, "Definition of gtd_plot");
-  int slot = 0;
-  PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
-  if (r == nullptr || !r->gtd_plot) return fail("Object number does not exist");
+  std::string reason;
+  PlotObjectRecord* r = plot_class_set_record(obj_no, name, cls, kClass, &PlotObjectRecord::gtd_plot, reason);
+  if (r == nullptr) return fail(reason);
   GtdPlotRecord& data = *r->gtd_plot;
   objio::object_structure& tree = r->attributes;
 
@@ -122,7 +112,6 @@ void gtd_plot_set(int obj_no, const std::string& name, const std::string& cls, i
     data.path_end = si[1];
     data.path_given = true;
   }
-  std::string reason;
   if (read_objects(tree, "objects", " number of sources to be plotted : ", *r, reason) != 0)
     return fail(reason);
   if (!data.field_points.empty() && data.path_given) {

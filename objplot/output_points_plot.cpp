@@ -29,20 +29,12 @@ void report(int obj_no, const char* tag, const std::string& text, int& status) {
 }  // namespace
 
 void output_plot_create(int obj_no, const std::string& cls, int slot, int& status) {
-  const char* kTag = "OUTPUT_PLOT_CREATE";
-  status = 0;
-  if (core::trim(cls) != kClass) return report(obj_no, kTag, "Incorrect class", status);
-  PlotObjectRecord* r = obj_plot_record(slot);
-  if (r == nullptr) return report(obj_no, kTag, "Object not created", status);
-  r->output_points_plot = std::make_unique<OutputPointsPlotRecord>();
-  std::string reason;
-  if (plot_class_created(obj_no, cls, true, reason) != 0) return report(obj_no, kTag, reason, status);
+  plot_class_create(obj_no, cls, kClass, "OUTPUT_PLOT_CREATE", slot,
+                    &PlotObjectRecord::output_points_plot, true, status);
 }
 
 void output_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
-  status = 0;
-  if (core::trim(cls) != kClass) return report(obj_no, "OUTPUT_PLOT_DEL", "Incorrect class", status);
-  if (PlotObjectRecord* r = obj_plot_record(slot)) r->output_points_plot.reset();
+  plot_class_delete(obj_no, cls, kClass, "OUTPUT_PLOT_DEL", slot, &PlotObjectRecord::output_points_plot, status);
 }
 
 void output_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
@@ -52,14 +44,12 @@ void output_plot_set(int obj_no, const std::string& name, const std::string& cls
     report(obj_no, kTag, text, status);
     objman::om_set_complete(obj_no, false);
   };
-  if (core::trim(cls) != kClass) return fail("Incorrect class");
-  core::mess_log(name, cls, "Definition of output_points_plot");
-  int slot = 0;
-  PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
-  if (r == nullptr || !r->output_points_plot) return fail("Object number does not exist");
+  std::string reason;
+  PlotObjectRecord* r =
+      plot_class_set_record(obj_no, name, cls, kClass, &PlotObjectRecord::output_points_plot, reason);
+  if (r == nullptr) return fail(reason);
   OutputPointsPlotRecord& data = *r->output_points_plot;
   objio::object_structure& tree = r->attributes;
-  std::string reason;
   bool given = false;
   double distance = 0;
   if (read_length(tree, "distance", " Distance for far field plot : ",

@@ -7,6 +7,7 @@
 #include "objio/attribute_getters.hpp"
 #include "objman/obj_table.hpp"
 #include "plot/plot_settings.hpp"
+#include "plot/plot_stream.hpp"
 
 namespace vexil::objplot {
 
@@ -120,6 +121,10 @@ int plot_class_created(int obj_no, const std::string& cls, bool complete, std::s
   }
   core::mess_log(core::trim_right(name), cls, "Object created");
   return 0;
+}
+
+int plot_class_fatal(int obj_no, const char* tag, const std::string& text) {
+  return plot::plot_fatal(obj_no, tag, text);
 }
 
 void write_negative_default() {
