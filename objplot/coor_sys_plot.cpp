@@ -36,19 +36,12 @@ std::string name_of(int obj_no) { return basic::registry_name(obj_no); }
 }  // namespace
 
 void coor_plot_create(int obj_no, const std::string& cls, int slot, int& status) {
-  const char* kTag = "COOR_PLOT_CREATE";
-  status = 0;
-  if (core::trim(cls) != kClass) return report(obj_no, kTag, "Incorrect class", status);
-  PlotObjectRecord* r = obj_plot_record(slot);
-  if (r == nullptr) return report(obj_no, kTag, "Object not created", status);
-  r->coor_sys_plot = std::make_unique<CoorSysPlotRecord>();
-  status = finish_plot_create(obj_no, cls, kTag);
+  plot_class_create(obj_no, cls, kClass, "COOR_PLOT_CREATE", slot, &PlotObjectRecord::coor_sys_plot,
+                    true, status);
 }
 
 void coor_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
-  status = 0;
-  if (core::trim(cls) != kClass) return report(obj_no, "COOR_PLOT_DEL", "Incorrect class", status);
-  if (PlotObjectRecord* r = obj_plot_record(slot)) r->coor_sys_plot.reset();
+  plot_class_delete(obj_no, cls, kClass, "COOR_PLOT_DEL", slot, &PlotObjectRecord::coor_sys_plot, status);
 }
 
 void coor_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
@@ -58,14 +51,12 @@ void coor_plot_set(int obj_no, const std::string& name, const std::string& cls, 
     report(obj_no, kTag, text, status);
     objman::om_set_complete(obj_no, false);
   };
-  if (core::trim(cls) != kClass) return fail("Incorrect class");
-  core::mess_log(name, cls, "Definition of coor_sys_plot");
-  int slot = 0;
-  PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
-  if (r == nullptr || !r->coor_sys_plot) return fail("Object number does not exist");
+  std::string reason;
+  PlotObjectRecord* r =
+      plot_class_set_record(obj_no, name, cls, kClass, &PlotObjectRecord::coor_sys_plot, reason);
+  if (r == nullptr) return fail(reason);
   CoorSysPlotRecord& data = *r->coor_sys_plot;
   objio::object_structure& tree = r->attributes;
-  std::string reason;
   bool given = false;
   double length = 0;
   if (read_length(tree, "axis_length", " Length of coordinate system axis : ",

@@ -17,6 +17,8 @@
 #include "objman/obj_refs.hpp"
 #include "objman/om_error.hpp"
 #include "objplot/coor_sys_plot.hpp"
+#include "objplot/gtd_plot.hpp"
+#include "objplot/output_points_plot.hpp"
 #include "objplot/plate_plot.hpp"
 #include "objplot/ray_plot.hpp"
 #include "objplot/reflector_plot.hpp"
@@ -48,6 +50,9 @@ enum class PlotClass {
   feed_plot,
   plot_feed_as_conical_horn,
   plane_wave_plot,
+  // field points of the output objects; rays of the GTD objects
+  output_points_plot,
+  gtd_plot,
 };
 PlotClass plot_class_of(const std::string& cls) {
   const std::string c = core::trim(cls);
@@ -62,6 +67,9 @@ PlotClass plot_class_of(const std::string& cls) {
   if (c == "feed_plot") return PlotClass::feed_plot;
   if (c == "plot_feed_as_conical_horn") return PlotClass::plot_feed_as_conical_horn;
   if (c == "plane_wave_plot") return PlotClass::plane_wave_plot;
+  // Field points of the output objects; rays of the GTD objects.
+  if (c == "output_points_plot") return PlotClass::output_points_plot;
+  if (c == "gtd_plot") return PlotClass::gtd_plot;
   return PlotClass::none;
 }
 
@@ -168,6 +176,12 @@ int obj_plot_create(int& obj_no, const std::string& name, const std::string& cls
     case PlotClass::plane_wave_plot:
       source_plot_create(obj_no, cls, slot, status);
       break;
+    case PlotClass::output_points_plot:
+      output_plot_create(obj_no, cls, slot, status);
+      break;
+    case PlotClass::gtd_plot:
+      gtd_plot_create(obj_no, cls, slot, status);
+      break;
     case PlotClass::none:
       return undo("Class name not found");
   }
@@ -202,6 +216,12 @@ int obj_plot_del(int obj_no, const std::string& name, const std::string& cls) {
     case PlotClass::plot_feed_as_conical_horn:
     case PlotClass::plane_wave_plot:
       source_plot_del(obj_no, cls, slot, status);
+      break;
+    case PlotClass::output_points_plot:
+      output_plot_del(obj_no, cls, slot, status);
+      break;
+    case PlotClass::gtd_plot:
+      gtd_plot_del(obj_no, cls, slot, status);
       break;
     case PlotClass::none:
       return fail(obj_no, kTag, "Class name not found");
@@ -262,6 +282,12 @@ int obj_plot_set(int obj_no, const std::string& name, const std::string& cls) {
     case PlotClass::plane_wave_plot:
       plane_wave_plot_set(obj_no, name, cls, status);
       break;
+    case PlotClass::output_points_plot:
+      output_plot_set(obj_no, name, cls, status);
+      break;
+    case PlotClass::gtd_plot:
+      gtd_plot_set(obj_no, name, cls, status);
+      break;
     case PlotClass::none:
       return set_fail("Incorrect class");
   }
@@ -310,6 +336,12 @@ int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
     case PlotClass::plate_plot:
       para_plot_get_3d_plot(slot, status);
       break;
+    case PlotClass::output_points_plot:
+      output_plot_get_3d_plot(slot, status);
+      break;
+    // The GTD plot is drawn by the source plot, which hands each GTD object
+    // to gtd_get_3d_plot; without it the class has no drawing routine here.
+    case PlotClass::gtd_plot:
     case PlotClass::ray_element_plot:
     case PlotClass::none:
       status = 1;

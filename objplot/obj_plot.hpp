@@ -88,6 +88,22 @@ struct PlaneWavePlotRecord {
 };
 // -------------------------------------------------------------------------------
 
+
+// Class data of the output-points plot.
+struct OutputPointsPlotRecord {
+  double distance = 0.0;         // metres; 0 or less: automatic
+  double last_plot_size = -1.0;  // plot size of the last automatic distance
+};
+
+// Class data of the GTD plot.
+struct GtdPlotRecord {
+  double path_start = 0.0;       // metres along each ray path
+  double path_end = 1.0;
+  int colour_shifts = -1;        // -15 .. 15
+  std::string field_points;      // field output object, lower case; empty: not given
+  bool path_given = false;       // a valid ray_path_range was read
+};
+
 struct PlotObjectRecord {
   std::string plot_status = "on ";           // "on " or "off"
   int member_count = 0;
@@ -100,6 +116,8 @@ struct PlotObjectRecord {
   std::unique_ptr<PlatePlotRecord> plate_plot;
   std::unique_ptr<FeedPlotRecord> feed_plot;            // also the conical-horn plots
   std::unique_ptr<PlaneWavePlotRecord> plane_wave_plot;
+  std::unique_ptr<OutputPointsPlotRecord> output_points_plot;
+  std::unique_ptr<GtdPlotRecord> gtd_plot;
   int obj_no = 0;
   std::vector<std::string> class_path;
   objio::object_structure attributes;

@@ -165,13 +165,27 @@ int read_switch(objio::object_structure& tree, const char* attribute, const char
 }
 
 int finish_plot_create(int obj_no, const std::string& cls, const char* tag) {
+  std::string reason;
+  if (plot_class_created(obj_no, cls, true, reason) != 0) return plot::plot_fatal(obj_no, tag, reason);
+  return 0;
+}
+
+int plot_class_created(int obj_no, const std::string& cls, bool complete, std::string& reason) {
   std::string name;
-  if (objman::om_get_name(obj_no, name) != 0) return plot::plot_fatal(obj_no, tag, "Object not created");
-  if (objman::om_set_complete(obj_no, true) != 0)
-    return plot::plot_fatal(obj_no, tag,
-                            "Not able to set status as complete for object " + core::trim(name));
+  if (objman::om_get_name(obj_no, name) != 0) {
+    reason = "Object not created";
+    return 1;
+  }
+  if (complete && objman::om_set_complete(obj_no, true) != 0) {
+    reason = "Not able to set status as complete for object " + core::trim(name);
+    return 1;
+  }
   core::mess_log(core::trim_right(name), cls, "Object created");
   return 0;
+}
+
+int plot_class_fatal(int obj_no, const char* tag, const std::string& text) {
+  return plot::plot_fatal(obj_no, tag, text);
 }
 
 void write_negative_default() {

@@ -5,9 +5,12 @@
 //
 // Main thread only.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/cps.hpp"
+#include "core/messages.hpp"
 #include "objio/attribute_tree.hpp"
 #include "objplot/obj_plot.hpp"
 
@@ -53,6 +56,62 @@ int finish_plot_create(int obj_no, const std::string& cls, const char* tag);
 // The same for a switch kept as a flag.
 int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
                 const char* refused, bool& on, std::string& reason);
+// The last steps of a plot class's create: the object's name ("Object not
+// created" when it has none), the object marked complete when complete is
+// true ("Not able to set status as complete for object " and the name), then
+// "Object created" logged. 0, or 1 with reason.
+int plot_class_created(int obj_no, const std::string& cls, bool complete, std::string& reason);
+// FATAL of tag about obj_no with text; 1.
+int plot_class_fatal(int obj_no, const char* tag, const std::string& text);
+// Create of a plot class whose class name is expected: the class checked
+// ("Incorrect class"), its class data made with its defaults into member of
+// the record of slot, then plot_class_created. Failures: FATAL of tag, status 1.
+template <class Data>
+void plot_class_create(int obj_no, const std::string& cls, const char* expected, const char* tag,
+                       int slot, std::unique_ptr<Data> PlotObjectRecord::*member, bool complete,
+                       int& status) {
+  status = 0;
+  std::string reason = "Incorrect class";
+  if (core::trim(cls) == expected) {
+    PlotObjectRecord* r = obj_plot_record(slot);
+    reason = "Object not created";
+    if (r == nullptr) return void(status = plot_class_fatal(obj_no, tag, reason));
+    r->*member = std::make_unique<Data>();
+    if (plot_class_created(obj_no, cls, complete, reason) == 0) return;
+  }
+  status = plot_class_fatal(obj_no, tag, reason);
+}
+// Delete of a plot class: the class checked ("Incorrect class", FATAL of
+// tag), its class data freed; status 0 or 1.
+template <class Data>
+void plot_class_delete(int obj_no, const std::string& cls, const char* expected, const char* tag,
+                       int slot, std::unique_ptr<Data> PlotObjectRecord::*member, int& status) {
+  status = 0;
+  if (core::trim(cls) != expected) return void(status = plot_class_fatal(obj_no, tag, "Incorrect class"));
+  if (PlotObjectRecord* r = obj_plot_record(slot)) (r->*member).reset();
+}
+// The first steps of a plot class's set: the class checked ("Incorrect
+// class"), "Definition of " and the class name logged, the record found
+// ("Object number does not exist" also when it has no class data of member).
+// The record, or nullptr with reason.
+template <class Data>
+PlotObjectRecord* plot_class_set_record(int obj_no, const std::string& name, const std::string& cls,
+                                        const char* expected,
+                                        std::unique_ptr<Data> PlotObjectRecord::*member,
+                                        std::string& reason) {
+  if (core::trim(cls) != expected) {
+    reason = "Incorrect class";
+    return nullptr;
+  }
+  core::mess_log(name, cls, std::string("Definition of ") + expected);
+  int slot = 0;
+  PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
+  if (r == nullptr || !(r->*member)) {
+    reason = "Object number does not exist";
+    return nullptr;
+  }
+  return r;
+}
 // The line written when a negative length or count falls back to its default.
 void write_negative_default();
 

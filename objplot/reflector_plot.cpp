@@ -64,12 +64,8 @@ void refl_plot_create(int obj_no, const std::string& cls, int slot, int& status)
   state.p_objp = r;
   state.p_refp = r->reflector_plot.get();
   if (core::trim(cls) != kClass) return report(obj_no, kTag, "Incorrect class", status);
-  std::string name;
-  if (objman::om_get_name(obj_no, name) != 0) return report(obj_no, kTag, "Object not created", status);
-  if (objman::om_set_complete(obj_no, true) != 0)
-    return report(obj_no, kTag,
-                  "Not able to set status as complete for object " + core::trim(name), status);
-  core::mess_log(core::trim_right(name), cls, "Object created");
+  std::string reason;
+  if (plot_class_created(obj_no, cls, true, reason) != 0) return report(obj_no, kTag, reason, status);
 }
 
 void refl_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
