@@ -157,6 +157,7 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer) 
 }  // namespace
 
 void d3_plot_install_plot_objects(const PlotObjectHooks& hooks) { plot_objects = hooks; }
+const PlotObjectHooks& d3_plot_plot_objects() { return plot_objects; }
 
 PlotSettingsRecord* plot_settings_record(int slot) { return records.get(slot); }
 

@@ -25,8 +25,11 @@ struct PlotObjectHooks {
   // Box in global coordinates (x min, x max, y min, y max, z min, z max).
   int (*limits)(const std::string& cls, int slot, bool& found, std::array<double, 6>& box,
                 int& status) = nullptr;
+  // The plot object draws all objects of its kind.
+  bool (*all_ref)(int obj_no, int& status) = nullptr;
 };
 void d3_plot_install_plot_objects(const PlotObjectHooks& hooks);
+const PlotObjectHooks& d3_plot_plot_objects();
 
 struct PlotSettingsRecord {
   DefPlot def_plot;
