@@ -57,6 +57,7 @@ struct UpdateState {
   bool break_seen = false;
   bool fatal_at_start = false;
   bool fatal_before_drawing = false;
+  bool trace_only_at_start = false;
   std::vector<bool> drawn;
 } state;
 
@@ -67,8 +68,12 @@ struct InputFile {
 };
 std::vector<InputFile> input_files;
 
+// After a failed drawing the fatal state goes back to what it was before it.
+// A FATAL from before the drawing stays; the follow-up switch is cleared so
+// that the errors of the next drawing are collected as well.
 void restore_fatal(bool fatal_before) {
   if (!fatal_before) core::kal_lsi_fatal_remove();
+  else core::error_trace_only = false;
 }
 
 int header_code(const DisplayItem& item) {
@@ -153,6 +158,9 @@ void display_list_initialize(std::unique_ptr<DisplayList>& list) {
   state.break_seen = false;
   state.fatal_at_start = core::kal_lsi_fatal_issued();
   state.fatal_before_drawing = state.fatal_at_start;
+  // The drawing errors of this update are collected even after an earlier FATAL.
+  state.trace_only_at_start = core::error_trace_only;
+  core::error_trace_only = false;
   core::lsi_clear_plotting_errors();
   state.active = true;
   check_input_files();
@@ -320,6 +328,8 @@ int display_list_finalize(std::unique_ptr<DisplayList>& list, int& status) {
     restore_fatal(state.fatal_at_start);
     status = 0;
   }
+  if (state.fatal_at_start && core::kal_lsi_fatal_issued())
+    core::error_trace_only = state.trace_only_at_start;
   return status;
 }
 
