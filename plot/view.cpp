@@ -77,10 +77,10 @@ bool derives_from(const std::string& cls, const std::string& ancestor) {
   return flag;
 }
 
-// The names of a tree's sequence attribute "objects" (empty when undefined).
-std::vector<std::string> object_names(objio::object_structure& tree) {
+// The names of a tree's sequence attribute "objects" (empty when it has none).
+std::vector<std::string> object_names(const objio::object_structure& tree) {
   std::vector<std::string> names;
-  if (!objio::is_defined(tree, "objects")) return names;
+  if (objio::find_attribute_index(tree, "objects") < 0) return names;
   std::vector<double> values;
   int n = 0;
   if (objio::get_seq_att(tree, "objects", values, names, n) != 0) return {};
@@ -610,7 +610,8 @@ void view_an_object_is_being_deleted(int obj_no) {
     objman::om_get_references(obj_no, "FROM", first, number, cls, kind, end, &mark);
     if (end != 0) break;
     if (kind != 'O' || mark) continue;
-    if (!derives_from(cls, "obj_plot")) continue;
+    // The list holds the required class; the referrer's own class decides.
+    if (!derives_from(registry_class(number), "obj_plot")) continue;
     if (std::find(plots.begin(), plots.end(), number) == plots.end()) plots.push_back(number);
   }
   if (plots.empty()) return;
