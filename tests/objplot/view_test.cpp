@@ -218,6 +218,26 @@ TEST_F(ViewTest, CopyOverAnObjectAlsoTellsTheViews) {
   EXPECT_EQ(objects_of("V"), (std::vector<std::string>{"Q"}));
 }
 
+// A rename onto a ghost copies the object, moves its referrers to the copy and
+// deletes the source; the views are told before that delete, when no plot
+// object lists the source any more: the plot object follows the new name.
+TEST_F(ViewTest, RenameOntoAGhostKeepsThePlotObjectOnTheNewName) {
+  model("cs1 coor_sys ()\nP coor_sys_plot (objects: sequence(ref(cs1)))\n"
+        "W coor_sys_plot (objects: sequence(ref(later)))\n"
+        "Q coor_sys_plot ()\nV view (objects: sequence(ref(P), ref(Q)))\n");
+  int ghost = 0;
+  ASSERT_EQ(objman::om_get_no("later", ghost), -1);
+  objman::om_rename_object("cs1", "later");
+  ASSERT_TRUE(exists("later")) << log_text();
+  EXPECT_FALSE(exists("cs1"));
+  EXPECT_TRUE(exists("W"));
+  int slot = 0;
+  const objplot::PlotObjectRecord* p = objplot::obj_plot_record_of(number_of("P"), slot);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(core::trim(p->member_names.at(0)), "later");
+  EXPECT_EQ(objects_of("V"), (std::vector<std::string>{"P", "Q"}));
+}
+
 TEST_F(ViewTest, OutsideFrontEndModeDeletesLeaveTheViews) {
   front_end(false);
   model("cs1 coor_sys ()\nP coor_sys_plot (objects: sequence(ref(cs1)))\n"
