@@ -21,6 +21,7 @@
 #include "objman/message_routing.hpp"
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
+#include "plot/plot_settings.hpp"
 #include "plot/plot_stream.hpp"
 #include "scatterers/scatterer.hpp"
 #include "scatterers/scatterer_geometry.hpp"
@@ -52,17 +53,9 @@ bool keeps_number(const std::string& plot_class) {
          plot_class == "reflector_with_panels_plot";
 }
 
-// Widens box (found: already holds a point) by p.
+// Widens box (found: it already holds a point) by the point p.
 void widen(std::array<double, 6>& box, bool& found, const core::Vec3& p) {
-  for (int i = 0; i < 3; ++i) {
-    if (!found) {
-      box[2 * i] = box[2 * i + 1] = p[i];
-    } else {
-      box[2 * i] = std::min(box[2 * i], p[i]);
-      box[2 * i + 1] = std::max(box[2 * i + 1], p[i]);
-    }
-  }
-  found = true;
+  widen_box(box, found, {p[0], p[0], p[1], p[1], p[2], p[2]});
 }
 
 }  // namespace

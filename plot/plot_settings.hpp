@@ -48,6 +48,8 @@ int d3_plot_default(int obj_no, const std::string& name, const std::string& cls,
 int d3_plot_info(int obj_no, std::string& file_name, int& coor_sys_no, double& accuracy);
 // The writer of the get and add commands (mode flags already set).
 int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& cls, bool add);
+// Widens total (any: it already holds a box) by box; both x min, x max, y min, ...
+void widen_box(std::array<double, 6>& total, bool& any, const std::array<double, 6>& box);
 // Plot size (diagonal of the joint box, 1 without a box) of the plot objects.
 int d3_plot_size(const std::vector<int>& objects, double& size);
 

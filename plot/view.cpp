@@ -479,12 +479,14 @@ int view_update(int obj_no, bool draw_all) {
   s.p_def_plot = &r->def_plot;
   const PlotObjectHooks& hooks = d3_plot_plot_objects();
 
-  // Groups: 1 other plot objects, 4 automatic classes naming members, 5 automatic "all".
+  // Drawing groups: 0 other plot objects, 1 automatic classes naming their
+  // members, 2 automatic classes over all objects of their kind; hidden ones left out.
   struct Member {
     int obj_no, slot;
     std::string cls;
   };
-  std::vector<Member> groups[3];
+  std::vector<Member> visible;  // in member order
+  std::vector<int> group_of;
   for (int m : r->members) {
     std::string mcls;
     int slot = 0;
@@ -502,40 +504,27 @@ int view_update(int obj_no, bool draw_all) {
       int st = 0;
       g = hooks.all_ref != nullptr && hooks.all_ref(m, st) && st == 0 ? 2 : 1;
     }
-    groups[g].push_back({m, slot, mcls});
+    visible.push_back({m, slot, mcls});
+    group_of.push_back(g);
   }
 
   display_list_initialize(r->display_list);
   bool any = false;
   std::array<double, 6> scene{};
-  for (int m : r->members) {
-    for (const auto& group : groups) {
-      for (const Member& x : group) {
-        if (x.obj_no != m) continue;
-        s.obj_plot_no = m;
-        bool found = false;
-        std::array<double, 6> box{};
-        int st = 0;
-        const bool fatal_before = core::kal_lsi_fatal_issued();
-        core::lsi_disable_view_errors = true;
-        const int rc = hooks.limits != nullptr ? hooks.limits(x.cls, x.slot, found, box, st) : 1;
-        core::lsi_disable_view_errors = false;
-        if (rc != 0 || st != 0) {
-          if (!fatal_before) core::kal_lsi_fatal_remove();
-          continue;
-        }
-        if (!found) continue;
-        if (!any) {
-          scene = box;
-          any = true;
-        } else {
-          for (int k = 0; k < 6; k += 2) {
-            scene[k] = std::min(scene[k], box[k]);
-            scene[k + 1] = std::max(scene[k + 1], box[k + 1]);
-          }
-        }
-      }
+  for (const Member& x : visible) {
+    s.obj_plot_no = x.obj_no;
+    bool found = false;
+    std::array<double, 6> box{};
+    int st = 0;
+    const bool fatal_before = core::kal_lsi_fatal_issued();
+    core::lsi_disable_view_errors = true;
+    const int rc = hooks.limits != nullptr ? hooks.limits(x.cls, x.slot, found, box, st) : 1;
+    core::lsi_disable_view_errors = false;
+    if (rc != 0 || st != 0) {
+      if (!fatal_before) core::kal_lsi_fatal_remove();
+      continue;
     }
+    if (found) widen_box(scene, any, box);
   }
   double d2 = 0.0;
   if (any)
@@ -550,8 +539,10 @@ int view_update(int obj_no, bool draw_all) {
     display_list_raise_error();
   }
 
-  for (const auto& group : groups) {
-    for (const Member& x : group) {
+  for (int g = 0; g < 3; ++g) {
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+      if (group_of[i] != g) continue;
+      const Member& x = visible[i];
       if (basic::coor_global(cs > 0 && objman::om_object_exists(cs) ? cs : 0,
                              r->def_plot.plot_frame) != 0)
         continue;

@@ -161,6 +161,22 @@ TEST_F(ViewTest, SettingsAreCheckedAndStored) {
   EXPECT_EQ(view_record_of(v)->show, (std::array<bool, 6>{false, true, true, true, true, false}));
 }
 
+// Position 2 of show_hide is the coordinate systems; output points (4) start hidden.
+TEST_F(ViewTest, HiddenKindIsNeitherMeasuredNorDrawn) {
+  model("cs1 coor_sys ()\ncs2 coor_sys (origin: struct(x: 30 m, y: 40 m, z: 0 m))\n"
+        "P coor_sys_plot ()\n"
+        "V view (objects: sequence(ref(P)), show_hide: sequence(show, hide, show, show, show, show))\n");
+  ASSERT_EQ(message("V", "update_view"), 0) << log_text();
+  EXPECT_EQ(headers(0), 0);
+  EXPECT_DOUBLE_EQ(stream().plot_size, 1.0);
+  model("V view (show_hide: sequence(show, show, show, hide, show, show))\n");
+  ASSERT_EQ(message("V", "update_view"), 0);
+  EXPECT_EQ(headers(0), 2);
+  EXPECT_DOUBLE_EQ(stream().plot_size, 50.0);
+  EXPECT_EQ(view_record_of(number_of("V"))->show,
+            (std::array<bool, 6>{true, true, true, false, true, true}));
+}
+
 TEST_F(ViewTest, ResolutionIndexRefinesTheWholeView) {
   model("cs1 coor_sys ()\ncs2 coor_sys (origin: struct(x: 30 m, y: 40 m, z: 0 m))\n"
         "P coor_sys_plot (objects: sequence(ref(cs1), ref(cs2)))\nV view (objects: sequence(ref(P)))\n");
