@@ -33,6 +33,8 @@ namespace {
 
 core::RecordStore<ViewRecord> records;
 int n_views = 0;
+int current_view_dimension = 3;  // of the view last updated or set to "2d"/"3d"
+
 
 const std::array<AutoViewClass, kAutoViewClasses> kTable = {{
     {"coor_sys", "coor_sys_plot", "Coordinate systems", 2},
@@ -170,11 +172,13 @@ int del_pointer(int slot, int& status) {
 }
 
 int view_count() { return n_views; }
+int view_current_dimension() { return current_view_dimension; }
 
 void view_reset_records() {
   use_default_def_plot();
   records.clear();
   n_views = 0;
+  current_view_dimension = 3;
   for (Arguments* a : {&is_auto_args, &display_name_args}) {
     if (a->built) objio::object_delete(a->tree);
     *a = Arguments{};
@@ -347,7 +351,7 @@ int view_set(int obj_no) {
       return set_fail("Illegal class name", true);
     const std::string w = core::to_lower(core::trim(text));
     if (w == "3d") r->dimension = 3;
-    else if (w == "2d") r->dimension = 2;
+    else if (w == "2d") r->dimension = current_view_dimension = 2;
     else return set_fail("Invalid dimension specification", false);
   }
   if (objio::is_defined(tree, "coor_sys")) {
@@ -411,6 +415,7 @@ int view_update(int obj_no, bool draw_all) {
   };
   if (r == nullptr) return stop("Illegal class name", true);
   s.view_resolution_index = r->resolution_index;
+  current_view_dimension = r->dimension;
 
   const int cs = r->def_plot.coor_sys_no;
   if (cs > 0 && objman::om_object_exists(cs)) {

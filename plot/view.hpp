@@ -75,6 +75,7 @@ ViewRecord* view_record_of(int obj_no);
 int set_pointer();
 int del_pointer(int slot, int& status);
 int view_count();
+int view_current_dimension();  // dimension of the view being (or last) updated
 void view_reset_records();  // frees every record (tests)
 
 }  // namespace vexil::plot
