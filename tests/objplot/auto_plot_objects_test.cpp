@@ -23,22 +23,19 @@
 #include "basic/surface.hpp"
 #include "objplot/reflector_plot.hpp"
 
+#include "reflector_support.hpp"
+
 namespace vexil::plot::test {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const char* const kModel =
-    "cs coor_sys ()\n"
-    "f1 frequency (frequency_list: sequence(10 GHz))\n"
-    "feed simple_tapered_pattern (frequency: ref(f1), coor_sys: ref(cs), taper_angle: 20, "
-    "taper: sequence(-10, -10))\n"
-    "dish paraboloid (focal_length: 1 m)\n"
-    "ellipse elliptical_rim (centre: struct(x: 0.2 m, y: 0.1 m), half_axis: struct(x: 0.6 m, y: 0.4 m))\n"
-    "refl reflector (coor_sys: ref(cs), surface: ref(dish), rim: ref(ellipse))\n"
-    "cut spherical_cut (coor_sys: ref(cs), theta_range: struct(start: -10, end: 10, np: 41), "
-    "phi_range: struct(start: 0, end: 90, np: 2))\n";
+// A coordinate system, a feed, a reflector and a cut (the model of the
+// end-to-end run).
+std::string model_text() {
+  return read_text_file(std::string(VEXIL_TEST_DATA) + "/run/data/auto_plot_model.kob");
+}
 
 bool class_defined(const std::string& cls) {
   bool found = false;
@@ -59,10 +56,7 @@ class AutoPlotObjects : public PlotTest {
   }
   void SetUp() override {
     PlotTest::SetUp();
-    basic::surface_reset_records();
-    scatterers::rim_reset_records();
-    scatterers::scatterer_reset_records();
-    objplot::refl_plot_reset_state();
+    reset_geometry_records();
   }
   void model(const std::string& text) { ASSERT_EQ(load_objects(text), 0) << log_text(); }
   bool exists(const std::string& name) {
@@ -88,7 +82,7 @@ class AutoPlotObjects : public PlotTest {
 };
 
 TEST_F(AutoPlotObjects, OnePlotObjectPerKindOfGeometry) {
-  model(kModel);
+  model(model_text());
   EXPECT_EQ(create(), 0) << log_text();
   EXPECT_TRUE(exists("D3_PLOT"));
   for (const char* name : {"COOR_SYS_PLOT", "REFLECTOR_PLOT"}) {
@@ -110,7 +104,7 @@ TEST_F(AutoPlotObjects, EmptyModelAndExistingPlotClasses) {
   EXPECT_EQ(objman::om_current_no_obj(), 0);
   EXPECT_FALSE(exists("D3_PLOT"));
   // A reflector plot of any name keeps REFLECTOR_PLOT from being made.
-  model(kModel);
+  model(model_text());
   model("mine reflector_plot (objects: sequence(ref(refl)))\n");
   EXPECT_EQ(create(), 0);
   EXPECT_FALSE(exists("REFLECTOR_PLOT"));
@@ -149,7 +143,7 @@ TEST_F(AutoPlotObjects, ModelSize) {
   d3_plot_calculate_s(size, status);
   EXPECT_DOUBLE_EQ(size, 14.0);  // (6, 4, 12) between the origins
   // A reflector: the corners of its own box (its system is global) widen the model box.
-  model(kModel);
+  model(model_text());
   std::array<double, 6> box{};
   bool valid = false;
   ASSERT_EQ(scatterers::scatterer_limits(number_of("refl"), box, &valid), 0);
@@ -165,7 +159,7 @@ TEST_F(AutoPlotObjects, ModelSize) {
 
 TEST_F(AutoPlotObjects, ObjectManagerReports) {
   objman::om_manager_init();
-  model(kModel);
+  model(model_text());
   EXPECT_EQ(objman::object_manager("create_plot_objects", ""), 0);
   EXPECT_TRUE(exists("D3_PLOT"));
   EXPECT_THAT(log_text(), Not(HasSubstr("Plot settings may be improper!")));

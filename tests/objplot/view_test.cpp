@@ -25,6 +25,8 @@
 #include "scatterers/scatterer.hpp"
 #include "view_support.hpp"
 
+#include "reflector_support.hpp"
+
 namespace vexil::plot::test {
 namespace {
 
@@ -53,10 +55,7 @@ class ViewTest : public FrontEndPlotTest {
  protected:
   void SetUp() override {
     FrontEndPlotTest::SetUp();
-    basic::surface_reset_records();
-    scatterers::rim_reset_records();
-    scatterers::scatterer_reset_records();
-    objplot::refl_plot_reset_state();
+    reset_geometry_records();
   }
   void model(const std::string& text) { ASSERT_EQ(load_objects(text), 0) << log_text(); }
   // One message to the view with a fresh answer buffer.

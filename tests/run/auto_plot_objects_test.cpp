@@ -12,16 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kModel =
-    "cs coor_sys ()\n"
-    "f1 frequency (frequency_list: sequence(10 GHz))\n"
-    "feed simple_tapered_pattern (frequency: ref(f1), coor_sys: ref(cs), taper_angle: 20, "
-    "taper: sequence(-10, -10))\n"
-    "dish paraboloid (focal_length: 1 m)\n"
-    "ellipse elliptical_rim (centre: struct(x: 0.2 m, y: 0.1 m), half_axis: struct(x: 0.6 m, y: 0.4 m))\n"
-    "refl reflector (coor_sys: ref(cs), surface: ref(dish), rim: ref(ellipse))\n"
-    "cut spherical_cut (coor_sys: ref(cs), theta_range: struct(start: -10, end: 10, np: 41), "
-    "phi_range: struct(start: 0, end: 90, np: 2))\n";
+// A coordinate system, a feed, a reflector and a cut.
+std::string model_text() {
+  return read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "auto_plot_model.kob");
+}
 
 class AutoPlotObjectsRun : public RunFolderTest {
  protected:
@@ -36,7 +30,7 @@ class AutoPlotObjectsRun : public RunFolderTest {
 };
 
 TEST_F(AutoPlotObjectsRun, CreatePlotObjectsWritesTheGoldenObjects) {
-  const RunResult r = run(kModel,
+  const RunResult r = run(model_text(),
                           "command create_plot_objects\ncommand create_plot_objects\n"
                           "files write all out.kob\n");
   ASSERT_EQ(r.exit_status, 0) << r.out;
