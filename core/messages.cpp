@@ -426,16 +426,24 @@ int kal_lsi_open_files() {
   return 0;
 }
 
+// Closes (or, when not owned, flushes) a result or log stream; a write that
+// failed on the way or at the close ends the run with a FATAL on the screen.
+void close_checked(std::FILE* f, bool owned, const char* what, const std::string& name) {
+  bool failed = std::ferror(f) != 0;
+  failed = (owned ? std::fclose(f) : std::fflush(f)) != 0 || failed;
+  if (!failed) return;
+  end_progress_line();
+  put_line(term(), " FATAL: The " + std::string(what) + " " + trim(name) +
+                       " could not be written completely");
+  st.fatal_flag = true;
+}
+
 void kal_lsi_close_files() {
-  if (result_stream) {
-    if (result_owned) std::fclose(result_stream);
-    else std::fflush(result_stream);
-  }
+  if (result_stream) close_checked(result_stream, result_owned, "result file", lsi_result_file_p);
   result_stream = nullptr;
   result_owned = false;
   if (lsi_active && log_stream) {
-    if (log_owned) std::fclose(log_stream);
-    else std::fflush(log_stream);
+    close_checked(log_stream, log_owned, "log file", lsi_file_p);
     log_stream = nullptr;
     log_owned = false;
   }

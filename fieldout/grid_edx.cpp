@@ -33,7 +33,8 @@ int grid_edi_classes(const FieldStorageRecord& record, fieldlib::edi_data& edi) 
   if (!record.grid_rec) return 1;
   const GridRecord& g = *record.grid_rec;
   const bool blank_tag = core::trim(edi.field_tag).empty();
-  edi.i_cmpnt_class = kRadiationPattern;
+  // An H field keeps its own class: its values are written as H components.
+  edi.i_cmpnt_class = record.e_h == 2 ? 87 : kRadiationPattern;
   if (edi.n_beams > 1 || g.n_file_beams > 0) {
     edi.beam_pointing_present = true;
     edi.n_beams = std::max(edi.n_beams, g.n_file_beams);

@@ -215,13 +215,15 @@ TEST_F(PlotSettings, FailingCommandsCloseTheirFile) {
   EXPECT_THAT(log_text(), HasSubstr("Not able to set coordinate base in object: "));
   EXPECT_EQ(core::kal_unit_of_file(path("p.plt")), -1);
   EXPECT_EQ(stream().file_unit, -1);
-  EXPECT_EQ(file_lines("p.plt"), std::vector<std::string>{"KALMO-XYZ_PLOT-V2.0"});
+  // The plot never reached its end: no file takes the name.
+  EXPECT_FALSE(std::filesystem::exists(path("p.plt")));
 }
 
 TEST_F(PlotSettings, UnwritableFileFailsTheCommand) {
+  // A device is no plot file: refused before anything is written.
   model(1, "/dev/full");
   EXPECT_EQ(run_command("s get_xyz_plot ()"), 1);
-  EXPECT_THAT(log_text(), HasSubstr("The plot file could not be written completely"));
+  EXPECT_THAT(log_text(), HasSubstr("The file /dev/full is a device, not a regular file"));
   EXPECT_EQ(core::kal_unit_of_file("/dev/full"), -1);
 }
 

@@ -3,8 +3,10 @@
 // with a reflector, a frequency and a PO object, and the look-ups the tests use.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "basic/basic_support.hpp"
+#include "fieldlib/field_record.hpp"
 #include "po/current.hpp"
 #include "sources/source.hpp"
 
@@ -35,5 +37,9 @@ class PoTest : public basic::test::BasicTest {
 };
 
 int count_of(const std::string& text, const std::string& part);
+
+// A far-field record (E and H) of the directions at the angles theta (degrees)
+// from the z axis in the plane of azimuth phi (degrees).
+fieldlib::field_type far_cut(const std::vector<double>& theta, double phi);
 
 }  // namespace vexil::po::test

@@ -223,4 +223,16 @@ RunResult run_vexil(const std::vector<std::string>& args, const fs::path& cwd,
   return child.finish(timeout);
 }
 
+std::string finding(const RunResult& r) {
+  const std::string all = r.out + r.err;
+  const bool message = contains(all, "ERROR:") || contains(all, "FATAL:");
+  if (r.timed_out) return "hang";
+  if (r.signal != 0) return "ended by signal " + std::to_string(r.signal);
+  if (contains(r.err, "Sanitizer") || contains(r.err, "runtime error:")) return "sanitizer report";
+  if (contains(all, "severe internal error")) return "internal error";
+  if (r.exit_status == 0 && message) return "exit status 0 after an ERROR or FATAL";
+  if (r.exit_status != 0 && !message) return "exit status " + std::to_string(r.exit_status) + " without a message";
+  return "";
+}
+
 }  // namespace vexil::runtest

@@ -82,6 +82,11 @@ RunResult run_vexil(const std::vector<std::string>& args, const std::filesystem:
                     const std::string& exe = "", const std::string& path_env = "",
                     int threads = 0);
 
+// What a run showed that it must not, "" when nothing: a hang, a signal, a
+// sanitizer report, an internal error, exit status 0 after an ERROR or FATAL,
+// a failure without a message.
+std::string finding(const RunResult& r);
+
 // True when text holds part.
 inline bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
