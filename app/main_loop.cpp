@@ -19,6 +19,7 @@
 #include "core/tasks.hpp"
 #include "objman/file_access.hpp"
 #include "objman/object_manager.hpp"
+#include "plot/view.hpp"
 
 namespace vexil::core {
 namespace {
@@ -32,11 +33,6 @@ std::string next_word() {
 std::string argument_text() { return trim(cui_next_command_p()); }
 
 void om(const std::string& request) { objman::object_manager(request, argument_text()); }
-
-// A built-in whose subsystem is not part of this build: reported as a failure.
-void not_available(const std::string& routine, const std::string& what) {
-  kal_lsi_send(routine, "FATAL", what + " is not available in this build");
-}
 
 // A sub-block mapping words to object-manager requests.
 struct WordRequest {
@@ -160,8 +156,10 @@ void prg_idl() {
       classdef::idl_xml_class_get(argument_text());
     else if (w == "all_classes")
       classdef::idl_xml_all_classes(program_run().file_stem);
-    else if (w == "is_auto_view_class")
-      not_available("PRG_IDL", "The view classes");
+    else if (w == "is_auto_view_class") {
+      std::string answer;
+      plot::view_is_auto_class_global(argument_text(), answer);
+    }
   }
 }
 

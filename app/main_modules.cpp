@@ -30,7 +30,10 @@
 #include "po/po_convergence.hpp"
 #include "fieldout/field_points.hpp"
 #include "objplot/obj_plot.hpp"
+#include "plot/auto_plot_objects.hpp"
 #include "plot/plot_settings.hpp"
+#include "plot/view.hpp"
+#include "objman/object_manager.hpp"
 
 namespace vexil::core {
 
@@ -93,7 +96,12 @@ void install_modules() {
   objman::om_register_class_module("d3_plot", &plot::d3_plot_message);
   objman::om_register_class_module("obj_plot", &objplot::obj_plot_message);
   // The plot-file writer draws and measures the plot objects through the base class.
-  plot::d3_plot_install_plot_objects({&objplot::obj_plot_get_3d_plot, &objplot::obj_plot_limits});
+  plot::d3_plot_install_plot_objects(
+      {&objplot::obj_plot_get_3d_plot, &objplot::obj_plot_limits, &objplot::obj_plot_all_ref});
+  objman::om_register_class_module("view", &plot::view_message);
+  // The object manager's automatic plot objects and the views' part in deletes.
+  objman::om_install_plot_framework(
+      {&plot::d3_plot_create_plot_objects, &plot::view_an_object_is_being_deleted});
   objman::om_register_class_module("field_storage", &fieldout::field_storage_message);
   objman::om_register_class_module("real_variable", &basic::real_variable_message);
   // Users of an incomplete real variable become incomplete after new data.

@@ -39,6 +39,8 @@ bool answer_break_poll() {
   return chan_break_flag;
 }
 
+int answer_kbytes_waiting() { return current_sink ? current_sink->kbytes_waiting() : 0; }
+
 DecodedAnswer decode_message_answer(const std::vector<char>& bytes) {
   DecodedAnswer out;
   if (bytes.size() < 132) return out;

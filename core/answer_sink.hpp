@@ -15,6 +15,7 @@ class AnswerSink {
   virtual int write(const void* data, std::size_t n) = 0;  // appends; 0 on success
   virtual int send() = 0;                                  // sends what was appended
   virtual bool poll_break() = 0;                           // true when a "break" arrived
+  virtual int kbytes_waiting() { return 0; }               // KiB appended and not yet sent
 };
 
 // Keeps every byte in memory; each send moves the buffer to the sent list.
@@ -23,6 +24,7 @@ class BufferAnswerSink : public AnswerSink {
   int write(const void* data, std::size_t n) override;
   int send() override;
   bool poll_break() override { return break_requested; }
+  int kbytes_waiting() override { return static_cast<int>(buffer.size() / 1024); }
   std::vector<char> buffer;                  // not yet sent
   std::vector<std::vector<char>> sent;       // one entry per send
   bool break_requested = false;
@@ -38,6 +40,7 @@ AnswerSink* answer_sink();
 int answer_write(const void* data, std::size_t n);   // status 1 without a sink
 int answer_send();                                    // status 1 without a sink
 bool answer_break_poll();                             // break poll; sets chan_break_flag
+int answer_kbytes_waiting();                          // KiB waiting in the answer (0 without a sink)
 
 // One message-line answer decoded: header word and lines (tests and tools).
 struct DecodedAnswer {

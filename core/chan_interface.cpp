@@ -390,6 +390,7 @@ int ChannelAnswerSink::write(const void* data, std::size_t n) {
 }
 int ChannelAnswerSink::send() { return chan_send(chan_number); }
 bool ChannelAnswerSink::poll_break() { return chan_break(); }
+int ChannelAnswerSink::kbytes_waiting() { return chan_kbytes_in_write_buffer(chan_number); }
 
 ChannelAnswerSink& channel_answer_sink() {
   static ChannelAnswerSink sink;

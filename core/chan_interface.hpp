@@ -66,6 +66,7 @@ class ChannelAnswerSink : public AnswerSink {
   int write(const void* data, std::size_t n) override;
   int send() override;
   bool poll_break() override;
+  int kbytes_waiting() override;
 };
 ChannelAnswerSink& channel_answer_sink();
 

@@ -265,6 +265,8 @@ void om_delete_object(const std::string& name, bool start_task) {
   int n = 0;
   const int look = om_get_no(name, n);
   if (look == 0) {
+    if (core::lsi_background && om_plot_framework().object_being_deleted != nullptr)
+      om_plot_framework().object_being_deleted(n);
     om_message(n, name, class_of(n), "delete", 'O');
   } else if (look == -1) {
     om_del(n);

@@ -85,6 +85,27 @@ int class_rename(const std::string& new_class) {
   return status;
 }
 
+
+PlotFrameworkHooks plot_framework;
+
+// "create_plot_objects": the automatic plot objects of the plot framework.
+int om_plot_objects() {
+  int status = 1;
+  if (plot_framework.create_plot_objects != nullptr) plot_framework.create_plot_objects(status);
+  if (status == 1) {
+    core::error_trace_only = false;
+    core::kal_lsi_send("OM_PLOT_OBJECTS", "FATAL", "Can't create or update plot objects!");
+    return 1;
+  }
+  if (status == 2) {
+    core::kal_lsi_error_line_add("Check plot_accuracy in object D3_plot,");
+    core::kal_lsi_error_line_add("axis_length in Coor_sys_plot and");
+    core::kal_lsi_error_line_add("distance in Output_points_plot (if used)");
+    core::kal_lsi_send("OM_PLOT_OBJECTS", "WARNING", "Plot settings may be improper!");
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool& cr_set_del_command() { return cr_set_del; }
@@ -103,6 +124,9 @@ void om_manager_init() {
   om_set_class_rename_hook(&class_rename);
   cr_set_del = false;
 }
+
+void om_install_plot_framework(const PlotFrameworkHooks& hooks) { plot_framework = hooks; }
+const PlotFrameworkHooks& om_plot_framework() { return plot_framework; }
 
 void om_delete_all() {
   for (int c = 1; c <= om_max_fnci_index(); ++c) {
@@ -215,11 +239,7 @@ int object_manager(const std::string& request_word, const std::string& arguments
     om_delete_prefix(remainder);
     return fatal_status();
   }
-  if (request == "create_plot_objects") {
-    core::kal_lsi_send("OM_PLOT_OBJECTS", "FATAL",
-                       "The plot framework is not available in this build");
-    return 1;
-  }
+  if (request == "create_plot_objects") return om_plot_objects();
   if (request == "function") {
     om_function(first, remainder);
     return fatal_status();

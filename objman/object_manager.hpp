@@ -22,6 +22,16 @@ void om_delete_all();
 // (case-sensitive) is sent "delete", so its class module frees the record.
 void om_delete_prefix(const std::string& prefix);
 
+// The plot framework sits above the registry; it installs these at start-up.
+struct PlotFrameworkHooks {
+  // "create_plot_objects": status 0, 1 (D3_PLOT not created), 2 (plot settings may be improper).
+  int (*create_plot_objects)(int& status) = nullptr;
+  // Under the front end, before an object is deleted (also by a rename or copy).
+  void (*object_being_deleted)(int obj_no) = nullptr;
+};
+void om_install_plot_framework(const PlotFrameworkHooks& hooks);
+const PlotFrameworkHooks& om_plot_framework();
+
 // A create, set or delete action ran in the current command-file run or compute.
 bool& cr_set_del_command();
 // Commands come from a command-input file (not from the queue of a compute),

@@ -213,6 +213,7 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, 
 }  // namespace
 
 void d3_plot_install_plot_objects(const PlotObjectHooks& hooks) { plot_objects = hooks; }
+const PlotObjectHooks& d3_plot_plot_objects() { return plot_objects; }
 
 PlotSettingsRecord* plot_settings_record(int slot) { return records.get(slot); }
 
@@ -406,6 +407,18 @@ int def_plot_set(int obj_no, const std::string& name, const std::string& cls) {
   return 0;
 }
 
+void widen_box(std::array<double, 6>& total, bool& any, const std::array<double, 6>& box) {
+  if (!any) {
+    total = box;
+    any = true;
+    return;
+  }
+  for (int k = 0; k < 6; k += 2) {
+    total[k] = std::min(total[k], box[k]);
+    total[k + 1] = std::max(total[k + 1], box[k + 1]);
+  }
+}
+
 int d3_plot_size(const std::vector<int>& objects, double& size) {
   const char* kTag = "D3_PLOT_SIZE";
   auto fail = [&](const char* text) { return report(0, kTag, text, true); };
@@ -426,16 +439,7 @@ int d3_plot_size(const std::vector<int>& objects, double& size) {
     if (plot_objects.limits == nullptr ||
         plot_objects.limits(core::trim(cls), slot, found, box, status) != 0 || status != 0)
       return fail("object limits not found");
-    if (!found) continue;
-    if (!any) {
-      total = box;
-      any = true;
-    } else {
-      for (int k = 0; k < 6; k += 2) {
-        total[k] = std::min(total[k], box[k]);
-        total[k + 1] = std::max(total[k + 1], box[k + 1]);
-      }
-    }
+    if (found) widen_box(total, any, box);
   }
   if (any) {
     const double dx = total[1] - total[0], dy = total[3] - total[2], dz = total[5] - total[4];

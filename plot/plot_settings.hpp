@@ -25,8 +25,11 @@ struct PlotObjectHooks {
   // Box in global coordinates (x min, x max, y min, y max, z min, z max).
   int (*limits)(const std::string& cls, int slot, bool& found, std::array<double, 6>& box,
                 int& status) = nullptr;
+  // The plot object draws all objects of its kind.
+  bool (*all_ref)(int obj_no, int& status) = nullptr;
 };
 void d3_plot_install_plot_objects(const PlotObjectHooks& hooks);
+const PlotObjectHooks& d3_plot_plot_objects();
 
 struct PlotSettingsRecord {
   DefPlot def_plot;
@@ -45,6 +48,8 @@ int d3_plot_default(int obj_no, const std::string& name, const std::string& cls,
 int d3_plot_info(int obj_no, std::string& file_name, int& coor_sys_no, double& accuracy);
 // The writer of the get and add commands (mode flags already set).
 int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& cls, bool add);
+// Widens total (any: it already holds a box) by box; both x min, x max, y min, ...
+void widen_box(std::array<double, 6>& total, bool& any, const std::array<double, 6>& box);
 // Plot size (diagonal of the joint box, 1 without a box) of the plot objects.
 int d3_plot_size(const std::vector<int>& objects, double& size);
 

@@ -54,8 +54,8 @@ TEST_F(ObjectManager, RegistryQueriesAreCarriedOut) {
   request("browseghost", "");
   EXPECT_EQ(core::lsi_threshold_screen, 1);
   core::lsi_threshold_screen = -1;
-  EXPECT_EQ(request("create_plot_objects", ""), 1);
-  EXPECT_TRUE(has(out(), "ERROR: The plot framework is not available in this build"));
+  EXPECT_EQ(request("create_plot_objects", ""), 0);
+  EXPECT_FALSE(has(out(), "is not available in this build"));
 }
 
 // "prefixdelete" removes the created objects whose names begin with the prefix

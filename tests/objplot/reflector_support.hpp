@@ -13,6 +13,14 @@
 
 namespace vexil::plot::test {
 
+// Fresh surface, rim and scatterer records and reflector plot state.
+inline void reset_geometry_records() {
+  basic::surface_reset_records();
+  scatterers::rim_reset_records();
+  scatterers::scatterer_reset_records();
+  objplot::refl_plot_reset_state();
+}
+
 // Counts the break polls and answers "break" from the given poll on.
 class BreakingSink : public RecordingSink {
  public:
@@ -25,10 +33,7 @@ class ReflectorPlotTest : public PlotTest {
   explicit ReflectorPlotTest(const char* model) : model_(model) {}
   void SetUp() override {
     PlotTest::SetUp();
-    basic::surface_reset_records();
-    scatterers::rim_reset_records();
-    scatterers::scatterer_reset_records();
-    objplot::refl_plot_reset_state();
+    reset_geometry_records();
     ASSERT_EQ(load_objects(model_), 0) << log_text();
   }
   int slot_of(const std::string& name) {

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -443,6 +444,55 @@ TEST_F(FrontEnd, ProjectNavigator) {
   std::vector<double> v(8);
   std::memcpy(v.data(), states.data(), 64);
   EXPECT_EQ(v, (std::vector<double>{7, 0, 1, 1, 1, 0, 0, 1}));
+  fe_.message("quit");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const RunResult r = child->finish(30);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_TRUE(log_complete());
+}
+
+// The 32-bit words of an answer.
+std::vector<std::int32_t> words(const std::vector<char>& a) {
+  std::vector<std::int32_t> w(a.size() / 4);
+  std::memcpy(w.data(), a.data(), w.size() * 4);
+  return w;
+}
+
+// Whether the words hold the sequence.
+bool holds(const std::vector<std::int32_t>& w, const std::vector<std::int32_t>& part) {
+  return std::search(w.begin(), w.end(), part.begin(), part.end()) != w.end();
+}
+
+// A view over the channel: the first update makes the automatic plot object
+// and sends [201, 0] and the axes with their header; a second update sends no
+// piece; the questions get their 132-character answers.
+TEST_F(FrontEnd, ViewUpdatesSendOnlyWhatChanged) {
+  folder_.write("model.kob", "cs coor_sys ()\nV view ()\n");
+  auto child = start();
+  ASSERT_TRUE(connect_and_send_folder());
+  fe_.message("files read all " + folder_.file("model.kob"));
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  bool ok = false;
+  fe_.message("command object V update_view ()");
+  const std::vector<std::int32_t> first = words(fe_.answer(ok));
+  ASSERT_TRUE(ok);
+  ASSERT_GE(first.size(), 2u);
+  EXPECT_EQ(first[0], 201);
+  EXPECT_EQ(first[1], 0);
+  // Objects: cs 1, V 2, V_coor_sys_plot 3.
+  EXPECT_TRUE(holds(first, {101, 0, 2, 3, 1}));
+  EXPECT_FALSE(holds(first, {101, 1}));
+  fe_.message("command object V update_view ()");
+  const std::vector<char> second = fe_.answer(ok);
+  ASSERT_TRUE(ok);
+  EXPECT_FALSE(holds(words(second), {101, 0, 2, 3, 1}));
+  EXPECT_LT(second.size(), first.size() * 4);
+  fe_.message("command object V is_auto_class (class_name: \"FEED_PLOT\")");
+  EXPECT_EQ(fe_.text_answer(), record("yes"));
+  fe_.message("command object V auto_class_display_name (class_name: \"plate_plot\")");
+  EXPECT_EQ(fe_.text_answer(), record("Plates"));
+  fe_.message("idl is_auto_view_class feed_plot");
+  EXPECT_EQ(fe_.text_answer(), record("yes"));
   fe_.message("quit");
   EXPECT_EQ(fe_.text_answer(), record("ok"));
   const RunResult r = child->finish(30);
