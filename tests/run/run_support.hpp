@@ -44,6 +44,15 @@ class RunFolder {
 // The whole file ("" when missing).
 std::string read_file(const std::filesystem::path& path);
 
+// Compares a written text file with its golden copy where the values carry
+// rounding noise: lines must match one for one and have the golden line's
+// length; each blank-separated field must end in the golden field's column;
+// fields that read as reals with a decimal point or an exponent must lie
+// within tolerance of the golden value, every other field (texts, integers)
+// must be equal. Headers and layout so stay byte-exact. Returns "" when the
+// texts match, else the first difference with its line number.
+std::string golden_difference(const std::string& text, const std::string& golden, double tolerance);
+
 // The executable under test.
 std::string vexil9_exe();
 // Success when the executable under test exists; a missing one is a failure of the test.
