@@ -159,12 +159,7 @@ TEST_F(PoPtdField, RimChangesTheMainBeamLittleAndFillsThePoNull) {
   // half-plane pair of I0 = E0 . t ds, M0 = H0 . t ds (no strips on a
   // reflector) as (k / 4 pi) exp(j k p . r) (R1 beta-hat + R2 phi-hat). The
   // equal-step rule converges exponentially on the periodic integrand.
-  fieldlib::field_type centre;
-  fieldlib::field_type_allocate(centre, 1);
-  centre.n_points = 1;
-  centre.near_far_flag = 1;
-  centre.e_h = 3;
-  centre.points[0] = {0.0, 0.0, 0.0};
+  fieldlib::field_type centre = field_at({{0.0, 0.0, 0.0}}, 1);
   ASSERT_EQ(sources::field(number_of("pw"), number_of("lam1"), 1, 1, {1, 0}, centre), 0) << terminal();
   const core::CVec3 e0 = centre.e[0], h0 = centre.h[0];
   const double th = null * kDeg;

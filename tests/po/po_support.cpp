@@ -87,4 +87,14 @@ int count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
+fieldlib::field_type field_at(const std::vector<core::Vec3>& points, int near_far) {
+  fieldlib::field_type r;
+  fieldlib::field_type_allocate(r, static_cast<int>(points.size()));
+  r.n_points = static_cast<int>(points.size());
+  r.near_far_flag = near_far;
+  r.e_h = 3;
+  for (std::size_t i = 0; i < points.size(); ++i) r.points[i] = points[i];
+  return r;
+}
+
 }  // namespace vexil::po::test

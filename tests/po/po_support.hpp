@@ -3,8 +3,10 @@
 // with a reflector, a frequency and a PO object, and the look-ups the tests use.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "basic/basic_support.hpp"
+#include "fieldlib/field_record.hpp"
 #include "po/current.hpp"
 #include "sources/source.hpp"
 
@@ -35,5 +37,9 @@ class PoTest : public basic::test::BasicTest {
 };
 
 int count_of(const std::string& text, const std::string& part);
+
+// A record of E and H at the given points: near field (1) or far-field
+// directions (2).
+fieldlib::field_type field_at(const std::vector<core::Vec3>& points, int near_far);
 
 }  // namespace vexil::po::test
