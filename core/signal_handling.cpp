@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 
 #include "core/machine.hpp"
@@ -28,6 +29,11 @@ constexpr int kMaxTempNames = 10000;  // "tmp_0000" .. "tmp_9999"
 char temp_names[2][kMaxTempNames][9];
 std::atomic<int> temp_count[2] = {0, 0};
 std::atomic<int> active_list{0};
+// Moved files to put back: temporary name and original path.
+constexpr int kMaxRestores = 64;
+char restore_names[kMaxRestores][9];
+char restore_targets[kMaxRestores][1024];
+std::atomic<int> restore_count{0};
 std::atomic<bool> first_call{true};
 
 void copy_text(char* target, size_t size, const std::string& text) {
@@ -89,6 +95,16 @@ void signal_note_temp_file(const std::string& name) {
 
 void signal_forget_temp_files() {
   temp_count[active_list.load(std::memory_order_relaxed)].store(0, std::memory_order_release);
+  restore_count.store(0, std::memory_order_release);
+}
+
+void signal_note_restore(const std::string& name, const std::string& original) {
+  const int n = restore_count.load(std::memory_order_relaxed);
+  if (n >= kMaxRestores || original.size() >= sizeof restore_targets[n] || name.size() >= sizeof restore_names[n])
+    return;  // the end of a normal run still puts it back
+  copy_text(restore_names[n], sizeof restore_names[n], name);
+  copy_text(restore_targets[n], sizeof restore_targets[n], original);
+  restore_count.store(n + 1, std::memory_order_release);
 }
 
 void signal_sync_temp_files() {
@@ -169,6 +185,12 @@ void kal_signal_handler(int signal_number) {
         break;
       default: break;
     }
+  }
+  // Moved files first: a hard link never replaces a newer file of the name.
+  const int nr = restore_count.load(std::memory_order_acquire);
+  for (int i = 0; i < nr; ++i) {
+    if (::link(restore_names[i], restore_targets[i]) == 0) ::unlink(restore_names[i]);
+    else if (errno != EEXIST && ::access(restore_targets[i], F_OK) != 0) ::rename(restore_names[i], restore_targets[i]);
   }
   const int list = active_list.load(std::memory_order_acquire);
   const int n = temp_count[list].load(std::memory_order_acquire);

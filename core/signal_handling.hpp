@@ -1,7 +1,8 @@
 // core/signal_handling.hpp — the handler that explains an interrupt, a
-// termination request or a crash on the terminal, deletes the run's temporary
-// files and ends the process with exit status 1. The handler itself only
-// writes, unlinks prepared names and exits, so it is safe on any thread.
+// termination request or a crash on the terminal, puts files moved to
+// temporary names back, deletes the run's temporary files and ends the process
+// with exit status 1. The handler itself only writes, links, renames and
+// unlinks prepared names and exits, so it is safe on any thread.
 #pragma once
 #include <string>
 
@@ -19,7 +20,10 @@ void signal_set_program_name(const std::string& name);
 void signal_set_contact_line(const std::string& text);
 // Names of temporary files the handler deletes.
 void signal_note_temp_file(const std::string& name);
-void signal_forget_temp_files();
+void signal_forget_temp_files();  // the moved files below too
+// A temporary file that holds a file moved there from original: the handler
+// moves it back (when original is free) before it deletes the temporary files.
+void signal_note_restore(const std::string& name, const std::string& original);
 // Refreshes those names from the run's table of temporary files.
 void signal_sync_temp_files();
 int signal_temp_file_count();

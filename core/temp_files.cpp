@@ -24,6 +24,7 @@ struct TempFile {
   std::string name;
   dev_t dev = 0;  // identity of the file we created, so that delete-all never
   ino_t ino = 0;  // removes a file that someone else put in its place
+  std::string restore;  // name to move the file back to at the end ("" none)
 };
 std::vector<TempFile> recorded;
 std::mutex table_mutex;
@@ -38,13 +39,27 @@ int new_name(std::string& name) {
     struct stat st{};
     ::fstat(fd, &st);
     ::close(fd);
-    recorded.push_back({buf, st.st_dev, st.st_ino});
+    recorded.push_back({buf, st.st_dev, st.st_ino, {}});
     name = buf;
     signal_note_temp_file(name);  // so an interrupted run still removes it
     return 0;
   }
   name.clear();
   return 1;
+}
+
+// Moves name to original unless original exists; true when moved. A hard
+// link never replaces an existing file; where links are not possible the
+// free name is checked just before the rename.
+bool move_back(const std::string& name, const std::string& original) {
+  if (::link(name.c_str(), original.c_str()) == 0) {
+    ::unlink(name.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  struct stat st{};
+  if (::lstat(original.c_str(), &st) == 0 || errno != ENOENT) return false;
+  return ::rename(name.c_str(), original.c_str()) == 0;
 }
 
 void delete_all() {
@@ -54,6 +69,12 @@ void delete_all() {
     if (::lstat(t.name.c_str(), &st) != 0) continue;  // gone already
     if (st.st_dev != t.dev || st.st_ino != t.ino) continue;  // not ours any more
     const int unit = kal_unit_of_file(t.name);
+    if (!t.restore.empty()) {
+      if (unit > 0) kal_close(unit);
+      if (move_back(t.name, t.restore)) continue;
+      ::unlink(t.name.c_str());
+      continue;
+    }
     if (unit > 0) kal_close(unit, true);
     else ::unlink(t.name.c_str());
   }
@@ -62,6 +83,28 @@ void delete_all() {
 }
 
 }  // namespace
+
+int temp_file_restore_at_end(const std::string& name, const std::string& original) {
+  const std::string key = trim_right(name);
+  std::string target = trim_right(original);
+  if (target.empty()) return 1;
+  if (target.front() != '/') {  // the working folder may change before the end of the run
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) != nullptr) target = std::string(cwd) + "/" + target;
+  }
+  std::lock_guard<std::mutex> lock(table_mutex);
+  for (TempFile& t : recorded) {
+    if (t.name != key) continue;
+    struct stat st{};
+    if (::lstat(t.name.c_str(), &st) != 0) return 1;
+    t.dev = st.st_dev;
+    t.ino = st.st_ino;
+    t.restore = target;
+    signal_note_restore(t.name, target);
+    return 0;
+  }
+  return 1;
+}
 
 bool is_t_file_name(const std::string& name) {
   const std::string key = trim_right(name);

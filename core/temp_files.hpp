@@ -15,6 +15,12 @@ namespace vexil::core {
 int get_t_file_name(std::string& name, bool delete_all, bool* is_temporary = nullptr);
 // Actions delete-all and new name on the same table (used by the signal handler).
 int get_t_file_name_external(std::string& name, bool delete_all);
+// The recorded temporary file name now holds a file moved there from original
+// (renamed over it). Its identity is taken anew, and at the end of the run it
+// is moved back under original when that name is still free (else deleted as
+// usual), so that a moved file is never lost. 0, or 1 when name is not a
+// recorded temporary file or is missing.
+int temp_file_restore_at_end(const std::string& name, const std::string& original);
 // Query form: name is one handed out by get_t_file_name.
 bool is_t_file_name(const std::string& name);
 

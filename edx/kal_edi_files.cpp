@@ -15,6 +15,7 @@ constexpr std::size_t setting_width = 500;
 
 int kal_edi_file_id = -1;
 std::string kal_edi_open_input_file;  // empty when no file is kept
+struct stat kept_identity {};           // the kept file as it was on disk when opened
 bool kept_initialised = false;
 std::string kal_edi_project_comment;  // empty: no operation sets it
 std::string kal_edi_organisation(setting_width, ' ');
@@ -33,10 +34,14 @@ std::string repaired(std::string text) {
   return core::trim_right(text);
 }
 
-// Closes the kept input file without writing it back.
-void close_unsaved(int descriptor) {
-  if (EDI::File* f = EDI::flat::file_of(descriptor)) f->modified = false;
-  edi_file_close(&descriptor);
+// The kept file is reused only while the file of its name is the one read:
+// a file written anew since then is read anew.
+bool unchanged_on_disk(const std::string& name) {
+  struct stat now {};
+  if (::stat(name.c_str(), &now) != 0) return false;
+  const struct stat& was = kept_identity;
+  return now.st_dev == was.st_dev && now.st_ino == was.st_ino && now.st_size == was.st_size &&
+         now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec;
 }
 
 void forget_kept() {
@@ -121,14 +126,14 @@ void kal_edi_file_open(const std::string& file_name, const std::string& open_wor
   const std::string name = core::trim_right(file_name);
   const bool kept = kal_edi_file_id >= 0 && !kal_edi_open_input_file.empty();
   if (kept && (keep == 1 || name == kal_edi_open_input_file)) {
-    if (keep == 1 && name == kal_edi_open_input_file) {
+    if (keep == 1 && name == kal_edi_open_input_file && unchanged_on_disk(name)) {
       descriptor = kal_edi_file_id;
       status = 0;
       return;
     }
     // The kept file is only ever read: it is closed unsaved, so that it never
     // overwrites a newer file of the same name.
-    close_unsaved(kal_edi_file_id);
+    edi_file_close_unchanged(kal_edi_file_id);
     forget_kept();
   }
   struct stat st {};
@@ -141,8 +146,14 @@ void kal_edi_file_open(const std::string& file_name, const std::string& open_wor
   if (keep == 1) {
     kal_edi_open_input_file = name;
     kal_edi_file_id = descriptor;
+    kept_identity = st;
   }
   status = 0;
+}
+
+int edi_file_close_unchanged(int descriptor) {
+  if (EDI::File* f = EDI::flat::file_of(descriptor)) f->modified = false;
+  return edi_file_close(&descriptor);
 }
 
 void kal_edi_file_close(int descriptor, int& status) {

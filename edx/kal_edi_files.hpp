@@ -26,6 +26,9 @@ void kal_edi_head_put(int descriptor, const std::string& comment, int& status);
 // file; 5 a bad open word; negative: the status of edi_file_open.
 void kal_edi_file_open(const std::string& file_name, const std::string& open_word, int keep, int& descriptor,
                        int& status);
+// Closes a descriptor without writing the file back (a file only read);
+// the result of edi_file_close.
+int edi_file_close_unchanged(int descriptor);
 // Closes a descriptor; the kept input file stays open. status 0, or 1.
 void kal_edi_file_close(int descriptor, int& status);
 

@@ -13,6 +13,20 @@
 
 namespace vexil::fieldout {
 
+void field_storage_edx_summary_entry(int slot, int source) {
+  const FieldStorageRecord* r = field_storage_record_at(slot);
+  if (r == nullptr || !core::write_output_file_summary()) return;
+  int file_type = 0;
+  std::string meta;
+  if (!r->kind_codes.empty() && r->kind_codes[0] == kKindGrid)
+    grid_output_meta_data(slot, file_type, meta, source);
+  else
+    cut_output_meta_data(slot, file_type, meta, source);
+  core::output_file_summary_meta_data() = meta;
+  if (file_type != 0) core::add_to_output_file_summary(file_type, core::ofs_edx, r->obj_no, r->output_file);
+  core::output_file_summary_meta_data().clear();
+}
+
 int field_storage_io_file(int slot, int partition, int freq_index, int beam_index, int mode,
                           fieldlib::field_type& record, int source) {
   FieldStorageRecord* r = field_storage_record_at(slot);
@@ -21,17 +35,7 @@ int field_storage_io_file(int slot, int partition, int freq_index, int beam_inde
   if (r->format_code == kFormatEdx) {
     // The EDX writer reports its own failures; the summary entry follows the close.
     status = field_storage_io_file_edi(partition, freq_index, beam_index, record, slot, mode, source);
-    if (partition > r->partitions.n_partitions && status == 0 && core::write_output_file_summary()) {
-      int file_type = 0;
-      std::string meta;
-      if (!r->kind_codes.empty() && r->kind_codes[0] == kKindGrid)
-        grid_output_meta_data(slot, file_type, meta, source);
-      else
-        cut_output_meta_data(slot, file_type, meta, source);
-      core::output_file_summary_meta_data() = meta;
-      if (file_type != 0) core::add_to_output_file_summary(file_type, core::ofs_edx, r->obj_no, r->output_file);
-      core::output_file_summary_meta_data().clear();
-    }
+    if (partition > r->partitions.n_partitions && status == 0) field_storage_edx_summary_entry(slot, source);
     return status;
   } else if (!r->kind_codes.empty() && r->kind_codes[0] == kKindCut) {
     status = cut_kalmo_io(slot, partition, mode, record, source);

@@ -11,6 +11,9 @@ namespace vexil::fieldout {
 // mode 3 new file, 2 add; 0, or 1 after a FATAL under "FIELD_STORAGE_IO_FILE".
 int field_storage_io_file(int slot, int partition, int freq_index, int beam_index, int mode,
                           fieldlib::field_type& record, int source);
+// The output-file summary entry of the object's EDI file (when the summary is
+// on): file type and meta data by kind, with the source for the "Beams" entry.
+void field_storage_edx_summary_entry(int slot, int source);
 // Drops an open, unfinished file of the object (nothing written stays).
 void field_storage_io_abandon(int slot);
 

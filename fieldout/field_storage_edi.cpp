@@ -275,6 +275,8 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
       std::vector<int> classes;
       edx::edx_make_cmplx_field(st.file_id, e, n, st.n_sizes, st.domains, classes, st.comp_e, status, &st.comp_h);
       if (status != 0) return fail_open(edx_text());
+      // A radiation pattern is the one component variable, whichever field it holds.
+      if (e.i_cmpnt_class == 97) st.comp_h = st.comp_e;
       st.rank = n;
       st.n_components = 2;
     } else {

@@ -14,9 +14,13 @@
 #include "objman/class_levels.hpp"
 #include "objman/message_routing.hpp"
 #include "objman/obj_table.hpp"
+#include "objman/obj_refs.hpp"
 #include "objman/om_error.hpp"
 #include "objplot/coor_sys_plot.hpp"
+#include "objplot/reflector_plot.hpp"
 #include "plot/plot_stream.hpp"
+#include "scatterers/scatterer.hpp"
+#include "scatterers/scatterer_geometry.hpp"
 
 namespace vexil::objplot {
 namespace {
@@ -24,11 +28,16 @@ namespace {
 core::RecordStore<PlotObjectRecord> records;
 
 // The plot classes this system builds, as the dispatch table knows them.
-enum class PlotClass { none, coor_sys_plot };
+enum class PlotClass { none, coor_sys_plot, reflector_plot };
 PlotClass plot_class_of(const std::string& cls) {
-  if (core::trim(cls) == "coor_sys_plot") return PlotClass::coor_sys_plot;
+  const std::string c = core::trim(cls);
+  if (c == "coor_sys_plot") return PlotClass::coor_sys_plot;
+  if (c == "reflector_plot") return PlotClass::reflector_plot;
   return PlotClass::none;
 }
+
+// Numbers of the members of the scatterer box, kept between calls.
+std::vector<int> box_members;
 
 int fail(int obj_no, const char* tag, const std::string& text) {
   return plot::plot_fatal(obj_no, tag, text);
@@ -112,6 +121,9 @@ int obj_plot_create(int& obj_no, const std::string& name, const std::string& cls
     case PlotClass::coor_sys_plot:
       coor_plot_create(obj_no, cls, slot, status);
       break;
+    case PlotClass::reflector_plot:
+      refl_plot_create(obj_no, cls, slot, status);
+      break;
     case PlotClass::none:
       return undo("Class name not found");
   }
@@ -128,6 +140,9 @@ int obj_plot_del(int obj_no, const std::string& name, const std::string& cls) {
   switch (plot_class_of(cls)) {
     case PlotClass::coor_sys_plot:
       coor_plot_del(obj_no, cls, slot, status);
+      break;
+    case PlotClass::reflector_plot:
+      refl_plot_del(obj_no, cls, slot, status);
       break;
     case PlotClass::none:
       return fail(obj_no, kTag, "Class name not found");
@@ -168,6 +183,9 @@ int obj_plot_set(int obj_no, const std::string& name, const std::string& cls) {
     case PlotClass::coor_sys_plot:
       coor_plot_set(obj_no, name, cls, status);
       break;
+    case PlotClass::reflector_plot:
+      refl_plot_set(obj_no, name, cls, status);
+      break;
     case PlotClass::none:
       return set_fail("Incorrect class");
   }
@@ -195,6 +213,9 @@ int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
     case PlotClass::coor_sys_plot:
       coor_plot_get_3d_plot(slot, status);
       break;
+    case PlotClass::reflector_plot:
+      refl_plot_get_3d_plot(cls, slot, status);
+      break;
     case PlotClass::none:
       status = 1;
       return fail(obj_no, "OBJ_PLOT_GET_3D_PLOT", "Invalid class name");
@@ -211,7 +232,73 @@ int obj_plot_limits(const std::string& cls, int slot, bool& found, PlotBox& box,
   found = false;
   const PlotObjectRecord* r = records.get(slot);
   if (r == nullptr || r->plot_status == "off") return 0;
-  if (plot_class_of(cls) == PlotClass::coor_sys_plot) coor_plot_limits(slot, found, box, status);
+  const std::string c = core::trim(cls);
+  if (c == "coor_sys_plot") {
+    coor_plot_limits(slot, found, box, status);
+  } else if (c == "reflector_plot" || c == "reflector_with_holes_plot") {
+    if (scatterer_plot_limits(slot, "reflector", found, box, status) != 0)
+      fail(plot::stream().obj_plot_no, "OBJ_PLOT_LIMITS", " Error in getting plot limits");
+  }
+  return status;
+}
+
+int scatterer_plot_limits(int slot, const std::string& related_class, bool& found, PlotBox& box,
+                          int& status) {
+  const char* kTag = "SCATTERER_PLOT_LIMITS";
+  status = 0;
+  found = false;
+  PlotObjectRecord* r = records.get(slot);
+  if (r == nullptr) return status = fail(0, kTag, "Plotter object does not exist");
+  auto box_fail = [&](const char* text) { return status = fail(r->obj_no, kTag, text); };
+  int n = r->member_count;
+  if (r->all_objects) {
+    if (objman::om_get_mem_derived(related_class, box_members, n) != 0)
+      return box_fail("not able to get lens object indices");
+    r->member_count = n;
+  }
+  for (int k = 0; k < n; ++k) {
+    int member = 0;
+    if (r->all_objects) {
+      member = box_members[static_cast<std::size_t>(k)];
+      std::string unused;
+      if (objman::om_get_name(member, unused) != 0) return box_fail("Plotter object does not exist");
+    } else if (k >= static_cast<int>(r->member_names.size()) ||
+               objman::om_get_no(r->member_names[static_cast<std::size_t>(k)], member) != 0) {
+      return box_fail("Plotter object does not exist");
+    }
+    bool complete = false;
+    objman::om_is_complete_recursive(member, complete);
+    if (!complete) continue;
+    // A member without a box is left out; its failure does not fail the
+    // command, but a FATAL issued before it still does.
+    const bool fatal_before = core::kal_lsi_fatal_issued();
+    std::array<double, 6> local{};
+    bool valid = false;
+    if (scatterers::scatterer_limits(member, local, &valid) != 0) {
+      if (!fatal_before) core::kal_lsi_fatal_remove();
+      continue;
+    }
+    if (!valid) continue;
+    int coor_sys = 0;
+    core::Frame frame;
+    if (scatterers::scatterer_coor_sys(member, coor_sys, &frame) != 0)
+      return box_fail("Coordinate system not found");
+    for (int corner = 0; corner < 8; ++corner) {
+      const core::Vec3 p{local[corner & 1], local[2 + ((corner >> 1) & 1)],
+                         local[4 + ((corner >> 2) & 1)]};
+      core::Vec3 g{};
+      core::vtrans_p_d(frame, core::kPointToBase, p, g);
+      for (int i = 0; i < 3; ++i) {
+        if (!found) {
+          box[2 * i] = box[2 * i + 1] = g[i];
+        } else {
+          box[2 * i] = std::min(box[2 * i], g[i]);
+          box[2 * i + 1] = std::max(box[2 * i + 1], g[i]);
+        }
+      }
+      found = true;
+    }
+  }
   return status;
 }
 

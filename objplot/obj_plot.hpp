@@ -23,6 +23,17 @@ struct CoorSysPlotRecord {
   double last_plot_size = 0.0;         // plot size of the last automatic length
 };
 
+// Class data of the reflector plot.
+struct ReflectorPlotRecord {
+  std::string rim_plot = "on ";      // "on " draws the rim and the centre-hole outline
+  std::string surface_plot = "on ";  // "on " draws the shaded surface in ogl mode
+  std::string el_prop_plot = "on ";  // kept; nothing draws it
+  int x_lines = 9;                   // grid lines of constant y
+  int y_lines = 9;                   // grid lines of constant x
+  int obsolete_phi_facets = 36;      // angular sectors of the DXF mesh (automatic below 3)
+  int obsolete_rho_facets = 10;      // radial rings of the DXF mesh (automatic below 1)
+};
+
 struct PlotObjectRecord {
   std::string plot_status = "on ";           // "on " or "off"
   int member_count = 0;
@@ -30,6 +41,7 @@ struct PlotObjectRecord {
   bool all_objects = true;                   // the member list is the single "all"
   // Class data, one reference per plot class family (filled by the class's create).
   std::unique_ptr<CoorSysPlotRecord> coor_sys_plot;
+  std::unique_ptr<ReflectorPlotRecord> reflector_plot;
   int obj_no = 0;
   std::vector<std::string> class_path;
   objio::object_structure attributes;
@@ -50,6 +62,11 @@ int obj_plot_default(int obj_no, const std::string& name, const std::string& cls
 int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status);
 // Box of what the plot object draws; found false when it gives none.
 int obj_plot_limits(const std::string& cls, int slot, bool& found, PlotBox& box, int& status);
+// Box of every complete member of the plot object (record slot) whose class is
+// related_class or derives from it: the 8 corners of each member's own box in
+// global coordinates. A member whose box fails or is not valid is left out.
+int scatterer_plot_limits(int slot, const std::string& related_class, bool& found, PlotBox& box,
+                          int& status);
 // The all-objects flag of the plot object.
 bool obj_plot_all_ref(int obj_no, int& status);
 

@@ -11,7 +11,8 @@
 namespace vexil::objplot {
 
 int read_objects(objio::object_structure& tree, const std::string& attribute,
-                 const std::string& heading, PlotObjectRecord& record, std::string& reason) {
+                 const std::string& heading, PlotObjectRecord& record, std::string& reason,
+                 bool left_numbers) {
   if (!objio::is_defined(tree, attribute)) return 0;
   std::vector<double> values;
   std::vector<std::string> names;
@@ -36,7 +37,7 @@ int read_objects(objio::object_structure& tree, const std::string& attribute,
     }
   }
   record.member_count = static_cast<int>(names.size());
-  plot::write_plot_object_list(names);
+  plot::write_plot_object_list(names, left_numbers);
   record.member_names.clear();
   for (const std::string& name : names) record.member_names.push_back(core::trim(name));
   return 0;

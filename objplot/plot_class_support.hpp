@@ -16,9 +16,11 @@ namespace vexil::objplot {
 // Reads the sequence attribute `attribute` (when given in the latest input)
 // into the record's member list: echo `heading` with the count (I4), a count
 // below 1 refused, "all" anywhere (any case) makes the single member "all"
-// and sets the all-objects flag; then the numbered list. 0, or 1 with reason.
+// and sets the all-objects flag; then the numbered list (left_numbers: the
+// numbers without leading blanks). 0, or 1 with reason.
 int read_objects(objio::object_structure& tree, const std::string& attribute,
-                 const std::string& heading, PlotObjectRecord& record, std::string& reason);
+                 const std::string& heading, PlotObjectRecord& record, std::string& reason,
+                 bool left_numbers = false);
 // The member objects to draw: every created object of related_class or a class
 // derived from it (all-objects flag; the member count becomes their number),
 // else the named members. 0, or 1 with reason "Plotter object does not exist".

@@ -167,12 +167,14 @@ void plot_settings_reset_records() {
   arguments = Arguments{};
 }
 
-void write_plot_object_list(const std::vector<std::string>& names) {
+void write_plot_object_list(const std::vector<std::string>& names, bool left_numbers) {
   core::write_log("");
   core::write_log("   No.  Plot objects  ");
-  for (std::size_t i = 0; i < names.size(); ++i)
-    core::write_log(core::fmt_i(static_cast<long long>(i + 1), 5) + "   " +
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string number = core::fmt_i(static_cast<long long>(i + 1), 5);
+    core::write_log((left_numbers ? core::trim(number) : number) + "   " +
                     core::trim_right(names[i]));
+  }
 }
 
 int d3_plot_message(int obj_no, const std::string& message) {

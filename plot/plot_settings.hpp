@@ -53,8 +53,9 @@ int def_plot_del(int obj_no, const std::string& cls, int slot);
 int def_plot_set(int obj_no, const std::string& name, const std::string& cls);
 
 // The numbered list of plot objects of the result file: a blank line,
-// "   No.  Plot objects  " and one line per name (I5, three blanks, name).
-void write_plot_object_list(const std::vector<std::string>& names);
+// "   No.  Plot objects  " and one line per name (I5, three blanks, name);
+// left_numbers: the I5 number without its leading blanks.
+void write_plot_object_list(const std::vector<std::string>& names, bool left_numbers = false);
 
 PlotSettingsRecord* plot_settings_record(int slot);
 void plot_settings_reset_records();  // frees every record (tests)

@@ -113,6 +113,22 @@ TEST_F(SignalHandler, NotedNamesAreDeletedEvenWithoutSync) {
   EXPECT_FALSE(fs::exists(dir_ / "tmp_0042"));
 }
 
+TEST_F(SignalHandler, AMovedFileGoesBackUnderItsName) {
+  std::ofstream(dir_ / "stored.edx") << "the stored field";
+  const ChildResult r = run_child([] {
+    std::string name;
+    get_t_file_name(name, false);
+    if (std::rename("stored.edx", name.c_str()) != 0) ::_exit(98);
+    temp_file_restore_at_end(name, "stored.edx");
+    set_signals(true, false);
+    ::raise(SIGINT);
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  std::ifstream in(dir_ / "stored.edx");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "the stored field");
+  for (const auto& e : fs::directory_iterator(dir_)) EXPECT_NE(e.path().filename().string().rfind("tmp_", 0), 0u);
+}
+
 TEST_F(SignalHandler, FrontEndInterruptReturnsAndTheSecondTakesTheDefault) {
   const ChildResult r = run_child([] {
     set_signals(false, false);

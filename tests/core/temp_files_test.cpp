@@ -102,6 +102,30 @@ TEST_F(TempFiles, DeleteAllRemovesOnlyOwnFiles) {
   EXPECT_EQ(c, a);
 }
 
+TEST_F(TempFiles, AMovedFileGoesBackWhenItsNameIsFree) {
+  // Rows: whether a new file takes the name before the end of the run.
+  for (bool new_file : {false, true}) {
+    { std::ofstream("stored.dat") << "the stored field"; }
+    std::string name;
+    ASSERT_EQ(get_t_file_name(name, false), 0);
+    ASSERT_EQ(std::rename("stored.dat", name.c_str()), 0);
+    ASSERT_EQ(temp_file_restore_at_end(name, "stored.dat"), 0);
+    if (new_file) std::ofstream("stored.dat") << "a newer field";
+    std::string none;
+    get_t_file_name(none, true);
+    EXPECT_FALSE(exists(name)) << new_file;
+    EXPECT_EQ(slurp("stored.dat"), new_file ? "a newer field" : "the stored field");
+    ::unlink("stored.dat");
+  }
+  // Only a recorded temporary file can be moved back.
+  { std::ofstream("tmp_9999") << "not ours"; }
+  EXPECT_EQ(temp_file_restore_at_end("tmp_9999", "x.dat"), 1);
+  std::string none;
+  get_t_file_name(none, true);
+  EXPECT_TRUE(exists("tmp_9999"));
+  EXPECT_FALSE(exists("x.dat"));
+}
+
 TEST_F(TempFiles, NoFreeNameIsAFailure) {
   for (int i = 0; i <= 9999; ++i) {
     char n[16];

@@ -13,16 +13,10 @@ namespace {
 using namespace vexil::edx;
 using vexil::fieldlib::edi_data;
 
-class EdxFieldWriter : public vexil::basic::test::BasicTest {
+class EdxFieldWriter : public edx_test::EdxFieldTest {
  protected:
   void SetUp() override {
-    BasicTest::SetUp();
-    files_.SetUp();
-    ASSERT_EQ(vexil::basic::test::load_objects(
-                  "f frequency_range(frequency_range: struct(start: 10 GHz, end: 11 GHz, number_of_frequencies: 2))"),
-              0);
-    ASSERT_EQ(edx_load_classes(), 0);
-    edivarutilerrbufreset();
+    EdxFieldTest::SetUp();
     ASSERT_EQ(edi_test::open(d_, "field.edi", "new"), 0);
   }
   void TearDown() override {
@@ -30,46 +24,11 @@ class EdxFieldWriter : public vexil::basic::test::BasicTest {
       if (EDI::File* f = EDI::flat::file_of(d_)) f->modified = false;
       edi_test::close(d_);
     }
-    files_.TearDown();
-    BasicTest::TearDown();
+    EdxFieldTest::TearDown();
   }
-  struct Files : edi_test::EdiFiles {
-    void TestBody() override {}
-    using EdiFiles::SetUp;
-    using EdiFiles::TearDown;
-  } files_;
   int d_ = -1;
 
-  edi_data far_cut(const std::string& tag) {
-    edi_data e;
-    e.frequency = vexil::basic::test::number_of("f");
-    e.field_tag = tag;
-    e.far_field = true;
-    e.i_scan = {12, 13, 0};
-    e.s_np = {3, 2, 0};
-    e.s_start_edx = {-10, 0, 0};
-    e.s_end_edx = {10, 90, 0};
-    e.i_scanr_class = 28;
-    e.i_polrz_class = 53;
-    e.i_cmpnt_class = 97;
-    return e;
-  }
-  edi_data near_beams() {
-    edi_data e = far_cut("N1");
-    e.far_field = false;
-    e.i_scan = {7, 8, 9};
-    e.s_np = {2, 2, 2};
-    e.s_start_edx = {0, 0, 0};
-    e.s_end_edx = {1, 1, 1};
-    e.i_scanr_class = 32;
-    e.i_polrz_class = 50;
-    e.i_cmpnt_class = 132;
-    e.beam_pointing_present = true;
-    e.i_bmpt_class = 41;
-    e.n_beams = 2;
-    e.beam_pointing = std::vector<double>{1, 2, 10, 20};  // thetas, then phis
-    return e;
-  }
+  edi_data near_beams() const { return EdxFieldTest::near_beams("N1"); }
   int variables() {
     int count = 0, cut = 0, lens[1];
     char names[8];

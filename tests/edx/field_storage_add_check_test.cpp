@@ -37,11 +37,7 @@ class AddCheck : public vexil::basic::test::BasicTest {
     files_.TearDown();
     BasicTest::TearDown();
   }
-  struct Files : edi_test::EdiFiles {
-    void TestBody() override {}
-    using EdiFiles::SetUp;
-    using EdiFiles::TearDown;
-  } files_;
+  edx_test::ScratchFiles files_;
   int d_ = -1;
   vexil::edx::EdxFieldCheck check_;
 };

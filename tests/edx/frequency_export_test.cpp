@@ -24,11 +24,7 @@ class FrequencyExport : public vexil::basic::test::BasicTest {
     files_.TearDown();
     BasicTest::TearDown();
   }
-  struct Files : edi_test::EdiFiles {
-    void TestBody() override {}
-    using EdiFiles::SetUp;
-    using EdiFiles::TearDown;
-  } files_;
+  edx_test::ScratchFiles files_;
 };
 
 TEST_F(FrequencyExport, FrequenciesInHertzReadBack) {

@@ -20,21 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The text from the line holding `from` up to (not including) `to`, without the
-// lines that carry the clock time.
-std::string section(const std::string& text, const std::string& from, const std::string& to) {
-  const auto begin = text.find(from);
-  const auto end = text.find(to, begin == std::string::npos ? 0 : begin);
-  if (begin == std::string::npos || end == std::string::npos) return "missing section:\n" + text;
-  std::istringstream lines(text.substr(begin, end - begin));
-  std::string out;
-  for (std::string line; std::getline(lines, line);) {
-    if (contains(line, "Started at ") || contains(line, "Completed at ")) continue;
-    out += line + "\n";
-  }
-  return out;
-}
-
 // The three numbers after the colon of an axis echo line.
 std::array<double, 3> axis_of(const std::string& line) {
   std::istringstream in(line.substr(line.find(':') + 1));
@@ -109,14 +94,14 @@ TEST_F(BasicRun, ObjectsCommandsAndAVariableGiveTheGoldenEchoLines) {
   EXPECT_EQ(r.exit_status, 0) << r.out;
   EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
   EXPECT_EQ(without_rounding_corrections(
-                section(work_.read("vexil.out"), "  Reading kob-file: objects.kob", " Total time was ")),
+                echo_section(work_.read("vexil.out"), "  Reading kob-file: objects.kob", " Total time was ")),
             read_file(data_ / "basic_echo.golden"));
 }
 
 TEST_F(BasicRun, RefusedObjectsGiveTheGoldenFatalTexts) {
   const RunResult r = run(read_file(data_ / "basic_bad.kob"), "");
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_EQ(section(r.out, " ERROR: ", " Total time was "), read_file(data_ / "basic_bad.golden"));
+  EXPECT_EQ(echo_section(r.out, " ERROR: ", " Total time was "), read_file(data_ / "basic_bad.golden"));
 }
 
 TEST_F(BasicRun, ChangeOfBaseIntoItsOwnChildIsRefused) {

@@ -18,23 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The result file from `from` to `to` without the lines that carry clock times.
-std::string echo_section(const std::string& text, const std::string& from, const std::string& to) {
-  const auto begin = text.find(from);
-  const auto end = text.find(to, begin == std::string::npos ? 0 : begin);
-  if (begin == std::string::npos || end == std::string::npos) return "missing section:\n" + text;
-  std::istringstream lines(text.substr(begin, end - begin));
-  std::string out;
-  for (std::string line; std::getline(lines, line);) {
-    if (contains(line, "Started at ") || contains(line, "Completed at ") ||
-        contains(line, "Total task time")) {
-      continue;
-    }
-    out += line + "\n";
-  }
-  return out;
-}
-
 class PlotFiles : public RunFolderTest {
  protected:
   PlotFiles() : RunFolderTest("plot_files") {}

@@ -43,6 +43,22 @@ std::string read_file(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string echo_section(const std::string& text, const std::string& from, const std::string& to) {
+  const auto begin = text.find(from);
+  const auto end = text.find(to, begin == std::string::npos ? 0 : begin);
+  if (begin == std::string::npos || end == std::string::npos) return "missing section:\n" + text;
+  std::istringstream lines(text.substr(begin, end - begin));
+  std::string out;
+  for (std::string line; std::getline(lines, line);) {
+    if (contains(line, "Started at ") || contains(line, "Completed at ") ||
+        contains(line, "Total task time")) {
+      continue;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
 std::string RunFolder::read(const std::string& name) const { return read_file(path_ / name); }
 
 namespace {

@@ -43,6 +43,9 @@ class RunFolder {
 
 // The whole file ("" when missing).
 std::string read_file(const std::filesystem::path& path);
+// The result-file text from `from` up to `to`, without the lines that carry
+// clock times (start, completion, task time).
+std::string echo_section(const std::string& text, const std::string& from, const std::string& to);
 
 // Compares a written text file with its golden copy where the values carry
 // rounding noise: lines must match one for one and have the golden line's

@@ -1,0 +1,386 @@
+// objplot/reflector_grid_lines.cpp — grid lines of a reflector surface.
+#include "objplot/reflector_grid_lines.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/messages.hpp"
+#include "core/run_state.hpp"
+#include "core/vectors.hpp"
+#include "numlib/roots.hpp"
+#include "numlib/temporary_storage.hpp"
+#include "objman/om_error.hpp"
+#include "objplot/reflector_outlines.hpp"
+#include "objplot/reflector_plot.hpp"
+#include "plot/plot_stream.hpp"
+#include "scatterers/reflector.hpp"
+#include "scatterers/rim.hpp"
+
+namespace vexil::objplot {
+namespace {
+
+using core::Vec3;
+const char* kTag = "XY_LINES_REFL_PLOT";
+
+// Set by a crossing function whose rim evaluation failed.
+bool crossing_failed = false;
+
+double rim_radius(double phi, const char* tag) {
+  ReflPlotState& st = refl_plot_state();
+  double rho = 0, d1 = 0, d2 = 0;
+  const int status = scatterers::rim_calc(st.rim_obj_no, phi, 0, st.as_be_rim, rho, d1, d2);
+  st.as_be_rim = true;
+  if (status != 0) {
+    st.mess = "Rim radius not found";
+    objman::om_error(plot::stream().obj_plot_no, tag, "FATAL", st.mess);
+    crossing_failed = true;
+    return 0.0;
+  }
+  return rho;
+}
+
+// One grid line: the rim angles of its ends found by the root search, drawn
+// between them and beyond any further pair of crossings.
+struct Line {
+  bool along_x = true;   // an x line: y fixed, stepping in x
+  double fixed = 0.0;    // y of an x line, x of a y line
+  double a = 0.0, b = 0.0;  // rim-angle interval of the search
+  bool through_hole = false;
+  double half_chord = 0.0;
+  int other_lines = 0;
+};
+
+class GridLines {
+ public:
+  GridLines(int refl, int& status) : refl_(refl), status_(status) {}
+
+  // Setup; 1 after the report.
+  int start() {
+    ReflPlotState& st = refl_plot_state();
+    if (scatterers::get_centre(st.rim_obj_no, centre_) != 0) return fail(" Rim center not found");
+    int hst = 0;
+    r_h_ = scatterers::reflector_centre_hole_radius(refl_, hst);
+    if (hst != 0) return fail(" Reflector centre hole not found");
+    bool recomputed = false;
+    if (scatterers::rim_limits(st.rim_obj_no, limits_, recomputed) != 0)
+      return fail(" Rim limits not found");
+    st.centre = centre_;
+    st.ex_hole = r_h_ > 0.0;
+    st.as_be_rim = false;
+    double rho0 = 0, d1 = 0, d2 = 0;
+    const int rst = scatterers::rim_calc(st.rim_obj_no, 0.0, 0, false, rho0, d1, d2);
+    st.as_be_rim = true;
+    if (rst != 0) return fail(" ");
+    std::array<double, 6> v{};
+    st.as_be_sur = false;
+    const int zst = scatterers::reflector_calc(refl_, centre_[0] + rho0, centre_[1], 0, false, v);
+    st.as_be_sur = true;
+    if (zst != 0) return fail(" ");
+    plot::stream().colour = 0;
+    st.mess = " ";
+    return 0;
+  }
+
+  int x_lines(int n, int other) {
+    ReflPlotState& st = refl_plot_state();
+    for (int i = 1; i <= n; ++i) {
+      Line line;
+      line.along_x = true;
+      line.fixed = limits_.y_min + i * (limits_.y_max - limits_.y_min) / (n + 1);
+      st.y_rim = line.fixed - centre_[1];
+      set_hole(line, st.y_rim);
+      const double phi1 = std::atan2(st.y_rim, limits_.x_min - centre_[0]);
+      const double phi2 = std::atan2(st.y_rim, limits_.x_max - centre_[0]);
+      line.a = std::min(phi1, phi2) - 1e-5;
+      line.b = std::max(phi1, phi2) + 1e-5;
+      line.other_lines = other;
+      if (draw(line, &x_line_refl_plot) != 0) return 1;
+      if (plot::stream().break_flag) return 0;
+    }
+    return 0;
+  }
+
+  int y_lines(int n, int other) {
+    ReflPlotState& st = refl_plot_state();
+    for (int j = 1; j <= n; ++j) {
+      Line line;
+      line.along_x = false;
+      line.fixed = limits_.x_min + j * (limits_.x_max - limits_.x_min) / (n + 1);
+      st.x_rim = line.fixed - centre_[0];
+      set_hole(line, st.x_rim);
+      const double phi1 = std::atan2(limits_.y_min - centre_[1], st.x_rim);
+      const double phi2 = std::atan2(limits_.y_max - centre_[1], st.x_rim);
+      if (st.x_rim >= 0.0) {
+        line.a = phi1;
+        line.b = phi2;
+      } else {
+        line.a = phi2;
+        line.b = phi1 + 2.0 * std::numbers::pi;
+      }
+      line.a -= 1e-5;
+      line.b += 1e-5;
+      line.other_lines = other;
+      if (draw(line, &y_line_refl_plot) != 0) return 1;
+      if (plot::stream().break_flag) return 0;
+    }
+    return 0;
+  }
+
+  int fail(const char* text) {
+    if (text != nullptr) refl_plot_state().mess = text;
+    refl_plot_fail(plot::stream().obj_plot_no, kTag, status_);
+    return 1;
+  }
+
+ private:
+  void set_hole(Line& line, double offset) const {
+    line.through_hole = r_h_ > 0.0 && std::fabs(offset) < r_h_;
+    line.half_chord = line.through_hole ? std::sqrt(r_h_ * r_h_ - offset * offset) : 0.0;
+  }
+
+  // Surface height and slope along the line at the point; with fallback a failed
+  // evaluation with derivatives is retried without them (slope then unknown).
+  int surface(const Line& line, double along, bool fallback, double& z, double& slope,
+              bool& slope_known) {
+    ReflPlotState& st = refl_plot_state();
+    const double x = line.along_x ? along : line.fixed;
+    const double y = line.along_x ? line.fixed : along;
+    std::array<double, 6> v{};
+    int zst = scatterers::reflector_calc(refl_, x, y, 1, st.as_be_sur, v);
+    st.as_be_sur = true;
+    slope_known = zst == 0;
+    if (zst != 0 && fallback) {
+      zst = scatterers::reflector_calc(refl_, x, y, 0, st.as_be_sur, v);
+    }
+    z = v[0];
+    slope = line.along_x ? v[1] : v[2];
+    return zst;
+  }
+
+  int add(const Line& line, double along, double z, int pen) {
+    const Vec3 p = line.along_x ? Vec3{along, line.fixed, z} : Vec3{line.fixed, along, z};
+    int ast = 0;
+    add_point(p, pen, ast);
+    return ast;
+  }
+
+  int draw(Line& line, double (*crossing)(double)) {
+    ReflPlotState& st = refl_plot_state();
+    plot::PlotStream& s = plot::stream();
+    const int centre_index = line.along_x ? 0 : 1;
+    const double c = centre_[centre_index];
+    double a = line.a;
+    for (;;) {
+      int iterations = 0, sst = 0;
+      double root1 = 0, root2 = 0;
+      std::string message;
+      crossing_failed = false;
+      solve2(a, line.b, 1e-5, crossing, 100, iterations, root1, root2, sst, message,
+             &crossing_failed);
+      if (sst == kSolve2EvaluationFailed) return fail(" Grid line not clipped at the rim");
+      const bool more = sst == kSolve2MoreRoots;
+      if (more) sst = 0;
+      if (sst != 0) {
+        core::write_log(message);
+        core::write_log(" Warning: plot limits not found");
+        st.mess = " ";
+        return 0;
+      }
+      double ends[2];
+      const double roots[2] = {root1, root2};
+      for (int k = 0; k < 2; ++k) {
+        crossing_failed = false;
+        const double rho = rim_radius(roots[k], kTag);
+        if (crossing_failed) return fail(" ");
+        ends[k] = c + rho * (line.along_x ? std::cos(roots[k]) : std::sin(roots[k]));
+      }
+      const double lo = std::min(ends[0], ends[1]), hi = std::max(ends[0], ends[1]);
+      const int m = grid_line_steps(hi - lo, s.accuracy, line.other_lines, s.view_resolution_index);
+      const double delta = (hi - lo) / m;
+      if (step_line(line, lo, hi, delta, c) != 0) return 1;
+      if (s.break_flag || !more) return 0;
+      a = root2 + 1e-5;
+    }
+  }
+
+  int step_line(const Line& line, double lo, double hi, double delta, double c) {
+    ReflPlotState& st = refl_plot_state();
+    plot::PlotStream& s = plot::stream();
+    double along = lo, z = 0, slope = 0;
+    bool slope_known = true;
+    if (surface(line, along, true, z, slope, slope_known) != 0) return fail(" ");
+    if (add(line, along, z, s.ipen3) != 0) return fail(" ");
+    const double h = line.half_chord;
+    bool in_hole = false;
+    int counter = 0;
+    for (bool last = false; !last;) {
+      if (++counter > 1000) {
+        int pst = 0;
+        plot::break_plot(pst);
+        counter = 0;
+        if (s.break_flag) return 0;
+      }
+      const double before = along - c;
+      along += slope_known ? delta / std::sqrt(1.0 + slope * slope) : delta;
+      int pen = s.ipen2;
+      if (line.through_hole) {
+        const double offset = along - c;
+        (line.along_x ? st.x_rim : st.y_rim) = offset;
+        // Reaching the hole: also when one step jumps over its near edge.
+        if (!in_hole && (std::fabs(offset) < h || (before <= -h && offset >= h))) {
+          along = c - h;
+          in_hole = true;
+        } else if (in_hole && offset <= h) {
+          continue;
+        } else if (in_hole) {
+          along = c + h;
+          in_hole = false;
+          pen = s.ipen3;
+        }
+      }
+      if (along >= hi) {
+        along = hi;
+        last = true;
+      }
+      if (surface(line, along, line.along_x, z, slope, slope_known) != 0) return fail(" ");
+      if (!line.along_x) slope_known = true;
+      if (add(line, along, z, pen) != 0) return fail(" ");
+    }
+    return 0;
+  }
+
+  int refl_;
+  int& status_;
+  std::array<double, 2> centre_{};
+  double r_h_ = 0.0;
+  scatterers::RimLimits limits_;
+};
+
+}  // namespace
+
+bool& grid_crossing_failed() { return crossing_failed; }
+
+int grid_line_steps(double length, double accuracy, int other_lines, int resolution) {
+  const double step = std::min(accuracy, length / 2.0);
+  int m = step > 0.0 ? std::max(12, static_cast<int>(std::min(1e8, std::floor(length / step))))
+                     : 12;
+  if (other_lines < 1) return resolution * m;
+  return resolution * (other_lines + 1) * std::max(3, m / (other_lines + 1));
+}
+
+double x_line_refl_plot(double phi) {
+  const double rho = rim_radius(phi, "X_LINE_REFL_PLOT");
+  return refl_plot_state().y_rim - rho * std::sin(phi);
+}
+
+double y_line_refl_plot(double phi) {
+  const double rho = rim_radius(phi, "Y_LINE_REFL_PLOT");
+  return refl_plot_state().x_rim - rho * std::cos(phi);
+}
+
+void solve2(double a, double b, double tol, const std::function<double(double)>& f, int nmax,
+            int& iterations, double& root1, double& root2, int& status, std::string& message,
+            const bool* failed) {
+  auto evaluation_failed = [&]() {
+    if (failed == nullptr || !*failed) return false;
+    status = kSolve2EvaluationFailed;
+    message = "FUNCTION EVALUATION FAILED";
+    return true;
+  };
+  status = 0;
+  iterations = 0;
+  root1 = a;
+  root2 = b;
+  const double fa = f(a);
+  if (evaluation_failed()) return;
+  const double fb = f(b);
+  if (evaluation_failed()) return;
+  if (fa * fb < 0.0) {
+    status = kSolve2OddRoots;
+    message = "OPPOSITE SIGN OF FUNCTIONS IN INTERVAL LIMITS";
+    return;
+  }
+  int m = std::max(2, nmax / 5);
+  for (;;) {
+    int count = 0;
+    int refine_status = 0;
+    std::string refine_message;
+    auto found = [&](double root) {
+      ++count;
+      if (count == 1) root1 = root;
+      else if (count == 2) root2 = root;
+    };
+    if (fa == 0.0) found(a);
+    const double width = (b - a) / m;
+    double f_prev = fa;
+    for (int k = 1; k <= m; ++k) {
+      const double t = k == m ? b : a + k * width;
+      const double fk = k == m ? fb : f(t);
+      if (evaluation_failed()) return;
+      if (fk == 0.0) {
+        found(t);
+      } else if (f_prev * fk < 0.0) {
+        int evaluations = 0, zst = 0;
+        std::string zmsg;
+        const double root = numlib::zero(t - width, t, f, tol, nmax, evaluations, zst, zmsg);
+        if (evaluation_failed()) return;
+        iterations += evaluations;
+        if (zst == 1) {
+          status = kSolve2NoBracket;
+          message = "EQUAL SIGN OF FUNCTIONS IN INTERVAL LIMITS";
+          return;
+        }
+        if (zst != 0) {
+          refine_status = kSolve2OddRoots;
+          refine_message = zmsg;
+        }
+        found(root);
+      }
+      f_prev = fk;
+    }
+    if (count == 2) {
+      status = refine_status;
+      if (status != 0) message = refine_message;
+      return;
+    }
+    if (count > 2) {
+      status = kSolve2MoreRoots;
+      message = "MORE THAN 2 ROOTS ARE FOUND";
+      return;
+    }
+    if (m >= nmax) {
+      status = kSolve2NotFound;
+      message = "ROOTS NOT FOUND IN MAX ITERATIONS";
+      return;
+    }
+    m = std::min(2 * m, nmax);
+  }
+}
+
+void xy_lines_refl_plot(int refl, int& status) {
+  ReflPlotState& st = refl_plot_state();
+  status = 0;
+  st.vertices_in_buffer = 0;
+  const ReflectorPlotRecord& d = *st.p_refp;
+  if (d.x_lines <= 0 && d.y_lines <= 0) return;
+  int sst = 0;
+  numlib::storage_alloc_short_real_vector_i(kLineBufferVertices, sst);
+  GridLines lines(refl, status);
+  if (sst != 0) {
+    core::internal_error = true;
+    lines.fail(" Insufficient temporary memory");
+    return;
+  }
+  struct Release {
+    ~Release() { numlib::storage_free_short_real_vector(); }
+  } release;
+  if (lines.start() != 0) return;
+  if (lines.x_lines(d.x_lines, d.y_lines) != 0) return;
+  if (!plot::stream().break_flag && lines.y_lines(d.y_lines, d.x_lines) != 0) return;
+  int fst = 0;
+  flush_points(fst);
+  if (fst != 0) lines.fail(" ");
+}
+
+}  // namespace vexil::objplot
