@@ -85,7 +85,8 @@ bool real_of(const std::string& field, double& value) {
 
 }  // namespace
 
-std::string golden_difference(const std::string& text, const std::string& golden, double tolerance) {
+std::string golden_difference(const std::string& text, const std::string& golden, double tolerance,
+                              bool fixed_columns) {
   std::istringstream a(text), b(golden);
   std::string la, lb;
   for (int n = 1;; ++n) {
@@ -97,11 +98,13 @@ std::string golden_difference(const std::string& text, const std::string& golden
     const std::string where = "line " + std::to_string(n) + ": \"" + la + "\" against \"" + lb + "\"";
     if (more_a != more_b) return where + " (one text ends)";
     if (la == lb) continue;
-    if (la.size() != lb.size()) return where + " (length)";
+    if (fixed_columns && la.size() != lb.size()) return where + " (length)";
     const auto fa = fields_of(la), fb = fields_of(lb);
     if (fa.size() != fb.size()) return where + " (fields)";
     for (std::size_t i = 0; i < fa.size(); ++i) {
-      if (fa[i].second != fb[i].second) return where + " (column of field " + std::to_string(i + 1) + ")";
+      if (fixed_columns && fa[i].second != fb[i].second) {
+        return where + " (column of field " + std::to_string(i + 1) + ")";
+      }
       double x = 0.0, y = 0.0;
       if (real_of(fa[i].first, x) && real_of(fb[i].first, y)) {
         if (!(std::fabs(x - y) <= tolerance)) return where + " (value of field " + std::to_string(i + 1) + ")";
