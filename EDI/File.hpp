@@ -97,6 +97,7 @@ class File : public Folder {
 
   std::uint64_t uid_ = npos;
   std::string name, format_name, version, date_time;
+  std::string folder_name;  // the root folder's name when it is not the file name
   std::string tool_name, tool_version, project, user_name, affiliation;
   int mode = 0;
   bool modified = true;

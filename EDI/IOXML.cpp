@@ -287,7 +287,7 @@ int IOXML::save_desc(File& f, const std::string& name) {
   }
   out_ += "</UserText>\n</Header>\n"
           "<!-- ===================== Declarations section ===================== -->\n<Declarations>\n";
-  write_folder(f, name, f.id_);
+  write_folder(f, f.folder_name.empty() ? name : f.folder_name, f.id_);
   int st = 0;
   for (auto& [n, e] : f.entries) {
     if (!e) continue;
@@ -1026,6 +1026,13 @@ int IOXML::private_init_component(Component& c) {
   return 0;
 }
 
+namespace {
+// Characters of the longest number in value text.
+constexpr std::size_t kMaxNumberText = 4096;
+
+bool is_blank_text(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+}  // namespace
+
 int IOXML::private_load_data(Component& c) {
   const Type* t = c.get_type();
   if (!value_it_) return 0;
@@ -1033,11 +1040,32 @@ int IOXML::private_load_data(Component& c) {
     std::size_t len = buffer_.size();
     if (event_ != EndTag) {
       len = t->find_token_len(buffer_.data(), buffer_.size());
-      if (len == Type::npos) break;
+      if (len == Type::npos) {
+        // An unended token is looked at again with every piece of text: a
+        // number may not grow without bound (strings are taken whole at the end).
+        if (t != type_of<std::string>() && buffer_.size() > kMaxNumberText) fail(kText);
+        break;
+      }
     }
-    t->scan(buffer_.data(), len, *value_it_, static_cast<std::size_t>(-1), 0);
+    const std::size_t read = t->scan(buffer_.data(), len, *value_it_, static_cast<std::size_t>(-1), 0);
+    // Real and complex values: every number of the text read, none left over
+    // (a malformed number or more values than the component holds).
+    const std::size_t per = t == type_of<double>() || t == type_of<float>() ? 1
+                            : t == type_of<std::complex<double>>() || t == type_of<std::complex<float>>() ? 2 : 0;
+    if (per != 0) {
+      std::size_t tokens = 0;
+      for (std::size_t i = 0; i < len;) {
+        while (i < len && is_blank_text(buffer_[i])) ++i;
+        if (i >= len) break;
+        ++tokens;
+        while (i < len && !is_blank_text(buffer_[i])) ++i;
+      }
+      if (read * per != tokens) fail(kContent);
+    }
     buffer_.erase(0, len);
   }
+  // At the end of the values: exactly as many as the component holds.
+  if (event_ == EndTag && t->has_values() && !value_it_->at_end()) fail(kContent);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "basic/class_support.hpp"
 #include "basic/units_constants.hpp"
@@ -30,6 +31,10 @@ core::RecordStore<WavelengthRecord> records;
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kSpeedOfLight = 299792458.0;
+// Wavelengths, frequencies and wave numbers outside this range overflow the
+// two-digit exponents of the files and listings they are written to.
+constexpr double kSmallestValue = 1e-90;
+constexpr double kLargestValue = 1e90;
 
 
 
@@ -143,6 +148,27 @@ int completion_steps(int obj_no, WavelengthRecord& record, bool frequencies,
   if (*std::min_element(record.wavelengths.begin(), record.wavelengths.end()) <= 0.0) {
     reason = texts.not_positive;
     return 1;
+  }
+  // Every stored value and what is derived from it (wavelength, frequency, wave
+  // number) must be finite and printable with a two-digit exponent.
+  for (int i = 0; i < record.n_freq; ++i) {
+    const double given = record.wavelengths[i];
+    const double wavelength = frequencies ? kSpeedOfLight / given : given;
+    const double frequency = frequencies ? given : kSpeedOfLight / given;
+    const double wave_number = kTwoPi / wavelength;
+    bool fits = true;
+    for (double v : {wavelength, frequency, wave_number})
+      fits = fits && std::isfinite(v) && v >= kSmallestValue && v <= kLargestValue;
+    if (!fits) {
+      char text[64];
+      if (std::isfinite(given))
+        std::snprintf(text, sizeof text, "%.6E %s", given, frequencies ? "Hz" : "m");
+      else
+        std::snprintf(text, sizeof text, "beyond 1.797693E+308 %s", frequencies ? "Hz" : "m");
+      reason = std::string(frequencies ? "Frequency No. " : "Wavelength No. ") + std::to_string(i + 1) +
+               " of " + name + " out of range: " + text;
+      return 1;
+    }
   }
   if (frequencies) {
     for (double& v : record.wavelengths) v = kSpeedOfLight / v;

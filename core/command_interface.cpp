@@ -57,6 +57,11 @@ struct CuiState {
   std::string input_buffer;
   int len_input_buffer = 0;
   int line_pos = 0;
+  // The argument text is the rest of the buffer from rest_from; it is copied
+  // out only when asked for or before the buffer changes, so that a line is
+  // split into its words in one pass.
+  bool rest_pending = false;
+  int rest_from = 0;
   int root = 0;
   int pt_current_cmd = 0;
   int pt_new_cmd = 0;
@@ -201,8 +206,25 @@ void log_echo(const std::string& line) {
 const std::string& cui_command() { return st.command; }
 const std::string& cui_command_p() { return st.command_p; }
 int cui_l_command() { return st.l_command; }
-const std::string& cui_next_command() { return st.next_command; }
-const std::string& cui_next_command_p() { return st.next_command_p; }
+namespace {
+void settle_rest() {
+  if (!st.rest_pending) return;
+  st.rest_pending = false;
+  std::string rest = st.input_buffer.substr(static_cast<std::size_t>(st.rest_from - 1));
+  adjustl_cps(rest);
+  st.next_command = fixed(rest, kCuiNextCommandLength);
+  st.next_command_p = std::move(rest);
+}
+}  // namespace
+
+const std::string& cui_next_command() {
+  settle_rest();
+  return st.next_command;
+}
+const std::string& cui_next_command_p() {
+  settle_rest();
+  return st.next_command_p;
+}
 const std::string& cui_prompt() { return st.prompt; }
 const std::string& cui_prompt_p() { return st.prompt_p; }
 void cui_set_prompt(const std::string& root_word) { st.prompt = fixed(root_word, kCuiCommandLength); }
@@ -314,6 +336,7 @@ void kal_cui_manager_init() {
   kal_cui_prompt_update(st.root, st.root);
   st.line_pos = 0;
   st.blanks_to_return = 0;
+  settle_rest();
   st.input_buffer.clear();
   st.init = false;
   st.prompt_cuifile_eof = false;
@@ -394,6 +417,7 @@ void kal_cui_manager() {
   while (true) {
     // 2. A new line, unless blank words are still owed for blocks of the last one.
     if (st.line_pos == 0) {
+      settle_rest();
       st.input_buffer.clear();
       st.line_pos = 1;
       if (st.blanks_to_return == 0) {
@@ -416,10 +440,8 @@ void kal_cui_manager() {
     st.command = fixed(word, kCuiCommandLength);
     // 4. Rest of the line.
     if (st.line_pos >= 1 && st.line_pos < st.len_input_buffer) {
-      std::string rest = st.input_buffer.substr(st.line_pos - 1);
-      adjustl_cps(rest);
-      st.next_command_p = rest;
-      st.next_command = fixed(rest, kCuiNextCommandLength);
+      st.rest_pending = true;
+      st.rest_from = st.line_pos;
     }
     // 5. Blank word: end of a block.
     if (len <= 0) {
@@ -491,7 +513,7 @@ void kal_cui_customize() {
     if (word == "lsi") {
       for (std::string what = next(); !what.empty(); what = next()) {
         if (what == "threshold") {
-          kal_lsi_customize("threshold", trim(st.next_command));
+          kal_lsi_customize("threshold", trim(cui_next_command()));
         } else if (what == "information" || what == "message" || what == "warning" ||
                    what == "fatal") {
           for (std::string value = next(); !value.empty(); value = next())
@@ -499,10 +521,10 @@ void kal_cui_customize() {
         }
       }
     } else if (word == "com_window_width") {
-      kal_lsi_customize("com_window_width", trim(st.next_command));
+      kal_lsi_customize("com_window_width", trim(cui_next_command()));
     } else if (word == "directory") {
       int status = 0;
-      kal_chdir(trim(st.next_command), status);
+      kal_chdir(trim(cui_next_command()), status);
       if (status != 0)
         kal_lsi_send("KAL_CUI_CUSTOMIZE", "FATAL", "Incorrect or missing path name");
     }

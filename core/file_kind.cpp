@@ -11,6 +11,7 @@
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
+#include "core/output_names.hpp"
 #include "core/run_state.hpp"
 
 namespace vexil::core {
@@ -49,10 +50,14 @@ class Reader {
     line = to_lower(line);
     return true;
   }
+  // A line longer than kMaxLine or the end of the prefix of kPrefix bytes ends
+  // the look like the end of the file: detection reads a bounded prefix.
   bool whole_line(std::string& line) {
-    const int rc = kal_read_line(unit_, line);
-    read_error = rc > 0;
+    if (consumed_ >= kPrefix) return false;
+    const int rc = kal_read_line(unit_, line, kMaxLine);
+    read_error = rc > 0 && rc != kLineTooLong;
     if (rc != 0) return false;
+    consumed_ += line.size() + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
   }
@@ -82,9 +87,19 @@ class Reader {
     }
     return true;
   }
-  void rewind() { kal_rewind(unit_); }
+  void rewind() {
+    kal_rewind(unit_);
+    consumed_ = 0;
+  }
 
   bool read_error = false;
+
+ private:
+  static constexpr std::size_t kMaxLine = 65536;
+  static constexpr std::size_t kPrefix = std::size_t{16} << 20;
+  std::size_t consumed_ = 0;
+
+ public:
 
  private:
   int unit_;
@@ -291,6 +306,12 @@ void kal_file_return_type(const std::string& file_name, int& kind, bool& swe_dir
   swe_direct = false;
   swe_by_interpolation = false;
   status = 0;
+  std::string refused;
+  if (kal_file_exists(file_name) && check_input_file(file_name, refused) != 0) {
+    kind = kFileKindNotOpened;  // not a regular file: never opened
+    status = 1;
+    return;
+  }
   int unit = -1, st = 0;
   kal_open_read(file_name, "formatted", unit, st);
   if (st != 0) {
@@ -324,7 +345,13 @@ void kal_file_return_type(const std::string& file_name, int& kind, bool& swe_dir
 void prg_file_type(const std::string& file_name) {
   int kind = 0, status = 0;
   bool direct = false, by_interpolation = false;
-  kal_file_return_type(file_name, kind, direct, by_interpolation, status);
+  std::string refused;
+  if (kal_file_exists(file_name) && check_input_file(file_name, refused) != 0) {
+    status = 1;  // a pipe would block the read, a device never end
+    if (!lsi_background) kal_lsi_send("PRG_FILE_TYPE", "FATAL", refused);
+  } else {
+    kal_file_return_type(file_name, kind, direct, by_interpolation, status);
+  }
   std::string type_name = "Error", swe_word;
   if (status == 0) {
     switch (kind) {

@@ -12,6 +12,7 @@
 
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
+#include "core/output_names.hpp"
 
 namespace vexil::core {
 
@@ -96,6 +97,8 @@ int FileReplace::open(const std::string& name, bool append, int& unit) {
     unit = unit_;
     return 0;
   }
+  // The rename would bypass the permissions of a file nobody may write.
+  if (exists && !may_replace(target_)) return fail(EACCES, "");
   int error = 0;
   temp_ = make_temp_beside(target_, error);
   if (temp_.empty()) return fail(error, "no temporary file: ");

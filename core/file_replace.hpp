@@ -6,7 +6,8 @@
 //
 // Destinations that are not regular files (devices, pipes) are written in
 // place, with the same checks. A link is followed: its target is replaced and
-// the link kept. Main thread only (file units are opened and closed).
+// the link kept. An existing file without write permission is refused.
+// Main thread only (file units are opened and closed).
 #pragma once
 #include <string>
 

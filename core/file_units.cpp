@@ -370,14 +370,23 @@ bool file_changed(const std::string& name, long long& stamp) {
   return true;
 }
 
-int kal_read_line(int unit, std::string& line) {
+namespace {
+// The unit of a line read, prepared for reading; 0, -1 at the end, or the error.
+int begin_line(int unit, std::string& line, Unit*& p) {
   line.clear();
-  Unit* p = get(unit);
+  p = get(unit);
   if (!p) return kNotOpen;
   if (!p->can_read) return kNotReadable;
   prepare_read(p);
   if (p->at_endfile) return -1;
   errno = 0;
+  return 0;
+}
+}  // namespace
+
+int kal_read_line(int unit, std::string& line) {
+  Unit* p = nullptr;
+  if (const int rc = begin_line(unit, line, p); rc != 0) return rc;
   const ssize_t n = ::getdelim(&p->line, &p->line_cap, '\n', p->f);
   if (n < 0) {
     if (std::ferror(p->f)) {
@@ -391,6 +400,33 @@ int kal_read_line(int unit, std::string& line) {
   std::size_t len = static_cast<std::size_t>(n);
   if (len > 0 && p->line[len - 1] == '\n') --len;
   line.assign(p->line, len);
+  if (p->can_write) p->cut_on_write = true;
+  return 0;
+}
+
+int kal_read_line(int unit, std::string& line, std::size_t max_length) {
+  Unit* p = nullptr;
+  if (const int rc = begin_line(unit, line, p); rc != 0) return rc;
+  bool any = false;
+  for (;;) {
+    const int c = std::getc(p->f);
+    if (c == EOF) {
+      if (std::ferror(p->f)) {
+        std::clearerr(p->f);
+        return errno != 0 ? errno : EIO;
+      }
+      std::clearerr(p->f);
+      if (!any) {
+        p->at_endfile = true;
+        return -1;
+      }
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (line.size() >= max_length) return kLineTooLong;
+    line.push_back(static_cast<char>(c));
+  }
   if (p->can_write) p->cut_on_write = true;
   return 0;
 }

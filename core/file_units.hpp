@@ -69,6 +69,10 @@ bool file_changed(const std::string& name, long long& stamp);
 // a line end reads as a line; the read after the last line returns -1 (line
 // empty). Returns 0, -1, or a positive error code (unit not open for reading).
 int kal_read_line(int unit, std::string& line);
+// As kal_read_line, reading at most max_length characters of a line: a longer
+// line returns kLineTooLong (its start in line, the rest left unread).
+inline constexpr int kLineTooLong = 1001;
+int kal_read_line(int unit, std::string& line, std::size_t max_length);
 // Writes text followed by a line end. Returns 0 or a positive error code.
 int kal_write_line(int unit, std::string_view text);
 // Writes text without ending the line.

@@ -14,6 +14,7 @@
 #include "fieldout/field_storage.hpp"
 #include "classdef/idl_query.hpp"
 #include "core/navigator_registry.hpp"
+#include "core/output_file_summary.hpp"
 #include "objman/class_modules.hpp"
 #include "objman/file_access.hpp"
 #include "objman/fnci_table.hpp"
@@ -69,6 +70,8 @@ NavigatorRegistry navigator_queries() {
 
 void install_modules() {
   navigator_registry_set(navigator_queries());
+  // Output-file summary entries name their object.
+  set_output_file_summary_name_lookup(&objman::om_get_name_ext);
   // Reports of the folders below the registry name their object.
   objman::om_install_report_hooks();
   objman::om_register_class_module("coor_sys", &basic::coor_sys_message);

@@ -26,6 +26,7 @@
 #include "core/main_modules.hpp"
 #include "core/messages.hpp"
 #include "core/output_file_summary.hpp"
+#include "core/output_names.hpp"
 #include "core/run_state.hpp"
 #include "core/signal_handling.hpp"
 #include "core/tasks.hpp"
@@ -242,17 +243,6 @@ int end_of_run(bool skip_reports) {
   return exit_status();
 }
 
-// A start that failed: only the wait for Enter, exit status 1.
-// Both names lead to one file: the same name, or the same device and inode.
-bool same_file(const std::string& a, const std::string& b) {
-  const std::string x = trim(a), y = trim(b);
-  if (x.empty() || y.empty()) return false;
-  if (x == y) return true;
-  struct stat sa{}, sb{};
-  return ::stat(x.c_str(), &sa) == 0 && ::stat(y.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 // The result and log files are written over from the start of the run: one
 // that is the command-input file would destroy it. False after the report.
 bool output_files_spare_input() {
@@ -269,6 +259,7 @@ bool output_files_spare_input() {
   return true;
 }
 
+// A start that failed: only the wait for Enter, exit status 1.
 int start_failure() {
   run.run_status = run.run_status != 0 ? run.run_status : 1;
   std::fflush(stdout);

@@ -23,7 +23,6 @@ const char* const chan_header[9] = {"", "", "info", "warning", "error",
 
 struct LsiState {
   bool info_enabled = true, message_enabled = true, warning_enabled = true, fatal_enabled = true;
-  bool de_escalate_fatal = false;
   bool pending = false;  // a channel header is already in the answer being built
   bool fatal_flag = false, fatal_encountered = false;
   std::string queued;    // "$" + text per queued line
@@ -427,16 +426,24 @@ int kal_lsi_open_files() {
   return 0;
 }
 
+// Closes (or, when not owned, flushes) a result or log stream; a write that
+// failed on the way or at the close ends the run with a FATAL on the screen.
+void close_checked(std::FILE* f, bool owned, const char* what, const std::string& name) {
+  bool failed = std::ferror(f) != 0;
+  failed = (owned ? std::fclose(f) : std::fflush(f)) != 0 || failed;
+  if (!failed) return;
+  end_progress_line();
+  put_line(term(), " FATAL: The " + std::string(what) + " " + trim(name) +
+                       " could not be written completely");
+  st.fatal_flag = true;
+}
+
 void kal_lsi_close_files() {
-  if (result_stream) {
-    if (result_owned) std::fclose(result_stream);
-    else std::fflush(result_stream);
-  }
+  if (result_stream) close_checked(result_stream, result_owned, "result file", lsi_result_file_p);
   result_stream = nullptr;
   result_owned = false;
   if (lsi_active && log_stream) {
-    if (log_owned) std::fclose(log_stream);
-    else std::fflush(log_stream);
+    close_checked(log_stream, log_owned, "log file", lsi_file_p);
     log_stream = nullptr;
     log_owned = false;
   }
@@ -503,8 +510,8 @@ void kal_lsi_send_and_flush() {
 
 void kal_lsi_enable_log() { lsi_write_log = true; }
 void kal_lsi_disable_log() { lsi_write_log = false; }
-void kal_lsi_de_escalate_on() { st.de_escalate_fatal = true; }
-void kal_lsi_de_escalate_off() { st.de_escalate_fatal = false; }
+void kal_lsi_de_escalate_on() { lsi_de_escalate_fatal = true; }
+void kal_lsi_de_escalate_off() { lsi_de_escalate_fatal = false; }
 void lsi_set_contact_line(const std::string& text) { contact_line = text; }
 const std::string& lsi_contact_line() { return contact_line; }
 
@@ -536,6 +543,7 @@ void lsi_reset_state() {
   lsi_command_window_width = 80;
   lsi_level = -2;
   lsi_write_log = true;
+  lsi_de_escalate_fatal = false;
   error_trace_only = false;
   internal_error = false;
   lsi_background = false;

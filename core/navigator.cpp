@@ -121,6 +121,34 @@ void navigator_files_tree(bool& active) {
   }
 }
 
+}  // namespace
+
+void navigator_other_objects(bool& active) {
+  active = false;
+  const int n = navigator_obj_list_size();
+  if (n < 1) return;
+  add("Other objects", "fixed", n);
+  for (int k = 0; k < n; ++k) {
+    std::string object, state;
+    int end = 0;
+    navigator_obj_list_get_first(object, state, end);
+    if (end != 0) break;
+    add(object, state, 0);
+  }
+  active = true;
+}
+
+void navigator_frames_tree(bool& active) { active = false; }
+
+std::vector<NavigatorElement> navigator_elements() {
+  std::vector<NavigatorElement> out;
+  for (const ListNode* e = navigator_list.get(); e != nullptr; e = e->next.get())
+    out.push_back({trim_right(e->info.text), trim_right(e->info.key), e->info.value});
+  return out;
+}
+
+namespace {
+
 void put_text(const std::string& text, std::string& out) {
   put_int(static_cast<int>(text.size()), out);
   out += text;

@@ -6,6 +6,7 @@
 // Main thread only (module state, registry queries).
 #pragma once
 #include <string>
+#include <vector>
 
 namespace vexil::core {
 
@@ -15,6 +16,20 @@ namespace vexil::core {
 // whole answer (false: the channel's acknowledgement follows them).
 void navigator(const std::string& word, const std::string& state_text, std::string& out,
                bool& answer);
+
+// Branch builders that no request word uses. navigator_other_objects adds an
+// "Other objects" branch with every object still in the object list (taking
+// them out of it); active is false and nothing is added when none is left.
+// navigator_frames_tree adds nothing and gives active false.
+void navigator_other_objects(bool& active);
+void navigator_frames_tree(bool& active);
+// The elements of the tree list as (text, key, value), front first: while a
+// tree is being built the newest element stands first.
+struct NavigatorElement {
+  std::string text, key;
+  int value;
+};
+std::vector<NavigatorElement> navigator_elements();
 
 int navigator_no_elements();      // elements of the tree last sent
 int navigator_n_act_branch();     // its top-level elements

@@ -34,6 +34,16 @@ std::string meta_data;
 OfsNameLookup name_lookup;
 OfsTempCheck temp_check;
 
+// Entries held for a file that does not have its name yet.
+struct HeldEntry {
+  int file_type = 0, format = 0, obj_no = 0;
+  bool near_field = false;
+  std::optional<std::string> object_name;
+  std::string meta_data;
+};
+std::string held_temp, held_name;
+std::vector<HeldEntry> held;
+
 // Attribute values are escaped so that any text gives well-formed XML.
 std::string attr(const std::string& name, const std::string& value) {
   return " " + name + "=\"" + xml_escape(value) + "\"";
@@ -42,6 +52,8 @@ std::string attr(const std::string& name, const std::string& value) {
 // A real in a general field of width 24, 15 significant digits, 3-digit exponent,
 // left-adjusted and trimmed.
 std::string real_text(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   char buf[64];
   double a = std::fabs(v);
   std::snprintf(buf, sizeof buf, "%.14e", a);  // exponent after rounding to 15 digits
@@ -127,6 +139,10 @@ void add_to_output_file_summary(int file_type, int format, int obj_no, const std
                                 bool near_field, const std::optional<std::string>& object_name) {
   if (!enabled) return;
   const std::string path = trim_right(path_in);
+  if (!held_temp.empty() && path == held_temp) {
+    held.push_back({file_type, format, obj_no, near_field, object_name, meta_data});
+    return;
+  }
   if (is_temporary(path)) return;
 
   std::ifstream in(file_name);
@@ -185,6 +201,27 @@ void add_to_output_file_summary(int file_type, int format, int obj_no, const std
   out.commit();
 }
 
+void output_file_summary_hold(const std::string& temp, const std::string& final_name) {
+  held_temp = trim_right(temp);
+  held_name = trim_right(final_name);
+  held.clear();
+}
+
+void output_file_summary_release(bool keep) {
+  const std::vector<HeldEntry> entries = std::move(held);
+  const std::string name = held_name;
+  held.clear();
+  held_temp.clear();
+  held_name.clear();
+  if (!keep) return;
+  const std::string pending = meta_data;
+  for (const HeldEntry& e : entries) {
+    meta_data = e.meta_data;
+    add_to_output_file_summary(e.file_type, e.format, e.obj_no, name, e.near_field, e.object_name);
+  }
+  meta_data = pending;
+}
+
 void meta_data_interval(const std::string& name, double start, double end, int count,
                         const std::string& unit, std::string& pending) {
   std::string values = "[" + real_text(start) + ";" + real_text(end) + ";" +
@@ -221,6 +258,9 @@ void output_file_summary_reset() {
   meta_data.clear();
   name_lookup = nullptr;
   temp_check = nullptr;
+  held.clear();
+  held_temp.clear();
+  held_name.clear();
 }
 
 }  // namespace vexil::core

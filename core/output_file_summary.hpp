@@ -38,6 +38,11 @@ std::string& output_file_summary_meta_data();
 void add_to_output_file_summary(int file_type, int format, int obj_no, const std::string& path,
                                 bool near_field = false,
                                 const std::optional<std::string>& object_name = std::nullopt);
+// Entries for the file temp are held, named final_name, until the release:
+// kept (written) when keep, else dropped. A file built in a temporary file is
+// entered only once it has its name.
+void output_file_summary_hold(const std::string& temp, const std::string& final_name);
+void output_file_summary_release(bool keep);
 // Appends one Parameter line to pending.
 void meta_data_interval(const std::string& name, double start, double end, int count,
                         const std::string& unit, std::string& pending);

@@ -15,6 +15,9 @@ inline int lsi_command_window_width = 80;
 inline int lsi_level = -2;
 inline bool lsi_active = false;        // the log file is open
 inline bool lsi_write_log = true;      // result-file writing on
+// Set and cleared by kal_lsi_de_escalate_on/_off; kept for callers that want
+// FATAL reports taken down a level (nothing in the kernel reads it).
+inline bool lsi_de_escalate_fatal = false;
 
 inline bool error_trace_only = false;  // follow-up FATAL/STOP counted, not printed
 inline bool internal_error = false;    // next FATAL carries the internal-error note

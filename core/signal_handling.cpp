@@ -11,8 +11,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "core/machine.hpp"
+#include "core/messages.hpp"
 #include "core/tasks.hpp"
 #include "core/temp_files.hpp"
 
@@ -131,9 +134,36 @@ int signal_temp_file_count() {
   return temp_count[active_list.load(std::memory_order_acquire)].load(std::memory_order_acquire);
 }
 
+namespace {
+
+// An allocation that failed where no caller checks it ends the run with a
+// FATAL and exit status 1 instead of an abort: the memory the run asked for is
+// not there, which is no internal fault.
+[[noreturn]] void on_terminate() {
+  bool out_of_memory = false;
+  if (const std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    } catch (...) {
+    }
+  }
+  if (!out_of_memory || !first_call.exchange(false)) std::abort();
+  kal_lsi_send("MAIN", "FATAL", "Not enough memory for the command: the run ends");
+  std::fflush(stdout);
+  const int list = active_list.load(std::memory_order_acquire);
+  const int n = temp_count[list].load(std::memory_order_acquire);
+  for (int i = 0; i < n; ++i) ::unlink(temp_names[list][i]);
+  ::_exit(1);
+}
+
+}  // namespace
+
 void set_signals(bool enable_interrupt, bool no_report) {
   dont_report_errors = no_report;
   if (no_report) return;
+  std::set_terminate(on_terminate);
   enable_ctrl_c = enable_interrupt;
   // Set here rather than in the handler: setenv is not safe inside a handler.
   ::setenv("KMP_DUPLICATE_LIB_OK", "TRUE", 0);

@@ -14,16 +14,7 @@
 namespace vexil::core {
 namespace {
 
-struct Node {
-  std::string text;
-  std::int64_t n_first = 1, n_current = 1, n_last = 1;
-  double start_time = 0, elapsed = 0, special_time = 0;
-  bool finished = false, always_shown = false, sibling_average = false, show_percent = false;
-  Node* parent = nullptr;
-  Node* next_sister = nullptr;
-  Node* first_child = nullptr;
-  Node* prev_sister = nullptr;
-};
+using Node = VdtNode;
 
 Node* time_tree = nullptr;
 Node* current = nullptr;
@@ -39,25 +30,18 @@ std::string left_adjust(const std::string& s) {
 }
 
 Node* new_node(const VdtInfo& info) {
-  Node* n = new (std::nothrow) Node;
-  if (!n) return nullptr;
-  n->start_time = second();
-  n->text = left_adjust(info.text);
-  n->n_first = info.n_first;
-  n->n_current = info.n_current;
-  n->n_last = info.n_last;
-  n->elapsed = info.elapsed;
-  n->special_time = info.special_time;
-  n->finished = info.finished;
-  n->always_shown = info.always_shown;
-  n->sibling_average = info.sibling_average;
-  n->show_percent = info.show_percent;
+  int status = 0;
+  Node* n = vdt_new_node(status);
+  if (n) vdt_info_set(n, info, status);
   return n;
 }
 
-// Frees every node below `top` (its children and their descendants), iteratively.
-void free_children(Node* top) {
-  Node* n = top->first_child;
+// Frees the chain that starts at n with everything below it, iteratively:
+// down through first children, then along sisters, climbing back by parent
+// no higher than stop (the parent of the chain). The chain must be unlinked
+// from stop already. Returns whether the current block was among the nodes.
+bool free_chain(Node* n, const Node* stop) {
+  bool hit = false;
   while (n) {
     if (n->first_child) {
       n = n->first_child;
@@ -65,16 +49,55 @@ void free_children(Node* top) {
     }
     Node* next = n->next_sister;
     Node* up = n->parent;
-    if (up && up->first_child == n) up->first_child = next;
+    if (up && up != stop && up->first_child == n) up->first_child = next;
+    if (n == current) hit = true;
     delete n;
     if (next) {
       next->prev_sister = nullptr;
       n = next;
     } else {
-      n = (up == top) ? nullptr : up;
+      n = (up == stop) ? nullptr : up;
     }
   }
+  return hit;
+}
+
+// The same, recursively over the children.
+bool free_chain_r(Node* n) {
+  bool hit = false;
+  while (n) {
+    Node* next = n->next_sister;
+    if (free_chain_r(n->first_child)) hit = true;
+    if (n == current) hit = true;
+    delete n;
+    n = next;
+  }
+  return hit;
+}
+
+// Frees every node below top (its children and their descendants).
+void free_children(Node* top) {
+  Node* first = top->first_child;
   top->first_child = nullptr;
+  free_chain(first, top);
+}
+
+// Unlinks the chain that starts at n from its previous sister or its parent;
+// the module state follows when the task's tree loses its root or current block.
+void detach_chain(Node* n) {
+  if (n->prev_sister) n->prev_sister->next_sister = nullptr;
+  else if (n->parent && n->parent->first_child == n) n->parent->first_child = nullptr;
+  n->prev_sister = nullptr;
+}
+
+void after_kill(Node* parent, bool root_lost, bool current_lost) {
+  if (root_lost) {
+    time_tree = nullptr;
+    current = nullptr;
+    time_tree_exists = false;
+  } else if (current_lost) {
+    current = parent;
+  }
 }
 
 bool only_child(const Node* n) {
@@ -85,20 +108,22 @@ bool children_count(const Node* n) {
   return !n->finished && !(n->sibling_average && !only_child(n)) && n->first_child;
 }
 
-Node* last_sister(Node* n) {
+const Node* last_sister(const Node* n) {
   while (n->next_sister) n = n->next_sister;
   return n;
 }
 
-double last_value(const Node* l, double c) {
-  double e = l->elapsed, s = l->special_time;
-  double r = 0;
+// Remaining iterations per iteration done of the last sister of a chain.
+double remaining_ratio(const Node* l) {
   if (l->n_current != l->n_first)
-    r = static_cast<double>(l->n_last - l->n_current) /
-        static_cast<double>(l->n_current - l->n_first + 1);
-  else
-    r = static_cast<double>(l->n_last - l->n_current);
-  return c + e + (c - s + e) * r;
+    return static_cast<double>(l->n_last - l->n_current) /
+           static_cast<double>(l->n_current - l->n_first + 1);
+  return static_cast<double>(l->n_last - l->n_current);
+}
+
+double last_value(const Node* l, double c) {
+  const double e = l->elapsed, s = l->special_time;
+  return c + e + (c - s + e) * remaining_ratio(l);
 }
 
 }  // namespace
@@ -199,19 +224,95 @@ void vdt_spec_timer_stop() {
     current->special_time = std::max(0.0, second() - current->special_time);
 }
 
-double estimate_time() {
-  if (!time_tree) return 0;
+double estimate_time() { return time_tree ? estimate_time_i(time_tree) : 0.0; }
+
+double estimate_time_i(const VdtNode* node) {
+  if (!node) return 0;
   // Down to the deepest counting chain, then back up with one running sum.
-  Node* l = time_tree;
-  while (children_count(l)) l = last_sister(l->first_child);
+  const Node* l = last_sister(node);
+  int depth = 0;
+  while (children_count(l)) {
+    l = last_sister(l->first_child);
+    ++depth;
+  }
   double c = 0;
   for (;;) {
     double v = last_value(l, c);
-    for (Node* p = l->prev_sister; p; p = p->prev_sister) v += p->elapsed;
-    if (l == time_tree || !l->parent) return v;
+    if (depth == 0) {
+      for (const Node* p = l; p != node;) {
+        p = p->prev_sister;
+        v += p->elapsed;
+      }
+      return v;
+    }
+    for (const Node* p = l->prev_sister; p; p = p->prev_sister) v += p->elapsed;
     c = v;
     l = l->parent;
+    --depth;
   }
+}
+
+double estimate_time_r(const VdtNode* node) {
+  if (!node) return 0;
+  double v = 0;
+  const Node* l = node;
+  for (; l->next_sister; l = l->next_sister) v += l->elapsed;
+  const double c = children_count(l) ? estimate_time_r(l->first_child) : 0.0;
+  const double e = l->elapsed;
+  return v + c + e + (std::max(0.0, e - l->special_time) + c) * remaining_ratio(l);
+}
+
+bool no_sisters(const VdtNode* node) { return node && only_child(node); }
+bool has_sisters(const VdtNode* node) { return !no_sisters(node); }
+
+VdtNode* vdt_new_node(int& status) {
+  Node* n = new (std::nothrow) Node;
+  if (!n) {
+    status = 12;
+    return nullptr;
+  }
+  n->start_time = second();
+  status = 0;
+  return n;
+}
+
+void vdt_info_set(VdtNode* n, const VdtInfo& info, int& status) {
+  if (!n) {
+    status = 1;
+    return;
+  }
+  n->text = left_adjust(info.text);
+  n->n_first = info.n_first;
+  n->n_current = info.n_current;
+  n->n_last = info.n_last;
+  n->elapsed = info.elapsed;
+  n->special_time = info.special_time;
+  n->finished = info.finished;
+  n->always_shown = info.always_shown;
+  n->sibling_average = info.sibling_average;
+  n->show_percent = info.show_percent;
+  status = 0;
+}
+
+VdtNode* vdt_time_tree() { return time_tree; }
+void vdt_initialize() { vdt_kill_tree(); }
+
+void vdt_kill_tree_i(VdtNode* node) {
+  if (!node) return;
+  Node* parent = node->parent;
+  const bool root_lost = node == time_tree;
+  detach_chain(node);
+  const bool current_lost = free_chain(node, parent);
+  after_kill(parent, root_lost, current_lost);
+}
+
+void vdt_kill_tree_r(VdtNode* node) {
+  if (!node) return;
+  Node* parent = node->parent;
+  const bool root_lost = node == time_tree;
+  detach_chain(node);
+  const bool current_lost = free_chain_r(node);
+  after_kill(parent, root_lost, current_lost);
 }
 
 bool vdt_current_view(VdtNodeView& v) {

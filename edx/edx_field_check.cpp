@@ -226,7 +226,9 @@ int edx_check_field_in_file(int d, EdxFieldCheck& c, const EdxCheckAsk& ask) {
       only("Name in EDI file longer that EDX_NAME_LENGTH");
       return 1;
     }
-    if (c.far_field ? c.component_class == 97 : (c.component_class == 86 || c.component_class == 87)) {
+    // A far field holds a radiation pattern or E or H components (an H field
+    // written by the field writers); a near field E or H components.
+    if (c.component_class == 86 || c.component_class == 87 || (c.far_field && c.component_class == 97)) {
       found = true;
       break;
     }
@@ -245,7 +247,7 @@ int edx_check_field_in_file(int d, EdxFieldCheck& c, const EdxCheckAsk& ask) {
       c.complex_values = n >= 1 && types[0] == 10;
     }
   }
-  c.n_components = c.component_class == 97 ? 2 : 3;
+  c.n_components = c.far_field ? 2 : 3;
 
   c.rank = room;
   const std::size_t r_room = static_cast<std::size_t>(std::max(room, 0));

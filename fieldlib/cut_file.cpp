@@ -14,6 +14,7 @@
 #include "core/machine.hpp"
 #include "core/object_reports.hpp"
 #include "core/output_file_summary.hpp"
+#include "core/output_names.hpp"
 #include "core/run_state.hpp"
 #include "core/temp_files.hpp"
 #include "numlib/read_numbers.hpp"
@@ -26,6 +27,9 @@ namespace field_file {
 
 namespace {
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+// No line of a cut or grid file is longer (point lines hold at most 108
+// characters, text lines 132); a longer one is no such file.
+constexpr std::size_t kMaxLineLength = 1024;
 std::string error_mess;  // last failure of the cut or grid file body
 }  // namespace
 
@@ -81,26 +85,27 @@ int make_temp_beside(const std::string& target, std::string& temp_name) {
 
 int open_output(const std::string& path, const std::string& summary_name,
                 const std::string& meta_data, int summary_type, int object_number, int near_far,
-                int& unit) {
-  const bool direct = path == summary_name;
-  core::output_file_summary_meta_data() = meta_data;  // lent; the caller keeps its copy
+                int& unit, body_state& state) {
   int st = 0;
-  core::kal_open_write(path, "formatted", "UNKNOWN", unit, st, false, false,
-                       direct ? summary_type : -100, 2, object_number, near_far);
-  if (st == 0 && !direct && summary_type != -100 && core::write_output_file_summary())
-    core::add_to_output_file_summary(summary_type, 2, object_number, summary_name, near_far == 1);
-  core::output_file_summary_meta_data().clear();
+  core::kal_open_write(path, "formatted", "UNKNOWN", unit, st, false, false, -100, 2, object_number,
+                       near_far);
+  state.summary_pending = st == 0 && summary_type != -100;
+  state.summary_type = summary_type;
+  state.summary_object = object_number;
+  state.summary_near_far = near_far;
+  state.summary_name = summary_name;
+  state.summary_meta = meta_data;
   return st;
 }
 
 int read_record(int unit, std::string& line) {
-  int rc = core::kal_read_line(unit, line);
+  int rc = core::kal_read_line(unit, line, kMaxLineLength);
   if (rc == -1 && !line.empty()) rc = 0;  // last line without a line end
   if (rc == 0 && !line.empty() && line.back() == '\r') line.pop_back();
   return rc;
 }
 
-int read_reals(int unit, int count, double* values, std::string& line) {
+int read_reals_continued(int unit, int count, double* values, std::string& line) {
   int got = 0;
   while (got < count) {
     const int rc = read_record(unit, line);
@@ -111,11 +116,26 @@ int read_reals(int unit, int count, double* values, std::string& line) {
       double v = 0.0;
       const int r = core::list_read_real(line, pos, v);
       if (r == -1) break;
-      if (r != 0) return 1;
+      if (r != 0 || !std::isfinite(v)) return 1;
       values[got++] = v;
     }
   }
   return 0;
+}
+
+int read_reals(int unit, int count, double* values, std::string& line) {
+  const int rc = read_record(unit, line);
+  if (rc == -1) return -1;
+  if (rc != 0) return 1;
+  std::size_t pos = 0;
+  for (int got = 0; got < count; ++got) {
+    double v = 0.0;
+    if (core::list_read_real(line, pos, v) != 0 || !std::isfinite(v)) return 1;
+    values[got] = v;
+  }
+  // Exactly count values: a line with more is no line of this file.
+  double extra = 0.0;
+  return core::list_read_real(line, pos, extra) == -1 ? 0 : 1;
 }
 
 int close_checked(int unit) {
@@ -139,14 +159,20 @@ int replace_file(const std::string& temp, const std::string& target) {
   return status;
 }
 
-std::string begin_open(const std::string& name, bool reads, int& in_unit, int& out_unit,
-                       body_state& state) {
+std::string begin_open(const std::string& name, bool reads, bool writes, int& in_unit,
+                       int& out_unit, body_state& state) {
   in_unit = -1;
   out_unit = -1;
   state.out_is_temp = false;
+  state.summary_pending = false;
+  state.read_to_end = reads && writes;
   state.out.clear();
+  state.target = name;
+  std::string text;
+  if (writes && core::check_output_file(name, state.target, text) != 0) return text;
   if (!reads) return {};
   if (!core::kal_file_exists(name)) return "The file " + name + " does not exist";
+  if (core::check_input_file(name, text) != 0) return text;
   int unit = -1, st = 0;
   core::kal_open_read(name, "formatted", unit, st);
   if (st != 0) return "Could not open file: " + name;
@@ -177,12 +203,24 @@ void abandon(int& in_unit, int& out_unit, body_state& state) {
     std::filesystem::remove(state.temp_name, ec);
     state.out_is_temp = false;
   }
+  state.summary_pending = false;
   state.out.clear();
 }
 
 int finish(int& in_unit, int& out_unit, body_state& state, const std::string& target) {
   int in_rc = 0, write_rc = 0, close_rc = 0;
   const bool had_out = out_unit >= 0;
+  if (in_unit >= 0 && state.read_to_end) {
+    // Anything but blank lines after the field read is a damaged file.
+    std::string rest;
+    int rc = 0;
+    while ((rc = read_record(in_unit, rest)) == 0)
+      if (rest.find_first_not_of(" \t") != std::string::npos) break;
+    if (rc != -1) {
+      abandon(in_unit, out_unit, state);
+      return 4;
+    }
+  }
   if (in_unit >= 0) in_rc = close_checked(in_unit);
   in_unit = -1;
   if (had_out) {
@@ -198,6 +236,13 @@ int finish(int& in_unit, int& out_unit, body_state& state, const std::string& ta
     if (replace_file(state.temp_name, target) != 0) return 3;
     state.out_is_temp = false;
   }
+  if (state.summary_pending && core::write_output_file_summary()) {
+    core::output_file_summary_meta_data() = state.summary_meta;
+    core::add_to_output_file_summary(state.summary_type, 2, state.summary_object,
+                                     state.summary_name, state.summary_near_far == 1);
+    core::output_file_summary_meta_data().clear();
+  }
+  state.summary_pending = false;
   return 0;
 }
 
@@ -289,7 +334,7 @@ void fail(cut_io& io, const std::string& text, int& status) {
 bool open_output(cut_io& io, const std::string& path, int near_far) {
   int unit = -1;
   if (field_file::open_output(path, io.file_name, io.meta_data, io.summary_type, io.object_number,
-                              near_far, unit) != 0)
+                              near_far, unit, state) != 0)
     return false;
   io.out_unit = unit;
   return true;
@@ -360,7 +405,7 @@ void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, boo
   const std::string& name = io.file_name;
   const bool reads = io.mode == 1 || io.mode == 2;
   state.n_comp = field.near_far_flag == 2 ? 2 : 3;
-  std::string err = field_file::begin_open(name, reads, io.in_unit, io.out_unit, state);
+  std::string err = field_file::begin_open(name, reads, io.mode != 1, io.in_unit, io.out_unit, state);
   if (!err.empty()) return fail(io, err, status);
 
   if (reads) {
@@ -386,7 +431,7 @@ void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, boo
   if (io.mode == 3) {
     // A new file is written beside the target and replaces it at the close, so
     // an abandoned computation leaves no truncated file under the target name.
-    if (field_file::make_temp_beside(name, state.temp_name) != 0) {
+    if (field_file::make_temp_beside(state.target, state.temp_name) != 0) {
       core::object_report_line_add("Could not open file: " + name);
       return fail(io, "Path does not exist or file is write-protected.", status);
     }
@@ -397,7 +442,7 @@ void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, boo
     }
   } else if (io.mode == 2) {
     // The sum goes to a new file beside the old one, which replaces it at the close.
-    if (field_file::make_temp_beside(name, state.temp_name) != 0)
+    if (field_file::make_temp_beside(state.target, state.temp_name) != 0)
       return fail(io, "Could not write to temporary file", status);
     state.out_is_temp = true;
     if (!open_output(io, state.temp_name, field.near_far_flag))
@@ -489,8 +534,9 @@ void partition_cut(int ip, partition_data& p, cut_io& io, field_type& field, int
 
 void close_cut(cut_io& io, int& status) {
   const std::string& name = io.file_name;
-  const int rc = field_file::finish(io.in_unit, io.out_unit, state, name);
+  const int rc = field_file::finish(io.in_unit, io.out_unit, state, state.target);
   if (rc == 1) return fail(io, "Error while writing to file: " + name, status);
+  if (rc == 4) return fail(io, "Unexpected content after the last cut in file: " + name, status);
   if (rc == 2) core::internal_error = true;
   if (rc != 0) return fail(io, "The file " + name + " can not be closed", status);
 }

@@ -73,18 +73,22 @@ int write_buffered(int unit, std::string& buffer, bool force);
 // Creates a new empty temporary file in the folder of target (rename to target
 // is then atomic). Returns 0, or 1 when none can be made.
 int make_temp_beside(const std::string& target, std::string& temp_name);
+struct body_state;
 // Opens path for writing (form "formatted", rule "UNKNOWN"). The output-file
-// summary entry is for summary_name with meta_data lent as its parameter lines:
-// made by the open when path is summary_name, else added for summary_name.
-// Returns 0 or the open status.
+// summary entry for summary_name, with meta_data as its parameter lines, is kept
+// in state and made by finish once the file is in place. Returns 0 or the open
+// status.
 int open_output(const std::string& path, const std::string& summary_name,
                 const std::string& meta_data, int summary_type, int object_number, int near_far,
-                int& unit);
+                int& unit, body_state& state);
 // Reads one line; a last line without line end counts as read. 0, -1 end of file, >0 error.
 int read_record(int unit, std::string& line);
-// Reads count reals in free form, continuing on the next lines when a line holds
-// fewer; the rest of the last line is skipped. 0, -1 end of file, 1 malformed.
+// Reads a line of exactly count finite reals in free form. 0, -1 end of file,
+// 1 malformed (fewer or more values, an overflowing value, a line too long).
 int read_reals(int unit, int count, double* values, std::string& line);
+// Reads count finite reals in free form, continuing on the next lines when a line
+// holds fewer; the rest of the last line is skipped. 0, -1 end of file, 1 malformed.
+int read_reals_continued(int unit, int count, double* values, std::string& line);
 // Flushes and closes a unit, retrying a failed close once after 200 ms.
 // 0, 1 the close failed, 2 buffered data could not be written.
 int close_checked(int unit);
@@ -95,14 +99,22 @@ int replace_file(const std::string& temp, const std::string& target);
 struct body_state {
   std::string temp_name;     // new contents of an addition until the close
   bool out_is_temp = false;  // the written file is temp_name
+  std::string target;        // the file the new contents replace (links followed)
+  bool read_to_end = false;  // an addition: the old file holds nothing after its field
+  // The output-file summary entry made when the file is in place.
+  bool summary_pending = false;
+  int summary_type = 0, summary_object = 0, summary_near_far = 0;
+  std::string summary_name, summary_meta;
   int n_comp = 2;            // components per point line: 2 far field, 3 near field
   std::string line;          // read buffer
   std::string out;           // write buffer
 };
-// Start of an open: units closed, state emptied; when reads, name must exist and
-// is opened for reading on in_unit. Returns the error text, empty on success.
-std::string begin_open(const std::string& name, bool reads, int& in_unit, int& out_unit,
-                       body_state& state);
+// Start of an open: units closed, state emptied; when reads, name must be a
+// regular file and is opened for reading on in_unit; when writes, name must be
+// a file that may be written (state.target is then the file to replace).
+// Returns the error text, empty on success.
+std::string begin_open(const std::string& name, bool reads, bool writes, int& in_unit,
+                       int& out_unit, body_state& state);
 // Truncation to int, clamped (a corrupt file must not give undefined behaviour).
 int to_int(double v);
 // True when the partition record holds entries for partition ip.
@@ -111,8 +123,9 @@ bool has_partition(const partition_data& p, int ip);
 // buffer (the target file itself is never touched).
 void abandon(int& in_unit, int& out_unit, body_state& state);
 // Closes the units, writing the buffer first, then renames a finished addition over
-// target. 0; 1 the data could not be written; 2 a unit could not be closed; 3 the
-// addition could not replace target. The units are -1 afterwards.
+// target and makes the pending summary entry. 0; 1 the data could not be written;
+// 2 a unit could not be closed; 3 the addition could not replace target; 4 the old
+// file of an addition holds more than its field. The units are -1 afterwards.
 int finish(int& in_unit, int& out_unit, body_state& state, const std::string& target);
 // Moves the n_read points read into the scratch vector cvt1 to values, added to
 // the values there when add.

@@ -25,22 +25,15 @@ field_file::body_state state;
 
 using field_file::to_int;
 
-// Reads count integers in free form across lines. 0, -1 end of file, >0 error or malformed.
+// Reads a line of exactly count integers in free form. 0, -1 end of file, >0 error or malformed.
 int read_ints(int unit, int count, long long* values) {
-  int got = 0;
-  while (got < count) {
-    const int rc = field_file::read_record(unit, state.line);
-    if (rc != 0) return rc;
-    std::size_t pos = 0;
-    while (got < count) {
-      long long v = 0;
-      const int r = core::list_read_int(state.line, pos, v);
-      if (r == -1) break;
-      if (r != 0) return 1000;  // malformed
-      values[got++] = v;
-    }
-  }
-  return 0;
+  const int rc = field_file::read_record(unit, state.line);
+  if (rc != 0) return rc;
+  std::size_t pos = 0;
+  for (int got = 0; got < count; ++got)
+    if (core::list_read_int(state.line, pos, values[got]) != 0) return 1000;  // malformed
+  long long extra = 0;
+  return core::list_read_int(state.line, pos, extra) == -1 ? 0 : 1000;  // exactly count
 }
 
 void append_int12(std::string& out, long long v) { core::append_i(out, v, 12); }
@@ -219,7 +212,8 @@ void open_grid(partition_data& p, grid_io& io, field_type& field, int& status, b
   const std::string& name = io.file_name;
   state.n_comp = field.near_far_flag == 2 ? 2 : 3;
   const bool reads = io.mode == 1 || io.mode == 2;
-  const std::string begun = field_file::begin_open(name, reads, io.in_unit, io.out_unit, state);
+  const std::string begun =
+      field_file::begin_open(name, reads, io.mode != 1, io.in_unit, io.out_unit, state);
   if (!begun.empty()) return fail(io, begun, status);
 
   std::vector<std::string> lines;
@@ -237,7 +231,7 @@ void open_grid(partition_data& p, grid_io& io, field_type& field, int& status, b
   // The file (a new one, or the sum in add mode) is written beside the target
   // and replaces it at the close, so an abandoned computation leaves the old
   // file as it was.
-  if (field_file::make_temp_beside(name, state.temp_name) != 0) {
+  if (field_file::make_temp_beside(state.target, state.temp_name) != 0) {
     if (io.mode == 2) return fail(io, "Could not write to temporary file", status);
     core::object_report_line_add("Could not open file: " + name);
     return fail(io, "Path does not exist or file is write-protected.", status);
@@ -246,7 +240,7 @@ void open_grid(partition_data& p, grid_io& io, field_type& field, int& status, b
   const std::string path = state.temp_name;
   int unit = -1;
   if (field_file::open_output(path, name, io.meta_data, io.summary_type, io.object_number,
-                              field.near_far_flag, unit) != 0) {
+                              field.near_far_flag, unit, state) != 0) {
     if (io.mode == 2) return fail(io, "Could not write to temporary file", status);
     core::object_report_line_add("Could not open file: " + name);
     return fail(io, "Path does not exist or file is write-protected.", status);
@@ -408,8 +402,9 @@ void partition_grid(int ip, partition_data& p, const truncation_data& t, grid_io
 
 void close_grid(grid_io& io, int& status) {
   const std::string& name = io.file_name;
-  const int rc = field_file::finish(io.in_unit, io.out_unit, state, name);
+  const int rc = field_file::finish(io.in_unit, io.out_unit, state, state.target);
   if (rc == 1) return fail(io, "Error while writing to file: " + name, status);
+  if (rc == 4) return fail(io, "Unexpected content after the last set in file: " + name, status);
   if (rc != 0) return fail(io, "The file " + name + " can not be closed", status);
 }
 

@@ -148,7 +148,7 @@ int pattern_new_cut(Context& c, double cut_constant) {
     std::string line;
     double r[4];
     for (int i = 0; i < reader.nx; ++i) {
-      if (fieldlib::field_file::read_reals(u, 4, r, line) != 0) return reader_fail(c, "Error in PATTERN_CUT");
+      if (fieldlib::field_file::read_reals_continued(u, 4, r, line) != 0) return reader_fail(c, "Error in PATTERN_CUT");
       reader.samples[i] = {C(r[0], r[1]), C(r[2], r[3]), C()};
     }
   } else if (c.form == "unformatted_single") {

@@ -11,6 +11,7 @@
 #include "fieldout/field_computation.hpp"
 #include "fieldout/field_storage.hpp"
 #include "fieldout/field_storage_data.hpp"
+#include "fieldout/field_sum_file.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objio/object_reader.hpp"
 #include "objman/obj_table.hpp"
@@ -81,10 +82,19 @@ int run_command(Command& c, int obj_no, const std::string& name) {
     list.push_back(n);
     core::write_log(" Source : " + core::trim(texts[i]));
   }
+  // With several sources the sum stays in a temporary file until every source
+  // has succeeded: a failing one leaves the old file as it was.
+  FieldSumFile sum;
+  if (list.size() > 1) {
+    int slot = 0;
+    FieldStorageRecord* r = field_storage_record_of(obj_no, slot);
+    if (r != nullptr && sum.begin(*r, c.add_first) != 0) return fail(c.closing);
+  }
   for (std::size_t i = 0; i < list.size(); ++i) {
     const bool add = i == 0 ? c.add_first : true;
     if (get_field(obj_no, list[i], {c.factor, 0.0}, add) != 0) return fail(c.closing);
   }
+  if (sum.commit() != 0) return fail(c.closing);
   return 0;
 }
 

@@ -190,7 +190,7 @@ int cut_file_copy(int obj_no, const std::string& file_name, const std::string& f
       cd.assign(values, {});
       double reals[6];
       for (int p = 0; p < n_points; ++p) {
-        rc = fieldlib::field_file::read_reals(in, 2 * comps, reals, line);
+        rc = fieldlib::field_file::read_reals_continued(in, 2 * comps, reals, line);
         if (rc == -1) return end_of_file();
         if (rc != 0) return error();
         for (int c = 0; c < comps; ++c) cd[static_cast<std::size_t>(p) * comps + c] = {reals[2 * c], reals[2 * c + 1]};
@@ -313,7 +313,7 @@ int grid_file_copy(int obj_no, const std::string& file_name, const std::string& 
   for (int s = 0; s < n_sets; ++s) {
     if (text) {
       double limits[4];
-      if (fieldlib::field_file::read_reals(in, 4, limits, line) != 0) return error();
+      if (fieldlib::field_file::read_reals_continued(in, 4, limits, line) != 0) return error();
       for (double x : limits) {
         if (put(out, x) != 0) return error();
       }
@@ -344,7 +344,7 @@ int grid_file_copy(int obj_no, const std::string& file_name, const std::string& 
         cd.assign(n, {});
         double reals[6];
         for (long long p = 0; p < count; ++p) {
-          if (fieldlib::field_file::read_reals(in, 2 * comps, reals, line) != 0) return error();
+          if (fieldlib::field_file::read_reals_continued(in, 2 * comps, reals, line) != 0) return error();
           for (int c = 0; c < comps; ++c) cd[static_cast<std::size_t>(p) * comps + c] = {reals[2 * c], reals[2 * c + 1]};
         }
         if (core::kal_write_bytes(out, cd.data(), n * sizeof(cd[0])) != 0) return error();

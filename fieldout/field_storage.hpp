@@ -27,6 +27,12 @@ inline constexpr int kKindSpherical = 2;
 inline constexpr int kFormatEdx = 1;
 inline constexpr int kFormatKalmo = 2;
 
+// Most cuts of a cut object and lines of a grid (their per-line lists are
+// allocated at once), and most complex values of a field kept in an EDI file
+// (the EDI writer holds the whole field and its axes in memory).
+inline constexpr int kMaxFieldLines = 1000000;
+inline constexpr long long kMaxEdiValues = 50000000;
+
 struct FieldStorageRecord {
   int last_freq_obj = 0;        // frequency object of the field last written
   int coor_sys_no = 0;          // output coordinate system (0 global)

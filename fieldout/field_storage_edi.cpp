@@ -17,7 +17,9 @@
 #include "edx/kal_edi_files.hpp"
 #include "fieldout/field_storage_data.hpp"
 #include "fieldout/grid_edx.hpp"
+#include "core/output_names.hpp"
 #include "fieldout/cut_edx.hpp"
+#include "fieldout/field_sum_file.hpp"
 #include "objman/om_error.hpp"
 #include "sources/source_interface.hpp"
 
@@ -147,6 +149,11 @@ int field_storage_add_check(int d, int rank, const std::vector<int>& classes, co
       refuse("Failed to fetch values of " + core::trim_right(name));
       return false;
     }
+    for (double x : v)
+      if (!std::isfinite(x)) {
+        refuse("Non-finite value in " + core::trim_right(name) + " of the EDI file");
+        return false;
+      }
     return true;
   };
   std::vector<double> v;
@@ -235,18 +242,25 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
   if (partition == 0) {
     std::vector<int> file_classes, file_sizes;
     std::vector<std::string> file_names;
+    // The file written is the one the name leads to (links followed); names that
+    // must not be replaced are refused before anything is read or written.
+    std::string name, refused;
+    if (core::check_output_file(r->output_file, name, refused) != 0) return fail(obj_no, refused);
     if (mode == 3) {
       std::string comment = r->comment_text;
       int status = 0;
-      edx::kal_edi_new_file(st.file_id, r->output_file, comment, status);
+      edx::kal_edi_new_file(st.file_id, name, comment, status);
       if (status < 0) return fail(obj_no, "Can't open new EDI file");
       st.far_field = r->near_far_flag == 2;
     } else {
-      const std::string name = core::trim_right(r->output_file);
       if (edi_file_open(&st.file_id, name.data(), "unknown", static_cast<int>(name.size()), 7) < 0)
         return fail(obj_no, "Can't open existing EDX file");
     }
     st.open = true;
+    // The root folder is named as the user named the file (not a link's target,
+    // nor the temporary file of a sum).
+    if (EDI::File* f = EDI::flat::file_of(st.file_id))
+      f->folder_name = core::trim_right(field_sum_file_shown_name(r->output_file));
     auto fail_open = [&](const std::string& text) {
       field_storage_io_file_edi_abandon();
       return text.empty() ? 1 : fail(obj_no, text);
@@ -256,6 +270,8 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
       check.field_var = " ";
       check.rank = 6;
       if (edx::edx_check_field_in_file(st.file_id, check) != 0) return fail_open(edx_text());
+      if ((check.component_class == 87) != (r->e_h == 2))
+        return fail_open(r->e_h == 2 ? "The EDI file holds no H field" : "The EDI file holds an H field");
       st.far_field = check.far_field;
       st.comp_e = st.comp_h = check.component_var;
       st.n_components = check.n_components;
@@ -265,10 +281,15 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
       file_names = check.domains;
     }
     e.n_beams = 1;
+    long long n_freq = 1;
     if (source > 0) {
-      int freq_obj = 0, ray_form = 0, cs = 0;
+      int freq_obj = 0, ray_form = 0, cs = 0, status = 0;
       if (sources::source_info(source, freq_obj, e.n_beams, ray_form, cs) != 0) return fail_open("");
+      n_freq = std::max(1, basic::freq_n(freq_obj, status));
     }
+    // Checked before the classes and axes are made: they are held whole in memory.
+    if (static_cast<long long>(std::max(r->n_points, 1)) * n_freq * std::max(e.n_beams, 1) * 2 > kMaxEdiValues)
+      return fail_open("Field too large for an EDI file");
     if (field_storage_edi_classes(*r, e) != 0) return fail_open("");
     if (mode == 3) {
       int n = 6, status = 0;
@@ -335,6 +356,11 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
                                         v_start.data(), n_values.data(), reinterpret_cast<double*>(st.add_field.data()),
                                         static_cast<int>(var_r.size()), 132) != 0)
         return fail(obj_no, "Failed to get field components variable");
+      for (int i = 0; i < 2 * n; ++i) {
+        const std::complex<double> v = st.add_field[static_cast<std::size_t>(i)];
+        if (!std::isfinite(v.real()) || !std::isfinite(v.imag()))
+          return fail(obj_no, "Non-finite field value in the EDI file");
+      }
       for (int i = 0; i < n; ++i)
         for (int k = 0; k < 2; ++k)
           values[static_cast<std::size_t>(b.o - 1 + i)][static_cast<std::size_t>(k)] +=

@@ -274,6 +274,7 @@ int grid_partition_util(FieldStorageRecord& r, GridRecord& g, int kind, int part
     const double dx = grid_step(g.x_start, g.x_end, g.n_x);
     const double dy = grid_step(g.y_start, g.y_end, g.n_y);
     TruncationData& t = r.truncation;
+    if (ny > kMaxFieldLines) return fatal(r.obj_no, "GRID_PARTITION", "Too many grid lines");
     if (field_storage_truncation_realloc(ny, t) != 0) return fatal(r.obj_no, "GRID_PARTITION", "Could not allocate data");
     long long n_points = 0;
     if (g.truncation == kTruncRectangular) {

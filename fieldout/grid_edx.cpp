@@ -3,6 +3,7 @@
 #include "fieldout/grid_edx.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "basic/class_support.hpp"
 #include "core/cps.hpp"
@@ -13,6 +14,8 @@ namespace vexil::fieldout {
 
 namespace {
 
+// Below this distance from the z axis the polarisation conversion takes azimuth 0.
+constexpr double kAxisDistance = 1e-20;
 constexpr int kRadiationPattern = 97;
 constexpr int kU = 21, kV = 22, kTheta = 12, kPhi = 13, kAzimuth = 14, kElevation = 15, kAlpha = 16, kEpsilon = 17;
 constexpr int kRangeUv = 29, kRangeThetaPhi = 28, kRangeAzEl = 30, kRangeElAz = 31;
@@ -30,7 +33,8 @@ int grid_edi_classes(const FieldStorageRecord& record, fieldlib::edi_data& edi) 
   if (!record.grid_rec) return 1;
   const GridRecord& g = *record.grid_rec;
   const bool blank_tag = core::trim(edi.field_tag).empty();
-  edi.i_cmpnt_class = kRadiationPattern;
+  // An H field keeps its own class: its values are written as H components.
+  edi.i_cmpnt_class = record.e_h == 2 ? 87 : kRadiationPattern;
   if (edi.n_beams > 1 || g.n_file_beams > 0) {
     edi.beam_pointing_present = true;
     edi.n_beams = std::max(edi.n_beams, g.n_file_beams);
@@ -154,7 +158,21 @@ int grid_polarisation_conv(int slot, fieldlib::field_type& record) {
   const FieldStorageRecord* r = field_storage_record_at(slot);
   if (r == nullptr || !r->grid_rec) return 0;
   if (r->grid_rec->surface_type == 2) fieldlib::cocx(record);
-  fieldlib::polar(record, r->polarisation_code, 0, 0.0);
+  // A point a hair off the axis (the pole row of a theta-phi grid lies 1e-20
+  // off it) takes the azimuth of its own direction: left to the conversion,
+  // the rounding of its distance from the axis at the 1e-20 threshold would
+  // choose between that azimuth and 0 from one point to the next.
+  const int code = r->polarisation_code;
+  int from = 0;
+  for (int j = 0; j < record.n_points; ++j) {
+    const core::Vec3& p = record.points[j];
+    const double rho = std::sqrt(p[0] * p[0] + p[1] * p[1]);
+    if (!(rho > 0.0 && rho < kAxisDistance)) continue;
+    if (j > from) fieldlib::polar(record, code, 0, 0.0, from + 1, j);
+    fieldlib::polar(record, code, 1, std::atan2(p[1], p[0]), j + 1, j + 1);
+    from = j + 1;
+  }
+  if (from < record.n_points) fieldlib::polar(record, code, 0, 0.0, from + 1, record.n_points);
   return 0;
 }
 

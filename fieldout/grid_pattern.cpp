@@ -189,7 +189,7 @@ int pattern_new_grid(Context& c) {
   std::string line;
   double limits[4];
   if (text) {
-    if (fieldlib::field_file::read_reals(u, 4, limits, line) != 0) return reader_fail(c, "Error in PATTERN_GRID");
+    if (fieldlib::field_file::read_reals_continued(u, 4, limits, line) != 0) return reader_fail(c, "Error in PATTERN_GRID");
   } else if (single) {
     float l[4];
     if (core::kal_read_bytes(u, l, sizeof l) != 0) return reader_fail(c, "Error in PATTERN_GRID");
@@ -235,7 +235,7 @@ int pattern_new_grid(Context& c) {
     if (text) {
       double r[6];
       for (int p = 0; p < count; ++p) {
-        if (fieldlib::field_file::read_reals(u, 2 * comps, r, line) != 0) return reader_fail(c, "Error in PATTERN_GRID");
+        if (fieldlib::field_file::read_reals_continued(u, 2 * comps, r, line) != 0) return reader_fail(c, "Error in PATTERN_GRID");
         for (int k = 0; k < comps; ++k) row[static_cast<std::size_t>(p) * comps + k] = C(r[2 * k], r[2 * k + 1]);
       }
     } else if (single) {

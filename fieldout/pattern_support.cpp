@@ -6,7 +6,9 @@
 
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
+#include "core/messages.hpp"
 #include "core/output_file_summary.hpp"
+#include "core/output_names.hpp"
 #include "fieldlib/cut_file.hpp"
 
 namespace vexil::fieldout {
@@ -21,7 +23,14 @@ OutputFiles::~OutputFiles() {
 }
 
 int open_output_beside(const std::string& target_file, bool text, std::string& temp, int& out) {
-  if (fieldlib::field_file::make_temp_beside(target_file, temp) != 0) {
+  // A name that must not be replaced is refused; a link has its target replaced.
+  std::string target, refused;
+  if (core::check_output_file(target_file, target, refused) != 0) {
+    core::kal_lsi_error_line_add(refused);
+    temp.clear();
+    return 1;
+  }
+  if (fieldlib::field_file::make_temp_beside(target, temp) != 0) {
     temp.clear();
     return 1;
   }
@@ -39,9 +48,9 @@ int replace_with_output(int& out, std::string& temp, const std::string& target_f
   const int unit = out;
   out = -1;
   if (fieldlib::field_file::close_checked(unit) != 0) return 1;
-  std::error_code ec;
-  std::filesystem::rename(temp, target_file, ec);
-  if (ec) return 2;
+  std::string target, refused;
+  if (core::check_output_file(target_file, target, refused) != 0) return 2;
+  if (fieldlib::field_file::replace_file(temp, target) != 0) return 2;
   temp.clear();
   if (summary_type != -100 && core::write_output_file_summary()) {
     core::output_file_summary_meta_data() = meta;

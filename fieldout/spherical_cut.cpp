@@ -165,6 +165,7 @@ int spherical_cut_partition(FieldStorageRecord& r, CutRecord& c, int partition, 
     state.n_cuts = polar ? c.n_phi : c.n_theta;
     state.n_per_cut = polar ? c.n_theta : c.n_phi;
     if (state.n_cuts < 1 || state.n_per_cut < 1) return fail("Illegal partition number", true);
+    if (state.n_cuts > kMaxFieldLines) return fail("Too many cuts", false);
     if (field_storage_truncation_realloc(state.n_cuts, r.truncation) != 0) return fail("Could not allocate data", true);
     for (int i = 0; i < state.n_cuts; ++i) {
       r.truncation.line_first[i] = 1;

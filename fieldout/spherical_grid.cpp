@@ -12,6 +12,7 @@
 #include "basic/coor_sys.hpp"
 #include "basic/wavelength_queries.hpp"
 #include "core/cps.hpp"
+#include "core/output_names.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -102,8 +103,26 @@ bool two_numbers(const std::string& rest, double& x, double& y) {
   return true;
 }
 
-bool read_line(std::ifstream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
+// Lines of a beam grid file are read up to this length; a longer one (or more
+// beams than a grid may have) is no beam grid file.
+constexpr std::size_t kMaxBeamLine = 1024;
+constexpr std::size_t kMaxBeams = 1000000;
+
+// The next line, cut to kLineLength; false at the end and for a line longer
+// than kMaxBeamLine (too_long then set).
+bool read_line(std::ifstream& in, std::string& line, bool& too_long) {
+  line.clear();
+  bool any = false;
+  for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() >= kMaxBeamLine) {
+      too_long = true;
+      return false;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  if (!any) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > kLineLength) line.resize(kLineLength);
   return true;
@@ -115,14 +134,17 @@ int read_beam_grid_file(GridRecord& g, const std::string& name, std::string& rea
     reason = "Specified beam grid file does not exist";
     return 1;
   }
+  if (core::check_input_file(name, reason) != 0) return 1;
   std::ifstream in(core::trim(name));
+  bool too_long = false;
+  auto next_line = [&in, &too_long](std::string& text) { return read_line(in, text, too_long); };
   if (!in) {
     reason = "Error in opening file: " + name;
     return 1;
   }
   std::string line;
   auto skip_header = [&]() {
-    while (read_line(in, line)) {
+    while (next_line(line)) {
       if (line.compare(0, 4, "++++") == 0) return true;
     }
     return false;
@@ -131,7 +153,7 @@ int read_beam_grid_file(GridRecord& g, const std::string& name, std::string& rea
     reason = "Error in reading beam grid file";
     return 1;
   }
-  if (!read_line(in, line)) {
+  if (!next_line(line)) {
     reason = "Error in reading beam grid file";
     return 1;
   }
@@ -142,7 +164,11 @@ int read_beam_grid_file(GridRecord& g, const std::string& name, std::string& rea
   }
   g.beam_grid_type = type;
   std::vector<std::string> lines;
-  while (read_line(in, line)) lines.push_back(line);
+  while (lines.size() <= kMaxBeams && next_line(line)) lines.push_back(line);
+  if (too_long || lines.size() > kMaxBeams) {
+    reason = too_long ? "Line too long in beam grid file" : "Too many beams in beam grid file";
+    return 1;
+  }
   g.n_file_beams = static_cast<int>(lines.size());
   if (lines.empty()) {
     reason = "No beams in beam grid file";

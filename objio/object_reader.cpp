@@ -156,6 +156,27 @@ bool is_comment_read(const std::string& item) {
   return is_comment(item) && !oql_last_is_quoted_item();
 }
 
+// A comment that stood after an object's closing ")" on the same line is the
+// next item, and it does not begin with a line-break marker (one on a line of
+// its own does). Its first line becomes the object's closing comment; the rest
+// stays in the stream for the next object. The stream position is restored.
+constexpr const char* kLineBreak = "%&%";
+
+void take_close_comment(object_structure& tree) {
+  std::string item;
+  int status = 0;
+  oql_next_item(item, status);
+  if (status != 0) return;  // the end of the stream: nothing was read
+  if (is_comment_read(item) && item.compare(0, 3, kLineBreak) != 0) {
+    const std::size_t mark = item.find(kLineBreak);
+    const std::size_t own = mark == std::string::npos ? item.size() : mark + 3;
+    tree.close_comment = item.substr(0, own);
+    const std::string rest = item.substr(own);
+    oql_update_last_ch(rest.empty() ? std::string(kLineBreak) : rest, status);
+  }
+  oql_backspace(status);
+}
+
 // ---- object_input ----------------------------------------------------------------------
 
 int object_input(const std::string& name, object_structure& tree, int& status) {
@@ -256,7 +277,10 @@ int object_input(const std::string& name, object_structure& tree, int& status) {
       pending = item;
     }
     const std::string attribute = item_word(item);
-    if (attribute == "end_of_object") return 0;
+    if (attribute == "end_of_object") {
+      if (kind == kTreeObject) take_close_comment(tree);
+      return 0;
+    }
 
     std::size_t k = 0;
     while (k < n && core::trim_right(tree.names[k]) != attribute) ++k;

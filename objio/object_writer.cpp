@@ -182,6 +182,7 @@ void kept_items_and_close(object_structure& tree, bool written, int unit) {
   }
   flush_buf(unit);
   write_buf(")", unit);
+  if (unit != kWriteToConsole && has_comment(tree.close_comment)) write_buf(tree.close_comment, unit);
   flush_buf(unit);
   write_buf(" ", unit);
   flush_buf(unit);

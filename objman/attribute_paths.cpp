@@ -466,6 +466,9 @@ void omutilgetorsetattribvalue(const std::string& name, const std::string& path_
   core::lsi_threshold_screen = keep;
 }
 
+// Most elements a sequence or table may be given by a size change.
+constexpr int kMaxSequenceSize = 1000000;
+
 void omutilgetorsetsizes(const std::string& name, const std::string& path, int& status, bool get) {
   status = 0;
   int pos = 1;
@@ -482,6 +485,11 @@ void omutilgetorsetsizes(const std::string& name, const std::string& path, int& 
       if (get) {
         ok = true;
         wanted = count;
+      } else if (!w.empty() && read_int(w, wanted) && wanted > kMaxSequenceSize) {
+        // Bounded before anything is allocated: every element is a tree of its own.
+        if (!core::lsi_background)
+          core::kal_lsi_error_line_add("Too many elements: " + core::trim(w) + " (at most " +
+                                       std::to_string(kMaxSequenceSize) + ")");
       } else if (!w.empty() && read_int(w, wanted) && wanted >= 0) {
         const std::string saved = snapshot(t);
         ok = wanted == count || resize_sequence(name, t, attribute, count, wanted);

@@ -8,6 +8,7 @@
 #include "classdef/idl_query.hpp"
 #include "core/cps.hpp"
 #include "core/file_replace.hpp"
+#include "core/output_names.hpp"
 #include "core/file_units.hpp"
 #include "core/messages.hpp"
 #include "core/output_file_summary.hpp"
@@ -216,6 +217,7 @@ int om_readall(const std::string& file) {
     report_not_read();
     return 1;
   }
+  core::note_run_input_file(file);
   ReadingGuard reading;
   objio::oscheck_foreign_att_warning() = true;
   objio::oscheck_foreign_obj_warning() = true;
@@ -300,6 +302,7 @@ int om_readall(const std::string& file) {
 int om_readobject(const std::string& name, const std::string& file, bool mark_saved) {
   int ps = 0;
   if (objio::oql_subset_parser(core::trim(file), "", "file", ps) != 0) return 1;
+  core::note_run_input_file(file);
   ReadingGuard reading;
   bool found = false;
   objio::oql_locateconstr(name, found);

@@ -9,10 +9,12 @@
 #include "basic/units_constants.hpp"
 #include "core/answer_sink.hpp"
 #include "core/cps.hpp"
+#include "core/file_replace.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/machine.hpp"
 #include "core/messages.hpp"
+#include "core/output_names.hpp"
 #include "core/record_store.hpp"
 #include "core/run_state.hpp"
 #include "core/tasks.hpp"
@@ -67,28 +69,40 @@ bool is_ogl_trailer(const std::string& line) {
 
 const std::vector<std::string> kDxfTrailer = {"  0", "ENDSEC", "  0", "EOF"};
 
-// Closes the plot file on every exit of the writer; what was written stays.
+// The plot file is written beside its name and takes the name only when every
+// line went out; on every other exit of the writer the old file stays as it was.
 struct PlotFileGuard {
-  ~PlotFileGuard() { close(); }
-  // 0, or 1 when the close failed.
-  int close() {
+  core::FileReplace file;
+  ~PlotFileGuard() { stream().file_unit = -1; }
+  // 0, or 1 when the file could not be put in place.
+  int commit() {
     PlotStream& s = stream();
     if (s.file_unit < 0) return 0;
-    const int rc = core::kal_close(s.file_unit);
     s.file_unit = -1;
-    return rc;
+    return file.commit() != 0 ? 1 : 0;
   }
 };
 
-// Opens a new plot file and writes its header.
-int open_new_file(int obj_no, const std::string& file) {
+// Opens the new contents of a plot file; name must be a file that may be written.
+int open_plot_file(int obj_no, const std::string& file, PlotFileGuard& guard) {
   PlotStream& s = stream();
-  int unit = -1, st = 0;
-  core::kal_open_write(file, "formatted", "UNKNOWN", unit, st);
-  if (st == 4) return report(obj_no, kWriter, "No file units available");
-  if (st != 0) return report(obj_no, kWriter, "The file cannot be opened for writing");
+  std::string target, refused;
+  if (core::check_output_file(file, target, refused) != 0) return report(obj_no, kWriter, refused);
+  int unit = 0;
+  if (guard.file.open(target, false, unit) != 0) {
+    core::kal_lsi_error_line_add(guard.file.error_text());
+    return report(obj_no, kWriter, "The file cannot be opened for writing");
+  }
   s.file_unit = unit;
   s.file_write_error = 0;
+  s.vertex_out_of_range = false;
+  return 0;
+}
+
+// Opens a new plot file and writes its header.
+int open_new_file(int obj_no, const std::string& file, PlotFileGuard& guard) {
+  PlotStream& s = stream();
+  if (open_plot_file(obj_no, file, guard) != 0) return 1;
   if (s.dxf)
     dxf_header();
   else
@@ -96,11 +110,68 @@ int open_new_file(int obj_no, const std::string& file) {
   return 0;
 }
 
-// Opens an existing plot file for adding. Its trailer is taken off first
-// (DXF: exactly the four trailer lines; ogl: the last line of pen 50, kept in
-// old_trailer); a file of another form is refused and left untouched.
-int open_for_add(int obj_no, const std::string& file, std::string& old_trailer) {
+// No line of a plot file is longer (a label line holds at most 256 characters).
+constexpr std::size_t kMaxPlotLine = 1024;
+
+// A line of printable text (labels may hold UTF-8 names).
+bool printable(const std::string& line) {
+  for (char c : line) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 32 && c != '\t') || u == 127) return false;
+  }
+  return true;
+}
+
+// A vertex line: six finite reals and two integers, nothing else; flag out.
+bool vertex_line_ok(const std::string& line, long long& flag) {
+  std::size_t pos = 0;
+  for (int i = 0; i < 6; ++i) {
+    double v = 0.0;
+    if (core::list_read_real(line, pos, v) != 0 || !std::isfinite(v)) return false;
+  }
+  long long pen = 0, extra = 0;
+  return core::list_read_int(line, pos, pen) == 0 && core::list_read_int(line, pos, flag) == 0 &&
+         core::list_read_int(line, pos, extra) == -1;
+}
+
+// The lines after the first of an xyz or ogl file: vertex lines, each of flag -1
+// followed by its label line.
+bool xyz_lines_ok(const std::vector<std::string>& lines) {
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    long long flag = 0;
+    if (!printable(lines[i]) || !vertex_line_ok(lines[i], flag)) return false;
+    if (flag == -1 && (++i >= lines.size() || !printable(lines[i]) || lines[i].size() > 256)) return false;
+  }
+  return true;
+}
+
+// The lines of a DXF file: group codes and their values, coordinates finite.
+bool dxf_lines_ok(const std::vector<std::string>& lines) {
+  if (lines.size() % 2 != 0) return false;
+  for (std::size_t i = 0; i < lines.size(); i += 2) {
+    std::size_t pos = 0;
+    long long code = 0, extra = 0;
+    if (core::list_read_int(lines[i], pos, code) != 0 || core::list_read_int(lines[i], pos, extra) != -1)
+      return false;
+    if (!printable(lines[i + 1])) return false;
+    if (code >= 10 && code <= 59) {
+      std::size_t p = 0;
+      double v = 0.0;
+      if (core::list_read_real(lines[i + 1], p, v) != 0 || !std::isfinite(v)) return false;
+    }
+  }
+  return true;
+}
+
+// Opens an existing plot file for adding: its lines are checked and copied to
+// the new contents, without the trailer (DXF: exactly the four trailer lines;
+// ogl: the last line of pen 50, kept in old_trailer). A file of another form
+// is refused and left untouched.
+int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, PlotFileGuard& guard) {
   PlotStream& s = stream();
+  std::string refused;
+  if (!core::kal_file_exists(file)) return report(obj_no, kWriter, "file does not exist");
+  if (core::check_input_file(file, refused) != 0) return report(obj_no, kWriter, refused);
   int unit = -1, st = 0;
   core::kal_open_read(file, "formatted", unit, st);
   if (st == 2) return report(obj_no, kWriter, "file does not exist");
@@ -110,47 +181,32 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer) 
                   "The file cannot be opened to read on, ICODE=" + std::to_string(st));
   std::vector<std::string> lines;
   std::string line;
-  while (core::kal_read_line(unit, line) == 0) lines.push_back(line);
+  int rc = 0;
+  while ((rc = core::kal_read_line(unit, line, kMaxPlotLine)) == 0) lines.push_back(line);
   core::kal_close(unit);
+  const char* const not_plot = s.dxf ? "The file is not a dxf formatted 3d plot file"
+                                     : "The file is not a xyz- or ogl-plot file";
+  if (rc != -1) return report(obj_no, kWriter, not_plot);
 
-  bool rewrite = false;
   if (s.dxf) {
     const bool header = lines.size() >= 2 && lines[0] == "  0" && lines[1] == "SECTION";
     const bool trailer =
         lines.size() >= 6 && std::equal(kDxfTrailer.begin(), kDxfTrailer.end(), lines.end() - 4);
-    if (!header || !trailer)
-      return report(obj_no, kWriter, "The file is not a dxf formatted 3d plot file");
+    if (!header || !trailer || !dxf_lines_ok(lines)) return report(obj_no, kWriter, not_plot);
     lines.resize(lines.size() - 4);
-    rewrite = true;
   } else {
     const std::string first = lines.empty() ? std::string() : core::trim_right(lines[0]);
-    if (first == "KALMO-XYZ_PLOT-V2.0") {
-      core::write_log("");
-      core::write_log("   old format xyz file");
-    } else if (first == "KALMO-XYZ_PLOT-V3.0") {
-      core::write_log("");
-      core::write_log("   new format ogl file ");
-    } else {
-      return report(obj_no, kWriter, "The file is not a xyz- or ogl-plot file");
-    }
+    if ((first != "KALMO-XYZ_PLOT-V2.0" && first != "KALMO-XYZ_PLOT-V3.0") || !xyz_lines_ok(lines))
+      return report(obj_no, kWriter, not_plot);
+    core::write_log("");
+    core::write_log(first == "KALMO-XYZ_PLOT-V2.0" ? "   old format xyz file" : "   new format ogl file ");
     if (lines.size() > 1 && is_ogl_trailer(lines.back())) {
       old_trailer = lines.back();
       lines.pop_back();
-      rewrite = true;
     }
   }
-  if (rewrite)
-    core::kal_open_write(file, "formatted", "UNKNOWN", unit, st);
-  else
-    core::kal_open_write(file, "formatted", "OLD", unit, st, true);
-  if (st == 2) return report(obj_no, kWriter, "file does not exist");
-  if (st == 4) return report(obj_no, kWriter, "No file units available");
-  if (st != 0)
-    return report(obj_no, kWriter, "The file cannot be opened, ICODE=" + std::to_string(st));
-  s.file_unit = unit;
-  s.file_write_error = 0;
-  if (rewrite)
-    for (const std::string& l : lines) plot_file_line(l);
+  if (open_plot_file(obj_no, file, guard) != 0) return 1;
+  for (const std::string& l : lines) plot_file_line(l);
   return 0;
 }
 
@@ -395,11 +451,9 @@ int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& 
   };
   if (core::this_cpu != 0) return 0;
   core::mess_log(name, cls, "Get_d3_plot message received");
-  std::vector<int> candidates;
-  int count = 0;
-  if (objman::om_current_no_obj() == 0 ||
-      objman::om_get_mem_derived("obj_plot", candidates, count) != 0 || count == 0)
-    return fail("No objects found!");
+  // Only an empty object table stops here: without plot objects the file is
+  // still written, holding its header and trailer.
+  if (objman::om_current_no_obj() == 0) return fail("No objects found!");
   PlotStream& s = stream();
   core::time_start();
   s.break_flag = false;
@@ -458,8 +512,8 @@ int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& 
   const std::string file = core::lsi_background ? std::string(" ") : def.output_file_name;
   std::string old_trailer;
   if (!core::trim(file).empty()) {
-    const int st = add ? open_for_add(obj_no, core::trim(file), old_trailer)
-                       : open_new_file(obj_no, core::trim(file));
+    const int st = add ? open_for_add(obj_no, core::trim(file), old_trailer, file_guard)
+                       : open_new_file(obj_no, core::trim(file), file_guard);
     if (st != 0) return 1;
   }
 
@@ -498,9 +552,8 @@ int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& 
       write_ogl_trailer();
     else if (!old_trailer.empty())
       plot_file_line(old_trailer);
-    const int write_error = s.file_write_error;
-    const int close_error = file_guard.close();
-    if (write_error != 0 || close_error != 0)
+    if (s.vertex_out_of_range) return fail("Plot coordinates beyond the range of the plot file");
+    if (s.file_write_error != 0 || file_guard.commit() != 0)
       return fail("The plot file could not be written completely");
   }
   if (core::lsi_background) core::chan_waiting_data = true;

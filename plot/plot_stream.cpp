@@ -96,6 +96,7 @@ int dxf_colour_abs(int c) {
 
 // ---- plot file --------------------------------------------------------------
 std::string vertex_line(float x, float y, float z, float r, float g, float b, int pen, int flag) {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) stream().vertex_out_of_range = true;
   std::string line;
   line.reserve(96);
   for (float v : {x, y, z, r, g, b}) core::append_e(line, static_cast<double>(v), 14, 6);
@@ -138,6 +139,7 @@ void write_ogl_trailer() {
 
 // ---- DXF file ----------------------------------------------------------------
 std::string dxf_real(double v) {
+  if (!std::isfinite(v)) stream().vertex_out_of_range = true;
   if (v == 0.0) v = 0.0;  // no "-0"
   char buf[40];
   const double a = std::fabs(v);

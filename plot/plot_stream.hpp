@@ -51,6 +51,7 @@ struct PlotStream {
   int view_resolution_index = 1;
   // First failed write to the plot file since the file was opened (0: none).
   int file_write_error = 0;
+  bool vertex_out_of_range = false;  // a vertex beyond the single precision of the files
   // Layer names each DXF writer remembers across calls (25 characters).
   struct Layers {
     std::string polyline = "no_name", line = "no_name", face = "no_name", cone = "no_name",

@@ -91,13 +91,15 @@ int elliptical_rim_set(int obj_no, const std::string& name, const std::string& c
   RimRecord* record = rim_object_record(obj_no, slot);
   if (record == nullptr || !record->ellipse_data) return fail("Object number does not exist");
   core::mess_log(name, cls, "Definition of elliptical_rim");
-  if (rim_read_centre_rotation(*record) != 0) return fail("Object not set");
+  if (const int read = rim_read_centre_rotation(*record); read != 0)
+    return fail(read == 2 ? kRimSizeRefused : "Object not set");
 
   EllipseData& ellipse = *record->ellipse_data;
   std::vector<double> values;
   const int given = rim_read_pair(*record, "half_axis", " The half axes of the ellipse are defined by",
                                   values);
   if (given >= 0) ellipse.half_axes_defined = false;
+  if (given == 2) return fail(kRimSizeRefused);
   if (given > 0) return fail("Object not set");
   if (given == 0) {
     if (values[0] <= 0.0 || values[1] <= 0.0) return fail("Half_axis must be greater than zero: ");

@@ -70,13 +70,15 @@ int rectangular_rim_set(int obj_no, const std::string& name, const std::string& 
   if (record == nullptr || !record->rectangle_data) return fail("Object number does not exist");
   core::mess_log(name, cls, "Definition of rectangular_rim");
   record->limits_valid = false;
-  if (rim_read_centre_rotation(*record) != 0) return fail("Object not set");
+  if (const int read = rim_read_centre_rotation(*record); read != 0)
+    return fail(read == 2 ? kRimSizeRefused : "Object not set");
 
   RectangleData& rect = *record->rectangle_data;
   std::vector<double> values;
   const int given = rim_read_pair(*record, "side_lengths",
                                   " The side lengths of the rectangle are defined by", values);
   if (given >= 0) rect.side_lengths_defined = false;
+  if (given == 2) return fail(kRimSizeRefused);
   if (given > 0) return fail("Object not set");
   if (given == 0) {
     if (values[0] <= 0.0 || values[1] <= 0.0)

@@ -208,6 +208,7 @@ int rim_read_centre_rotation(RimRecord& record) {
     core::write_log(" and in SI units");
     core::write_log("   x : " + echo_number(values[0]) + " meter");
     core::write_log("   y : " + echo_number(values[1]) + " meter");
+    if (!(std::fabs(values[0]) <= kMaxRimSize) || !(std::fabs(values[1]) <= kMaxRimSize)) return 2;
     record.centre = {values[0], values[1]};
     record.limits_valid = false;
   }
@@ -217,6 +218,7 @@ int rim_read_centre_rotation(RimRecord& record) {
     if (objio::get_gen_att(tree, "rotation", degrees, text) != 0) return 1;
     core::write_log("");
     core::write_log(" Rotation angle : " + echo_number(degrees) + " degrees");
+    if (!(std::fabs(degrees) <= 1e6)) return 2;
     record.rotation = degrees * 0.017453292519943295;
     record.limits_valid = false;
   }
@@ -238,6 +240,7 @@ int rim_read_pair(RimRecord& record, const char* attribute, const char* heading,
   core::write_log(" and in SI units");
   core::write_log("   in x-direction : " + echo_number(values[0]) + " meter");
   core::write_log("   in y-direction : " + echo_number(values[1]) + " meter");
+  if (!(std::fabs(values[0]) <= kMaxRimSize) || !(std::fabs(values[1]) <= kMaxRimSize)) return 2;
   return 0;
 }
 

@@ -82,12 +82,19 @@ int rim_section_angles(int obj_no, int edge, double& phi_start, double& phi_end)
 int rim_section_t(int obj_no, int edge, double& t_start, double& t_end);
 
 // ---- shared by the kinds' set routines ------------------------------------------
+// Largest length of a rim's sizes and centre: the limits, areas and edge
+// integrals derived from them stay ordinary numbers.
+inline constexpr double kMaxRimSize = 1e30;
+inline constexpr const char* kRimSizeRefused = "Rim sizes beyond 1.0E+30 m or rotation beyond 1.0E+06 degrees: ";
+
 // Reads, echoes and stores "centre" and "rotation" when given (limits then invalid).
-// Returns 1 when an attribute cannot be read.
+// Returns 1 when an attribute cannot be read, 2 when a value is beyond kMaxRimSize
+// (rotation: 10^6 degrees).
 int rim_read_centre_rotation(RimRecord& record);
 // Reads and echoes a pair attribute of two lengths along x and y when given (the
 // heading line, the values as written, then " and in SI units"); values gets them
-// in metres, the record is not changed. -1 when not given, 0 read, 1 when it cannot be read.
+// in metres, the record is not changed. -1 when not given, 0 read, 1 when it cannot be read,
+// 2 when a value is beyond kMaxRimSize.
 int rim_read_pair(RimRecord& record, const char* attribute, const char* heading,
                   std::vector<double>& values);
 // Writes the echo blocks of the radii, x and y limits of the record.

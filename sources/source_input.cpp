@@ -47,6 +47,9 @@ int read_source_reference(SourceRecord& record, const std::string& attribute,
   return 0;
 }
 
+// Largest magnitude of a source factor's amplitude in dB.
+constexpr double kMaxFactorDb = 600.0;
+
 int read_source_factor(SourceRecord& record, const std::string& phase_label, std::string& reason) {
   std::vector<double> values;
   std::vector<std::string> texts;
@@ -57,6 +60,12 @@ int read_source_factor(SourceRecord& record, const std::string& phase_label, std
   }
   core::write_log(" Factor amplitude : " + core::trim_right(core::fmt_f(values[0], 10, 4)) + " dB");
   core::write_log(phase_label + core::trim_right(core::fmt_f(values[1], 10, 4)) + " deg");
+  // Fields and powers scaled by the factor stay ordinary numbers.
+  if (!(std::fabs(values[0]) <= kMaxFactorDb) || !std::isfinite(values[1])) {
+    reason = "Factor out of range (the amplitude at most " + std::to_string(static_cast<int>(kMaxFactorDb)) +
+             " dB in magnitude, a finite phase)";
+    return 1;
+  }
   record.factor_db = values[0];
   record.factor_phase = values[1];
   record.factor = source_factor_value(values[0], values[1]);

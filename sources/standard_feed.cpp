@@ -2,6 +2,7 @@
 // the power normalisation by Romberg integration, and the pattern itself.
 #include "sources/standard_feed.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -58,6 +59,9 @@ double normalisation_limit(const FeedDefRecord& def, const StanRecord& stan) {
   return std::min(kPi, theta_t * std::sqrt(-40.0 / t_max));
 }
 
+// Largest power ratio of a pattern to its on-axis power, as a power of 10.
+constexpr double kMaxPowerExponent = 200.0;
+
 // Norm, half exponents and diameter of a complete pattern.
 int normalise(int obj_no, FeedDefRecord& def, StanRecord& stan, std::string& reason) {
   const double theta_t = stan.taper_angle * kDegree;
@@ -71,6 +75,13 @@ int normalise(int obj_no, FeedDefRecord& def, StanRecord& stan, std::string& rea
     objman::om_error(obj_no, "STANDARD_FEED_SET", "WARNING", "The power normalisation may be inaccurate");
   }
   const double p = integral * (1.0 + std::norm(stan.cross_polar_factor));
+  // The pattern's power over the sphere, its largest ratio to the on-axis
+  // power (10 to the power peak) and the norm must all be ordinary numbers.
+  const double peak = std::max({fzx, fzy, 0.0}) * kPi * kPi;
+  if (!(peak <= kMaxPowerExponent) || !std::isfinite(p) || !(p > 0.0)) {
+    reason = "The taper and cross polar level give a pattern beyond the range of numbers in object: ";
+    return 1;
+  }
   if (stan.polarisation_code == 1 || stan.polarisation_code == 2) {
     stan.norm = 2.0 / std::sqrt(p);
   } else if (stan.polarisation_code == 3 || stan.polarisation_code == 4) {

@@ -208,6 +208,32 @@ TEST_F(Cui, LongContinuationChainJoinsQuickly) {
   EXPECT_LT(seconds, 2.5);
 }
 
+// A line of 10^5 words, each one level deeper in the command tree, is split in
+// one pass: copying the rest of the line for every word took about 10 s here
+// (0.2 s now, 1.7 s in the sanitizer build).
+TEST_F(Cui, LineOfManyWordsSplitsInLinearTime) {
+  const int n = 100000;
+  std::string path_words;
+  const std::string step = "STEP_TO_THE_NEXT_LEVEL";
+  for (int i = 0; i < n; ++i) path_words += (i == 0 ? "" : " ") + step;
+  definition_ = path("deep.cmd");
+  std::ofstream(definition_) << path_words << "\nQUIT\n";
+  ASSERT_TRUE(start_terminal({to_lower(path_words) + " argument text"}));
+  const auto started = std::chrono::steady_clock::now();
+  int steps = 0;
+  for (int i = 0; i < n; ++i) {  // as the main program asks: the word alone
+    kal_cui_manager();
+    steps += trim(cui_command()) == step ? 1 : 0;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(steps, n);
+  EXPECT_EQ(trim(cui_next_command_p()), "argument text");
+  EXPECT_EQ(trim(cui_next_command()), "argument text");
+  EXPECT_EQ(terminal_reads_, 1);
+  EXPECT_LT(seconds, 5.0);
+}
+
 TEST_F(Cui, EndOfLineCommentIsBlanked) {
   ASSERT_TRUE(start_file({"  COMMAND OBJECT e f () // note"}));
   EXPECT_EQ(next().word, "COMMAND");

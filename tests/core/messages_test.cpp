@@ -193,6 +193,24 @@ TEST(Messages, SecondFatalIsCountedButNotPrinted) {
   EXPECT_EQ(cap.term_text().find("suppressed"), std::string::npos);
 }
 
+// The de-escalation switch is only set and cleared: a FATAL sent while it is
+// on is still an error that decides the exit status.
+TEST(Messages, DeEscalateSwitch) {
+  LsiCapture cap;
+  EXPECT_FALSE(lsi_de_escalate_fatal);
+  kal_lsi_de_escalate_on();
+  EXPECT_TRUE(lsi_de_escalate_fatal);
+  kal_lsi_send("R", "FATAL", "still an error");
+  EXPECT_TRUE(kal_lsi_fatal_issued());
+  EXPECT_EQ(cap.term_lines(), (Lines{" ERROR: still an error", " "}));
+  kal_lsi_de_escalate_off();
+  EXPECT_FALSE(lsi_de_escalate_fatal);
+  kal_lsi_de_escalate_on();
+  lsi_reset_state();
+  EXPECT_FALSE(lsi_de_escalate_fatal);
+  kal_lsi_fatal_remove();
+}
+
 TEST(Messages, QueuedLinesFollowTheNextCompletedMessage) {
   LsiCapture cap;
   kal_lsi_error_line_add("  first extra  ");

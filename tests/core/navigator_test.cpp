@@ -18,6 +18,7 @@
 #include "core/navigator.hpp"
 #include "core/navigator_class_list.hpp"
 #include "core/navigator_linked_list.hpp"
+#include "core/navigator_obj_list.hpp"
 #include "core/navigator_ocstatus_table.hpp"
 #include "core/navigator_registry.hpp"
 #include "core/run_state.hpp"
@@ -371,6 +372,38 @@ TEST_F(Navigator, ObjectsCommandsAndFiles) {
   EXPECT_EQ(run("frames"), tree_bytes(1, {{"Files", "fixed", 1},
                                           {"KALMO Object Repository", "fixed", 1},
                                           {"model.kob", "file", 0}}));
+}
+
+// The branch builders no request word calls: the objects left in the object
+// list go to "Other objects" in list order (by class key, the newest of a
+// class first) and leave the list; an empty list adds nothing, nor does the
+// frames builder.
+TEST_F(Navigator, OtherObjectsAndFramesBranches) {
+  project.objects[1] = {"cs_a", "coor_sys", 0, true};
+  project.objects[4] = {"cs_b", "coor_sys", 0, false};
+  project.objects[5] = {"r1", "reflector", 0, true};
+  project.objects[6] = {"foreign", "coor_sys", 0, true, 1};  // status word 1: not listed
+  navigator_class_list_set(table_message(1, {{"Geom.Obj.", 1}, {"coor_sys", 0}}));
+  navigator_obj_list_init();
+  bool active = false;
+  navigator_frames_tree(active);
+  EXPECT_FALSE(active);
+  EXPECT_TRUE(navigator_elements().empty());
+  navigator_other_objects(active);
+  EXPECT_TRUE(active);
+  const std::vector<NavigatorElement> got = navigator_elements();
+  const std::vector<std::vector<std::string>> expected = {  // newest first
+      {"r1", "complete", "0"}, {"cs_a", "complete", "0"}, {"cs_b", "incomplete", "0"},
+      {"Other objects", "fixed", "3"}};
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ((std::vector<std::string>{got[i].text, got[i].key, std::to_string(got[i].value)}),
+              expected[i]) << i;
+  EXPECT_TRUE(navigator_obj_list_empty());
+  navigator_other_objects(active);
+  EXPECT_FALSE(active);
+  EXPECT_EQ(navigator_elements().size(), expected.size());
+  navigator_obj_list_kill();
 }
 
 // ---- open/closed states -----------------------------------------------------------------

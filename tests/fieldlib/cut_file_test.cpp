@@ -262,19 +262,24 @@ TEST_F(CutFile, AddChecksTheStoredHeader) {
 
 TEST_F(CutFile, StartWithinToleranceAndSixItemHeaders) {
   // A stored header without item 7 reads as two components; start off by 5e-8 passes.
-  const std::string stored =
-      "old\n  0.5000000000E-07  0.1000000000E+01    2  0.0000000000E+00    1    1\n"
-      "  1.0 2.0 3.0 4.0\n"
-      "  5.0, 6.0,\n 7.0 8.0 (continued on the next line)\n";
-  write_file(dir_ / "six.cut", stored);
-  cut_io io = far_io("six.cut", 2);
-  io.pol_coor_flag = false;
-  io.start = 0.0;
-  io.increment = 1.0;
-  io.cut_angles = {0.0};
-  partition_data p = make_partitions(1, 2, {{1, 2}});
-  ASSERT_EQ(run(io, p, 2, [](int, int g) { return CVec3{cplx(g), cplx(0, g), cplx()}; }), 0)
-      << field_lib_io_error_mess();
+  // A point line must hold its four values: one continued on the next line is refused.
+  const std::string header = "old\n  0.5000000000E-07  0.1000000000E+01    2  0.0000000000E+00    1    1\n";
+  const std::string continued = header + "  1.0 2.0 3.0 4.0\n  5.0, 6.0,\n 7.0 8.0\n";
+  cut_io io;
+  // Adds two points onto the stored text; the run's status.
+  auto add_onto = [&](const std::string& stored) {
+    write_file(dir_ / "six.cut", stored);
+    io = far_io("six.cut", 2);
+    io.pol_coor_flag = false;
+    io.start = 0.0;
+    io.increment = 1.0;
+    io.cut_angles = {0.0};
+    partition_data p = make_partitions(1, 2, {{1, 2}});
+    return run(io, p, 2, [](int, int g) { return CVec3{cplx(g), cplx(0, g), cplx()}; });
+  };
+  EXPECT_EQ(add_onto(continued), 1);
+  EXPECT_EQ(read_file(io.file_name), continued);
+  ASSERT_EQ(add_onto(header + "  1.0 2.0 3.0 4.0\n  5.0, 6.0, 7.0 8.0\n"), 0) << field_lib_io_error_mess();
   const auto lines = lines_of(read_file(io.file_name));
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1], "  0.0000000000E+00  0.1000000000E+01    2  0.0000000000E+00    1    1    2");

@@ -230,13 +230,17 @@ TEST_F(FieldCommands, RefusedCommands) {
 }
 
 TEST_F(FieldCommands, FrequencyInconsistencyStopsTheSecondSource) {
+  // No partial sum takes the name: without an old file there is still none ...
   EXPECT_NE(command("c", "get_field", "ref(a), ref(other)"), 0);
   EXPECT_THAT(terminal(), HasSubstr("Frequency inconsistency of fields"));
-  // The file holds the first source's field.
-  const auto held = file("c");
-  ASSERT_EQ(held.size(), 6u);
+  EXPECT_FALSE(fs::exists(dir_ / "c.cut"));
+  // ... and an old file stays as it was.
   ASSERT_EQ(command("c", "get_field", "ref(a)"), 0);
-  EXPECT_EQ(difference(file("c"), held), 0.0);
+  const std::string before = read_text(dir_ / "c.cut");
+  EXPECT_NE(command("c", "get_field", "ref(a), ref(other)"), 0);
+  EXPECT_EQ(read_text(dir_ / "c.cut"), before);
+  ASSERT_EQ(command("c", "add_field", "ref(a), ref(other)"), 1);
+  EXPECT_EQ(read_text(dir_ / "c.cut"), before);
 }
 
 TEST_F(FieldCommands, FailureLeavesTheOldFileByteIdentical) {

@@ -221,7 +221,7 @@ TEST_F(GridObject, EdxDescriptionOfGrids) {
   uv.n_beams = 3;
   ASSERT_EQ(grid_edi_classes(record("u"), uv), 0);
   EXPECT_EQ(core::trim(uv.field_tag), "UVGrid");
-  EXPECT_EQ(uv.i_cmpnt_class, 97);  // an H field too
+  EXPECT_EQ(uv.i_cmpnt_class, 87);  // an H field keeps its class: it is written as H components
   EXPECT_EQ(uv.i_polrz_class, 56);
   EXPECT_EQ(uv.i_domains, (std::array<int, 6>{5, 2, 3, 4, 1, 0}));
   EXPECT_EQ(uv.s_end_edx[1], uv.s_start_edx[1]);

@@ -413,9 +413,10 @@ TEST_F(GridPartition, PolarisationConversionOfThetaPhiAndLinearGrids) {
       const double phi = std::atan2(p[i][1], p[i][0]);
       if (std::string(pol) == "theta_phi" && theta < 1e-10) {
         // The pole row lies 1e-20 off the axis, at the conversion's own
-        // threshold: its basis may take phi 0 or the point's phi; either way
-        // the field keeps its size and has no radial part.
-        EXPECT_NEAR(std::norm(f.e[i][0]) + std::norm(f.e[i][1]), 1.0, 1e-14) << i;
+        // threshold: its basis still follows the phi of its column.
+        const double column_phi = 50.0 * (i % 8) * M_PI / 180.0;
+        EXPECT_NEAR(f.e[i][0].real(), std::cos(column_phi), 1e-14) << i;
+        EXPECT_NEAR(f.e[i][1].real(), -std::sin(column_phi), 1e-14) << i;
       } else if (std::string(pol) == "theta_phi") {
         // Tolerance: the conversion's own trigonometry, a few ulps.
         EXPECT_NEAR(f.e[i][0].real(), std::cos(theta) * std::cos(phi), 1e-14) << i;

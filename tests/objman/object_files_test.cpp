@@ -190,6 +190,36 @@ TEST_F(ObjectFiles, WriteAllReadsBackToTheSameObjects) {
   EXPECT_EQ(read("again.kob"), first);
 }
 
+// Comments after an object's closing ")" stay there: the first line of the
+// comment that follows ")" belongs to that object, what stood on later lines
+// to the next one, also behind the last object of the file.
+TEST_F(ObjectFiles, CommentsAfterTheClosingParenthesisWriteBackAsRead) {
+  const std::string text =
+      "a  gadget  \n"
+      "(\n"
+      "  size             : 2.5\n"
+      ")/* first */ \n"
+      " \n"
+      "// on its own line before b\n"
+      "b  gadget  \n"
+      "(\n"
+      ")// after b\n"
+      " \n"
+      "c  gadget  \n"
+      "(\n"
+      ")// the last one\n"
+      " \n";
+  write("m.kob", text);
+  ASSERT_EQ(request("readall", path("m.kob")), 0) << out();
+  ASSERT_EQ(request("writeall", path("out.kob")), 0) << out();
+  EXPECT_EQ(read("out.kob"), text);
+  // Read once more from the written file: still the same.
+  request("deleteall", "");
+  ASSERT_EQ(request("readall", path("out.kob")), 0) << out();
+  ASSERT_EQ(request("writeall", path("again.kob")), 0) << out();
+  EXPECT_EQ(read("again.kob"), text);
+}
+
 TEST_F(ObjectFiles, WriteAllWithoutFrontEndObjectsHasNoMarker) {
   write("m.kob", "a gadget (size: 1)\nb gadget ()\n");
   ASSERT_EQ(request("readall", path("m.kob")), 0);

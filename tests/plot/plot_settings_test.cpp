@@ -120,9 +120,34 @@ TEST_F(PlotSettings, PlotObjectsChosenAndListed) {
   }
 }
 
+// Without plot objects the file is still written, with the header and trailer
+// of its kind and nothing between them; only an empty object table gives
+// "No objects found!".
 TEST_F(PlotSettings, NoPlotObjects) {
-  ASSERT_EQ(load_objects("s plot_settings ()"), 0);
-  EXPECT_EQ(run_command("s get_xyz_plot ()"), 1);
+  struct Case {
+    const char* command;
+    const char* file;
+    std::vector<std::string> lines;
+  };
+  const std::string zeros = "  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00";
+  const Case cases[] = {
+      {"get_ogl_plot", "empty.ogl", {"KALMO-XYZ_PLOT-V3.0", zeros + "  50   0"}},
+      {"get_xyz_plot", "empty.xyz", {"KALMO-XYZ_PLOT-V2.0"}},
+      {"obsolete_get_dxf_plot", "empty.dxf",
+       {"  0", "SECTION", "  2", "HEADER", "  9", "$ACADVER", "  1", "AC1009", "  0", "ENDSEC",
+        "  0", "SECTION", "  2", "ENTITIES", "  0", "ENDSEC", "  0", "EOF"}},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    const std::string s = "s" + std::to_string(++k);
+    ASSERT_EQ(load_objects(s + " plot_settings (file_name: \"" + path(c.file) + "\")"), 0) << log_text();
+    EXPECT_EQ(run_command(s + " " + c.command + " ()"), 0) << c.command << log_text();
+    EXPECT_EQ(file_lines(c.file), c.lines) << c.command;
+    EXPECT_THAT(log_text(), Not(HasSubstr("No objects found!"))) << c.command;
+  }
+  objman::om_initialize_base();  // an empty object table
+  ASSERT_EQ(objman::om_current_no_obj(), 0);
+  EXPECT_EQ(d3_plot_get_d3_plot(1, "s", "plot_settings", false), 1);
   EXPECT_THAT(log_text(), HasSubstr("No objects found!"));
 }
 
@@ -190,13 +215,15 @@ TEST_F(PlotSettings, FailingCommandsCloseTheirFile) {
   EXPECT_THAT(log_text(), HasSubstr("Not able to set coordinate base in object: "));
   EXPECT_EQ(core::kal_unit_of_file(path("p.plt")), -1);
   EXPECT_EQ(stream().file_unit, -1);
-  EXPECT_EQ(file_lines("p.plt"), std::vector<std::string>{"KALMO-XYZ_PLOT-V2.0"});
+  // The plot never reached its end: no file takes the name.
+  EXPECT_FALSE(std::filesystem::exists(path("p.plt")));
 }
 
 TEST_F(PlotSettings, UnwritableFileFailsTheCommand) {
+  // A device is no plot file: refused before anything is written.
   model(1, "/dev/full");
   EXPECT_EQ(run_command("s get_xyz_plot ()"), 1);
-  EXPECT_THAT(log_text(), HasSubstr("The plot file could not be written completely"));
+  EXPECT_THAT(log_text(), HasSubstr("The file /dev/full is a device, not a regular file"));
   EXPECT_EQ(core::kal_unit_of_file("/dev/full"), -1);
 }
 

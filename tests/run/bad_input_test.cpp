@@ -132,17 +132,6 @@ std::vector<std::string> generated_object_files() {
   return files;
 }
 
-// What one run showed that it must not; "" when nothing.
-std::string finding(const RunResult& r) {
-  const std::string all = r.out + r.err;
-  const bool message = contains(all, "ERROR:") || contains(all, "FATAL:");
-  if (r.timed_out) return "hang";
-  if (r.signal != 0) return "ended by signal " + std::to_string(r.signal);
-  if (contains(r.err, "Sanitizer") || contains(r.err, "runtime error:")) return "sanitizer report";
-  if (r.exit_status == 0 && message) return "exit status 0 after an ERROR or FATAL";
-  if (r.exit_status != 0 && !message) return "exit status " + std::to_string(r.exit_status) + " without a message";
-  return "";
-}
 
 // The start of an input, printable, for the report.
 std::string shown(const std::string& text) {

@@ -121,6 +121,39 @@ TEST_F(GridFieldRun, GetThenAddOnAUvGrid) {
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(std::abs(twice[k][0] - 2.0 * v[k][0]), 0.0, 1e-9 * a0) << k;
 }
 
+// The pole rows of a theta-phi grid in theta-phi polarisation follow phi at
+// every point: the x-polarised feed's field A x-hat on the axis is
+// (A cos(phi), -A sin(phi)) in the basis of each phi, at theta = 0 as at
+// theta = 180 deg; A on the axis is the uv grid's centre value.
+TEST_F(GridFieldRun, PoleRowsOfAThetaPhiGridFollowPhi) {
+  const std::string model = read_file(data() / "grid_field.kob") +
+                            "\npoles  spherical_grid\n(\n  coor_sys     : ref(cs),\n"
+                            "  grid_type    : theta_phi,\n  polarisation : theta_phi,\n"
+                            "  x_range      : struct(start: 0, end: 350, np: 36),\n"
+                            "  y_range      : struct(start: 0, end: 180, np: 3)\n)\n";
+  const RunResult r = run("COMMAND OBJECT poles get_field (source: sequence(ref(feed)))\n"
+                          "COMMAND OBJECT uv_grid get_field (source: sequence(ref(feed)))\n",
+                          model);
+  ASSERT_FALSE(r.timed_out);
+  ASSERT_EQ(r.exit_status, 0) << r.out;
+  const std::vector<std::array<C, 2>> g = points(folder_.read("poles.grd"), false);
+  ASSERT_EQ(g.size(), 3u * 36u);
+  const std::vector<std::array<C, 2>> uv = points(folder_.read("uv_grid.grd"), false);
+  ASSERT_EQ(uv.size(), 9u);
+  EXPECT_NEAR(g[0][0].real(), uv[4][0].real(), 1e-9 * uv[4][0].real());
+  for (int row : {0, 2}) {
+    const double a = g[36 * row][0].real();
+    ASSERT_GT(std::fabs(a), 0.0) << row;
+    for (int i = 0; i < 36; ++i) {
+      const double phi = 10 * i * kDeg;
+      const std::array<C, 2>& p = g[36 * row + i];
+      // 10 digits in the file.
+      EXPECT_NEAR(std::abs(p[0] - a * std::cos(phi)), 0.0, 1e-9 * std::fabs(a)) << row << " " << i;
+      EXPECT_NEAR(std::abs(p[1] + a * std::sin(phi)), 0.0, 1e-9 * std::fabs(a)) << row << " " << i;
+    }
+  }
+}
+
 TEST_F(GridFieldRun, FailedAdditionLeavesTheGridFile) {
   ASSERT_EQ(run("COMMAND OBJECT uv_grid get_field (source: sequence(ref(feed)))\n").exit_status, 0);
   const std::string before = folder_.read("uv_grid.grd");

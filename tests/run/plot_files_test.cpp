@@ -43,6 +43,20 @@ TEST_F(PlotFiles, CommandsWriteTheGoldenFiles) {
             read_file(data_ / "plot_echo.golden"));
 }
 
+// Plot settings without any plot object: the plot file holds its header and
+// trailer, and the run succeeds.
+TEST_F(PlotFiles, SettingsAloneWriteAnEmptyPlotFile) {
+  folder_.write("only.kob", "only plot_settings (file_name: \"empty.ogl\")\n");
+  folder_.write("run.cmf", "files read all only.kob\ncommand object only get_ogl_plot ()\nquit\n");
+  const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 60);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+  EXPECT_EQ(folder_.read("empty.ogl"),
+            "KALMO-XYZ_PLOT-V3.0\n  0.000000E+00  0.000000E+00  0.000000E+00  0.000000E+00"
+            "  0.000000E+00  0.000000E+00  50   0\n");
+}
+
 // Each axis tip at o + L axis; each arrow head of length h and half width 0.2 h.
 TEST_F(PlotFiles, OglFileHoldsTheAxesOfEverySystem) {
   const RunResult r = run("command object ogl_settings get_ogl_plot ()\n");

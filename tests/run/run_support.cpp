@@ -153,7 +153,7 @@ std::string vexil9_exe() { return VEXIL9_EXE; }
 }
 
 Child::Child(const std::string& exe, const std::vector<std::string>& args, const fs::path& cwd,
-             const std::string& path_env) {
+             const std::string& path_env, int threads) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return;
   pid_ = ::fork();
@@ -164,7 +164,8 @@ Child::Child(const std::string& exe, const std::vector<std::string>& args, const
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     if (!path_env.empty()) ::setenv("PATH", path_env.c_str(), 1);
-    ::unsetenv("OMP_NUM_THREADS");
+    if (threads > 0) ::setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    else ::unsetenv("OMP_NUM_THREADS");
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(exe.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -274,10 +275,22 @@ RunResult Child::finish(double timeout) {
 
 RunResult run_vexil(const std::vector<std::string>& args, const fs::path& cwd,
                     const std::string& input, double timeout, const std::string& exe,
-                    const std::string& path_env) {
-  Child child(exe.empty() ? vexil9_exe() : exe, args, cwd, path_env);
+                    const std::string& path_env, int threads) {
+  Child child(exe.empty() ? vexil9_exe() : exe, args, cwd, path_env, threads);
   child.write_input(input);
   return child.finish(timeout);
+}
+
+std::string finding(const RunResult& r) {
+  const std::string all = r.out + r.err;
+  const bool message = contains(all, "ERROR:") || contains(all, "FATAL:");
+  if (r.timed_out) return "hang";
+  if (r.signal != 0) return "ended by signal " + std::to_string(r.signal);
+  if (contains(r.err, "Sanitizer") || contains(r.err, "runtime error:")) return "sanitizer report";
+  if (contains(all, "severe internal error")) return "internal error";
+  if (r.exit_status == 0 && message) return "exit status 0 after an ERROR or FATAL";
+  if (r.exit_status != 0 && !message) return "exit status " + std::to_string(r.exit_status) + " without a message";
+  return "";
 }
 
 }  // namespace vexil::runtest

@@ -66,9 +66,10 @@ std::string vexil9_exe();
 // A running vexil9 with pipes on its standard input and output.
 class Child {
  public:
-  // path_env: value of PATH for the child ("" keeps the current one).
+  // path_env: value of PATH for the child ("" keeps the current one);
+  // threads: its OMP_NUM_THREADS (0: unset, the child counts its cores).
   Child(const std::string& exe, const std::vector<std::string>& args,
-        const std::filesystem::path& cwd, const std::string& path_env = "");
+        const std::filesystem::path& cwd, const std::string& path_env = "", int threads = 0);
   ~Child();
   void write_input(const std::string& text);
   void close_input();
@@ -89,7 +90,13 @@ class Child {
 // Runs to the end with the given standard input.
 RunResult run_vexil(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                     const std::string& input = "", double timeout = 60,
-                    const std::string& exe = "", const std::string& path_env = "");
+                    const std::string& exe = "", const std::string& path_env = "",
+                    int threads = 0);
+
+// What a run showed that it must not, "" when nothing: a hang, a signal, a
+// sanitizer report, an internal error, exit status 0 after an ERROR or FATAL,
+// a failure without a message.
+std::string finding(const RunResult& r);
 
 // True when text holds part.
 inline bool contains(const std::string& text, const std::string& part) {

@@ -1,0 +1,126 @@
+// core/output_names.cpp — file-name checks of the result-file writers.
+#include "core/output_names.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "core/cps.hpp"
+#include "core/run_state.hpp"
+
+namespace vexil::core {
+
+namespace {
+
+std::vector<std::string> inputs_read;  // object files read in this run
+
+// The final file a name leads to (every link followed); the name itself when it
+// is no link or a link whose target folder does not exist.
+std::string final_target(const std::string& name) {
+  std::string current = name;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st{};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+    if (n <= 0) return current;
+    link.resize(static_cast<std::size_t>(n));
+    if (link[0] != '/') {
+      const auto slash = current.rfind('/');
+      if (slash != std::string::npos) link = current.substr(0, slash + 1) + link;
+    }
+    current = link;
+  }
+  return current;
+}
+
+std::string kind_text(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  const std::string x = trim(a), y = trim(b);
+  if (x.empty() || y.empty()) return false;
+  if (x == y) return true;
+  struct stat sa{}, sb{};
+  return ::stat(x.c_str(), &sa) == 0 && ::stat(y.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool may_replace(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return true;
+  return ::access(path.c_str(), W_OK) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+void note_run_input_file(const std::string& name) {
+  const std::string n = trim(name);
+  if (n.empty()) return;
+  for (const std::string& known : inputs_read)
+    if (known == n) return;
+  inputs_read.push_back(n);
+}
+
+int check_output_file(const std::string& name, std::string& target, std::string& text) {
+  const std::string shown = trim(name);
+  text.clear();
+  target = final_target(shown);
+  struct stat st{};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    text = "The file " + shown + " is " + kind_text(st.st_mode) + ", not a regular file";
+    return 1;
+  }
+  const struct {
+    const std::string& file;
+    const char* what;
+  } own[] = {{cui_file_p, "the command file "},
+             {lsi_result_file_p, "the result file "},
+             {lsi_file_p, "the log file "}};
+  for (const auto& o : own) {
+    if (same_file(shown, o.file) || (exists && same_file(target, o.file))) {
+      text = "The file " + shown + " is " + o.what + trim(o.file);
+      return 1;
+    }
+  }
+  for (const std::string& input : inputs_read) {
+    if (same_file(shown, input) || (exists && same_file(target, input))) {
+      text = "The file " + shown + " is the object file " + input + " read in this run";
+      return 1;
+    }
+  }
+  if (exists && !may_replace(target)) {
+    text = "The file cannot be opened for writing";
+    return 1;
+  }
+  return 0;
+}
+
+int check_input_file(const std::string& name, std::string& text) {
+  const std::string shown = trim(name);
+  text.clear();
+  struct stat st{};
+  if (::stat(shown.c_str(), &st) != 0) {
+    text = "The file " + shown + " does not exist";
+    return 1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    text = "The file " + shown + " is " + kind_text(st.st_mode) + ", not a regular file";
+    return 1;
+  }
+  return 0;
+}
+
+void output_names_reset() { inputs_read.clear(); }
+
+}  // namespace vexil::core

@@ -1,0 +1,28 @@
+// core/output_names.hpp — the checks every writer of a result file (cut, grid,
+// EDI and plot files) makes on its file name before it writes, and the check
+// of a file that is read back: a name must lead to a regular file (links are
+// followed), an output must not be one of the run's own files (command file,
+// object files read, result and log file), and an existing output the user may
+// not write is kept. Main thread only (the list of files read is module state).
+#pragma once
+#include <string>
+
+namespace vexil::core {
+
+// Both names lead to one file: the same name, or the same device and inode.
+bool same_file(const std::string& a, const std::string& b);
+// False for an existing file nobody may write (its mode has no write bit) or
+// the caller may not write; such a file is kept, also for root.
+bool may_replace(const std::string& path);
+// Records an object file read in this run; outputs may not replace it.
+void note_run_input_file(const std::string& name);
+// 0 when name may be written: target is then the file to replace (links
+// followed to the final file). 1 when refused: text says why.
+int check_output_file(const std::string& name, std::string& target, std::string& text);
+// 0 when name is an existing regular file (links followed) that may be read;
+// 1 with text otherwise.
+int check_input_file(const std::string& name, std::string& text);
+// Forgets the recorded input files (tests).
+void output_names_reset();
+
+}  // namespace vexil::core
