@@ -162,7 +162,12 @@ int set_steps(int obj_no, CoorSysRecord& record, const std::string& name,
 }  // namespace
 
 void coor_sys_echo_origin(const std::vector<double>& values, const std::vector<std::string>& units) {
-  std::string line = " Origin : ";
+  coor_sys_echo_point(" Origin : ", values, units);
+}
+
+void coor_sys_echo_point(const std::string& label, const std::vector<double>& values,
+                         const std::vector<std::string>& units) {
+  std::string line = label;
   for (int i = 0; i < 3; ++i) {
     core::append_e(line, values[i], 14, 6);
     line += ' ';

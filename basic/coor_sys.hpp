@@ -52,8 +52,11 @@ int coor_sys_info(int obj_no, Frame& frame, int& base);
 
 // Echo lines of the class and its commands: " Origin : " with the three components
 // in E14.6, each followed by its unit in A4 (blank when missing); a label with the
-// three components of a vector in Fw.d.
+// three components of a vector in Fw.d. coor_sys_echo_point is the origin's line
+// under another label (the points of other classes echo alike).
 void coor_sys_echo_origin(const std::vector<double>& values, const std::vector<std::string>& units);
+void coor_sys_echo_point(const std::string& label, const std::vector<double>& values,
+                         const std::vector<std::string>& units);
 void coor_sys_echo_vector(const char* label, const Vec3& v, int w, int d);
 
 // Record of a created coordinate system, nullptr when the number has none.

@@ -37,26 +37,6 @@ ReflectorRecord* reflector_data(ScattererRecord* sc) {
   return sc->kind_data->reflector.get();
 }
 
-// Reads one reference attribute into number; its echo line follows. A name the
-// registry does not know is entered as a ghost.
-int read_reference(int obj_no, objio::object_structure& tree, const char* attribute,
-                   const char* label, int& number) {
-  const char* tag = "REFLECTOR_SET";
-  double unused = 0.0;
-  std::string name;
-  if (objio::get_gen_att(tree, attribute, unused, name) != 0)
-    return scat_fail(obj_no, tag, "Error in REFLECTOR_SET");
-  int n = 0;
-  if (objman::om_get_no(name, n) == 1 && objman::om_get_no_create(name, n) != 0)
-    return scat_fail(obj_no, tag,
-                     "Not able to set reference as unknown in object: " + basic::registry_name(obj_no));
-  if (n == 0)
-    return scat_fail(obj_no, tag, std::string("Missing value in attribute \"") + attribute + "\".");
-  number = n;
-  core::write_log(label + name);
-  return 0;
-}
-
 int read_hole(int obj_no, ScattererRecord& sc, ReflectorRecord& refl) {
   const char* tag = "REFLECTOR_SET";
   objio::object_structure& tree = sc.attributes;
@@ -148,12 +128,12 @@ int reflector_set(int obj_no, int slot) {
     return 1;
   };
   if (objio::is_defined(tree, "coor_sys") &&
-      read_reference(obj_no, tree, "coor_sys", " Coordinate system: ", sc->coor_sys) != 0)
+      read_reference(obj_no, tree, "coor_sys", " Coordinate system: ", sc->coor_sys, "REFLECTOR_SET") != 0)
     return stop();
   if (objio::is_defined(tree, "surface") &&
-      read_reference(obj_no, tree, "surface", " Surface: ", refl->surface_no) != 0)
+      read_reference(obj_no, tree, "surface", " Surface: ", refl->surface_no, "REFLECTOR_SET") != 0)
     return stop();
-  if (objio::is_defined(tree, "rim") && read_reference(obj_no, tree, "rim", " Rim: ", refl->rim_no) != 0)
+  if (objio::is_defined(tree, "rim") && read_reference(obj_no, tree, "rim", " Rim: ", refl->rim_no, "REFLECTOR_SET") != 0)
     return stop();
   if (objio::is_defined(tree, "centre_hole_radius") && read_hole(obj_no, *sc, *refl) != 0)
     return stop();

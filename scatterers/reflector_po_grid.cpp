@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/tasks.hpp"
-#include "fieldlib/gauss_legendre.hpp"
 #include "objman/om_error.hpp"
 #include "scatterers/reflector.hpp"
 #include "scatterers/rim.hpp"
@@ -22,25 +21,10 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// A Gauss-Legendre rule kept until its count changes.
-struct Rule {
-  int count = 0;
-  std::vector<double> nodes, weights;
-  void make(int n) {
-    if (n == count) return;
-    if (static_cast<int>(nodes.size()) < n) {
-      nodes.resize(n);
-      weights.resize(n);
-    }
-    fieldlib::grule(n, nodes.data(), weights.data());
-    count = n;
-  }
-};
-
 // The grid in preparation (one at a time, shared by all reflectors).
 struct GridState {
-  Rule radial;                  // on (-1, 1); mapped to t = (x + 1) / 2, w = W / 2 when used
-  Rule x_rule, y_rule;
+  GaussRule radial;                  // on (-1, 1); mapped to t = (x + 1) / 2, w = W / 2 when used
+  GaussRule x_rule, y_rule;
   std::vector<int> ring_points; // points per ring of the last polar set-up
   int last_initialised = 0;     // record slot of the last set-up (0 none)
   int shape = 0;                // rim shape code of the last set-up
@@ -50,17 +34,6 @@ struct GridState {
   bool warning_armed = true;
 };
 GridState state;
-
-// Partitions of N points with at most capacity points each (one empty partition for N = 0).
-void partition_bounds(std::int64_t n, PoGridData& grid) {
-  const std::int64_t m = grid.capacity;
-  const std::int64_t p = n <= m ? 1 : (n - 1) / m + 1;
-  grid.n_points = n;
-  grid.n_partitions = p;
-  grid.bounds.assign(static_cast<std::size_t>(p), {1, 0});
-  for (std::int64_t j = 1; j <= p; ++j)
-    grid.bounds[j - 1] = {(j - 1) * m + 1, std::min(j * m, n)};
-}
 
 void store(PoGridData& grid, std::int64_t at, double x, double y, const std::array<double, 6>& s,
            double w) {

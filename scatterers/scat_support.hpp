@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "objio/attribute_tree.hpp"
+#include "scatterers/scatterer_geometry.hpp"
+
 namespace vexil::scatterers {
 
 // error_mess := text; with internal the internal-error flag is raised first; one
@@ -18,6 +21,24 @@ void message_object(int obj_no, std::string& name, std::string& cls);
 std::string echo_number(double v);
 // The object's class names from the root down, trimmed and in lower case; 1 on failure.
 int class_path_of(int obj_no, std::vector<std::string>& path);
+// Reads the reference attribute into number and writes label + name to the
+// result file; a name the registry does not know is entered as a ghost. A blank
+// name is 'Missing value in attribute "<attribute>".'. Reports under tag; a
+// failing attribute read raises the internal-error flag when internal is set.
+int read_reference(int obj_no, objio::object_structure& tree, const char* attribute,
+                   const char* label, int& number, const char* tag, bool internal = false);
+// A Gauss-Legendre rule on [-1, 1] kept until its count changes; its arrays
+// only grow.
+struct GaussRule {
+  int count = 0;
+  std::vector<double> nodes, weights;
+  void make(int n);
+};
+
+// The partitions of a face grid of n points with at most grid.capacity points
+// each (one empty partition for n = 0): counts and bounds of the record.
+void partition_bounds(std::int64_t n, PoGridData& grid);
+
 // Level-n name (1-based) of a class path, blank when the path is shorter.
 const std::string& level_of(const std::vector<std::string>& path, int n);
 

@@ -18,6 +18,7 @@
 #include "objman/message_routing.hpp"
 #include "objman/obj_refs.hpp"
 #include "objman/obj_table.hpp"
+#include "scatterers/plate.hpp"
 #include "scatterers/reflector.hpp"
 #include "scatterers/scat_support.hpp"
 #include "scatterers/single_face_scat.hpp"

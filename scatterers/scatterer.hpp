@@ -20,11 +20,13 @@
 namespace vexil::scatterers {
 
 struct ReflectorRecord;  // scatterers/reflector.hpp
+struct PlateRecord;      // scatterers/plate.hpp
 
 // Kind data of the single-face level: only the pointer of the object's own
 // level-3 kind is set.
 struct SingleFaceRecord {
   std::unique_ptr<ReflectorRecord> reflector;
+  std::unique_ptr<PlateRecord> plate;
   SingleFaceRecord();
   ~SingleFaceRecord();
 };

@@ -40,5 +40,9 @@ int single_face_scat_po_grid_limit(int slot, double wavelength, int face, std::a
                                    std::array<int, 2>& limit);
 int single_face_scat_ptd_grid_limit(int slot, double wavelength, int edge, int& limit);
 bool single_face_scat_analysis_meth(int slot, int method, int& status);
+// Crossing of a ray (local inputs by pnt_dir) with the face; local hit point.
+int single_face_scat_shadow_point(int slot, bool same_object, int face, int pnt_dir,
+                                  const core::Vec3& first, const core::Vec3& second, core::Vec3& hit,
+                                  bool& hit_flag, bool start_offset = false);
 
 }  // namespace vexil::scatterers

@@ -17,6 +17,7 @@
 #include "objman/om_error.hpp"
 #include "sources/current_kind.hpp"
 #include "sources/feed.hpp"
+#include "sources/gtd.hpp"
 #include "sources/plane_wave.hpp"
 
 namespace vexil::sources {
@@ -88,7 +89,9 @@ int source_message(int obj_no, const std::string& message) {
       status = feed_message(obj_no, basic::registry_name(obj_no), cls, message);
     } else if (kind == "current" && current_kind().message != nullptr) {
       status = current_kind().message(obj_no, basic::registry_name(obj_no), cls, message);
-    } else if (kind == "current" || kind == "gtd") {
+    } else if (kind == "gtd") {
+      status = gtd_message(obj_no, basic::registry_name(obj_no), cls, message);
+    } else if (kind == "current") {
       return report(not_built(kind));
     } else if (kind == "plane_wave") {
       return report("Illegal message");
@@ -144,7 +147,9 @@ int source_create(const std::string& name, const std::string& cls, int& obj_no) 
     status = plane_wave_create(entered, slot);
   } else if (kind == "current" && current_kind().create != nullptr) {
     status = current_kind().create(entered, slot);
-  } else if (kind == "current" || kind == "gtd") {
+  } else if (kind == "gtd") {
+    status = gtd_create(entered, slot);
+  } else if (kind == "current") {
     return fail(not_built(kind));
   } else {
     return fail("Illegal class name");
@@ -173,6 +178,8 @@ int source_del(int obj_no) {
     status = plane_wave_del(obj_no, slot);
   } else if (kind == "current" && current_kind().del != nullptr) {
     status = current_kind().del(obj_no, slot);
+  } else if (kind == "gtd") {
+    status = gtd_del(obj_no, slot);
   } else {
     return fail("Illegal class name");
   }
@@ -206,6 +213,8 @@ int source_set(int obj_no) {
     status = plane_wave_set(obj_no, slot, name);
   } else if (kind == "current" && current_kind().set != nullptr) {
     status = current_kind().set(obj_no, slot);
+  } else if (kind == "gtd") {
+    status = single_refl_gtd_set(obj_no, slot);
   } else {
     return fail("Illegal class name");
   }

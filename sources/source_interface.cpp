@@ -16,6 +16,7 @@
 #include "objman/om_error.hpp"
 #include "sources/current_kind.hpp"
 #include "sources/feed.hpp"
+#include "sources/gtd.hpp"
 #include "sources/plane_wave.hpp"
 #include "sources/source.hpp"
 
@@ -81,7 +82,7 @@ int source_info(int source, int& freq_obj, int& n_beams, int& ray_form, int& coo
   SourceRecord* record = source_record_of(source, slot);
   if (record == nullptr) return fatal(source, "SOURCE_INFO", "Invalid object no.");
   const std::string& kind = kind_of(*record);
-  if (kind == "gtd") return fatal(source, "SOURCE_INFO", not_built(kind));
+  if (kind == "gtd") return gtd_source_info(source, slot, freq_obj, n_beams, ray_form, coor_sys);
   if (kind == "feed" && feed_check_input(source) != 0) {
     return fatal(source, "SOURCE_INFO", "Error in the feed definition.");
   }
@@ -108,7 +109,8 @@ int field(int source, int freq_obj, int freq_index, int beam_index, std::complex
     }
     return 0;
   }
-  if (kind == "current" || kind == "gtd") return fatal(source, "FIELD", not_built(kind));
+  if (kind == "gtd") return gtd_field(source, slot, freq_obj, freq_index, beam_index, c, record);
+  if (kind == "current") return fatal(source, "FIELD", not_built(kind));
   return fatal(source, "FIELD", "Illegal class name");
 }
 
@@ -124,7 +126,13 @@ int get_no_rays(int source, int freq_index, int beam_index, int& count) {
     return 0;
   }
   const std::string& kind = kind_of(*record);
-  if (kind == "current" || kind == "gtd") return fatal(source, "GET_NO_RAYS", not_built(kind));
+  if (kind == "gtd") {
+    if (gtd_get_no_rays(source, slot, freq_index, beam_index, count) != 0) {
+      return fatal(source, "GET_NO_RAYS", "Error returned from subroutine");
+    }
+    return 0;
+  }
+  if (kind == "current") return fatal(source, "GET_NO_RAYS", not_built(kind));
   ++count;
   return 0;
 }
@@ -141,7 +149,7 @@ int ray_form(int source, int& flag) {
   if (flag == 1) return 0;
   if (record->ray_form != kRaysPointSource && record->ray_form != kRaysPlaneWave &&
       kind_of(*record) == "gtd") {
-    return fatal(source, "RAY_FORM", not_built("gtd"));
+    return gtd_ray_form(source, slot, flag);
   }
   flag = 0;
   return 0;
@@ -157,6 +165,7 @@ int ray_info(int source, int freq_index, int beam_index, int wanted, int& count,
   if (record == nullptr) return fatal(source, "RAY_INFO", "Invalid object no.");
   if (record->ray_form == kRaysNone) return 1;
   if (record->ray_form != kRaysPointSource && record->ray_form != kRaysPlaneWave) {
+    if (kind_of(*record) == "gtd") return gtd_ray_info(source, slot, freq_index, beam_index, wanted, count, form, vector);
     return fatal(source, "RAY_INFO", "Invalid class name");
   }
   ++count;
@@ -181,6 +190,12 @@ int ray_field(int source, int freq_obj, int freq_index, int beam_index,
   if (check_frequency(source, *record, freq_obj, "RAY_FIELD") != 0) return 1;
   if (record->ray_form == kRaysNone) return 1;
   if (record->ray_form != kRaysPointSource && record->ray_form != kRaysPlaneWave) {
+    if (kind_of(*record) == "gtd") {
+      if (gtd_ray_field(source, slot, freq_obj, freq_index, beam_index, factor, first, n, count, point, rays) != 0) {
+        return fatal(source, "RAY_FIELD", "Error returned from subroutine");
+      }
+      return 0;
+    }
     return fatal(source, "RAY_FIELD", "Invalid class name");
   }
   ++count;

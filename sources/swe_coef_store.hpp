@@ -26,6 +26,7 @@ struct SweCoef {
   double power = 0.0;
   std::vector<double> power_m;            // power per azimuthal index
   std::vector<double> power_n;            // power per polar index
+  std::vector<int> nmax_m;                // N for every azimuthal index 0..mmax
 };
 
 // Stored sets of one frequency object: one slot per frequency index.

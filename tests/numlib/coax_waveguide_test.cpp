@@ -12,7 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include "numlib/root_scan.hpp"
+
 using namespace vexil::numlib::coax;
+
+using vexil::test::nth_root;
 
 namespace {
 
@@ -24,31 +28,6 @@ double jd(int m, double x) { return m == 0 ? -::jn(1, x) : 0.5 * (::jn(m - 1, x)
 double yd(int m, double x) { return m == 0 ? -::yn(1, x) : 0.5 * (::yn(m - 1, x) - ::yn(m + 1, x)); }
 double f_tm(int m, double c, double x) { return ::jn(m, c * x) * ::yn(m, x) - ::jn(m, x) * ::yn(m, c * x); }
 double f_te(int m, double c, double x) { return jd(m, c * x) * yd(m, x) - jd(m, x) * yd(m, c * x); }
-
-// The i-th positive root: scan with a fine step, then bisect to the last bit.
-template <typename F>
-double nth_root(F f, int i) {
-  double x = 1e-3, fx = f(x);
-  int found = 0;
-  for (;;) {
-    const double xn = x + 1e-3, fn = f(xn);
-    if (fx * fn <= 0 && ++found == i) {
-      double l = x, r = xn, fl = fx;
-      for (int k = 0; k < 200 && r - l > 1e-15 * r; ++k) {
-        const double t = 0.5 * (l + r), ft = f(t);
-        if (fl * ft > 0) {
-          l = t;
-          fl = ft;
-        } else {
-          r = t;
-        }
-      }
-      return 0.5 * (l + r);
-    }
-    x = xn;
-    fx = fn;
-  }
-}
 
 // Radial quadrature of |e|^2 over the cross-section of one order's eigenfunctions.
 double norm_by_quadrature(int m, int i, int kind, int p, int points) {

@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "fieldout/field_points.hpp"
 #include "po/po_object.hpp"
@@ -305,9 +308,8 @@ TEST_F(ConvergenceRun, FailedTrialLeavesTheCurrentsFileAlone) {
   // The run after the PO and PTD trials of the default method fails: its partial
   // file cannot be created, a folder of that name being in the way.
   ASSERT_EQ(load_objects("p21 po_single_face_scatterer (frequency: ref(f10), scatterer: ref(m20))"), 0);
-  // A name of this process: test programs of other builds run at the same time.
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("conv_user_currents_" + std::to_string(::getpid()) + ".cur")).string();
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("conv_user_currents_" + std::to_string(getpid()) + ".cur")).string();
   { std::ofstream(file) << "the user's currents\n"; }
   std::filesystem::create_directory(file + ".partial");
   current("p21").currents_file = file;

@@ -62,20 +62,7 @@ class PoPtdField : public PoTest {
     const std::vector<int> src{number_of("pw")};
     return current_get_currents(number_of(po), 1, src);
   }
-  // Far-field directions at the angles theta (degrees) from the normal in the
-  // plane of azimuth phi (degrees).
-  static fieldlib::field_type cut(const std::vector<double>& theta, double phi) {
-    fieldlib::field_type r;
-    fieldlib::field_type_allocate(r, static_cast<int>(theta.size()));
-    r.n_points = static_cast<int>(theta.size());
-    r.near_far_flag = 2;
-    r.e_h = 3;
-    for (std::size_t i = 0; i < theta.size(); ++i) {
-      const double t = theta[i] * kDeg, p = phi * kDeg;
-      r.points[i] = {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
-    }
-    return r;
-  }
+  static fieldlib::field_type cut(const std::vector<double>& theta, double phi) { return far_cut(theta, phi); }
   int field_of(const std::string& po, fieldlib::field_type& r) {
     return sources::field(number_of(po), number_of("lam1"), 1, 1, {1, 0}, r);
   }

@@ -2,6 +2,7 @@
 // compiled in here as well, so that the folders share one.
 #include "po_support.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -11,7 +12,10 @@
 #include "core/file_units.hpp"
 #include "objman/obj_table.hpp"
 #include "po/current_file.hpp"
+#include "scatterers/parallelogram_grid.hpp"
+#include "scatterers/parallelogram_shadow.hpp"
 #include "scatterers/reflector_po_grid.hpp"
+#include "scatterers/scatterer_rays.hpp"
 #include "scatterers/rim.hpp"
 #include "scatterers/scatterer.hpp"
 
@@ -39,6 +43,9 @@ void PoTest::SetUp() {
   scatterers::rim_reset_records();
   scatterers::scatterer_reset_records();
   scatterers::reflector_po_grid_reset();
+  scatterers::parallelogram_grid_reset();
+  scatterers::parallelogram_shadow_reset();
+  scatterers::scatterer_rays_reset();
   sources::source_reset_records();
   current_reset_records();
   current_file_reset();
@@ -95,6 +102,16 @@ fieldlib::field_type field_at(const std::vector<core::Vec3>& points, int near_fa
   r.e_h = 3;
   for (std::size_t i = 0; i < points.size(); ++i) r.points[i] = points[i];
   return r;
+}
+
+fieldlib::field_type far_cut(const std::vector<double>& theta, double phi) {
+  constexpr double kDeg = 0.017453292519943295;
+  std::vector<core::Vec3> directions;
+  for (double t0 : theta) {
+    const double t = t0 * kDeg, p = phi * kDeg;
+    directions.push_back({std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)});
+  }
+  return field_at(directions, 2);
 }
 
 }  // namespace vexil::po::test

@@ -5,7 +5,12 @@
 #include "basic/basic_support.cpp"  // NOLINT: the shared fixture of tests/basic
 #include "basic/surface.hpp"
 #include "objman/obj_table.hpp"
+#include "scatterers/parallelogram_grid.hpp"
+#include "scatterers/parallelogram_shadow.hpp"
 #include "scatterers/reflector_po_grid.hpp"
+#include "scatterers/reflector_gtd.hpp"
+#include "scatterers/reflector_shadow.hpp"
+#include "scatterers/scatterer_rays.hpp"
 #include "scatterers/rim.hpp"
 #include "scatterers/scatterer.hpp"
 
@@ -27,6 +32,11 @@ void ScatTest::SetUp() {
   rim_reset_records();
   scatterer_reset_records();
   reflector_po_grid_reset();
+  parallelogram_grid_reset();
+  parallelogram_shadow_reset();
+  scatterer_rays_reset();
+  reflector_shadow_reset();
+  reflector_gtd_reset();
 }
 
 bool ScatTest::complete(const std::string& name) {

@@ -198,7 +198,8 @@ TEST_F(SourceInterface, RefusedMessagesAndClasses) {
       {"s source ()", "Illegal class name - object not created."},
       // The current kind is built; a class path that ends at `current` has no po class.
       {"c current ()", "Illegal class name"},
-      {"g gtd ()", "The gtd kind is not available in this build - object not created."},
+      // The gtd kind is built; a class path that ends at `gtd` has no GTD class.
+      {"g gtd ()", "Illegal class name"},
   };
   for (const Row& row : rows) {
     const int slots = source_max_pointers();
