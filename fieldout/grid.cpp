@@ -25,6 +25,11 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;
 constexpr double kEllipseTolerance = 1e-20;
+// The ellipse touches the rectangle at four grid points, whose coordinates
+// (start + (k - 1) step, against the centre and half-axes) carry rounding of a
+// few units in their last place; the test of the ellipse allows that much of
+// (a b)^2, so those points are kept however the arithmetic rounds.
+constexpr double kEllipseRelative = 1e-12;
 
 int fatal(int obj_no, const char* tag, const std::string& text) {
   basic::report_fatal(obj_no, tag, text);
@@ -38,12 +43,12 @@ GridRecord* grid_of(int slot, FieldStorageRecord*& r) {
 
 int kind3(const FieldStorageRecord& r) { return r.kind_codes.size() > 1 ? r.kind_codes[1] : 0; }
 
-// Inside the ellipse inscribed in the grid's rectangle (centre xc, yc, half-axes a, b).
-bool in_ellipse(double dx_b, double dy_a, double a, double b) {
-  return dx_b * dx_b + dy_a * dy_a - (a * b) * (a * b) < kEllipseTolerance;
-}
-
 }  // namespace
+
+bool grid_in_ellipse(double dx_b, double dy_a, double a, double b) {
+  const double ab2 = (a * b) * (a * b);
+  return dx_b * dx_b + dy_a * dy_a - ab2 < std::max(kEllipseTolerance, kEllipseRelative * ab2);
+}
 
 void grid_internal_limits(GridRecord& g) {
   const double f = g.grid_type == kGridUv ? 1.0 : kDegree;
@@ -195,14 +200,13 @@ int grid_info(int slot, fieldlib::field_type& record) {
       for (std::size_t k = 0; k < ix.size() && keep; ++k) {
         const double xs = x - ix[k] * dx, ys = y - iy[k] * dy;
         if (elliptical) {
-          const double u = (xs - xc) * b, v = (ys - yc) * a;
-          keep = u * u + v * v - (a * b) * (a * b) <= kEllipseTolerance;
+          keep = grid_in_ellipse((xs - xc) * b, (ys - yc) * a, a, b);
         } else {
           keep = std::fabs(xs - xc) - a <= kEllipseTolerance && std::fabs(ys - yc) - b <= kEllipseTolerance;
         }
       }
     } else if (elliptical) {
-      keep = in_ellipse((x - xc) * b, (y - yc) * a, a, b);
+      keep = grid_in_ellipse((x - xc) * b, (y - yc) * a, a, b);
     }
     if (!keep) continue;
     core::Vec3 d;
@@ -290,7 +294,7 @@ int grid_partition_util(FieldStorageRecord& r, GridRecord& g, int kind, int part
         t.line_last[j - 1] = -1;
         const double dy_a = ((j - 1) * dy + g.y_start - yc) * a;
         for (int k = 1; k <= nx; ++k) {
-          if (!in_ellipse(((g.x_start - xc) + (k - 1) * dx) * b, dy_a, a, b)) continue;
+          if (!grid_in_ellipse(((g.x_start - xc) + (k - 1) * dx) * b, dy_a, a, b)) continue;
           ++n_points;
           if (t.line_first[j - 1] == 0) t.line_first[j - 1] = k;
           t.line_last[j - 1] = k;

@@ -65,6 +65,10 @@ void grid_internal_limits(GridRecord& g);
 double grid_step(double start, double end, int count);
 // Rounds half away from zero; 0 when step is 0.
 int grid_offset(double value, double step);
+// Inside the ellipse of an elliptical truncation, given (x - xc) b and
+// (y - yc) a for the half-axes a, b; points on the ellipse, the four touching
+// points among them, belong to it however their coordinates round.
+bool grid_in_ellipse(double dx_b, double dy_a, double a, double b);
 // Direction of (x, y) (internal units) for the grid type: 0, 1 a uv point with
 // 1 - u*u - v*v below -1e-15, 2 an unknown grid type.
 int grid_direction(int grid_type, double x, double y, core::Vec3& d);

@@ -559,10 +559,7 @@ int grid_get_pattern(int target_obj, const std::string& class_name, int target_s
         const double a = 0.5 * (tg.x_end - tg.x_start), b = 0.5 * (tg.y_end - tg.y_start);
         for (int col = 1; col <= n_x; ++col) {
           const double x = tg.x_start + (col - 1) * dx;
-          if (tg.truncation == kTruncElliptical) {
-            const double ex = (x - xc) * b, ey = (y - yc) * a;
-            if (!(ex * ex + ey * ey - (a * b) * (a * b) < 1e-20)) continue;
-          }
+          if (tg.truncation == kTruncElliptical && !grid_in_ellipse((x - xc) * b, (y - yc) * a, a, b)) continue;
           ++n;
           if (n == 1) first = col;
           const double xp = x + i_x[j - 1] * dx;

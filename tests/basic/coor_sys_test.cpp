@@ -44,12 +44,16 @@ TEST_F(CoorSys, SetNormalisesAndChecksTheAxes) {
     const char* echo;           // the echo lines after " Y_axis" (exact)
     const char* fatal;          // FATAL text, "" when accepted
     Vec3 x, y, z;               // stored axes when accepted
+    // Orthogonal in exact arithmetic only: the dot product of the normalised
+    // axes is 0 or a rounding unit, as the compiler contracts it, and the
+    // correction lines may follow; the stored axes are the same.
+    bool orthogonal_to_rounding = false;
   };
   const double h = std::sqrt(0.5);
   const Case cases[] = {
       {"x_axis: struct(x: 1, y: 1, z: 0), y_axis: struct(x: -1, y: 1, z: 0)",
        "  Z_axis :     0.000000   -0.000000    1.000000\n", "",
-       {h, h, 0}, {-h, h, 0}, {0, 0, 1}},
+       {h, h, 0}, {-h, h, 0}, {0, 0, 1}, true},
       {"x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0.00005, y: 1, z: 0)",
        "  Z_axis :     0.000000    0.000000    1.000000\n"
        "  New Z_axis :     0.000000    0.000000    1.000000\n"
@@ -70,7 +74,7 @@ TEST_F(CoorSys, SetNormalisesAndChecksTheAxes) {
     if (*c.fatal == '\0') {
       EXPECT_EQ(messages, "") << c.axes;
       EXPECT_THAT(echo, HasSubstr(c.echo)) << c.axes;
-      if (std::string(c.echo).find("New") == std::string::npos) {
+      if (std::string(c.echo).find("New") == std::string::npos && !c.orthogonal_to_rounding) {
         EXPECT_THAT(echo, Not(HasSubstr("New Z_axis"))) << c.axes;
       }
       const CoorSysRecord* r = coor_sys_record(number_of("s"));

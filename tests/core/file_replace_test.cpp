@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "core/file_units.hpp"
+#include "file_size_limit.hpp"
 
 namespace vexil::core {
 namespace {
@@ -92,6 +94,25 @@ TEST_F(FileReplaceTest, AbandonedAndFailedWritesKeepTheOldFile) {
   kal_write_line(unit, "text");
   EXPECT_NE(full.commit(), 0);
   EXPECT_EQ(full.error_text(), "Failed to write file /dev/full: No space left on device");
+}
+
+TEST_F(FileReplaceTest, WriteFailingOnARegularFileKeepsTheOldFileAndLeavesNoTemporary) {
+  put("a.kob", "old\n");
+  FileReplace file;
+  int unit = 0;
+  ASSERT_EQ(file.open(path("a.kob"), false, unit), 0);
+  int status = 0;
+  {
+    // Files may grow to 100 bytes: the new text of 4000 bytes cannot be written.
+    test::FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.ok());
+    for (int i = 0; i < 100; ++i) kal_write_line(unit, std::string(39, 'x'));
+    status = file.commit();
+  }
+  EXPECT_EQ(status, EFBIG);
+  EXPECT_EQ(file.error_text(), "Failed to write file " + path("a.kob") + ": File too large");
+  EXPECT_EQ(get("a.kob"), "old\n");
+  EXPECT_EQ(files(), 1);  // the temporary file is gone
 }
 
 }  // namespace

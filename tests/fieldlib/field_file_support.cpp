@@ -74,23 +74,6 @@ void ScratchFolderTest::expect_no_leftovers() const {
     EXPECT_NE(e.path().filename().string().rfind("tmp_", 0), 0u) << e.path();
 }
 
-FileSizeLimit::FileSizeLimit(rlim_t bytes) {
-  if (getrlimit(RLIMIT_FSIZE, &old_limit_) != 0) return;
-  have_old_ = true;
-  old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit_;
-  small.rlim_cur = bytes;
-  ok_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
-}
-
-void FileSizeLimit::restore() {
-  if (!have_old_) return;
-  setrlimit(RLIMIT_FSIZE, &old_limit_);
-  std::signal(SIGXFSZ, old_handler_);
-  have_old_ = false;
-  ok_ = false;
-}
-
 OpenFileLimit::OpenFileLimit(int more) {
   if (getrlimit(RLIMIT_NOFILE, &old_limit_) != 0) return;
   have_old_ = true;

@@ -15,6 +15,7 @@
 
 #include "fieldlib/cut_file.hpp"
 #include "fieldlib/field_record.hpp"
+#include "file_size_limit.hpp"
 
 namespace vexil::fieldlib::test {
 
@@ -54,23 +55,7 @@ class ScratchFolderTest : public testing::Test {
   std::string prefix_;
 };
 
-// Limits the size of files the process writes to bytes, with SIGXFSZ ignored so
-// that writes past it fail (EFBIG), until restore() or the end of the scope.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes);
-  ~FileSizeLimit() { restore(); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  bool ok() const { return ok_; }  // the limit is in force
-  void restore();
-
- private:
-  struct rlimit old_limit_{};
-  void (*old_handler_)(int) = SIG_DFL;
-  bool have_old_ = false;
-  bool ok_ = false;
-};
+using vexil::test::FileSizeLimit;
 
 // Lets the process open only `more` further files (the next open fails with
 // EMFILE) until restore() or the end of the scope.

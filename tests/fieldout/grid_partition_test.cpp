@@ -126,6 +126,52 @@ TEST_F(GridPartition, PoleOfThetaPhiGridsDependsOnThePolarisation) {
   }
 }
 
+TEST_F(GridPartition, EllipseKeepsItsFourTouchingPointsHoweverTheyRound) {
+  // A point of column p, row q (offsets from the centre point, P = (nx - 1) / 2,
+  // Q = (ny - 1) / 2) lies in the ellipse when p^2 Q^2 + q^2 P^2 <= P^2 Q^2,
+  // exactly in integers; the touching points (p = +-P or q = +-Q) lie on it.
+  // The grid ranges are such that start + (n - 1) step or start - centre round
+  // past a half-axis, which used to drop a touching point.
+  struct Row { const char *type, *x, *y; int nx, ny; } rows[] = {
+      {"uv", "start: -1, end: 1, np: 5", "start: -1, end: 1, np: 5", 5, 5},
+      {"uv", "start: -0.5, end: -0.45, np: 5", "start: -0.3, end: 0.3, np: 5", 5, 5},
+      {"uv", "start: -0.5, end: -0.425, np: 7", "start: -0.3, end: 0.3, np: 7", 7, 7},
+      {"uv", "start: -0.5, end: 0.275, np: 7", "start: -0.3, end: 0.3, np: 9", 7, 9},
+      {"uv", "start: -0.475, end: -0.225, np: 7", "start: -0.475, end: -0.225, np: 7", 7, 7},
+      {"theta_phi", "start: -180, end: -171, np: 5", "start: 10, end: 50, np: 5", 5, 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.x) + " / " + row.y);
+    ASSERT_EQ(load_objects(grid_text("t", row.x, row.y, std::string(", grid_type: ") + row.type +
+                                                            ", truncation: elliptical")),
+              0);
+    ASSERT_EQ(partition("t", 0), 0);
+    const FieldStorageRecord& r = record("t");
+    const long long P = (row.nx - 1) / 2, Q = (row.ny - 1) / 2;
+    int total = 0;
+    for (int j = 0; j < row.ny; ++j) {
+      const long long q = j - Q;
+      int first = 0, last = -1;
+      for (int i = 0; i < row.nx; ++i) {
+        const long long p = i - P;
+        if (p * p * Q * Q + q * q * P * P > P * P * Q * Q) continue;
+        if (first == 0) first = i + 1;
+        last = i + 1;
+        ++total;
+      }
+      EXPECT_EQ(r.truncation.line_first[j], first) << "row " << j + 1;
+      EXPECT_EQ(r.truncation.line_last[j], last) << "row " << j + 1;
+      // The points of the row as the field computation asks for them.
+      fieldlib::field_type points;
+      points.call_count = j + 1;
+      ASSERT_EQ(grid_info(slot_of("t"), points), 0) << terminal();
+      EXPECT_EQ(points.n_points, last - first + 1) << "row " << j + 1;
+    }
+    EXPECT_EQ(r.n_points, total);
+    ASSERT_EQ(send("t", "delete"), 0);
+  }
+}
+
 TEST_F(GridPartition, EllipticalTruncationAndPartitionSizes) {
   ASSERT_EQ(load_objects(grid_text("e", "start: -1, end: 1, np: 5", "start: -1, end: 1, np: 5",
                                    ", truncation: elliptical")),

@@ -257,9 +257,13 @@ TEST_F(GridPattern, RotatedTargetSeesThePatternAtTheTurnedDirections) {
     for (int c = 0; c < 11; ++c) {
       const Pair p = v.sets[0].rows[r].v[c];
       const Pair q = turning(30 * c + 30, 10 * r);
+      // Ludwig-3 co and cross directions of the target are those of the
+      // pattern turned by the 30 deg between the systems' x axes:
+      // co' = co cos 30 + cx sin 30, cx' = -co sin 30 + cx cos 30.
       // Tolerance: 10-digit values through a rotation of the components.
-      EXPECT_NEAR(std::hypot(std::abs(p[0]), std::abs(p[1])), std::hypot(std::abs(q[0]), std::abs(q[1])), 1e-9)
-          << r << " " << c;
+      const double cs = std::cos(30 * kDeg), sn = std::sin(30 * kDeg);
+      EXPECT_NEAR(std::abs(p[0] - (q[0] * cs + q[1] * sn)), 0.0, 1e-9) << r << " " << c;
+      EXPECT_NEAR(std::abs(p[1] - (-q[0] * sn + q[1] * cs)), 0.0, 1e-9) << r << " " << c;
     }
   }
   // A uv stored grid has no change of system.

@@ -246,10 +246,15 @@ TEST(CoaxWaveguide, AdmittancesAndPropagationConstants) {
   coax_waveguide_wave_admittance(k0, 1, 16, 1, 1, 5.8e7, 5.8e7, 1, yte, ytm, ytem);
   EXPECT_GT((yte[0] * omega * mu0).imag(), 0.0);
   EXPECT_GT(yte[0].real(), 0.0);
-  // Exactly at the TM01 cut-off without losses: gamma 0, admittance not finite.
+  // At the TM01 cut-off without losses: gamma 0, admittance not finite. k^2 -
+  // kappa^2 is 0 there, or a rounding unit of k^2 when the compiler fuses the
+  // multiply and subtract: then gamma is about 1e-8 k and the admittance some
+  // 1e8 times that of the mode at twice the cut-off.
   const double kc = bnc_root(1, 0, 16) / A;
+  coax_waveguide_wave_admittance(2 * kc, 0, 16, 1, 1, -1, -1, 1, yte, ytm, ytem);
+  const double above = std::abs(ytm[0]);
   coax_waveguide_wave_admittance(kc, 0, 16, 1, 1, -1, -1, 1, yte, ytm, ytem);
-  EXPECT_FALSE(std::isfinite(std::abs(ytm[0])));
+  EXPECT_TRUE(!std::isfinite(std::abs(ytm[0])) || std::abs(ytm[0]) > 1e6 * above) << ytm[0] << " " << above;
 }
 
 TEST(CoaxWaveguide, RadialFunctionsAtTheInnerConductor) {

@@ -181,8 +181,10 @@ TEST(EqnNthDeg, AllZeroCoefficientsAndLowDegrees) {
 }
 
 TEST(EqnNthDeg, CloseRootsAreSeparatedOrTheHalvingStops) {
-  // Roots 1 and 1 + 1e-9 are separated; a double root degenerates the sequence.
-  std::vector<double> coef = from_roots({1.0, 1.0 + 1e-9, 5.0});
+  // Roots 1 and 1 + 1e-6 are separated; a double root degenerates the sequence.
+  // (A closer pair is not defined by double coefficients: their rounding moves
+  // a pair near 1 by about 1e-8, and may make it complex.)
+  std::vector<double> coef = from_roots({1.0, 1.0 + 1e-6, 5.0});
   int n = 3, below = 0, count = 0, above = 0, st = -1;
   std::vector<double> roots(3), errors(3);
   eqn_nth_deg(coef, 0.0, 10.0, below, count, above, n, roots, errors, st);

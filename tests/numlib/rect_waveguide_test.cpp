@@ -99,22 +99,36 @@ TEST(RectWaveguide, WorkedExamplesOfTheTe10Mode) {
     }
 }
 
-TEST(RectWaveguide, WallLossAttenuationOfTe10MatchesTheTextbookFormula) {
-  const double a = 22.86e-3, b = 10.16e-3, f = 10e9, sigma = 5.8e7;
-  RectWaveguide wg = guide(a, b, f, 1.0, sigma, 1, 1);
-  std::vector<std::complex<double>> yte, ytm;
-  rect_waveguide_wave_admittance(wg, yte, ytm);
-  const double k = k0_of(f), omega = 2 * pi * f;
-  const double beta = std::sqrt(k * k - std::pow(pi / a, 2));
-  const double rs = std::sqrt(omega * mu0 / (2 * sigma));
+TEST(RectWaveguide, WallLossAttenuationOfTe10AndTe01MatchesTheTextbookFormula) {
+  const double a = 22.86e-3, b = 10.16e-3, sigma = 5.8e7;
   const double eta = std::sqrt(mu0 / eps0);
-  // alpha = Rs (2 b pi^2 + a^3 k^2) / (a^3 b beta k eta), conductor loss of TE10.
-  const double alpha = rs * (2 * b * pi * pi + a * a * a * k * k) / (a * a * a * b * beta * k * eta);
-  const std::complex<double> g = wg.gamma_te[wg.table_index(0, 1)];
-  // The perturbation formula and the textbook one agree to first order in the
-  // skin depth; 0.1 % covers the second-order terms.
-  EXPECT_NEAR(g.real(), alpha, 1e-3 * alpha);
-  EXPECT_GT(g.imag(), 0.0);
+  // Rows: mode (m, n), frequency, and the guide's sides across and along the
+  // field lines: TE10 has its cut-off across a, TE01 (above its 14.75 GHz
+  // cut-off) across b, so its loss is the TE10 formula with a and b swapped.
+  struct Row {
+    int m, n;
+    double f, across, along;
+  };
+  const Row rows[] = {{1, 0, 10e9, a, b}, {0, 1, 20e9, b, a}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "TE" << row.m << row.n);
+    RectWaveguide wg = guide(a, b, row.f, 1.0, sigma, 1, 1);
+    std::vector<std::complex<double>> yte, ytm;
+    rect_waveguide_wave_admittance(wg, yte, ytm);
+    const double k = k0_of(row.f), omega = 2 * pi * row.f;
+    const double s = row.across, t = row.along;
+    const double beta = std::sqrt(k * k - std::pow(pi / s, 2));
+    const double rs = std::sqrt(omega * mu0 / (2 * sigma));
+    // alpha = Rs (2 t pi^2 + s^3 k^2) / (s^3 t beta k eta), conductor loss of TE10
+    // (s = a, t = b) and of TE01 (s = b, t = a).
+    const double alpha = rs * (2 * t * pi * pi + s * s * s * k * k) / (s * s * s * t * beta * k * eta);
+    const std::complex<double> g = wg.gamma_te[wg.table_index(row.n, row.m)];
+    // The perturbation formula and the textbook one agree to first order in the
+    // skin depth; 0.1 % covers the second-order terms.
+    EXPECT_NEAR(g.real(), alpha, 1e-3 * alpha);
+    EXPECT_NEAR(g.imag(), beta, 1e-3 * beta);
+  }
+  std::vector<std::complex<double>> yte, ytm;
   // Both members of a propagating coupled pair lose power; TE has the smaller loss.
   RectWaveguide high = guide(a, b, 20e9, 1.0, sigma, 1, 1);
   rect_waveguide_wave_admittance(high, yte, ytm);

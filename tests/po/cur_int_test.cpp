@@ -95,6 +95,18 @@ TEST(CurInt, HertzianDipoleFarField) {
   }
 }
 
+// Near field of the unit z-directed Hertzian dipole at the origin (the units of
+// cur_int) at polar angle theta and distance s = k r: E_r, E_theta and H_phi.
+struct DipoleNear {
+  cplx er, et, hp;
+};
+DipoleNear dipole_near(double theta, double s) {
+  const cplx e = std::exp(-j1 * s);
+  return {2.0 * std::cos(theta) * (1.0 / (s * s) - j1 / (s * s * s)) * e,
+          std::sin(theta) * (j1 / s + 1.0 / (s * s) - j1 / (s * s * s)) * e,
+          std::sin(theta) * (j1 / s + 1.0 / (s * s)) * e};
+}
+
 TEST(CurInt, HertzianDipoleNearField) {
   const double k = 2.0 * kPi;  // 1 m wavelength
   for (double dist : {0.05, 0.3, 2.0}) {
@@ -107,13 +119,9 @@ TEST(CurInt, HertzianDipoleNearField) {
     radiate("face", rec, {1, 0}, dipole({0, 0, 1}, {}, 2), k, kFree);
     auto dual = points_record(pts, 1, 3);
     radiate("face", dual, {1, 0}, dipole({}, {0, 0, 1}, 1), k, kFree);
-    const double s = k * dist;
-    const cplx e = std::exp(-j1 * s);
     for (std::size_t i = 0; i < kDirs.size(); ++i) {
       const Dir& d = kDirs[i];
-      const cplx er = 2.0 * std::cos(d.theta) * (1.0 / (s * s) - j1 / (s * s * s)) * e;
-      const cplx et = std::sin(d.theta) * (j1 / s + 1.0 / (s * s) - j1 / (s * s * s)) * e;
-      const cplx hp = std::sin(d.theta) * (j1 / s + 1.0 / (s * s)) * e;
+      const auto [er, et, hp] = dipole_near(d.theta, k * dist);
       const double scale = std::abs(er) + std::abs(et) + std::abs(hp);
       EXPECT_NEAR(std::abs(along(rec.e[i], d.u()) - er), 0.0, 1e-12 * scale) << dist;
       EXPECT_NEAR(std::abs(along(rec.e[i], d.t()) - et), 0.0, 1e-12 * scale) << dist;
@@ -258,7 +266,12 @@ TEST(CurInt, PointOnASampleIsFlaggedWithoutInfOrNan) {
   EXPECT_TRUE(errors.failed());
   EXPECT_EQ(errors.index(), 0);
   for (const auto& v : rec.e) for (const auto& c : v) EXPECT_TRUE(std::isfinite(c.real()) && std::isfinite(c.imag()));
-  EXPECT_NE(rec.e[1][2], cplx(0, 0));  // the other point is computed
+  // The other point, on the dipole's axis at k r = 2, has the dipole's radial
+  // near field and nothing else.
+  const cplx er = dipole_near(0.0, 2.0).er;
+  EXPECT_NEAR(std::abs(rec.e[1][2] - er), 0.0, 1e-12 * std::abs(er));
+  EXPECT_NEAR(std::abs(rec.e[1][0]) + std::abs(rec.e[1][1]), 0.0, 1e-12 * std::abs(er));
+  for (const cplx& c : rec.h[1]) EXPECT_NEAR(std::abs(c), 0.0, 1e-12 * std::abs(er));
 }
 
 // m samples with random positions near the plane z = 0, J and M (and, with

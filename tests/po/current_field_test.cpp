@@ -176,11 +176,16 @@ TEST_F(CurrentField, DiscOfTenWavelengthsGivesTheAiryPattern) {
   auto r = far({at_u(0.0), at_u(u_null), at_u(u_lobe)});
   ASSERT_EQ(field_of("pd", r), 0) << terminal();
   auto mag = [&](int i) { return std::sqrt(std::norm(r.e[i][0]) + std::norm(r.e[i][1]) + std::norm(r.e[i][2])); };
-  // 2 J1(u) / u at the first side lobe: 0.13228 (-17.57 dB).
+  // 2 J1(u) / u at the first side lobe: 0.13228 (-17.57 dB). The grid integrates
+  // the aperture integral exactly, to rounding: the 240 equal azimuth steps sum
+  // the periodic phase exp(j u rho sin phi) with an error of the order of
+  // J_240(u), and the 120 Gauss rings integrate rho J0(u rho), smooth in rho,
+  // to the same precision. So the lobe matches within 1e-6 dB and the null
+  // lies below -150 dB.
   const double lobe_db = 20.0 * std::log10(mag(2) / mag(0));
-  EXPECT_NEAR(lobe_db, 20.0 * std::log10(2.0 * std::cyl_bessel_j(1.0, u_lobe) / u_lobe * -1.0), 0.1);
-  EXPECT_NEAR(lobe_db, -17.57, 0.1);
-  EXPECT_LT(20.0 * std::log10(mag(1) / mag(0)), -40.0);  // the first null
+  EXPECT_NEAR(lobe_db, 20.0 * std::log10(2.0 * std::cyl_bessel_j(1.0, u_lobe) / u_lobe * -1.0), 1e-6);
+  EXPECT_NEAR(lobe_db, -17.5701, 1e-4);
+  EXPECT_LT(20.0 * std::log10(mag(1) / mag(0)), -150.0);  // the first null
 }
 
 }  // namespace

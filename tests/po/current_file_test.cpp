@@ -53,8 +53,10 @@ struct Pack {
 core::Vec3 position(int p) { return {0.1 * p, -0.2 * p, 0.3 + p}; }
 core::Vec3 normal(int p) { return {0.0, 0.01 * p, 0.02}; }
 core::CVec3 electric(int p) { return {cplx(p, -1), cplx(0.5, p), cplx(-p, 0.25)}; }
-double point_value(int p, int i) { return 0.5 * p + 0.01 * i; }  // i = 0..12
-double elem_real(int p, int e, int i) { return 10.0 * p + e + 0.1 * i; }
+// Binary fractions: every product and sum is exact, so the fixture and the
+// expected bytes hold the same values however the compiler contracts them.
+double point_value(int p, int i) { return 0.5 * p + 0.0625 * i; }  // i = 0..12
+double elem_real(int p, int e, int i) { return 10.0 * p + e + 0.125 * i; }
 cplx elem_cplx(int p, int e, int i) { return {1.0 * p + i, -1.0 * e}; }
 
 constexpr int kFaceNo = 1, kEdgeNo = 1;

@@ -500,12 +500,7 @@ TEST_F(GetCurrents, OnAxisFieldOfAFocusFedParaboloidAgainstTheApertureEfficiency
   current("pa").currents_file = path_.string();
   current("pa").po_data->po_counts = {60, 120};
   ASSERT_EQ(run("pa", {"feed"}), 0) << terminal();
-  fieldlib::field_type r;
-  fieldlib::field_type_allocate(r, 1);
-  r.n_points = 1;
-  r.near_far_flag = 2;
-  r.e_h = 3;
-  r.points[0] = {0, 0, 1};
+  fieldlib::field_type r = field_at({{0, 0, 1}}, 2);
   ASSERT_EQ(sources::field(number_of("pa"), number_of("f10"), 1, 1, {1, 0}, r), 0) << terminal();
   const double e2 = std::norm(r.e[0][0]) + std::norm(r.e[0][1]) + std::norm(r.e[0][2]);
   // The feed's far field about its axis (-z): total power by the midpoint rule,

@@ -5,6 +5,7 @@
 #include "po/po_convergence.hpp"
 
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -73,6 +74,12 @@ TEST_F(CheckAccuracy, SingleTableRowsAndDecisions) {
       {1e4 * std::pow(10.0, -15.0 / 20.0), 165, "     20/10     10/10       80.00    165.00   -100.00  *", false, false},
       // 95 dB below: converged and negligible.
       {1e4 * std::pow(10.0, -15.0 / 20.0), 175, "     20/10     10/10       80.00    175.00   -110.00  *", true, true},
+      // 85 dB below with its own difference -30 dB: within 90 dB, but -30 is
+      // below the -20 dB bound, so converged; its level is below the desired
+      // -80 dB, so negligible as well.
+      {1e4 * std::pow(10.0, -30.0 / 20.0), 165, "     20/10     10/10       80.00    165.00   -115.00  *", true, true},
+      // 75 dB below, -30 dB own difference: converged, but not negligible.
+      {1e4 * std::pow(10.0, -30.0 / 20.0), 155, "     20/10     10/10       80.00    155.00   -105.00  *", true, false},
       {0.0, -400, "     20/10     10/10      Test- and Ref.-fields identical. *", true, false},
   };
   for (const Row& row : rows) {

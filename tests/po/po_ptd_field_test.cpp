@@ -16,6 +16,7 @@
 #include "po/current_field.hpp"
 #include "po/get_currents_run.hpp"
 #include "po/ptd_edge_currents.hpp"
+#include "po/ptd_radiation_loops.hpp"
 #include "po_support.hpp"
 #include "sources/source_interface.hpp"
 
@@ -124,6 +125,45 @@ TEST_F(PoPtdField, RimChangesTheMainBeamLittleAndFillsThePoNull) {
   // of the main beam) and the rim's field dominates the pattern there.
   EXPECT_LT(mag(po, 1) / mag(po, 0), 0.01);
   EXPECT_GT(mag(ptd, 1), 3.0 * mag(po, 1));
+  // The rim's field there against a quadrature of its own around the rim: at
+  // azimuth psi the edge has tangent t = (-sin psi, cos psi, 0), the face lies
+  // along x = -rho-hat with normal y = +z, and the wave arrives from +z (beta0 =
+  // phi0 = 90 deg) with the field it has at the disc's centre, E0 and H0, at
+  // every rim point (the disc lies in z = 0). Each arc element ds radiates the
+  // half-plane pair of I0 = E0 . t ds, M0 = H0 . t ds (no strips on a
+  // reflector) as (k / 4 pi) exp(j k p . r) (R1 beta-hat + R2 phi-hat). The
+  // equal-step rule converges exponentially on the periodic integrand.
+  fieldlib::field_type centre = field_at({{0.0, 0.0, 0.0}}, 1);
+  ASSERT_EQ(sources::field(number_of("pw"), number_of("lam1"), 1, 1, {1, 0}, centre), 0) << terminal();
+  const core::CVec3 e0 = centre.e[0], h0 = centre.h[0];
+  const double th = null * kDeg;
+  const core::Vec3 dir{0.0, std::sin(th), std::cos(th)};
+  const int steps = 2000;
+  core::CVec3 sum{};
+  for (int i = 0; i < steps; ++i) {
+    const double psi = 2.0 * M_PI * i / steps, ds = 2.0 * M_PI / steps;
+    const core::Vec3 p{std::cos(psi), std::sin(psi), 0.0};
+    const core::Vec3 t{-std::sin(psi), std::cos(psi), 0.0}, x{-std::cos(psi), -std::sin(psi), 0.0}, y{0.0, 0.0, 1.0};
+    auto dot = [](const core::Vec3& a, const core::Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const std::complex<double> i0 = (e0[0] * t[0] + e0[1] * t[1] + e0[2] * t[2]) * ds;
+    const std::complex<double> m0 = (h0[0] * t[0] + h0[1] * t[1] + h0[2] * t[2]) * ds;
+    const double beta = std::acos(dot(dir, t));
+    double phi = std::atan2(dot(dir, y), dot(dir, x));
+    if (phi < 0.0) phi += 2.0 * M_PI;
+    std::complex<double> r1, r2;
+    ptd_eec_hp(M_PI / 2, M_PI / 2, beta, phi, -1.0, i0, m0, r1, r2);
+    const std::complex<double> g = std::polar(k / (4.0 * M_PI), k * dot(p, dir));
+    for (int c = 0; c < 3; ++c) {
+      const double bh = (x[c] * std::cos(phi) + y[c] * std::sin(phi)) * std::cos(beta) - t[c] * std::sin(beta);
+      const double ph = -x[c] * std::sin(phi) + y[c] * std::cos(phi);
+      sum[c] += g * (r1 * bh + r2 * ph);
+    }
+  }
+  const double size = std::sqrt(std::norm(sum[0]) + std::norm(sum[1]) + std::norm(sum[2]));
+  for (int c = 0; c < 3; ++c) {
+    // 1e-7: the object's own 240-point rule along the rim agrees to a few 1e-9.
+    EXPECT_LT(std::abs(ptd.e[1][c] - sum[c]), 1e-7 * size) << c;
+  }
 }
 
 TEST_F(PoPtdField, OneThreadAndAllThreadsGiveTheSameFileAndField) {

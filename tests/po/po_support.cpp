@@ -114,18 +114,24 @@ int count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
+fieldlib::field_type field_at(const std::vector<core::Vec3>& points, int near_far) {
+  fieldlib::field_type r;
+  fieldlib::field_type_allocate(r, static_cast<int>(points.size()));
+  r.n_points = static_cast<int>(points.size());
+  r.near_far_flag = near_far;
+  r.e_h = 3;
+  for (std::size_t i = 0; i < points.size(); ++i) r.points[i] = points[i];
+  return r;
+}
+
 fieldlib::field_type far_cut(const std::vector<double>& theta, double phi) {
   constexpr double kDeg = 0.017453292519943295;
-  fieldlib::field_type r;
-  fieldlib::field_type_allocate(r, static_cast<int>(theta.size()));
-  r.n_points = static_cast<int>(theta.size());
-  r.near_far_flag = 2;
-  r.e_h = 3;
-  for (std::size_t i = 0; i < theta.size(); ++i) {
-    const double t = theta[i] * kDeg, p = phi * kDeg;
-    r.points[i] = {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
+  std::vector<core::Vec3> directions;
+  for (double t0 : theta) {
+    const double t = t0 * kDeg, p = phi * kDeg;
+    directions.push_back({std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)});
   }
-  return r;
+  return field_at(directions, 2);
 }
 
 }  // namespace vexil::po::test

@@ -49,6 +49,10 @@ class PoFilesTest : public PoTest {
 
 int count_of(const std::string& text, const std::string& part);
 
+// A record of E and H at the given points: near field (1) or far-field
+// directions (2).
+fieldlib::field_type field_at(const std::vector<core::Vec3>& points, int near_far);
+
 // A far-field record (E and H) of the directions at the angles theta (degrees)
 // from the z axis in the plane of azimuth phi (degrees).
 fieldlib::field_type far_cut(const std::vector<double>& theta, double phi);

@@ -166,6 +166,18 @@ TEST(PtdWedge, TwoFacesOfNTwoAddUpToTheHalfPlane) {
   }
 }
 
+// Exact wedge diffraction of a wedge of exterior angle N pi minus the PO of its
+// lit face phi = 0 (normal incidence, on the cone, phi0 < (N - 1) pi), in the
+// units of the half-plane test: the coefficient of I0 (soft) and of M0 (hard).
+void wedge_fringe(double N, double phi0, double phi, double& soft, double& hard) {
+  const double s_pi = std::sin(kPi / N), c_pi = std::cos(kPi / N);
+  const double minus = 1.0 / (c_pi - std::cos((phi - phi0) / N));
+  const double plus = 1.0 / (c_pi - std::cos((phi + phi0) / N));
+  const double den = std::cos(phi) + std::cos(phi0);
+  soft = -(2.0 / N) * s_pi * (minus - plus) + 2.0 * std::sin(phi0) / den;
+  hard = -(2.0 / N) * s_pi * (minus + plus) - 2.0 * std::sin(phi) / den;
+}
+
 TEST(PtdWedge, BothFacesAreExactWedgeDiffractionMinusPoOfTheLitFace) {
   // Normal incidence, on the cone, only the face phi = 0 lit (phi0 < (N - 1) pi):
   // the two face pairs as the radiation loop forms them add up to the exact
@@ -178,12 +190,8 @@ TEST(PtdWedge, BothFacesAreExactWedgeDiffractionMinusPoOfTheLitFace) {
                       {1.8, 0.3, 3.9}, {1.8, 0.6, 5.0}, {1.2, 0.1, 2.0}, {2.0, 0.6, 2.5}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.N << " " << r.phi0 << " " << r.phi);
-    const double s_pi = std::sin(kPi / r.N), c_pi = std::cos(kPi / r.N);
-    const double minus = 1.0 / (c_pi - std::cos((r.phi - r.phi0) / r.N));
-    const double plus = 1.0 / (c_pi - std::cos((r.phi + r.phi0) / r.N));
-    const double den = std::cos(r.phi) + std::cos(r.phi0);
-    const double soft = -(2.0 / r.N) * s_pi * (minus - plus) + 2.0 * std::sin(r.phi0) / den;
-    const double hard = -(2.0 / r.N) * s_pi * (minus + plus) - 2.0 * std::sin(r.phi) / den;
+    double soft = 0.0, hard = 0.0;
+    wedge_fringe(r.N, r.phi0, r.phi, soft, hard);
     auto both = [&](cd i0, cd m0, cd& r1, cd& r2) {
       cd a1, a2, b1, b2;
       ptd_eec_wedge(r.N, kPi / 2, r.phi0, kPi / 2, r.phi, -1.0, i0, m0, a1, a2);
@@ -294,14 +302,14 @@ fieldlib::field_type field_points(const std::vector<core::Vec3>& pts, int near_f
   return r;
 }
 
-// Elements of a plane wave normal to the edge: one per point, I0 = w E_z,
-// M0 = w H_z, both with the phase of the point (here 0: the wave is normal).
+// Elements of a plane wave incident at beta0 to the edge (normal by default):
+// one per point, I0 = w E_z, M0 = w H_z, with the same phase at every point.
 PtdElementBuffer uniform_elements(const scatterers::PtdPoint& e, double phi0, cd ez, cd hz,
-                                  double la) {
+                                  double la, double beta0 = kPi / 2) {
   PtdElementBuffer b;
   b.allocate(e.n);
   b.count = e.n;
-  for (int i = 0; i < e.n; ++i) b.set(i, i + 1, kPi / 2, phi0, e.weight[i] * ez, e.weight[i] * hz, cd(la, la));
+  for (int i = 0; i < e.n; ++i) b.set(i, i + 1, beta0, phi0, e.weight[i] * ez, e.weight[i] * hz, cd(la, la));
   return b;
 }
 
@@ -351,14 +359,19 @@ TEST(PtdInt, NearFieldOfAStraightEdgeAgainstDirectQuadrature) {
   // is smooth: 1e-7 is Simpson's error at 20000 steps over 6 wavelengths. The
   // strip term has a kink where x passes -1 (alpha turns complex and only
   // Re sin(alpha/2) enters the Fresnel argument), which costs both rules their
-  // high order: 1e-6.
-  const std::pair<double, double> rows[] = {{-1.5, 1e-7}, {1.5, 1e-6}};
-  for (const auto& [la, tol] : rows) {
-  SCOPED_TRACE(la);
+  // high order: 1e-6. Oblique incidence (beta0 = 60 deg) scales the strip
+  // length by sin^2 beta0 and moves the diffraction cone.
+  struct Row {
+    double la, beta0, tol;
+  };
+  const Row rows[] = {{-1.5, kPi / 2, 1e-7}, {1.5, kPi / 2, 1e-6}, {-1.5, kPi / 3, 1e-7}, {1.5, kPi / 3, 1e-6}};
+  for (const auto& [la, beta0, tol] : rows) {
+  SCOPED_TRACE(testing::Message() << la << " " << beta0);
   const double k = 3.0 * kTwoPi, len = 2.0, phi0 = 0.9;
+  const double s0 = std::sin(beta0);
   const cd ez(0.8, -0.1), hz(0.2, 0.5), factor(1.0, 0.0);
   const auto edge = straight_edge(80, len);
-  auto buf = uniform_elements(edge, phi0, ez, hz, la);
+  auto buf = uniform_elements(edge, phi0, ez, hz, la, beta0);
   const std::vector<core::Vec3> pts = {{2.0, 1.0, 0.7}, {-1.5, 0.4, -2.0}, {0.3, -2.2, 0.1}};
   auto rec = field_points(pts, 1, 3);
   core::LoopErrors errors;
@@ -375,7 +388,7 @@ TEST(PtdInt, NearFieldOfAStraightEdgeAgainstDirectQuadrature) {
       double phi = std::atan2(dy, dx);
       if (phi < 0) phi += kTwoPi;
       cd r1, r2;
-      ptd_eec_hp(kPi / 2, phi0, beta, phi, la < 0 ? -1.0 : la * k, wt * ez, wt * hz, r1, r2);
+      ptd_eec_hp(beta0, phi0, beta, phi, la < 0 ? -1.0 : la * k * s0 * s0, wt * ez, wt * hz, r1, r2);
       const cd g = std::exp(cd(0.0, -k * rho)) / (k * rho) * (k / (4.0 * kPi)) * factor;
       const double bh[3] = {std::cos(phi) * std::cos(beta), std::sin(phi) * std::cos(beta), -std::sin(beta)};
       const double ph[3] = {-std::sin(phi), std::cos(phi), 0.0};
@@ -496,16 +509,31 @@ TEST(PtdInt, WedgeOfNTwoIsTheHalfPlaneAndOtherNUsesBothFaces) {
   for (int i = 0; i < 2; ++i) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(a.e[i][c], b.e[i][c]);
   }
-  auto e15 = edge;
+  // N = 1.5 at normal incidence, far field in the plane normal to the edge
+  // (on the diffraction cone, every point in phase): both faces together
+  // radiate (k / 4 pi) len (soft I0 beta-hat - hard M0 phi-hat) per unit
+  // amplitude, with the closed-form wedge coefficients; beta-hat is -z there.
+  const double k = kTwoPi, len = 1.0;
+  auto e15 = straight_edge(5, len);
   for (auto& w : e15.wedge) w = 1.5;
-  auto w = field_points(pts, 1, 3);
-  ASSERT_EQ(ptd_int(w, cd(1.0), "wedge", e15, buf, kTwoPi, errors), 0);
-  for (int i = 0; i < 2; ++i) {
+  const cd ez(1.0, 0.3), hz(0.5, -0.2);
+  const std::pair<double, double> cases[] = {{0.3, 0.5}, {0.6, 2.5}, {0.3, 3.9}, {0.6, 4.4}};
+  for (const auto& [phi0, phi] : cases) {
+    SCOPED_TRACE(testing::Message() << phi0 << " " << phi);
+    auto b15 = uniform_elements(e15, phi0, ez, hz, -1.0);
+    auto w = field_points({{std::cos(phi), std::sin(phi), 0.0}}, 2, 3);
+    ASSERT_EQ(ptd_int(w, cd(1.0), "wedge", e15, b15, k, errors), 0);
+    double soft = 0.0, hard = 0.0;
+    wedge_fringe(1.5, phi0, phi, soft, hard);
+    const cd r1 = soft * ez, r2 = -hard * hz, f = k / (4.0 * kPi) * len;
+    const double bh[3] = {0.0, 0.0, -1.0}, ph[3] = {-std::sin(phi), std::cos(phi), 0.0};
+    const double scale = std::abs(f) * (std::abs(r1) + std::abs(r2));
     for (int c = 0; c < 3; ++c) {
-      EXPECT_TRUE(std::isfinite(std::abs(w.e[i][c])));
+      // 1e-10: the closed forms of the pair test summed over five Gauss weights.
+      EXPECT_LT(std::abs(w.e[0][c] - f * (r1 * bh[c] + r2 * ph[c])), 1e-10 * scale) << c;
+      EXPECT_LT(std::abs(w.h[0][c] - f * (r1 * ph[c] - r2 * bh[c])), 1e-10 * scale) << c;
     }
   }
-  EXPECT_NE(w.e[0][0], a.e[0][0]);
 }
 
 TEST(PtdInt, FieldPointOnAPtdPointIsReportedNotDividedByZero) {

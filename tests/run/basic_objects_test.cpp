@@ -5,9 +5,13 @@
 // it); refused objects give the golden FATAL texts and exit status 1.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "run/run_support.hpp"
 
@@ -15,6 +19,51 @@ namespace vexil::runtest {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The three numbers after the colon of an axis echo line.
+std::array<double, 3> axis_of(const std::string& line) {
+  std::istringstream in(line.substr(line.find(':') + 1));
+  std::array<double, 3> v{};
+  in >> v[0] >> v[1] >> v[2];
+  return v;
+}
+
+// The echo without the "New Z_axis" and "New Y_axis" lines of a correction that
+// changes nothing the echo shows: axes orthogonal in exact arithmetic may have
+// a dot product of a rounding unit, or exactly 0, depending on how the
+// compiler contracts it; only the axes' own values count.
+std::string without_rounding_corrections(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::map<std::string, std::array<double, 3>> given_y;
+  std::string object, out;
+  bool set_echo = false;  // in the echo of new values (not of a get command)
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.rfind("  *** Object name:  ", 0) == 0) object = line.substr(20);
+    if (line.rfind("  *** Message    :  ", 0) == 0) set_echo = line.substr(20) == "New values in object";
+    if (set_echo && line.rfind("  Y_axis :", 0) == 0) {
+      auto y = axis_of(line);
+      const double n = std::sqrt(y[0] * y[0] + y[1] * y[1] + y[2] * y[2]);
+      for (double& c : y) c /= n;
+      given_y[object] = y;
+    }
+    if (line.rfind("  New Z_axis :", 0) == 0 && i > 0 && i + 1 < lines.size() &&
+        lines[i - 1].rfind("  Z_axis :", 0) == 0 && axis_of(line) == axis_of(lines[i - 1]) &&
+        lines[i + 1].rfind("  New Y_axis :", 0) == 0 && given_y.count(object) != 0) {
+      const auto y = axis_of(lines[i + 1]);
+      bool same = true;
+      for (int c = 0; c < 3; ++c) same = same && std::fabs(y[c] - given_y[object][c]) <= 5e-7;
+      if (same) {
+        ++i;
+        continue;
+      }
+    }
+    out += line + "\n";
+  }
+  return out;
+}
 
 // Runs a private copy of vexil9 whose class definitions hold the basic classes.
 class BasicRun : public ::testing::Test {
@@ -44,7 +93,8 @@ TEST_F(BasicRun, ObjectsCommandsAndAVariableGiveTheGoldenEchoLines) {
                           "command object offset set (value: 0.5)\n");
   EXPECT_EQ(r.exit_status, 0) << r.out;
   EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
-  EXPECT_EQ(echo_section(work_.read("vexil.out"), "  Reading kob-file: objects.kob", " Total time was "),
+  EXPECT_EQ(without_rounding_corrections(
+                echo_section(work_.read("vexil.out"), "  Reading kob-file: objects.kob", " Total time was ")),
             read_file(data_ / "basic_echo.golden"));
 }
 

@@ -1,6 +1,7 @@
 // End-to-end "get_field" and "add_field" of a tapered feed on spherical grids
-// run by vexil9: the grid files match their golden files byte for byte, the
-// values are the feed's closed-form pattern, and a failed addition leaves the
+// run by vexil9: the grid files match their golden files (layout byte for
+// byte, values within the tests' tolerance), the values are the feed's
+// closed-form pattern, and a failed addition leaves the
 // grid file as it was.
 #include <gtest/gtest.h>
 
@@ -85,7 +86,10 @@ TEST_F(GridFieldRun, GetThenAddOnAUvGrid) {
   ASSERT_EQ(e.size(), 13u);
   EXPECT_NEAR(e[6][0].real(), a0, 1e-9 * a0);  // the middle of row 3
   EXPECT_NEAR(std::abs(e[0][0] - taper(a0, std::sqrt(1 - 0.36))), 0.0, 1e-9 * a0);
-  EXPECT_EQ(folder_.read("ellipse.grd"), read_file(data() / "grid_field_ellipse.golden"));
+  // The values within the 1e-9 of the checks above: the cross-polar column
+  // holds rounding noise of the order of 1e-16.
+  EXPECT_EQ(golden_difference(folder_.read("ellipse.grd"), read_file(data() / "grid_field_ellipse.golden"), 1e-9 * a0),
+            "");
   // The angle grid of a feed with a wavelength list: wavelength header lines.
   const std::string angles = folder_.read("angles.grd");
   EXPECT_TRUE(contains(angles, "\nWAVELENGTH_NAME: wl\nWAVELENGTH: ")) << angles;
@@ -111,7 +115,7 @@ TEST_F(GridFieldRun, GetThenAddOnAUvGrid) {
   const RunResult added = run("COMMAND OBJECT uv_grid add_field (source: sequence(ref(feed)))\n");
   ASSERT_EQ(added.exit_status, 0) << added.out;
   const std::string sum = folder_.read("uv_grid.grd");
-  EXPECT_EQ(sum, read_file(data() / "grid_field_uv_added.golden"));
+  EXPECT_EQ(golden_difference(sum, read_file(data() / "grid_field_uv_added.golden"), 1e-9 * a0), "");
   const std::vector<std::array<C, 2>> twice = points(sum, false);
   ASSERT_EQ(twice.size(), 9u);
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(std::abs(twice[k][0] - 2.0 * v[k][0]), 0.0, 1e-9 * a0) << k;

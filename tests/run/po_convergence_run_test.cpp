@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -49,6 +50,23 @@ double aperture_gain(double d_over_lambda, double theta0, double taper_db) {
   return std::pow(M_PI * d_over_lambda, 2) * cot * cot * integral * integral;
 }
 
+// The convergence table with every accuracy below -150 dB written as "<-150":
+// two trial fields that agree to rounding differ by an amount that is itself
+// rounding noise, and only its being far below the desired accuracy counts.
+std::string mask_deep_accuracies(const std::string& text) {
+  static const std::regex row(R"(^(\s+\S+\s+\S+\s+-?\d+\.\d\d\s+-?\d+\.\d\d)(\s+-?\d+\.\d\d)(  \*)?$)");
+  std::istringstream in(text);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, row) && std::stod(m[2].str()) < -150.0) {
+      line = m[1].str() + std::string(m[2].length() - 5, ' ') + "<-150" + m[3].str();
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
 TEST_F(ConvergenceRun, CurrentsThenCutOfAFocusFedParaboloid) {
   const RunResult r = run(read_file(data_ / "po_convergence.kob"),
                           "command object po_main get_currents (source: sequence(ref(feed)))\n"
@@ -62,7 +80,7 @@ TEST_F(ConvergenceRun, CurrentsThenCutOfAFocusFedParaboloid) {
   const auto to = out.find(" ----- TASK No. 2");
   ASSERT_NE(from, std::string::npos) << out;
   ASSERT_NE(to, std::string::npos) << out;
-  EXPECT_EQ(out.substr(from, to - from), read_file(data_ / "po_convergence.golden"));
+  EXPECT_EQ(mask_deep_accuracies(out.substr(from, to - from)), read_file(data_ / "po_convergence.golden"));
   // The cut: 41 points from -10 to 10 degrees, on axis at point 21 of the first cut.
   std::istringstream cut(folder_.read("pattern.cut"));
   std::string line;

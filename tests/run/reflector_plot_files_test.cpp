@@ -1,7 +1,7 @@
 // End-to-end reflector plots: a command file on an object file with two
 // paraboloid reflectors in a shifted and turned system (an elliptical rim with
 // a centre hole, a turned rectangular rim) writes xyz, ogl and DXF plot files
-// equal to their golden files; the set echo of the reflector plots, a refused
+// equal to their golden files (values to rounding); the set echo of the reflector plots, a refused
 // on/off word included, equals the golden result text; the xyz file read back
 // lies on the surface of each reflector, and the ogl file holds the shading.
 #include <gtest/gtest.h>
@@ -41,9 +41,17 @@ TEST_F(ReflectorPlotFiles, CommandsWriteTheGoldenFilesAndEcho) {
       "command object dxf_settings obsolete_get_dxf_plot (plot_objects: sequence(ref(dishes)))\n"
       "files read all refused.kob\n");
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  for (const char* file : {"dishes.xyz", "dishes.ogl", "dishes.dxf"})
-    EXPECT_EQ(folder_.read(file), read_file(data_ / (std::string("reflector_plot_") + file)))
-        << file;
+  // Coordinates of about 1 m: the xyz and ogl files write 6 digits, the DXF
+  // file as many as a value needs; the values within rounding of the golden
+  // ones (1e-6, and 1e-12 in the DXF file), layout and texts exactly.
+  struct Plot { const char* file; double tolerance; bool fixed_columns; } plots[] = {
+      {"dishes.xyz", 1e-6, true}, {"dishes.ogl", 1e-6, true}, {"dishes.dxf", 1e-12, false}};
+  for (const Plot& p : plots) {
+    EXPECT_EQ(golden_difference(folder_.read(p.file), read_file(data_ / (std::string("reflector_plot_") + p.file)),
+                                p.tolerance, p.fixed_columns),
+              "")
+        << p.file;
+  }
   const std::string result = folder_.read("vexil.out");
   EXPECT_EQ(echo_section(result, "*** Object name:  dishes", "*** Object name:  xyz_settings") +
                 echo_section(result, "*** Object name:  refused", "END OF TASKS"),

@@ -47,6 +47,10 @@ class RegistrySession : public ::testing::Test {
     const std::string input = first_lines + read_file(data_ / "registry_session.txt");
     RunResult r = run_vexil({}, folder_.path(), input, 60, folder_.file("vexil9"));
     EXPECT_FALSE(r.timed_out) << r.out;
+    // The session ends with its "quit", not by a signal; it asks for unknown
+    // objects on purpose, and those errors stay flagged: exit status 1.
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_EQ(r.signal, 0) << r.out;
     return r;
   }
   const fs::path data_ = fs::path(VEXIL_TEST_DATA) / "run" / "data";

@@ -7,11 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace vexil::runtest {
 
@@ -56,6 +60,60 @@ std::string echo_section(const std::string& text, const std::string& from, const
 }
 
 std::string RunFolder::read(const std::string& name) const { return read_file(path_ / name); }
+
+namespace {
+
+// The blank-separated fields of a line with the column after each.
+std::vector<std::pair<std::string, std::size_t>> fields_of(const std::string& line) {
+  std::vector<std::pair<std::string, std::size_t>> out;
+  std::size_t at = 0;
+  while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    out.emplace_back(line.substr(at, end - at), end);
+    at = end;
+  }
+  return out;
+}
+
+// A real written with a decimal point or an exponent, read whole.
+bool real_of(const std::string& field, double& value) {
+  if (field.find_first_of(".Ee") == std::string::npos) return false;
+  char* end = nullptr;
+  value = std::strtod(field.c_str(), &end);
+  return end != field.c_str() && *end == '\0';
+}
+
+}  // namespace
+
+std::string golden_difference(const std::string& text, const std::string& golden, double tolerance,
+                              bool fixed_columns) {
+  std::istringstream a(text), b(golden);
+  std::string la, lb;
+  for (int n = 1;; ++n) {
+    const bool more_a = static_cast<bool>(std::getline(a, la)), more_b = static_cast<bool>(std::getline(b, lb));
+    if (!more_a && !more_b) {
+      const bool ends_a = !text.empty() && text.back() == '\n', ends_b = !golden.empty() && golden.back() == '\n';
+      return ends_a == ends_b ? "" : "the end of the last line";
+    }
+    const std::string where = "line " + std::to_string(n) + ": \"" + la + "\" against \"" + lb + "\"";
+    if (more_a != more_b) return where + " (one text ends)";
+    if (la == lb) continue;
+    if (fixed_columns && la.size() != lb.size()) return where + " (length)";
+    const auto fa = fields_of(la), fb = fields_of(lb);
+    if (fa.size() != fb.size()) return where + " (fields)";
+    for (std::size_t i = 0; i < fa.size(); ++i) {
+      if (fixed_columns && fa[i].second != fb[i].second) {
+        return where + " (column of field " + std::to_string(i + 1) + ")";
+      }
+      double x = 0.0, y = 0.0;
+      if (real_of(fa[i].first, x) && real_of(fb[i].first, y)) {
+        if (!(std::fabs(x - y) <= tolerance)) return where + " (value of field " + std::to_string(i + 1) + ")";
+      } else if (fa[i].first != fb[i].first) {
+        return where + " (field " + std::to_string(i + 1) + ")";
+      }
+    }
+  }
+}
 
 bool RunFolder::exists(const std::string& name) const { return fs::exists(path_ / name); }
 

@@ -47,6 +47,17 @@ std::string read_file(const std::filesystem::path& path);
 // clock times (start, completion, task time).
 std::string echo_section(const std::string& text, const std::string& from, const std::string& to);
 
+// Compares a written text file with its golden copy where the values carry
+// rounding noise: lines must match one for one and, with fixed_columns, have
+// the golden line's length and each blank-separated field end in the golden
+// field's column (free-format files, whose reals are written in as many digits
+// as they need, skip that); fields that read as reals with a decimal point or
+// an exponent must lie within tolerance of the golden value, every other field
+// (texts, integers) must be equal. Headers and layout so stay byte-exact.
+// Returns "" when the texts match, else the first difference with its line.
+std::string golden_difference(const std::string& text, const std::string& golden, double tolerance,
+                              bool fixed_columns = true);
+
 // The executable under test.
 std::string vexil9_exe();
 // Success when the executable under test exists; a missing one is a failure of the test.

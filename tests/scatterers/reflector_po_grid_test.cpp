@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "core/tasks.hpp"
+#include "scatterers/reflector.hpp"
 #include "scatterers/scatterer_geometry.hpp"
 #include "scatterers_support.hpp"
 
@@ -83,6 +84,77 @@ TEST_F(ReflectorGrid, PolarGridIntegratesTheAnnulusExactly) {
       EXPECT_GT(g.x[i] * g.x[i] + g.y[i] * g.y[i], a * a) << "a point in the hole";
     TearDown();
   }
+}
+
+TEST_F(ReflectorGrid, CentreHoleRaisesTheCountsOfTheInnerRings) {
+  // Hole 0.3 in the unit circle, po1 = 3, po2 = 25: the rings at the Gauss
+  // nodes t = 1/2 -+ sqrt(3/5)/2 and 1/2 carry nint(sqrt(t + (1 - t) 0.3) 15) + 10
+  // points, 19, 22 and 24 (without the hole nint(sqrt(t) 15) + 10: 15, 21, 24).
+  struct Case { double hole; std::vector<int> counts; } cases[] = {{0.3, {19, 22, 24}}, {0.0, {15, 21, 24}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hole);
+    SetUp();
+    reflector("circle", c.hole);
+    PoGridData data;
+    data.allocate(1000);
+    ASSERT_EQ(po_grid(number_of("r"), 1, 3, 25, 0, data), 0);
+    EXPECT_EQ(data.n_points, c.counts[0] + c.counts[1] + c.counts[2]);
+    const Grid g = grid("r", 3, 25);
+    // Ring after ring from the innermost, each at r = a + t (1 - a) and
+    // starting at phi = 0 with equal steps 2 pi / m.
+    const double node = std::sqrt(0.6) / 2;
+    const double t[3] = {0.5 - node, 0.5, 0.5 + node};
+    std::size_t at = 0;
+    for (int ring = 0; ring < 3; ++ring) {
+      const int m = c.counts[ring];
+      const double r = c.hole + t[ring] * (1.0 - c.hole);
+      for (int j = 0; j < m; ++j, ++at) {
+        ASSERT_LT(at, g.x.size());
+        EXPECT_NEAR(g.x[at], r * std::cos(2 * kPi * j / m), 1e-14) << ring << " " << j;
+        EXPECT_NEAR(g.y[at], r * std::sin(2 * kPi * j / m), 1e-14) << ring << " " << j;
+      }
+    }
+    EXPECT_EQ(at, g.x.size());
+    TearDown();
+  }
+}
+
+TEST_F(ReflectorGrid, SerrationRimTapersTheWeightsBetweenItAndTheRim) {
+  // No reflector attribute sets a serration rim; the record takes one here.
+  // Inside the serration rim (radius 0.6) the weights stay; between it and the
+  // rim they fall with f = (1 - rho) / (1 - 0.6), or 0.5 + 0.5 cos(pi - f pi).
+  ASSERT_EQ(load_objects("inner elliptical_rim(half_axis: struct(x: 0.6 m, y: 0.6 m))\n"
+                         "off elliptical_rim(centre: struct(x: 0.1 m, y: 0 m), half_axis: struct(x: 0.5 m, y: 0.5 m))"),
+            0);
+  reflector("circle", 0.0, "dish", "cs", "plain");
+  const Grid plain = grid("plain", 6, 30);
+  for (const char* taper : {"linear", "cosine"}) {
+    SCOPED_TRACE(taper);
+    reflector("circle", 0.0);
+    ReflectorRecord& refl = *reflector_of_object(number_of("r"));
+    refl.serration_rim_no = number_of("inner");
+    refl.serration_taper = taper;
+    const Grid g = grid("r", 6, 30);
+    ASSERT_EQ(g.x.size(), plain.x.size());
+    int tapered = 0;
+    for (std::size_t i = 0; i < g.x.size(); ++i) {
+      const double rho = std::hypot(g.x[i], g.y[i]);
+      double f = rho < 0.6 ? 1.0 : (1.0 - rho) / 0.4;
+      if (rho >= 0.6 && std::string(taper) == "cosine") f = 0.5 + 0.5 * std::cos(kPi - f * kPi);
+      tapered += rho >= 0.6;
+      EXPECT_EQ(g.x[i], plain.x[i]);
+      EXPECT_NEAR(g.nz[i], f * plain.nz[i], 1e-15) << i;
+      EXPECT_NEAR(g.nx[i], f * plain.nx[i], 1e-15) << i;
+    }
+    EXPECT_GT(tapered, 0);
+  }
+  // A serration rim off the rim's centre is refused at partition 0.
+  reflector_of_object(number_of("r"))->serration_rim_no = number_of("off");
+  PoGridData data;
+  data.allocate(1000);
+  terminal();
+  EXPECT_EQ(po_grid(number_of("r"), 1, 6, 30, 0, data), 1);
+  EXPECT_THAT(terminal(), HasSubstr("Serration rim centre must be equal to rim centre"));
 }
 
 TEST_F(ReflectorGrid, EllipticalRimConvergesToItsArea) {

@@ -91,8 +91,9 @@ TEST_F(Rim, WorkedExamplesOfTheTwoKinds) {
             0);
   double d1 = 1.0, d2 = 1.0;
   EXPECT_DOUBLE_EQ(rho("c", 1.234, &d1, &d2), 0.8);
-  EXPECT_EQ(d1, 0.0);
-  EXPECT_EQ(d2, 0.0);
+  // A circle's radius does not change with the angle: derivatives 0 to rounding.
+  EXPECT_NEAR(d1, 0.0, 1e-15);
+  EXPECT_NEAR(d2, 0.0, 1e-15);
   EXPECT_DOUBLE_EQ(rho("e", 0.0), 2.0);
   EXPECT_DOUBLE_EQ(rho("e", kPi / 2), 1.0);
   EXPECT_DOUBLE_EQ(rho("e90", kPi / 2), 2.0);

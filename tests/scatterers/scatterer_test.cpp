@@ -152,9 +152,10 @@ TEST_F(Scatterer, PtdPointTransformRoundTrip) {
     }
     EXPECT_EQ(points.weight[i], original.weight[i]);
   }
+  const core::Vec3 before = points.position[0];
   for (auto [first, last] : {std::pair{0, 2}, std::pair{1, 4}, std::pair{3, 2}}) {
     EXPECT_EQ(ptd_points_trans(points, first, last, f, 1), 1);
-    EXPECT_EQ(points.position[0], original.position[0]);  // nothing changed
+    EXPECT_EQ(points.position[0], before);  // nothing changed
   }
 }
 

@@ -196,8 +196,11 @@ TEST(CircWaveguideModes, TangentialFieldVanishesAtTheWallAndSingleOrderMatchesSl
     ASSERT_EQ(circ_waveguide_eigen_func_cyl_fullset(m, m, 4, a, a, full), 0);
     for (int n = 1; n <= 4; ++n)
       for (int t = 1; t <= 2; ++t) {
-        EXPECT_NEAR(te[circ_pattern_index(2, t, n)], 0.0, 1e-12 * (n + m) / a) << m << n;
-        EXPECT_NEAR(tm[circ_pattern_index(2, t, n)], 0.0, 1e-12 * (n + m) / a) << m << n;
+        // Zero to the rounding of the Bessel functions at their roots, which
+        // moves by some 1e-12 of the scale (n + m) / a with the contraction of
+        // their sums into fused multiply-adds.
+        EXPECT_NEAR(te[circ_pattern_index(2, t, n)], 0.0, 1e-11 * (n + m) / a) << m << n;
+        EXPECT_NEAR(tm[circ_pattern_index(2, t, n)], 0.0, 1e-11 * (n + m) / a) << m << n;
         for (int c = 1; c <= 2; ++c) {
           EXPECT_EQ(te[circ_pattern_index(c, t, n)], full[circ_pattern_full_index(c, t, n, m, 3, 4, m, m)]);
           EXPECT_EQ(tm[circ_pattern_index(c, t, n)], full[circ_pattern_full_index(c, t, n, m, 4, 4, m, m)]);

@@ -10,9 +10,10 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <complex>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -405,7 +406,9 @@ TEST(CylWaveguideRadiation, ParallelEvaluationEqualsSerial) {
     const CylWaveguide wg{a, 8.0, k_lax};
     const double l_ax = k_lax > 0 ? 0.1 : -1.0;
     constexpr int points = 3000;
-    const auto eval = [&](int i, cplx* out) {
+    // One compiled body for both loops: two inlined copies of the sums below
+    // could be contracted into fused multiply-adds differently.
+    const std::function<void(int, cplx*)> eval = [&](int i, cplx* out) {
       const double theta = pi * i / points, phi = 0.001 * i;
       cplx sum_a, sum_b;
       for (const Mode& md : modes) {

@@ -108,7 +108,8 @@ TEST_F(FeedField, TurnedFeedCarriesItsPatternToGlobalAxes) {
 }
 
 TEST_F(FeedField, CodesAccumulationAndAuxiliaryVectors) {
-  const core::Vec3 p{0.3, -0.2, 2.5};
+  // Binary fractions, so that the dot products below are exact in any rounding.
+  const core::Vec3 p{0.25, -0.5, 2.5};
   fieldlib::field_type once = make_record(1, 1);
   once.points[0] = p;
   ASSERT_EQ(run(fd_, once), 0);
@@ -134,10 +135,10 @@ TEST_F(FeedField, CodesAccumulationAndAuxiliaryVectors) {
     }
   }
   // Rows: aux vector, count, expected multiple. The point lies at p - (0, 0, 0.5)
-  // from the feed: (0.3, -0.2, 2.0).
+  // from the feed: (0.25, -0.5, 2.0).
   struct Row { core::Vec3 a; int count; double multiple; } rows[] = {
       {{0, 0, 1}, 1, -1.0},      // points away from the feed: negated
-      {{0.2, 0.3, 0}, 1, 1.0},   // dot product exactly 0: kept
+      {{0.5, 0.25, 0}, 1, 1.0},  // dot product exactly 0: kept
       {{0, 0, -1}, 1, 1.0},
       {{1, 0, 0}, 2, 0.0},       // away, two vectors: nothing
       {{-1, 0, 0}, 2, 1.0},

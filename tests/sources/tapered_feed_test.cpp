@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "numlib/quadrature.hpp"
@@ -74,14 +75,20 @@ class TaperedFeed : public SourcesTest {
 double db(double ratio) { return 20.0 * std::log10(ratio); }
 
 TEST_F(TaperedFeed, TaperLevelsAndRadiatedPower) {
-  // Rows: taper angle, zx and zy tapers, ground plane, split of the quadrature.
-  struct Row { double angle, tzx, tzy; const char* ground; double split; } rows[] = {
-      {20, -10, -10, "off", M_PI / 2},
-      {12, -8, -15, "off", M_PI / 2},
-      {30, 0, 0, "off", M_PI / 2},        // 0 dB: radiates over the whole sphere (mended)
-      {30, 3, -2, "off", M_PI / 2},       // a rising plane: whole sphere as well
-      {30, 0, 0, "on", kThetaMaxGround},  // ground plane: the half space up to theta_max
-      {60, -20, -20, "on", kThetaMaxGround},
+  // Rows: taper angle, zx and zy tapers, ground plane, split of the quadrature,
+  // cross-polar level and phase (none when the level is 1). The cross-polar
+  // component adds |X|^2 of the co-polar power, so a level away from 0 dB
+  // tells |X|^2 from |X|.
+  struct Row { double angle, tzx, tzy; const char* ground; double split, xp_db, xp_phase; } rows[] = {
+      {20, -10, -10, "off", M_PI / 2, 1, 0},
+      {12, -8, -15, "off", M_PI / 2, 1, 0},
+      {30, 0, 0, "off", M_PI / 2, 1, 0},        // 0 dB: radiates over the whole sphere (mended)
+      {30, 3, -2, "off", M_PI / 2, 1, 0},       // a rising plane: whole sphere as well
+      {30, 0, 0, "on", kThetaMaxGround, 1, 0},  // ground plane: the half space up to theta_max
+      {60, -20, -20, "on", kThetaMaxGround, 1, 0},
+      {20, -10, -10, "off", M_PI / 2, -10, 30},
+      {12, -8, -15, "off", M_PI / 2, -3, 90},
+      {60, -20, -20, "on", kThetaMaxGround, -20, -45},
   };
   int n = 0;
   for (const Row& row : rows) {
@@ -89,6 +96,10 @@ TEST_F(TaperedFeed, TaperLevelsAndRadiatedPower) {
     char more[200];
     std::snprintf(more, sizeof more, "taper_angle: %g, taper: sequence(%g, %g), ground_plane: %s", row.angle,
                   row.tzx, row.tzy, row.ground);
+    if (row.xp_db != 1) {
+      std::snprintf(more + std::strlen(more), sizeof more - std::strlen(more), ", cross_polar: sequence(%g, %g)",
+                    row.xp_db, row.xp_phase);
+    }
     ASSERT_EQ(load_objects(feed(name, more)), 0) << terminal();
     const double t = row.angle * M_PI / 180;
     // Exactly the taper at theta_t in both principal planes (rounding only).
