@@ -118,7 +118,8 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
   FeedDefRecord& def = *feed->feed_def;
   objio::object_structure& tree = source->attributes;
   int status = 0;
-  bool swe = false;
+  // far_forced "swe" asks for the expansion; it stays asked for (the
+  // evaluation code left to the caller) until far_forced is given again.
   if (objio::is_defined(tree, "far_forced")) {
     std::string word = read_word(tree, "far_forced", status);
     if (status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
@@ -128,10 +129,9 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
     if (word != "on" && word != "off" && word != "swe" && word != "nar") {
       return fatal(obj_no, "FEED_DEFINITION_SET", "Wrong far_forced definition");
     }
-    swe = word == "swe";
-    def.far_forced = swe ? "on" : word;
+    def.far_forced = word;
+    def.expansion_requested = word == "swe";
   }
-  def.expansion_requested = swe;
   if (feed_kind_code(cls) != kKindStandard) return fatal(obj_no, "FEED_DEFINITION_SET", "Class name not found");
   if (standard_feed_set(obj_no, name, cls, slot) != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
   if (objio::is_defined(tree, "ground_plane")) {

@@ -18,6 +18,7 @@
 namespace vexil::sources {
 
 struct StanRecord;
+struct SphereWarning;
 
 // What failed in a pattern evaluation: routine tag and text (static strings).
 struct PatternFault {
@@ -56,13 +57,19 @@ struct ResolvedFeed {
   int kind = 0;                       // kind code of the pattern
   const StanRecord* stan = nullptr;   // kKindStandard: the simple tapered pattern
   double theta_max = 0.0;             // |theta| beyond it gives zero field
+  // Expansion route: the coefficient set in use (nullptr: direct route), the
+  // evaluation code far_forced imposes (0: the caller's) and the once-only
+  // near-field warning shared by all feeds.
+  const SweCoef* swe = nullptr;
+  int forced_code = 0;
+  SphereWarning* sphere_warning = nullptr;
 };
 
 struct FeedDefRecord {
   double theta_max = 6.283185307179586;   // |theta| beyond it gives zero field
   double aperture_diameter = -1.0;        // m; -1 not given
   double diameter_wavelengths = -1.0;     // -1 not given
-  std::string far_forced = "off";         // on, off, nar
+  std::string far_forced = "off";         // on, off, nar, swe (kept until far_forced is given again)
   std::string ground_plane = "off";       // on, off
   bool frequency_dependent = true;
   bool expansion_requested = false;       // far_forced "swe"

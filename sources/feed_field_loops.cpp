@@ -3,13 +3,15 @@
 // resolved once on the main thread before the loop into a read-only
 // description (kind, its record, theta_max) that the loop data carries; the
 // loop body then only reads the loop data and writes its own point. Workers add
-// the points they finished to the loop's progress; only the thread that
+// the points they finished to the loop's progress; each thread has its own
+// working arrays of the expansion route, grown before the loop; only the thread that
 // entered the loop reads the clock and hands an estimate on. A failing point
 // keeps its report in a LoopErrors; it is sent after the loop.
 #include <omp.h>
 
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
@@ -66,7 +68,8 @@ inline void add_spherical(const LoopData& d, const std::complex<double> f[3], do
 }
 
 // One point: 0, or 1 with the fault.
-inline int point_field(const LoopData& d, fieldlib::field_type& record, int i, PatternFault& fault) {
+inline int point_field(const LoopData& d, fieldlib::field_type& record, int i, SweWork& work,
+                       PatternFault& fault) {
   const core::Vec3& pi = record.points[i];
   core::Vec3 p = pi;
   if (!d.direction_mode) p = {pi[0] - d.f.origin[0], pi[1] - d.f.origin[1], pi[2] - d.f.origin[2]};
@@ -80,7 +83,7 @@ inline int point_field(const LoopData& d, fieldlib::field_type& record, int i, P
     s = core::dot(a, d.f.x_axis) * lx + core::dot(a, d.f.y_axis) * ly + core::dot(a, d.f.z_axis) * lz;
   }
   std::complex<double> e[3], h[3];
-  if (feed_pattern_eval(d.feed, kr, theta, phi, d.eval_code, d.eh, e, h, fault) != 0) return 1;
+  if (feed_pattern_eval(d.feed, kr, theta, phi, d.eval_code, d.eh, e, h, work, fault) != 0) return 1;
   double sign = 1.0;
   if (d.read_aux && s > 0.0) sign = d.n_aux == 1 ? -1.0 : 0.0;
   // Spreading factor e^{-jkr}/(kr) or far-field phase e^{+jk p.o}, times the factor.
@@ -144,6 +147,16 @@ int feed_field(int obj_no, int slot, int freq_obj, int freq_index, std::complex<
 
   const int n = record.n_points;
   const int team = core::loop_team_size(n, core::kFeedPointsPerThread);
+  // Working arrays of the expansion route, one set per thread, grown here so
+  // that no point allocates.
+  std::vector<SweWork> works(static_cast<std::size_t>(team));
+  for (SweWork& work : works) {
+    PatternFault fault;
+    if (feed_pattern_work_reserve(d.feed, work, fault) != 0) {
+      report_pattern_fault(obj_no, fault);
+      return fatal(obj_no, "Error in FEED_FIELD");
+    }
+  }
   core::LoopProgress progress(n, progress_clock, progress_sink);
   std::atomic<int> loop_status{0};
   core::LoopErrors errors;
@@ -154,11 +167,12 @@ int feed_field(int obj_no, int slot, int freq_obj, int freq_index, std::complex<
     // The thread that entered the loop reads the clock; the others only count.
     const bool main_thread = omp_get_thread_num() == 0;
     const int threads = omp_get_num_threads();
+    SweWork& work = works[static_cast<std::size_t>(omp_get_thread_num())];
 #pragma omp for schedule(runtime)
     for (int i = 0; i < n; ++i) {
       if (loop_status.load(std::memory_order_relaxed) != 0) continue;
       PatternFault fault;
-      if (point_field(d, record, i, fault) != 0) {
+      if (point_field(d, record, i, work, fault) != 0) {
         loop_status.store(1, std::memory_order_relaxed);
         errors.record(i, 1, fault.tag != nullptr ? fault.tag : "FEED_FIELD", "FATAL",
                       fault.text != nullptr ? fault.text : "No field calculated");
@@ -170,6 +184,7 @@ int feed_field(int obj_no, int slot, int freq_obj, int freq_index, std::complex<
     }
   }
   last_loop = FeedFieldLoopInfo{team, progress.estimates_made(), progress.first_estimate()};
+  feed_pattern_send_warning(d.feed, source->feed_data->feed_def_obj);
   if (errors.failed()) {
     basic::report_fatal(obj_no, errors.routine().c_str(), errors.text());
     return fatal(obj_no, "Error in FEED_FIELD");

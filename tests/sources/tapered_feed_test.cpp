@@ -181,20 +181,17 @@ TEST_F(TaperedFeed, SetChecksAndCompleteness) {
   EXPECT_TRUE(complete);
   objman::om_is_complete(number_of("half"), complete);
   EXPECT_FALSE(complete);
-  // far_forced: "ON" is kept as "on"; "swe" is "on" with the expansion asked for,
-  // which this build cannot evaluate.
+  // far_forced: "ON" is kept as "on"; "swe" asks for the expansion, and a later
+  // set without far_forced keeps it asked for.
   ASSERT_EQ(load_objects(feed("ff", "taper_angle: 20, taper: sequence(-10, -10), far_forced: ON")), 0);
   EXPECT_EQ(feed_def_record_of(number_of("ff"))->far_forced, "on");
   ASSERT_EQ(load_objects("ff simple_tapered_pattern (far_forced: swe)"), 0);
   EXPECT_TRUE(feed_def_record_of(number_of("ff"))->expansion_requested);
-  std::complex<double> e[3], h[3];
-  PatternFault fault;
-  EXPECT_EQ(feed_definition_calc(number_of("ff"), number_of("f10"), 1, 1.0, 0.1, 0.0, kFarField, 1, e, h,
-                                 fault),
-            1);
-  EXPECT_STREQ(fault.text, "The spherical-wave expansion is not available in this build");
   ASSERT_EQ(load_objects("ff simple_tapered_pattern (taper_angle: 21)"), 0);
-  EXPECT_EQ(feed_def_record_of(number_of("ff"))->far_forced, "on");
+  EXPECT_EQ(feed_def_record_of(number_of("ff"))->far_forced, "swe");
+  EXPECT_TRUE(feed_def_record_of(number_of("ff"))->expansion_requested);
+  ASSERT_EQ(load_objects("ff simple_tapered_pattern (far_forced: off)"), 0);
+  EXPECT_EQ(feed_def_record_of(number_of("ff"))->far_forced, "off");
   EXPECT_FALSE(feed_def_record_of(number_of("ff"))->expansion_requested);
   // An old-generation feed (class "feed" itself) is created without a feed
   // definition; every set refuses it, so it never becomes complete.
