@@ -322,6 +322,7 @@ int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
     case PlotClass::feed_plot:
     case PlotClass::plot_feed_as_conical_horn:
     case PlotClass::plane_wave_plot:
+    case PlotClass::gtd_plot:
       source_plot_get_3d_plot(cls, slot, status);
       break;
     case PlotClass::rays_from_point_sources:
@@ -339,9 +340,6 @@ int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
     case PlotClass::output_points_plot:
       output_plot_get_3d_plot(slot, status);
       break;
-    // The GTD plot is drawn by the source plot, which hands each GTD object
-    // to gtd_get_3d_plot; without it the class has no drawing routine here.
-    case PlotClass::gtd_plot:
     case PlotClass::ray_element_plot:
     case PlotClass::none:
       status = 1;

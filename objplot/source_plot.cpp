@@ -5,6 +5,7 @@
 #include "objman/class_levels.hpp"
 #include "objman/obj_table.hpp"
 #include "objplot/feed_plot.hpp"
+#include "objplot/gtd_plot.hpp"
 #include "objplot/obj_plot.hpp"
 #include "objplot/plane_wave_plot.hpp"
 #include "plot/display_list.hpp"
@@ -149,12 +150,6 @@ void source_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
     // The kind is decided before the source is queried: a source the plot
     // does not draw is passed over whatever its state.
     if (level2 != kind) continue;
-    if (level2 == "gtd") {
-      // GTD objects are drawn by the GTD plot class: keys (plot object, plot
-      // object, GTD object) with the scatterer dependency, then gtd_get_3d_plot.
-      // No plot class reaches this branch until that class is built.
-      continue;
-    }
     int freq_obj = 0, n_beams = 0, ray_form = 0, coor_sys = 0;
     if (sources::source_info(source, freq_obj, n_beams, ray_form, coor_sys) != 0)
       return (void)report(plot_no, kTag, "Object number not found", status);
@@ -162,9 +157,18 @@ void source_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
     plot::coor_3d_plot(coor_sys, st);
     if (st != 0)
       return (void)report(plot_no, kTag, "Error in generating new plotter def coor sys", status);
-    if (plot::display_list_skip(source)) continue;
+    bool up2date = false;
     st = 0;
-    const bool up2date = plot::display_list_up2date({r->obj_no, source}, st);
+    if (level2 == "gtd") {
+      // The GTD plot is asked about itself: an incomplete plot object (its
+      // field points, range or GTD objects missing) ends its whole drawing.
+      if (plot::display_list_skip(r->obj_no, false)) return;
+      // The rays depend on the reflectors: any changed scatterer redraws them.
+      up2date = plot::display_list_up2date({r->obj_no, r->obj_no, source}, st, {}, {}, -1, true);
+    } else {
+      if (plot::display_list_skip(source)) continue;
+      up2date = plot::display_list_up2date({r->obj_no, source}, st);
+    }
     if (up2date) {
       if (st != 0) return (void)report(plot_no, kTag, "Error in 3D_plot of source", status);
       continue;
@@ -172,8 +176,10 @@ void source_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
     if (st != 0) return (void)report(plot_no, kTag, "Display list query failed", status);
     if (level2 == "feed")
       feed_get_3d_plot(cls, slot, source, freq_obj, st);
-    else
+    else if (level2 == "plane_wave")
       plane_wave_get_3d_plot(slot, source, st);
+    else
+      gtd_get_3d_plot(slot, source, st);
     if (st != 0) {
       plot::display_list_caused_error(st);
       if (st != 0) return (void)report(plot_no, kTag, "Error in 3D_plot of source", status);

@@ -3,6 +3,8 @@
 // delete through the class modules, and the drawing loop that resolves the
 // plot object's sources, keeps those of its own kind, puts each source's
 // coordinate system in force and hands it to the class's drawing routine.
+// The drawing of gtd_plot objects (created and set by the base class) runs
+// through the same loop, one GTD object at a time.
 //
 // Main thread only; the source list of the "all" case is module state.
 #pragma once
