@@ -26,6 +26,8 @@
 #include "scatterers/scatterer.hpp"
 #include "sources/source.hpp"
 #include "sources/current_kind.hpp"
+#include "sources/old_generation.hpp"
+#include "objman/object_files.hpp"
 #include "po/current.hpp"
 #include "po/po_convergence.hpp"
 #include "fieldout/field_points.hpp"
@@ -106,6 +108,11 @@ void install_modules() {
   objman::om_register_class_module("real_variable", &basic::real_variable_message);
   // Users of an incomplete real variable become incomplete after new data.
   objman::om_register_set_followup(&basic::real_variable_depending_incomplete);
+  // Objects read under an old PO class name are remembered for the PO set.
+  objman::om_install_old_class_list(
+      [](int mode, int obj_no, const std::string& cls, const std::string& action) {
+        sources::vexil8_patch_2(mode, obj_no, cls, action);
+      });
 }
 
 }  // namespace vexil::core

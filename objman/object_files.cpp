@@ -37,6 +37,27 @@ struct ReadingGuard {
   ReadingGuard& operator=(const ReadingGuard&) = delete;
 };
 
+OldClassListRoutine old_class_list = nullptr;
+
+bool old_po_class(const std::string& cls) {
+  const std::string c = core::to_lower(core::trim(cls));
+  return c == "standard_po" || c == "babinet_po" || c == "polygonal_struts_po";
+}
+
+// Objects announced under an old class name during one read; the list is
+// cleared when the read ends, on every path.
+struct OldClassAnnouncements {
+  bool announced = false;
+  void set(int n, const std::string& cls) {
+    if (old_class_list == nullptr || !old_po_class(cls)) return;
+    old_class_list(2, n, core::to_lower(core::trim(cls)), "set");
+    announced = true;
+  }
+  ~OldClassAnnouncements() {
+    if (announced && old_class_list != nullptr) old_class_list(2, 0, " ", "clear");
+  }
+};
+
 std::string class_of(int n) {
   std::string cls;
   om_get_class(n, cls);
@@ -210,6 +231,12 @@ int om_create_object(const std::string& name, const std::string& cls, int& statu
   return status;
 }
 
+OldClassListRoutine om_install_old_class_list(OldClassListRoutine routine) {
+  const OldClassListRoutine before = old_class_list;
+  old_class_list = routine;
+  return before;
+}
+
 int om_readall(const std::string& file) {
   core::write_log(" Reading kob-file: " + core::trim(file));
   int ps = 0;
@@ -223,6 +250,7 @@ int om_readall(const std::string& file) {
   objio::oscheck_foreign_obj_warning() = true;
   objio::oql_rewind();
   ReadUndo undo;
+  OldClassAnnouncements old_classes;
   std::string name, cls;
   bool error = false;
 
@@ -238,10 +266,12 @@ int om_readall(const std::string& file) {
   bool failed = false;
   while (!failed && next_object(name, cls, error)) {
     int n = 0;
-    if (om_new(name, cls, kStatePending, n) != 0)
+    if (om_new(name, cls, kStatePending, n) != 0) {
       failed = true;
-    else
+    } else {
       undo.entered(n);
+      old_classes.set(n, cls);
+    }
   }
   failed = failed || error;
 

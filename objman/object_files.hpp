@@ -17,6 +17,15 @@ int om_readobject(const std::string& name, const std::string& file, bool mark_sa
 // Creates one object of the class through its class module (status 0 or 1).
 int om_create_object(const std::string& name, const std::string& cls, int& status);
 
+// The old-class list that a whole-file read keeps for the classes above:
+// called with mode 2, an object number, its class as the file names it and the
+// action "set" (an object read under an old PO class name) or "clear" (at the
+// end of a read that announced one, object 0 and a blank class). nullptr: none.
+// Returns the routine installed before.
+using OldClassListRoutine = void (*)(int mode, int obj_no, const std::string& cls,
+                                     const std::string& action);
+OldClassListRoutine om_install_old_class_list(OldClassListRoutine routine);
+
 // Writes one object to the file (or "*": the screen); append adds to an
 // existing file; temporary leaves the saved flag alone. Returns 0 or 1.
 int om_write(const std::string& name, const std::string& destination, bool append = false,

@@ -30,6 +30,7 @@
 #include "objman/om_error.hpp"
 #include "po/current.hpp"
 #include "po/standard_po.hpp"
+#include "sources/old_generation.hpp"
 #include "sources/source.hpp"
 
 namespace vexil::po {
@@ -90,8 +91,12 @@ std::string old_name_of(const std::string& cls) {
 }  // namespace
 
 std::string po_old_generation_class(int obj_no) {
-  (void)obj_no;  // no class of this build has an old-generation name yet
-  return std::string();
+  bool old = false;
+  sources::vexil8_patch_2(2, obj_no, " ", "check", &old);
+  if (!old) return std::string();
+  std::string cls;
+  if (objman::om_get_class(obj_no, cls) != 0) return std::string();
+  return old_name_of(core::to_lower(core::trim(cls)));
 }
 
 int po_message(int obj_no, const std::string& text, const std::string& cls,

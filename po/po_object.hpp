@@ -43,8 +43,8 @@ int po_get_cur_init(int slot);
 // Computes and writes the object's currents for the listed sources.
 int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bool trial = false);
 
-// Old-generation check of an object read under an old class name (none before
-// the old-generation list exists): the old class name, empty when not old.
+// Old-generation check: the old class name under which the object file being
+// read named the object ("standard_po" ...), empty when it was not read so.
 std::string po_old_generation_class(int obj_no);
 
 }  // namespace vexil::po

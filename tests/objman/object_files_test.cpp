@@ -340,3 +340,71 @@ TEST_F(ObjectFiles, ForeignObjectsOfAnUnknownClass) {
 
 }  // namespace
 }  // namespace vexil::objman::omtest
+
+namespace vexil::objman::omtest {
+namespace {
+
+std::vector<std::string> old_class_calls;
+
+void record_old_class_call(int mode, int obj_no, const std::string& cls, const std::string& action) {
+  old_class_calls.push_back(std::to_string(mode) + " " + std::to_string(obj_no) + " '" + cls + "' " + action);
+}
+
+class OldClassNames : public ObjectFiles {
+ protected:
+  void SetUp() override {
+    ObjectFiles::SetUp();
+    old_class_calls.clear();
+    before_ = om_install_old_class_list(&record_old_class_call);
+  }
+  void TearDown() override {
+    om_install_old_class_list(before_);
+    ObjectFiles::TearDown();
+  }
+  OldClassListRoutine before_ = nullptr;
+};
+
+// Objects named by an old PO class name are announced as the names are entered,
+// and the list is cleared once at the end of the read, whether it succeeded or
+// failed; a file without such names leaves the list alone.
+TEST_F(OldClassNames, AnnouncedWhileReadingAndClearedAtTheEnd) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int status;
+    std::vector<const char*> announced;  // object names announced, in order
+  } cases[] = {
+      {"read succeeds", "a gadget ()\nold babinet_po ()\ns Standard_PO ()\np polygonal_struts_po ()\n", 0,
+       {"old", "s", "p"}},
+      {"read fails in pass 1", "old babinet_po ()\nx gadget ()\nx gadget ()\n", 1, {"old"}},
+      {"read fails in pass 3", "old babinet_po ()\nsub1 coor_sys_sub ()\n", 1, {"old"}},
+      {"no old name", "a2 gadget ()\nb2 po_single_face_scatterer ()\n", 0, {}},
+  };
+  for (const Case& c : cases) {
+    old_class_calls.clear();
+    write("m.kob", c.text);
+    EXPECT_EQ(request("readall", path("m.kob")), c.status) << c.what << "\n" << out();
+    out();
+    ASSERT_EQ(old_class_calls.size(), c.announced.empty() ? 0u : c.announced.size() + 1) << c.what;
+    if (c.announced.empty()) continue;
+    for (std::size_t i = 0; i < c.announced.size(); ++i) {
+      const std::string& call = old_class_calls[i];
+      EXPECT_EQ(call.rfind("2 ", 0), 0u) << c.what << ": " << call;
+      EXPECT_TRUE(has(call, " set")) << c.what << ": " << call;
+      if (c.status == 0) {  // the objects of a failed read are gone again
+        EXPECT_EQ(call.substr(0, call.find(" '")), "2 " + std::to_string(number(c.announced[i])))
+            << c.what << ": " << call;
+      }
+    }
+    EXPECT_TRUE(has(old_class_calls[0], "'babinet_po'")) << old_class_calls[0];
+    EXPECT_EQ(old_class_calls.back(), "2 0 ' ' clear") << c.what;
+    if (c.status == 0) {  // announced in lower case, as the class is looked up
+      EXPECT_TRUE(has(old_class_calls[1], "'standard_po'")) << old_class_calls[1];
+    }
+    request("deleteall", "");
+    out();
+  }
+}
+
+}  // namespace
+}  // namespace vexil::objman::omtest

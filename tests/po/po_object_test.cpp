@@ -5,7 +5,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "core/cps.hpp"
 #include "core/file_units.hpp"
+#include "objio/attribute_getters.hpp"
+#include "objman/object_files.hpp"
+#include "sources/old_generation.hpp"
 #include "core/tasks.hpp"
 #include "objman/obj_table.hpp"
 #include "po/current.hpp"
@@ -197,6 +205,94 @@ TEST_F(PoObjects, ScatterersOfAPoObject) {
   EXPECT_EQ(list, std::vector<int>{number_of("refl")});
   EXPECT_EQ(current_scatterers(number_of("refl"), list), 1);
   EXPECT_THAT(terminal(), HasSubstr("does not exist"));
+}
+
+}  // namespace
+}  // namespace vexil::po::test
+
+namespace vexil::po::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+// Object files that name PO objects by the old class name "standard_po".
+class OldGenerationPo : public PoObjects {
+ protected:
+  void SetUp() override {
+    PoObjects::SetUp();
+    file_ = std::filesystem::temp_directory_path() / ("old_po_" + std::to_string(::getpid()) + ".kob");
+  }
+  void TearDown() override {
+    std::filesystem::remove(file_);
+    PoObjects::TearDown();
+  }
+  int read(const std::string& text) {
+    std::ofstream(file_) << text;
+    return objman::om_readall(file_.string());
+  }
+  static bool on_list(const std::string& name) {
+    bool answer = false;
+    sources::vexil8_patch_2(2, number_of(name), " ", "check", &answer);
+    return answer;
+  }
+  std::filesystem::path file_;
+};
+
+TEST_F(OldGenerationPo, MethodIsRefusedUnderTheOldClassName) {
+  ASSERT_EQ(read("old standard_po (frequency: ref(f10), scatterer: ref(refl), method: po)\n"), 0) << terminal();
+  const std::string t = terminal();
+  const char* lines[] = {"Illegal attribute 'method' in the VEXIL8-class 'standard_po'.",
+                         "The attribute can only be used in the new class 'po_single_face_scatterer'.",
+                         "ACTION:", "Remove the attribute from the kob-file, OR",  // shown trimmed
+                         "update the class name in the kob-file."};
+  std::size_t at = 0;
+  for (const char* line : lines) {
+    const std::size_t found = t.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << t;
+    at = found;
+  }
+  EXPECT_EQ(current("old").method, kMethodPoPlusPtd);  // the refused value was not taken
+  EXPECT_FALSE(complete("old"));
+  EXPECT_FALSE(on_list("old"));  // the list lives only while the file is read
+}
+
+// Without "method" the object is complete and gets the method derived from its
+// point counts, none yet: po_plus_ptd; the same object under the new name keeps
+// its own method and no derived attribute.
+TEST_F(OldGenerationPo, MethodIsDerivedForTheOldClassNameOnly) {
+  ASSERT_EQ(read("old standard_po (frequency: ref(f10), scatterer: ref(refl))\n"
+                 "new po_single_face_scatterer (frequency: ref(f10), scatterer: ref(refl), method: po)\n"),
+            0)
+      << terminal();
+  EXPECT_THAT(terminal(), Not(HasSubstr("ERROR")));
+  EXPECT_TRUE(complete("old"));
+  EXPECT_EQ(current("old").method, kMethodPoPlusPtd);
+  double unused = 0.0;
+  std::string method;
+  ASSERT_EQ(objio::get_gen_att(source("old").attributes, "method", unused, method, 32), 0);
+  EXPECT_EQ(core::trim(method), "po_plus_ptd");
+  EXPECT_TRUE(complete("new"));
+  EXPECT_EQ(current("new").method, kMethodPo);
+  EXPECT_FALSE(on_list("old"));
+}
+
+// A read that fails still clears the list: a later file that names the same
+// object under the new class is not taken for an old one.
+TEST_F(OldGenerationPo, FailedReadClearsTheList) {
+  const int first_new = objman::om_max_obj_index() + 1;  // b, then old
+  EXPECT_EQ(read("b babinet_po ()\nold standard_po (frequency: ref(f10), scatterer: ref(refl))\n"
+                 "twice coor_sys ()\ntwice coor_sys ()\n"),
+            1);
+  EXPECT_THAT(terminal(), HasSubstr("The kob-file has not been read!"));
+  for (int n : {first_new, first_new + 1}) {
+    bool answer = true;
+    sources::vexil8_patch_2(2, n, " ", "check", &answer);
+    EXPECT_FALSE(answer) << n;
+  }
+  EXPECT_EQ(read("old po_single_face_scatterer (frequency: ref(f10), scatterer: ref(refl), method: ptd)\n"), 0)
+      << terminal();
+  EXPECT_THAT(terminal(), Not(HasSubstr("VEXIL8-class")));
+  EXPECT_EQ(current("old").method, kMethodPtd);
 }
 
 }  // namespace
