@@ -13,6 +13,7 @@
 #include "objman/class_levels.hpp"
 #include "objman/om_error.hpp"
 #include "sources/feed.hpp"
+#include "sources/hertzian_feed.hpp"
 #include "sources/source.hpp"
 #include "sources/standard_feed.hpp"
 
@@ -86,11 +87,14 @@ int feed_definition_create(int obj_no, const std::string& name, const std::strin
   if (feed == nullptr) return fatal(obj_no, "FEED_DEFINITION_CREATE", "Illegal class name");
   feed->feed_def = std::make_unique<FeedDefRecord>();
   add_feed_swe_coef(feed->feed_def->store, 0, 1);  // the placeholder node
-  if (feed_kind_code(cls) != kKindStandard) {
+  const int kind = feed_kind_code(cls);
+  if (kind != kKindStandard && kind != kKindHertzian) {
     feed->feed_def.reset();
     return fatal(obj_no, "FEED_DEFINITION_CREATE", "Class name not found");
   }
-  if (standard_feed_create(obj_no, name, cls, slot) != 0) {
+  const int status = kind == kKindStandard ? standard_feed_create(obj_no, name, cls, slot)
+                                           : hertzian_feed_create(obj_no, name, cls, slot);
+  if (status != 0) {
     feed->feed_def.reset();
     return fatal(obj_no, "FEED_DEFINITION_CREATE", "Object not created");
   }
@@ -101,8 +105,12 @@ int feed_definition_del(int obj_no, const std::string& cls) {
   int slot = 0;
   FeedRecord* feed = feed_of(obj_no, slot);
   if (feed == nullptr || !feed->feed_def) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object pointer not found");
-  if (feed_kind_code(cls) != kKindStandard) return fatal(obj_no, "FEED_DEFINITION_DEL", "Class name not found");
-  if (standard_feed_del(obj_no, cls, slot) != 0) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object not deleted");
+  const int kind = feed_kind_code(cls);
+  if (kind != kKindStandard && kind != kKindHertzian) {
+    return fatal(obj_no, "FEED_DEFINITION_DEL", "Class name not found");
+  }
+  const int status = kind == kKindStandard ? standard_feed_del(obj_no, cls, slot) : hertzian_feed_del(obj_no, cls, slot);
+  if (status != 0) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object not deleted");
   feed->feed_def.reset();
   return 0;
 }
@@ -132,8 +140,13 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
     def.far_forced = swe ? "on" : word;
   }
   def.expansion_requested = swe;
-  if (feed_kind_code(cls) != kKindStandard) return fatal(obj_no, "FEED_DEFINITION_SET", "Class name not found");
-  if (standard_feed_set(obj_no, name, cls, slot) != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
+  const int kind = feed_kind_code(cls);
+  if (kind != kKindStandard && kind != kKindHertzian) {
+    return fatal(obj_no, "FEED_DEFINITION_SET", "Class name not found");
+  }
+  const int kind_status = kind == kKindStandard ? standard_feed_set(obj_no, name, cls, slot)
+                                                : hertzian_feed_set(obj_no, name, cls, slot);
+  if (kind_status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
   if (objio::is_defined(tree, "ground_plane")) {
     std::string word = read_word(tree, "ground_plane", status);
     if (status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
@@ -157,17 +170,22 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
   def.coefficients_valid = false;
   // The pattern's power is normalised over its radiating range, which the
   // ground plane read after the kind's attributes may just have changed.
-  if (standard_feed_renormalise(obj_no, slot) != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
+  if (kind == kKindStandard && standard_feed_renormalise(obj_no, slot) != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
   return 0;
 }
 
 int feed_def_resolve(const std::string& cls, const FeedDefRecord& def, ResolvedFeed& feed,
                      PatternFault& fault) {
   feed.kind = feed_kind_code(cls);
+  feed.far_forced = def.far_forced == "on";
   switch (feed.kind) {
     case kKindStandard:
       if (!def.stan) return fault.set("STANDARD_FEED_CALC", "Object number does not exist");
       feed.stan = def.stan.get();
+      return 0;
+    case kKindHertzian:
+      if (!def.hertz) return fault.set("HERTZIAN_FEED_CALC", "Object number does not exist");
+      feed.hertz = def.hertz.get();
       return 0;
     default:
       return fault.set("FEED_DEF_CALC", "Invalid class name");
@@ -176,11 +194,16 @@ int feed_def_resolve(const std::string& cls, const FeedDefRecord& def, ResolvedF
 
 int feed_def_eval(const ResolvedFeed& feed, double kr, double theta, double phi, int near_far, int eh,
                   std::complex<double> e[3], std::complex<double> h[3], PatternFault& fault) {
-  (void)kr;
-  (void)near_far;
   switch (feed.kind) {
     case kKindStandard:
       if (standard_feed_eval(*feed.stan, theta, phi, eh, e, h, fault) != 0) {
+        return fault.set("FEED_DEF_CALC", "No field calculated");
+      }
+      return 0;
+    case kKindHertzian:
+      // A pure evaluation of the record: it needs no lock on the worker threads.
+      if (hertzian_feed_eval(*feed.hertz, kr, theta, phi, feed.far_forced || near_far == kFarField, eh, e, h,
+                             fault) != 0) {
         return fault.set("FEED_DEF_CALC", "No field calculated");
       }
       return 0;

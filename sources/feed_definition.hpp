@@ -18,6 +18,7 @@
 namespace vexil::sources {
 
 struct StanRecord;
+struct HertzRecord;
 
 // What failed in a pattern evaluation: routine tag and text (static strings).
 struct PatternFault {
@@ -55,6 +56,8 @@ inline constexpr double kThetaMaxFree = 3.1416240695163293;
 struct ResolvedFeed {
   int kind = 0;                       // kind code of the pattern
   const StanRecord* stan = nullptr;   // kKindStandard: the simple tapered pattern
+  const HertzRecord* hertz = nullptr; // kKindHertzian: the Hertzian dipole
+  bool far_forced = false;            // far_forced "on": far form at every distance
   double theta_max = 0.0;             // |theta| beyond it gives zero field
 };
 
@@ -72,6 +75,7 @@ struct FeedDefRecord {
   SweCoef coef;                           // set in use
   SweCoefStore store;
   std::unique_ptr<StanRecord> stan;       // simple tapered pattern
+  std::unique_ptr<HertzRecord> hertz;     // Hertzian dipole
   FeedDefRecord();
   ~FeedDefRecord();
 };
