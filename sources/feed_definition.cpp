@@ -13,6 +13,7 @@
 #include "objman/class_levels.hpp"
 #include "objman/om_error.hpp"
 #include "sources/feed.hpp"
+#include "sources/gaussian_feed.hpp"
 #include "sources/hertzian_feed.hpp"
 #include "sources/source.hpp"
 #include "sources/standard_feed.hpp"
@@ -41,6 +42,9 @@ std::string read_word(objio::object_structure& tree, const char* attribute, int&
   status = objio::get_gen_att(tree, attribute, unused, word);
   return word;
 }
+
+// The kinds that are built.
+bool kind_built(int kind) { return kind == kKindStandard || kind == kKindHertzian || kind == kKindGaussian; }
 
 }  // namespace
 
@@ -88,12 +92,13 @@ int feed_definition_create(int obj_no, const std::string& name, const std::strin
   feed->feed_def = std::make_unique<FeedDefRecord>();
   add_feed_swe_coef(feed->feed_def->store, 0, 1);  // the placeholder node
   const int kind = feed_kind_code(cls);
-  if (kind != kKindStandard && kind != kKindHertzian) {
+  if (!kind_built(kind)) {
     feed->feed_def.reset();
     return fatal(obj_no, "FEED_DEFINITION_CREATE", "Class name not found");
   }
-  const int status = kind == kKindStandard ? standard_feed_create(obj_no, name, cls, slot)
-                                           : hertzian_feed_create(obj_no, name, cls, slot);
+  const int status = kind == kKindStandard   ? standard_feed_create(obj_no, name, cls, slot)
+                     : kind == kKindHertzian ? hertzian_feed_create(obj_no, name, cls, slot)
+                                             : gaussian_feed_create(obj_no, name, cls, slot);
   if (status != 0) {
     feed->feed_def.reset();
     return fatal(obj_no, "FEED_DEFINITION_CREATE", "Object not created");
@@ -106,10 +111,10 @@ int feed_definition_del(int obj_no, const std::string& cls) {
   FeedRecord* feed = feed_of(obj_no, slot);
   if (feed == nullptr || !feed->feed_def) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object pointer not found");
   const int kind = feed_kind_code(cls);
-  if (kind != kKindStandard && kind != kKindHertzian) {
-    return fatal(obj_no, "FEED_DEFINITION_DEL", "Class name not found");
-  }
-  const int status = kind == kKindStandard ? standard_feed_del(obj_no, cls, slot) : hertzian_feed_del(obj_no, cls, slot);
+  if (!kind_built(kind)) return fatal(obj_no, "FEED_DEFINITION_DEL", "Class name not found");
+  const int status = kind == kKindStandard   ? standard_feed_del(obj_no, cls, slot)
+                     : kind == kKindHertzian ? hertzian_feed_del(obj_no, cls, slot)
+                                             : gaussian_feed_del(obj_no, cls, slot);
   if (status != 0) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object not deleted");
   feed->feed_def.reset();
   return 0;
@@ -141,11 +146,10 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
   }
   def.expansion_requested = swe;
   const int kind = feed_kind_code(cls);
-  if (kind != kKindStandard && kind != kKindHertzian) {
-    return fatal(obj_no, "FEED_DEFINITION_SET", "Class name not found");
-  }
-  const int kind_status = kind == kKindStandard ? standard_feed_set(obj_no, name, cls, slot)
-                                                : hertzian_feed_set(obj_no, name, cls, slot);
+  if (!kind_built(kind)) return fatal(obj_no, "FEED_DEFINITION_SET", "Class name not found");
+  const int kind_status = kind == kKindStandard   ? standard_feed_set(obj_no, name, cls, slot)
+                          : kind == kKindHertzian ? hertzian_feed_set(obj_no, name, cls, slot)
+                                                  : gaussian_feed_set(obj_no, name, cls, slot);
   if (kind_status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
   if (objio::is_defined(tree, "ground_plane")) {
     std::string word = read_word(tree, "ground_plane", status);
@@ -187,6 +191,10 @@ int feed_def_resolve(const std::string& cls, const FeedDefRecord& def, ResolvedF
       if (!def.hertz) return fault.set("HERTZIAN_FEED_CALC", "Object number does not exist");
       feed.hertz = def.hertz.get();
       return 0;
+    case kKindGaussian:
+      if (!def.gaus) return fault.set("GAUSSIAN_FEED_CALC", "Object number does not exist");
+      feed.gaus = def.gaus.get();
+      return 0;
     default:
       return fault.set("FEED_DEF_CALC", "Invalid class name");
   }
@@ -207,6 +215,12 @@ int feed_def_eval(const ResolvedFeed& feed, double kr, double theta, double phi,
         return fault.set("FEED_DEF_CALC", "No field calculated");
       }
       return 0;
+    case kKindGaussian:
+      if (gaussian_feed_eval(*feed.gaus, kr, theta, phi, feed.far_forced || near_far == kFarField, eh, e, h,
+                             fault) != 0) {
+        return fault.set("FEED_DEF_CALC", "No field calculated");
+      }
+      return 0;
     default:
       return fault.set("FEED_DEF_CALC", "Invalid class name");
   }
@@ -217,7 +231,12 @@ int feed_def_phase_centre(int obj_no, int freq_obj, int freq_index, core::Vec3& 
   (void)freq_index;
   std::string cls;
   if (objman::om_get_class(obj_no, cls) != 0) return fatal(obj_no, "FEED_DEF_PHASE_CENTRE", "Class name not found.");
-  if (core::trim(cls) == "gaussian_beam") return fatal(obj_no, "FEED_DEF_PHASE_CENTRE", "Centre not found.");
+  if (feed_kind_code(cls) == kKindGaussian) {
+    if (gaussian_feed_phase_centre(obj_no, cls, point) != 0) {
+      return fatal(obj_no, "FEED_DEF_PHASE_CENTRE", "Centre not found.");
+    }
+    return 0;
+  }
   point = {0.0, 0.0, 0.0};
   return 0;
 }

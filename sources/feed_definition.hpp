@@ -19,6 +19,7 @@ namespace vexil::sources {
 
 struct StanRecord;
 struct HertzRecord;
+struct GausRecord;
 
 // What failed in a pattern evaluation: routine tag and text (static strings).
 struct PatternFault {
@@ -57,6 +58,7 @@ struct ResolvedFeed {
   int kind = 0;                       // kind code of the pattern
   const StanRecord* stan = nullptr;   // kKindStandard: the simple tapered pattern
   const HertzRecord* hertz = nullptr; // kKindHertzian: the Hertzian dipole
+  const GausRecord* gaus = nullptr;   // kKindGaussian: the Gaussian beam
   bool far_forced = false;            // far_forced "on": far form at every distance
   double theta_max = 0.0;             // |theta| beyond it gives zero field
 };
@@ -76,6 +78,7 @@ struct FeedDefRecord {
   SweCoefStore store;
   std::unique_ptr<StanRecord> stan;       // simple tapered pattern
   std::unique_ptr<HertzRecord> hertz;     // Hertzian dipole
+  std::unique_ptr<GausRecord> gaus;       // Gaussian beam
   FeedDefRecord();
   ~FeedDefRecord();
 };

@@ -30,14 +30,6 @@ constexpr double kDiameterFactor = 0.36800000071525574;
 // Amplitude exponents (log10) at or below this give exact zeros, not denormals.
 constexpr double kSmallestExponent = -30.0;
 
-int polarisation_code(const std::string& word) {
-  if (word == "linear_x") return 1;
-  if (word == "linear_y") return 2;
-  if (word == "rhc") return 3;
-  if (word == "lhc") return 4;
-  return 0;
-}
-
 std::string g14(double v) { return core::trim_right(core::fmt_g(v, 14, 6)); }
 
 FeedDefRecord* def_of_slot(int slot) {
@@ -151,21 +143,7 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, StanRecord& 
     stan.taper_given = true;
   }
   if (objio::is_defined(tree, "polarisation")) {
-    double unused = 0.0;
-    std::string word;
-    if (objio::get_gen_att(tree, "polarisation", unused, word) != 0) {
-      reason = "Object not set";
-      return 1;
-    }
-    core::write_log(" ");
-    core::write_log(" The principal polarisation is : " + core::trim(word));
-    word = core::to_lower(core::trim(word));
-    if (polarisation_code(word) == 0) {
-      reason = "Wrong polarisation definition";
-      return 1;
-    }
-    stan.polarisation = word.substr(0, 8);
-    stan.polarisation_code = polarisation_code(stan.polarisation);
+    if (read_feed_polarisation(tree, stan.polarisation, stan.polarisation_code, reason) != 0) return 1;
     stan.normalisation_due = true;
   }
   if (objio::is_defined(tree, "cross_polar")) {
@@ -200,6 +178,34 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, StanRecord& 
 }
 
 }  // namespace
+
+int feed_polarisation_code(const std::string& word) {
+  if (word == "linear_x") return 1;
+  if (word == "linear_y") return 2;
+  if (word == "rhc") return 3;
+  if (word == "lhc") return 4;
+  return 0;
+}
+
+int read_feed_polarisation(objio::object_structure& tree, std::string& polarisation, int& code,
+                           std::string& reason) {
+  double unused = 0.0;
+  std::string word;
+  if (objio::get_gen_att(tree, "polarisation", unused, word) != 0) {
+    reason = "Object not set";
+    return 1;
+  }
+  core::write_log(" ");
+  core::write_log(" The principal polarisation is : " + core::trim(word));
+  word = core::to_lower(core::trim(word));
+  if (feed_polarisation_code(word) == 0) {
+    reason = "Wrong polarisation definition";
+    return 1;
+  }
+  polarisation = word.substr(0, 8);
+  code = feed_polarisation_code(polarisation);
+  return 0;
+}
 
 double standard_feed_pow(double theta, double fzx, double fzy) {
   return (std::pow(10.0, fzy * theta * theta) + std::pow(10.0, fzx * theta * theta)) * std::sin(theta);

@@ -515,6 +515,29 @@ TEST_F(SourcePlot, DipoleObjectIsDrawnFromItsRecord) {
   EXPECT_NEAR(max_y, 0.05, 1e-6);
 }
 
+// The Gaussian beam object's record reaches the drawing: -12 dB at 10 degrees
+// gives m = 0.368 lambda sqrt(12) / sin 10 deg > lambda, a cone of radius m / 2.
+TEST_F(SourcePlot, GaussianObjectIsDrawnFromItsRecord) {
+  model();
+  ASSERT_EQ(load_objects("gb gaussian_beam_pattern (frequency: ref(freq), coor_sys: ref(cs), taper_angle: 10,"
+                         " taper: -12)"),
+            0)
+      << log_text();
+  objplot::FeedKindPlotData data;
+  ASSERT_EQ(objplot::feed_kind_plot_data(number_of("gb"), "gaussian_beam_pattern", data), 0);
+  EXPECT_EQ(data.taper, -12.0);
+  EXPECT_EQ(data.taper_angle, 10.0);
+  const auto v = drawn('x', [&] {
+    in_source_frame();
+    int s = 5;
+    objplot::gaussian_feed_3d_plot(number_of("gb"), number_of("freq"), 1, s);
+    EXPECT_EQ(s, 0) << log_text();
+  });
+  double max_rho = 0;
+  for (const FileVertex& x : v) max_rho = std::max(max_rho, rho(x.p));
+  EXPECT_NEAR(max_rho, 0.5 * 0.368 * kLambda * std::sqrt(12.0) / std::sin(10 * kPi / 180), 1e-6);
+}
+
 // Each report after the first of a command only goes to the trace, so every
 // case here clears the pending error first.
 TEST_F(SourcePlot, KindsWithoutRecordsAreRefused) {
