@@ -53,6 +53,13 @@ int report_pattern_fault(int obj_no, const PatternFault& fault) {
                fault.text != nullptr ? fault.text : "No field calculated");
 }
 
+FeedDefRecord* feed_def_record_at(int slot) {
+  SourceRecord* source = source_record_at(slot);
+  return source != nullptr && source->feed_data ? source->feed_data->feed_def.get() : nullptr;
+}
+
+int feed_kind_fatal(int obj_no, const char* tag, const std::string& text) { return fatal(obj_no, tag, text); }
+
 FeedDefRecord* feed_def_record_of(int obj_no) {
   int slot = 0;
   FeedRecord* feed = feed_of(obj_no, slot);
@@ -174,7 +181,9 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
   def.coefficients_valid = false;
   // The pattern's power is normalised over its radiating range, which the
   // ground plane read after the kind's attributes may just have changed.
-  if (kind == kKindStandard && standard_feed_renormalise(obj_no, slot) != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
+  if (kind == kKindStandard && standard_feed_renormalise(obj_no, slot) != 0) {
+    return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
+  }
   return 0;
 }
 

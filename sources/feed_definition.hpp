@@ -108,5 +108,21 @@ int feed_def_get_swe_coef(int obj_no, const SweCoef*& coef);
 
 // Feed-definition record of a feed object (nullptr when it has none).
 FeedDefRecord* feed_def_record_of(int obj_no);
+// Feed-definition record of the feed in source slot (nullptr when none).
+FeedDefRecord* feed_def_record_at(int slot);
+// Reports text FATAL under tag on the object; returns 1.
+int feed_kind_fatal(int obj_no, const char* tag, const std::string& text);
+// The delete of a kind: frees the kind's record (member) of the feed
+// definition in slot. "Incorrect class" unless class_ok; missing when the
+// record is not there.
+template <class R>
+int feed_kind_record_del(int obj_no, bool class_ok, int slot, std::unique_ptr<R> FeedDefRecord::*member,
+                         const char* tag, const char* missing) {
+  if (!class_ok) return feed_kind_fatal(obj_no, tag, "Incorrect class");
+  FeedDefRecord* def = feed_def_record_at(slot);
+  if (def == nullptr || !(def->*member)) return feed_kind_fatal(obj_no, tag, missing);
+  (def->*member).reset();
+  return 0;
+}
 
 }  // namespace vexil::sources

@@ -31,12 +31,6 @@ constexpr double kDiameterFactor = 0.36800000071525574;
 
 std::string g14(double v) { return core::trim_right(core::fmt_g(v, 14, 6)); }
 
-FeedDefRecord* def_of_slot(int slot) {
-  SourceRecord* source = source_record_at(slot);
-  if (source == nullptr || !source->feed_data || !source->feed_data->feed_def) return nullptr;
-  return source->feed_data->feed_def.get();
-}
-
 int normalise(FeedDefRecord& def, GausRecord& g, std::string& reason) {
   g.kb = gaussian_feed_kb(g.taper, g.taper_angle);
   core::write_log(" ");
@@ -56,25 +50,10 @@ int normalise(FeedDefRecord& def, GausRecord& g, std::string& reason) {
 int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, GausRecord& g, std::string& reason) {
   objio::object_structure& tree = source.attributes;
   if (objio::is_defined(tree, "taper_angle")) {
-    g.taper_angle_given = false;
-    double value = 0.0;
-    std::string unused;
-    if (objio::get_gen_att(tree, "taper_angle", value, unused) != 0) {
-      reason = "Object not set";
+    if (read_taper_angle(tree, "Taper angle must be less than 180 in object: ", g.taper_angle, g.taper_angle_given,
+                         reason) != 0) {
       return 1;
     }
-    core::write_log(" ");
-    core::write_log(" Taper angle :" + g14(value) + " degrees");
-    if (!(value > 0.0)) {
-      reason = "Taper angle must be greater than zero in object: ";
-      return 1;
-    }
-    if (!(value < 180.0)) {
-      reason = "Taper angle must be less than 180 in object: ";
-      return 1;
-    }
-    g.taper_angle = value;
-    g.taper_angle_given = true;
     g.normalisation_due = true;
   }
   if (objio::is_defined(tree, "taper")) {
@@ -127,7 +106,7 @@ double gaussian_feed_norm(double kb) {
 }
 
 int gaussian_feed_create(int obj_no, const std::string& name, const std::string& cls, int slot) {
-  FeedDefRecord* def = def_of_slot(slot);
+  FeedDefRecord* def = feed_def_record_at(slot);
   if (def == nullptr) {
     basic::report_fatal(obj_no, "GAUSSIAN_FEED_CREATE", "Incorrect class");
     return 1;
@@ -145,23 +124,14 @@ int gaussian_feed_create(int obj_no, const std::string& name, const std::string&
 
 int gaussian_feed_del(int obj_no, const std::string& cls, int slot) {
   const std::string name = core::trim(cls);
-  if (name != kClass && name != "gaussian_beam") {
-    basic::report_fatal(obj_no, "GAUSSIAN_FEED_DEL", "Incorrect class");
-    return 1;
-  }
-  FeedDefRecord* def = def_of_slot(slot);
-  if (def == nullptr || !def->gaus) {
-    basic::report_fatal(obj_no, "GAUSSIAN_FEED_DEL", "Error in GAUSSIAN_FEED_DEL");
-    return 1;
-  }
-  def->gaus.reset();
-  return 0;
+  return feed_kind_record_del(obj_no, name == kClass || name == "gaussian_beam", slot, &FeedDefRecord::gaus,
+                              "GAUSSIAN_FEED_DEL", "Error in GAUSSIAN_FEED_DEL");
 }
 
 int gaussian_feed_set(int obj_no, const std::string& name, const std::string& cls, int slot) {
   std::string reason = "Incorrect class";
   SourceRecord* source = source_record_at(slot);
-  FeedDefRecord* def = def_of_slot(slot);
+  FeedDefRecord* def = feed_def_record_at(slot);
   if (core::trim(cls) == kClass && source != nullptr && def != nullptr && def->gaus) {
     core::mess_log(name, cls, "Definition of gaussian feed");
     if (set_steps(obj_no, *source, *def, *def->gaus, reason) == 0) return 0;

@@ -24,12 +24,6 @@ constexpr double kNorm = 1.224744871391589;
 
 std::string g14(double v) { return core::trim_right(core::fmt_g(v, 14, 6)); }
 
-FeedDefRecord* def_of_slot(int slot) {
-  SourceRecord* source = source_record_at(slot);
-  if (source == nullptr || !source->feed_data || !source->feed_data->feed_def) return nullptr;
-  return source->feed_data->feed_def.get();
-}
-
 int read_word(objio::object_structure& tree, const char* attribute, std::string& word) {
   double unused = 0.0;
   return objio::get_gen_att(tree, attribute, unused, word);
@@ -106,7 +100,7 @@ int set_steps(int obj_no, SourceRecord& source, HertzRecord& dipole, std::string
 }  // namespace
 
 int hertzian_feed_create(int obj_no, const std::string& name, const std::string& cls, int slot) {
-  FeedDefRecord* def = def_of_slot(slot);
+  FeedDefRecord* def = feed_def_record_at(slot);
   if (core::trim(cls) != kClass || def == nullptr) {
     basic::report_fatal(obj_no, "HERTZIAN_FEED_CREATE", "Incorrect class");
     return 1;
@@ -125,23 +119,14 @@ int hertzian_feed_create(int obj_no, const std::string& name, const std::string&
 }
 
 int hertzian_feed_del(int obj_no, const std::string& cls, int slot) {
-  if (core::trim(cls) != kClass) {
-    basic::report_fatal(obj_no, "HERTZIAN_FEED_DEL", "Incorrect class");
-    return 1;
-  }
-  FeedDefRecord* def = def_of_slot(slot);
-  if (def == nullptr || !def->hertz) {
-    basic::report_fatal(obj_no, "HERTZIAN_FEED_DEL", "Object not deleted");
-    return 1;
-  }
-  def->hertz.reset();
-  return 0;
+  return feed_kind_record_del(obj_no, core::trim(cls) == kClass, slot, &FeedDefRecord::hertz, "HERTZIAN_FEED_DEL",
+                              "Object not deleted");
 }
 
 int hertzian_feed_set(int obj_no, const std::string& name, const std::string& cls, int slot) {
   std::string reason = "Wrong class name";
   SourceRecord* source = source_record_at(slot);
-  FeedDefRecord* def = def_of_slot(slot);
+  FeedDefRecord* def = feed_def_record_at(slot);
   if (core::trim(cls) == kClass) {
     reason = "Object not set";
     if (source != nullptr && def != nullptr && def->hertz) {

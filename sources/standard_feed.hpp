@@ -40,6 +40,11 @@ int feed_polarisation_code(const std::string& word);
 int read_feed_polarisation(objio::object_structure& tree, std::string& polarisation, int& code,
                            std::string& reason);
 
+// Reads the given "taper_angle" of tree (degrees) and echoes it; it must lie
+// in (0, 180) (too_large: the text above). given says whether it was stored.
+int read_taper_angle(objio::object_structure& tree, const char* too_large, double& angle, bool& given,
+                     std::string& reason);
+
 int standard_feed_create(int obj_no, const std::string& name, const std::string& cls, int slot);
 int standard_feed_del(int obj_no, const std::string& cls, int slot);
 int standard_feed_set(int obj_no, const std::string& name, const std::string& cls, int slot);
