@@ -12,6 +12,8 @@
 #include "plot/plot_lines.hpp"
 #include "plot/plot_stream.hpp"
 #include "sources/feed_definition.hpp"
+#include "sources/gaussian_feed.hpp"
+#include "sources/hertzian_feed.hpp"
 #include "sources/plane_wave.hpp"
 #include "sources/source.hpp"
 #include "sources/standard_feed.hpp"
@@ -54,9 +56,23 @@ int kind_data(int obj_no, const char* tag, FeedKindPlotData& data, int& status) 
 
 }  // namespace
 
-int feed_kind_plot_data(int /*obj_no*/, const std::string& /*cls*/, FeedKindPlotData& /*data*/) {
-  // The Gaussian beam, Hertzian dipole and waveguide kinds fill this from their
-  // records once they exist.
+int feed_kind_plot_data(int obj_no, const std::string& cls, FeedKindPlotData& data) {
+  // The waveguide kind fills this from its record once it exists.
+  const sources::FeedDefRecord* def = sources::feed_def_record_of(obj_no);
+  if (def == nullptr) return 1;
+  if (cls == "gaussian_beam_pattern" && def->gaus) {
+    data.taper = def->gaus->taper;
+    data.taper_angle = def->gaus->taper_angle;
+    return 0;
+  }
+  if (cls == "hertzian_dipole" && def->hertz) {
+    static const char axes[] = {'x', 'y', 'z'};
+    const int o = def->hertz->orientation;
+    if (o < 1 || o > 3) return 1;
+    data.plot_length = def->hertz->plot_length;
+    data.orientation = axes[o - 1];
+    return 0;
+  }
   return 1;
 }
 

@@ -13,6 +13,8 @@
 #include "objman/class_levels.hpp"
 #include "objman/om_error.hpp"
 #include "sources/feed.hpp"
+#include "sources/gaussian_feed.hpp"
+#include "sources/hertzian_feed.hpp"
 #include "sources/source.hpp"
 #include "sources/standard_feed.hpp"
 
@@ -41,12 +43,22 @@ std::string read_word(objio::object_structure& tree, const char* attribute, int&
   return word;
 }
 
+// The kinds that are built.
+bool kind_built(int kind) { return kind == kKindStandard || kind == kKindHertzian || kind == kKindGaussian; }
+
 }  // namespace
 
 int report_pattern_fault(int obj_no, const PatternFault& fault) {
   return fatal(obj_no, fault.tag != nullptr ? fault.tag : "FEED_DEFINITION_CALC",
                fault.text != nullptr ? fault.text : "No field calculated");
 }
+
+FeedDefRecord* feed_def_record_at(int slot) {
+  SourceRecord* source = source_record_at(slot);
+  return source != nullptr && source->feed_data ? source->feed_data->feed_def.get() : nullptr;
+}
+
+int feed_kind_fatal(int obj_no, const char* tag, const std::string& text) { return fatal(obj_no, tag, text); }
 
 FeedDefRecord* feed_def_record_of(int obj_no) {
   int slot = 0;
@@ -86,11 +98,15 @@ int feed_definition_create(int obj_no, const std::string& name, const std::strin
   if (feed == nullptr) return fatal(obj_no, "FEED_DEFINITION_CREATE", "Illegal class name");
   feed->feed_def = std::make_unique<FeedDefRecord>();
   add_feed_swe_coef(feed->feed_def->store, 0, 1);  // the placeholder node
-  if (feed_kind_code(cls) != kKindStandard) {
+  const int kind = feed_kind_code(cls);
+  if (!kind_built(kind)) {
     feed->feed_def.reset();
     return fatal(obj_no, "FEED_DEFINITION_CREATE", "Class name not found");
   }
-  if (standard_feed_create(obj_no, name, cls, slot) != 0) {
+  const int status = kind == kKindStandard   ? standard_feed_create(obj_no, name, cls, slot)
+                     : kind == kKindHertzian ? hertzian_feed_create(obj_no, name, cls, slot)
+                                             : gaussian_feed_create(obj_no, name, cls, slot);
+  if (status != 0) {
     feed->feed_def.reset();
     return fatal(obj_no, "FEED_DEFINITION_CREATE", "Object not created");
   }
@@ -101,8 +117,12 @@ int feed_definition_del(int obj_no, const std::string& cls) {
   int slot = 0;
   FeedRecord* feed = feed_of(obj_no, slot);
   if (feed == nullptr || !feed->feed_def) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object pointer not found");
-  if (feed_kind_code(cls) != kKindStandard) return fatal(obj_no, "FEED_DEFINITION_DEL", "Class name not found");
-  if (standard_feed_del(obj_no, cls, slot) != 0) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object not deleted");
+  const int kind = feed_kind_code(cls);
+  if (!kind_built(kind)) return fatal(obj_no, "FEED_DEFINITION_DEL", "Class name not found");
+  const int status = kind == kKindStandard   ? standard_feed_del(obj_no, cls, slot)
+                     : kind == kKindHertzian ? hertzian_feed_del(obj_no, cls, slot)
+                                             : gaussian_feed_del(obj_no, cls, slot);
+  if (status != 0) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object not deleted");
   feed->feed_def.reset();
   return 0;
 }
@@ -132,8 +152,12 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
     def.far_forced = word;
     def.expansion_requested = word == "swe";
   }
-  if (feed_kind_code(cls) != kKindStandard) return fatal(obj_no, "FEED_DEFINITION_SET", "Class name not found");
-  if (standard_feed_set(obj_no, name, cls, slot) != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
+  const int kind = feed_kind_code(cls);
+  if (!kind_built(kind)) return fatal(obj_no, "FEED_DEFINITION_SET", "Class name not found");
+  const int kind_status = kind == kKindStandard   ? standard_feed_set(obj_no, name, cls, slot)
+                          : kind == kKindHertzian ? hertzian_feed_set(obj_no, name, cls, slot)
+                                                  : gaussian_feed_set(obj_no, name, cls, slot);
+  if (kind_status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
   if (objio::is_defined(tree, "ground_plane")) {
     std::string word = read_word(tree, "ground_plane", status);
     if (status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
@@ -157,17 +181,28 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
   def.coefficients_valid = false;
   // The pattern's power is normalised over its radiating range, which the
   // ground plane read after the kind's attributes may just have changed.
-  if (standard_feed_renormalise(obj_no, slot) != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
+  if (kind == kKindStandard && standard_feed_renormalise(obj_no, slot) != 0) {
+    return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
+  }
   return 0;
 }
 
 int feed_def_resolve(const std::string& cls, const FeedDefRecord& def, ResolvedFeed& feed,
                      PatternFault& fault) {
   feed.kind = feed_kind_code(cls);
+  feed.far_forced = def.far_forced == "on";
   switch (feed.kind) {
     case kKindStandard:
       if (!def.stan) return fault.set("STANDARD_FEED_CALC", "Object number does not exist");
       feed.stan = def.stan.get();
+      return 0;
+    case kKindHertzian:
+      if (!def.hertz) return fault.set("HERTZIAN_FEED_CALC", "Object number does not exist");
+      feed.hertz = def.hertz.get();
+      return 0;
+    case kKindGaussian:
+      if (!def.gaus) return fault.set("GAUSSIAN_FEED_CALC", "Object number does not exist");
+      feed.gaus = def.gaus.get();
       return 0;
     default:
       return fault.set("FEED_DEF_CALC", "Invalid class name");
@@ -176,11 +211,22 @@ int feed_def_resolve(const std::string& cls, const FeedDefRecord& def, ResolvedF
 
 int feed_def_eval(const ResolvedFeed& feed, double kr, double theta, double phi, int near_far, int eh,
                   std::complex<double> e[3], std::complex<double> h[3], PatternFault& fault) {
-  (void)kr;
-  (void)near_far;
   switch (feed.kind) {
     case kKindStandard:
       if (standard_feed_eval(*feed.stan, theta, phi, eh, e, h, fault) != 0) {
+        return fault.set("FEED_DEF_CALC", "No field calculated");
+      }
+      return 0;
+    case kKindHertzian:
+      // A pure evaluation of the record: it needs no lock on the worker threads.
+      if (hertzian_feed_eval(*feed.hertz, kr, theta, phi, feed.far_forced || near_far == kFarField, eh, e, h,
+                             fault) != 0) {
+        return fault.set("FEED_DEF_CALC", "No field calculated");
+      }
+      return 0;
+    case kKindGaussian:
+      if (gaussian_feed_eval(*feed.gaus, kr, theta, phi, feed.far_forced || near_far == kFarField, eh, e, h,
+                             fault) != 0) {
         return fault.set("FEED_DEF_CALC", "No field calculated");
       }
       return 0;
@@ -194,7 +240,12 @@ int feed_def_phase_centre(int obj_no, int freq_obj, int freq_index, core::Vec3& 
   (void)freq_index;
   std::string cls;
   if (objman::om_get_class(obj_no, cls) != 0) return fatal(obj_no, "FEED_DEF_PHASE_CENTRE", "Class name not found.");
-  if (core::trim(cls) == "gaussian_beam") return fatal(obj_no, "FEED_DEF_PHASE_CENTRE", "Centre not found.");
+  if (feed_kind_code(cls) == kKindGaussian) {
+    if (gaussian_feed_phase_centre(obj_no, cls, point) != 0) {
+      return fatal(obj_no, "FEED_DEF_PHASE_CENTRE", "Centre not found.");
+    }
+    return 0;
+  }
   point = {0.0, 0.0, 0.0};
   return 0;
 }

@@ -19,6 +19,8 @@ namespace vexil::sources {
 
 struct StanRecord;
 struct SphereWarning;
+struct HertzRecord;
+struct GausRecord;
 
 // What failed in a pattern evaluation: routine tag and text (static strings).
 struct PatternFault {
@@ -56,6 +58,9 @@ inline constexpr double kThetaMaxFree = 3.1416240695163293;
 struct ResolvedFeed {
   int kind = 0;                       // kind code of the pattern
   const StanRecord* stan = nullptr;   // kKindStandard: the simple tapered pattern
+  const HertzRecord* hertz = nullptr; // kKindHertzian: the Hertzian dipole
+  const GausRecord* gaus = nullptr;   // kKindGaussian: the Gaussian beam
+  bool far_forced = false;            // far_forced "on": far form at every distance
   double theta_max = 0.0;             // |theta| beyond it gives zero field
   // Expansion route: the coefficient set in use (nullptr: direct route), the
   // evaluation code far_forced imposes (0: the caller's) and the once-only
@@ -79,6 +84,8 @@ struct FeedDefRecord {
   SweCoef coef;                           // set in use
   SweCoefStore store;
   std::unique_ptr<StanRecord> stan;       // simple tapered pattern
+  std::unique_ptr<HertzRecord> hertz;     // Hertzian dipole
+  std::unique_ptr<GausRecord> gaus;       // Gaussian beam
   FeedDefRecord();
   ~FeedDefRecord();
 };
@@ -108,5 +115,21 @@ int feed_def_get_swe_coef(int obj_no, const SweCoef*& coef);
 
 // Feed-definition record of a feed object (nullptr when it has none).
 FeedDefRecord* feed_def_record_of(int obj_no);
+// Feed-definition record of the feed in source slot (nullptr when none).
+FeedDefRecord* feed_def_record_at(int slot);
+// Reports text FATAL under tag on the object; returns 1.
+int feed_kind_fatal(int obj_no, const char* tag, const std::string& text);
+// The delete of a kind: frees the kind's record (member) of the feed
+// definition in slot. "Incorrect class" unless class_ok; missing when the
+// record is not there.
+template <class R>
+int feed_kind_record_del(int obj_no, bool class_ok, int slot, std::unique_ptr<R> FeedDefRecord::*member,
+                         const char* tag, const char* missing) {
+  if (!class_ok) return feed_kind_fatal(obj_no, tag, "Incorrect class");
+  FeedDefRecord* def = feed_def_record_at(slot);
+  if (def == nullptr || !(def->*member)) return feed_kind_fatal(obj_no, tag, missing);
+  (def->*member).reset();
+  return 0;
+}
 
 }  // namespace vexil::sources

@@ -21,6 +21,8 @@
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
 #include "sources/feed.hpp"
+#include "sources/gaussian_feed.hpp"
+#include "sources/hertzian_feed.hpp"
 #include "sources/source.hpp"
 #include "sources/standard_feed.hpp"
 #include "sources/swe_qcoef.hpp"
@@ -214,13 +216,18 @@ int feed_definition_sample(int slot, int freq_obj, int freq_index, int& n_theta,
   const SourceRecord* source = source_record_at(slot);
   const int obj_no = source != nullptr ? source->obj_no : 0;
   const std::string kind = source != nullptr && source->n_levels > 3 ? source->class_path[3] : std::string();
-  if (feed_kind_code(kind) != kKindStandard) {
+  const int code = feed_kind_code(kind);
+  if (code != kKindStandard && code != kKindHertzian && code != kKindGaussian) {
     core::internal_error = true;
     basic::report_fatal(obj_no, "FEED_DEFINITION_SAMPLE", "Class name not found");
     return 1;
   }
   const FeedDefRecord* def = source != nullptr && source->feed_data ? source->feed_data->feed_def.get() : nullptr;
-  if (def == nullptr || standard_feed_sample(*def, n_theta, n_phi) != 0) {
+  const int status = def == nullptr             ? 1
+                     : code == kKindStandard    ? standard_feed_sample(*def, n_theta, n_phi)
+                     : code == kKindGaussian    ? gaussian_feed_sample(*def, n_theta, n_phi)
+                                                : hertzian_feed_sample(n_theta, n_phi);
+  if (status != 0) {
     basic::report_fatal(obj_no, "FEED_DEFINITION_SAMPLE", "No samples generated");
     return 1;
   }

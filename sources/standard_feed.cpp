@@ -30,21 +30,7 @@ constexpr double kDiameterFactor = 0.36800000071525574;
 // Amplitude exponents (log10) at or below this give exact zeros, not denormals.
 constexpr double kSmallestExponent = -30.0;
 
-int polarisation_code(const std::string& word) {
-  if (word == "linear_x") return 1;
-  if (word == "linear_y") return 2;
-  if (word == "rhc") return 3;
-  if (word == "lhc") return 4;
-  return 0;
-}
-
 std::string g14(double v) { return core::trim_right(core::fmt_g(v, 14, 6)); }
-
-FeedDefRecord* def_of_slot(int slot) {
-  SourceRecord* source = source_record_at(slot);
-  if (source == nullptr || !source->feed_data || !source->feed_data->feed_def) return nullptr;
-  return source->feed_data->feed_def.get();
-}
 
 // Upper limit of the normalisation integral.
 double normalisation_limit(const FeedDefRecord& def, const StanRecord& stan) {
@@ -113,25 +99,10 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, StanRecord& 
               std::string& reason) {
   objio::object_structure& tree = source.attributes;
   if (objio::is_defined(tree, "taper_angle")) {
-    stan.taper_angle_given = false;
-    double value = 0.0;
-    std::string unused;
-    if (objio::get_gen_att(tree, "taper_angle", value, unused) != 0) {
-      reason = "Object not set";
+    if (read_taper_angle(tree, "Taper angle must be lesser than 180 in object: ", stan.taper_angle,
+                         stan.taper_angle_given, reason) != 0) {
       return 1;
     }
-    core::write_log(" ");
-    core::write_log(" Taper angle :" + g14(value) + " degrees");
-    if (!(value > 0.0)) {
-      reason = "Taper angle must be greater than zero in object: ";
-      return 1;
-    }
-    if (!(value < 180.0)) {
-      reason = "Taper angle must be lesser than 180 in object: ";
-      return 1;
-    }
-    stan.taper_angle = value;
-    stan.taper_angle_given = true;
     stan.normalisation_due = true;
   }
   if (objio::is_defined(tree, "taper")) {
@@ -151,21 +122,7 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, StanRecord& 
     stan.taper_given = true;
   }
   if (objio::is_defined(tree, "polarisation")) {
-    double unused = 0.0;
-    std::string word;
-    if (objio::get_gen_att(tree, "polarisation", unused, word) != 0) {
-      reason = "Object not set";
-      return 1;
-    }
-    core::write_log(" ");
-    core::write_log(" The principal polarisation is : " + core::trim(word));
-    word = core::to_lower(core::trim(word));
-    if (polarisation_code(word) == 0) {
-      reason = "Wrong polarisation definition";
-      return 1;
-    }
-    stan.polarisation = word.substr(0, 8);
-    stan.polarisation_code = polarisation_code(stan.polarisation);
+    if (read_feed_polarisation(tree, stan.polarisation, stan.polarisation_code, reason) != 0) return 1;
     stan.normalisation_due = true;
   }
   if (objio::is_defined(tree, "cross_polar")) {
@@ -201,12 +158,64 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, StanRecord& 
 
 }  // namespace
 
+int feed_polarisation_code(const std::string& word) {
+  if (word == "linear_x") return 1;
+  if (word == "linear_y") return 2;
+  if (word == "rhc") return 3;
+  if (word == "lhc") return 4;
+  return 0;
+}
+
+int read_taper_angle(objio::object_structure& tree, const char* too_large, double& angle, bool& given,
+                     std::string& reason) {
+  given = false;
+  double value = 0.0;
+  std::string unused;
+  if (objio::get_gen_att(tree, "taper_angle", value, unused) != 0) {
+    reason = "Object not set";
+    return 1;
+  }
+  core::write_log(" ");
+  core::write_log(" Taper angle :" + g14(value) + " degrees");
+  if (!(value > 0.0)) {
+    reason = "Taper angle must be greater than zero in object: ";
+    return 1;
+  }
+  if (!(value < 180.0)) {
+    reason = too_large;
+    return 1;
+  }
+  angle = value;
+  given = true;
+  return 0;
+}
+
+int read_feed_polarisation(objio::object_structure& tree, std::string& polarisation, int& code,
+                           std::string& reason) {
+  double unused = 0.0;
+  std::string word;
+  if (objio::get_gen_att(tree, "polarisation", unused, word) != 0) {
+    reason = "Object not set";
+    return 1;
+  }
+  core::write_log(" ");
+  core::write_log(" The principal polarisation is : " + core::trim(word));
+  word = core::to_lower(core::trim(word));
+  if (feed_polarisation_code(word) == 0) {
+    reason = "Wrong polarisation definition";
+    return 1;
+  }
+  polarisation = word.substr(0, 8);
+  code = feed_polarisation_code(polarisation);
+  return 0;
+}
+
 double standard_feed_pow(double theta, double fzx, double fzy) {
   return (std::pow(10.0, fzy * theta * theta) + std::pow(10.0, fzx * theta * theta)) * std::sin(theta);
 }
 
 int standard_feed_create(int obj_no, const std::string& name, const std::string& cls, int slot) {
-  FeedDefRecord* def = def_of_slot(slot);
+  FeedDefRecord* def = feed_def_record_at(slot);
   if (core::trim(cls) != kClass || def == nullptr) {
     basic::report_fatal(obj_no, "STANDARD_FEED_CREATE", "Incorrect class");
     return 1;
@@ -217,23 +226,14 @@ int standard_feed_create(int obj_no, const std::string& name, const std::string&
 }
 
 int standard_feed_del(int obj_no, const std::string& cls, int slot) {
-  if (core::trim(cls) != kClass) {
-    basic::report_fatal(obj_no, "STANDARD_FEED_DEL", "Incorrect class");
-    return 1;
-  }
-  FeedDefRecord* def = def_of_slot(slot);
-  if (def == nullptr || !def->stan) {
-    basic::report_fatal(obj_no, "STANDARD_FEED_DEL", "Object not deleted");
-    return 1;
-  }
-  def->stan.reset();
-  return 0;
+  return feed_kind_record_del(obj_no, core::trim(cls) == kClass, slot, &FeedDefRecord::stan, "STANDARD_FEED_DEL",
+                              "Object not deleted");
 }
 
 int standard_feed_set(int obj_no, const std::string& name, const std::string& cls, int slot) {
   std::string reason = "Incorrect class";
   SourceRecord* source = source_record_at(slot);
-  FeedDefRecord* def = def_of_slot(slot);
+  FeedDefRecord* def = feed_def_record_at(slot);
   if (core::trim(cls) == kClass && source != nullptr && def != nullptr && def->stan) {
     core::mess_log(name, cls, "Definition of feed");
     if (set_steps(obj_no, *source, *def, *def->stan, reason) == 0) return 0;
@@ -245,7 +245,7 @@ int standard_feed_set(int obj_no, const std::string& name, const std::string& cl
 
 int standard_feed_renormalise(int obj_no, int slot) {
   SourceRecord* source = source_record_at(slot);
-  FeedDefRecord* def = def_of_slot(slot);
+  FeedDefRecord* def = feed_def_record_at(slot);
   if (source == nullptr || def == nullptr || !def->stan) return 0;
   StanRecord& stan = *def->stan;
   bool complete = false;

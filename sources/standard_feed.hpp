@@ -12,6 +12,7 @@
 #include <complex>
 #include <string>
 
+#include "objio/attribute_tree.hpp"
 #include "sources/feed_definition.hpp"
 
 namespace vexil::sources {
@@ -30,6 +31,19 @@ struct StanRecord {
   bool normalisation_due = false;
   double normalised_theta_max = 0.0;  // theta_max the norm was formed for
 };
+
+// Code of a polarisation word of the pattern kinds: 1 linear_x, 2 linear_y,
+// 3 rhc, 4 lhc, 0 other.
+int feed_polarisation_code(const std::string& word);
+// Reads the given "polarisation" of tree, echoes it, and stores its first eight
+// characters (lower case) and code; 1 with reason for an unknown word.
+int read_feed_polarisation(objio::object_structure& tree, std::string& polarisation, int& code,
+                           std::string& reason);
+
+// Reads the given "taper_angle" of tree (degrees) and echoes it; it must lie
+// in (0, 180) (too_large: the text above). given says whether it was stored.
+int read_taper_angle(objio::object_structure& tree, const char* too_large, double& angle, bool& given,
+                     std::string& reason);
 
 int standard_feed_create(int obj_no, const std::string& name, const std::string& cls, int slot);
 int standard_feed_del(int obj_no, const std::string& cls, int slot);

@@ -488,6 +488,56 @@ TEST_F(SourcePlot, DipoleAlongXIsDrawnAlongTheFeedXAxis) {
   EXPECT_NEAR(max_z, 0.25 * kLambda, 1e-6);
 }
 
+// The dipole object's record reaches the drawing: orientation y and a plot
+// length of 5 cm give an arrow 5 cm long along the feed's y axis.
+TEST_F(SourcePlot, DipoleObjectIsDrawnFromItsRecord) {
+  model();
+  ASSERT_EQ(load_objects("dip hertzian_dipole (frequency: ref(freq), coor_sys: ref(cs), orientation: Y,"
+                         " plot_length: 5 cm)"),
+            0)
+      << log_text();
+  objplot::FeedKindPlotData data;
+  ASSERT_EQ(objplot::feed_kind_plot_data(number_of("dip"), "hertzian_dipole", data), 0);
+  EXPECT_EQ(data.orientation, 'y');
+  EXPECT_DOUBLE_EQ(data.plot_length, 0.05);
+  const auto v = drawn('x', [&] {
+    in_source_frame();
+    int s = 5;
+    objplot::hertzian_feed_3d_plot(number_of("dip"), number_of("freq"), 1, s);
+    EXPECT_EQ(s, 0) << log_text();
+  });
+  ASSERT_GT(v.size(), 10u);
+  double max_y = 0;
+  for (const FileVertex& x : v) {
+    EXPECT_LE(std::hypot(x.p[0], x.p[2]), static_cast<double>(0.1f) * 0.05 + 1e-6);
+    max_y = std::max(max_y, x.p[1]);
+  }
+  EXPECT_NEAR(max_y, 0.05, 1e-6);
+}
+
+// The Gaussian beam object's record reaches the drawing: -12 dB at 10 degrees
+// gives m = 0.368 lambda sqrt(12) / sin 10 deg > lambda, a cone of radius m / 2.
+TEST_F(SourcePlot, GaussianObjectIsDrawnFromItsRecord) {
+  model();
+  ASSERT_EQ(load_objects("gb gaussian_beam_pattern (frequency: ref(freq), coor_sys: ref(cs), taper_angle: 10,"
+                         " taper: -12)"),
+            0)
+      << log_text();
+  objplot::FeedKindPlotData data;
+  ASSERT_EQ(objplot::feed_kind_plot_data(number_of("gb"), "gaussian_beam_pattern", data), 0);
+  EXPECT_EQ(data.taper, -12.0);
+  EXPECT_EQ(data.taper_angle, 10.0);
+  const auto v = drawn('x', [&] {
+    in_source_frame();
+    int s = 5;
+    objplot::gaussian_feed_3d_plot(number_of("gb"), number_of("freq"), 1, s);
+    EXPECT_EQ(s, 0) << log_text();
+  });
+  double max_rho = 0;
+  for (const FileVertex& x : v) max_rho = std::max(max_rho, rho(x.p));
+  EXPECT_NEAR(max_rho, 0.5 * 0.368 * kLambda * std::sqrt(12.0) / std::sin(10 * kPi / 180), 1e-6);
+}
+
 // Each report after the first of a command only goes to the trace, so every
 // case here clears the pending error first.
 TEST_F(SourcePlot, KindsWithoutRecordsAreRefused) {

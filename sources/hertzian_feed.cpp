@@ -1,0 +1,218 @@
+// sources/hertzian_feed.cpp — the Hertzian dipole kind: its attributes and its
+// field, electric or magnetic (by duality), near or far.
+#include "sources/hertzian_feed.hpp"
+
+#include <cmath>
+
+#include "basic/class_support.hpp"
+#include "core/cps.hpp"
+#include "core/fortran_format.hpp"
+#include "core/messages.hpp"
+#include "objio/attribute_getters.hpp"
+#include "objman/obj_table.hpp"
+#include "objman/om_error.hpp"
+#include "sources/feed.hpp"
+#include "sources/source.hpp"
+
+namespace vexil::sources {
+
+namespace {
+
+constexpr char kClass[] = "hertzian_dipole";
+// sqrt(3/2): the broadside directivity 1.5 of a dipole over a power of 4 pi.
+constexpr double kNorm = 1.224744871391589;
+
+std::string g14(double v) { return core::trim_right(core::fmt_g(v, 14, 6)); }
+
+int read_word(objio::object_structure& tree, const char* attribute, std::string& word) {
+  double unused = 0.0;
+  return objio::get_gen_att(tree, attribute, unused, word);
+}
+
+int set_steps(int obj_no, SourceRecord& source, HertzRecord& dipole, std::string& reason) {
+  objio::object_structure& tree = source.attributes;
+  if (objio::is_defined(tree, "dipole_type")) {
+    std::string word;
+    if (read_word(tree, "dipole_type", word) != 0) {
+      reason = "Object not set";
+      return 1;
+    }
+    core::write_log(" ");
+    core::write_log(" The dipole type is : " + core::trim(word));
+    word = core::to_lower(core::trim(word));
+    if (word == "electric") {
+      dipole.dipole_type = 1;
+    } else if (word == "magnetic") {
+      dipole.dipole_type = 2;
+    } else {
+      reason = "Illegal definition of dipole type";
+      return 1;
+    }
+  }
+  if (objio::is_defined(tree, "orientation")) {
+    std::string word;
+    if (read_word(tree, "orientation", word) != 0) {
+      reason = "Object not set";
+      return 1;
+    }
+    core::write_log(" ");
+    core::write_log(" The orientation is along : " + core::trim(word));
+    word = core::to_lower(core::trim(word));
+    if (word == "x") {
+      dipole.orientation = 1;
+    } else if (word == "y") {
+      dipole.orientation = 2;
+    } else if (word == "z") {
+      dipole.orientation = 3;
+    } else {
+      reason = "Illegal orientation of dipole";
+      return 1;
+    }
+  }
+  if (objio::is_defined(tree, "plot_length")) {
+    double value = 0.0;
+    std::string unit;
+    if (objio::get_gen_un(tree, "plot_length", value, unit) != 0) {
+      reason = "Object not set";
+      return 1;
+    }
+    core::write_log(" ");
+    core::write_log(" " + g14(value) + " " + core::trim(unit));
+    if (objio::get_gen_att(tree, "plot_length", value, unit) != 0) {
+      reason = "Object not set";
+      return 1;
+    }
+    if (!(value >= 0.0)) {
+      reason = "Hertzian dipole plot length must be non-negative";
+      return 1;
+    }
+    dipole.plot_length = value;
+  }
+  const bool complete = source.frequency != 0 && source.coor_sys != 0;
+  if (objman::om_set_complete(obj_no, complete) != 0) {
+    reason = complete ? "Not able to set object status as complete."
+                      : "Not able to set object status as incomplete.";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int hertzian_feed_create(int obj_no, const std::string& name, const std::string& cls, int slot) {
+  FeedDefRecord* def = feed_def_record_at(slot);
+  if (core::trim(cls) != kClass || def == nullptr) {
+    basic::report_fatal(obj_no, "HERTZIAN_FEED_CREATE", "Incorrect class");
+    return 1;
+  }
+  def->hertz = std::make_unique<HertzRecord>();
+  def->diameter_wavelengths = 1.0;
+  def->frequency_dependent = false;
+  core::mess_log(name, cls, "Object created");
+  // The defaults are a usable dipole: complete at once.
+  if (objman::om_set_complete(obj_no, true) != 0) {
+    basic::report_fatal(obj_no, "HERTZIAN_FEED_CREATE", "Not able to set object status as complete: " + name);
+    def->hertz.reset();
+    return 1;
+  }
+  return 0;
+}
+
+int hertzian_feed_del(int obj_no, const std::string& cls, int slot) {
+  return feed_kind_record_del(obj_no, core::trim(cls) == kClass, slot, &FeedDefRecord::hertz, "HERTZIAN_FEED_DEL",
+                              "Object not deleted");
+}
+
+int hertzian_feed_set(int obj_no, const std::string& name, const std::string& cls, int slot) {
+  std::string reason = "Wrong class name";
+  SourceRecord* source = source_record_at(slot);
+  FeedDefRecord* def = feed_def_record_at(slot);
+  if (core::trim(cls) == kClass) {
+    reason = "Object not set";
+    if (source != nullptr && def != nullptr && def->hertz) {
+      core::mess_log(name, cls, "Definition of Hertzian dipole");
+      if (set_steps(obj_no, *source, *def->hertz, reason) == 0) return 0;
+    }
+  }
+  basic::report_fatal(obj_no, "HERTZIAN_FEED_SET", reason);
+  objman::om_set_complete(obj_no, false);
+  return 1;
+}
+
+int hertzian_feed_sample(int& n_theta, int& n_phi) {
+  n_theta = 10;
+  n_phi = 4;
+  return 0;
+}
+
+int hertzian_feed_eval(const HertzRecord& d, double kr, double theta, double phi, bool far, int eh,
+                       std::complex<double> e[3], std::complex<double> h[3], PatternFault& fault) {
+  using C = std::complex<double>;
+  const double st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi), cp = std::cos(phi);
+  // The unit moment along the dipole's axis in spherical components.
+  double p_r = 0.0, p_t = 0.0, p_p = 0.0;
+  switch (d.orientation) {
+    case 1:
+      p_r = st * cp;
+      p_t = ct * cp;
+      p_p = -sp;
+      break;
+    case 2:
+      p_r = st * sp;
+      p_t = ct * sp;
+      p_p = cp;
+      break;
+    case 3:
+      p_r = ct;
+      p_t = -st;
+      p_p = 0.0;
+      break;
+    default:
+      return fault.set("HERTZIAN_FEED_CALC", "Illegal orientation of dipole");
+  }
+  if (d.dipole_type != 1 && d.dipole_type != 2) {
+    return fault.set("HERTZIAN_FEED_CALC", "Illegal definition of dipole type");
+  }
+  C ee[3], hh[3];
+  if (far) {
+    ee[0] = 0.0;
+    ee[1] = -p_t;
+    ee[2] = -p_p;
+    hh[0] = 0.0;
+    hh[1] = p_p;
+    hh[2] = -p_t;
+  } else {
+    if (kr == 0.0) {
+      for (int j = 0; j < 3; ++j) e[j] = h[j] = 0.0;
+      return 0;
+    }
+    // x = 1/(j kr): the near-field terms of the exact field over e^{-jkr}/(kr).
+    const C x(0.0, -1.0 / kr);
+    const C radial = 2.0 * (x + x * x);
+    const C transverse = -(1.0 + x + x * x);
+    const C magnetic = 1.0 + x;
+    ee[0] = radial * p_r;
+    ee[1] = transverse * p_t;
+    ee[2] = transverse * p_p;
+    hh[0] = 0.0;
+    hh[1] = magnetic * p_p;
+    hh[2] = -magnetic * p_t;
+  }
+  if (d.dipole_type == 2) {
+    // Duality: E' = -H, H' = E.
+    const C er = ee[0], et = ee[1], ep = ee[2];
+    ee[0] = -hh[0];
+    ee[1] = -hh[1];
+    ee[2] = -hh[2];
+    hh[0] = er;
+    hh[1] = et;
+    hh[2] = ep;
+  }
+  for (int j = 0; j < 3; ++j) {
+    if (eh != 2) e[j] = kNorm * ee[j];
+    if (eh != 1) h[j] = kNorm * hh[j];
+  }
+  return 0;
+}
+
+}  // namespace vexil::sources
