@@ -46,14 +46,12 @@ const char* const kModel =
     "ellipse elliptical_rim (centre: struct(x: 0.2 m, y: 0.1 m), half_axis: struct(x: 0.6 m, y: 0.4 m))\n"
     "refl reflector (coor_sys: ref(cs1), surface: ref(dish), rim: ref(ellipse))\n";
 
-// The rest of a scene with every kind the view draws by itself: a plate, a
-// plane wave and a cut (a field_storage, so its plot object starts hidden).
-const char* const kMoreKinds =
-    "slab rectangular_plate (coor_sys: ref(cs2), corner_1: struct(x: 0 m, y: 0 m, z: 0.5 m), "
-    "corner_2: struct(x: 1 m, y: 0 m, z: 0.5 m), opp_point: struct(x: 1 m, y: 1 m, z: 0.5 m))\n"
-    "pw plane_wave (frequency: ref(f1), coor_sys: ref(cs2), aperture_radius: 1 m)\n"
-    "cut spherical_cut (coor_sys: ref(cs1), theta_range: struct(start: -10, end: 10, np: 5), "
-    "phi_range: struct(start: 0, end: 90, np: 2))\n";
+// Two coordinate systems, a feed, a reflector, a plate and a cut (a
+// field_storage, so its plot object starts hidden); a plane wave is added.
+std::string scene_with_every_kind() {
+  return read_text_file(std::string(VEXIL_TEST_DATA) + "/run/data/view_scene.kob") +
+         "pw plane_wave (frequency: ref(f1), coor_sys: ref(cs2), aperture_radius: 1 m)\n";
+}
 
 class ViewTest : public FrontEndPlotTest {
  protected:
@@ -135,7 +133,7 @@ TEST_F(ViewTest, FirstUpdateCreatesTheAutomaticPlotObjectsOnce) {
 // of show_hide; a changed object resends the pieces keyed on it or on an
 // object that references it, and nothing else.
 TEST_F(ViewTest, EveryKindIsDrawnPieceByPiece) {
-  model(std::string(kModel) + kMoreKinds);
+  model(scene_with_every_kind());
   model("V view ()\n");
   ASSERT_EQ(message("V", "update_view"), 0) << log_text();
   const std::vector<std::string> kinds{"V_coor_sys_plot",     "V_feed_plot",  "V_plane_wave_plot",

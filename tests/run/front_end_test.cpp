@@ -507,19 +507,7 @@ TEST_F(FrontEnd, ViewUpdatesSendOnlyWhatChanged) {
 // axes and the plate in it, nothing else.
 TEST_F(FrontEnd, DisplayListSendsOnlyChangedPieces) {
   const std::string scene =
-      "cs1 coor_sys ()\n"
-      "cs2 coor_sys (origin: struct(x: 2 m, y: 0 m, z: 0 m))\n"
-      "f1 frequency (frequency_list: sequence(10 GHz))\n"
-      "feed simple_tapered_pattern (frequency: ref(f1), coor_sys: ref(cs1), taper_angle: 20, "
-      "taper: sequence(-10, -10))\n"
-      "dish paraboloid (focal_length: 1 m)\n"
-      "ellipse elliptical_rim (centre: struct(x: 0.2 m, y: 0.1 m), half_axis: struct(x: 0.6 m, y: 0.4 m))\n"
-      "refl reflector (coor_sys: ref(cs1), surface: ref(dish), rim: ref(ellipse))\n"
-      "slab rectangular_plate (coor_sys: ref(cs2), corner_1: struct(x: 0 m, y: 0 m, z: 0.5 m), "
-      "corner_2: struct(x: 1 m, y: 0 m, z: 0.5 m), opp_point: struct(x: 1 m, y: 1 m, z: 0.5 m))\n"
-      "cut spherical_cut (coor_sys: ref(cs1), theta_range: struct(start: -10, end: 10, np: 5), "
-      "phi_range: struct(start: 0, end: 90, np: 2))\n"
-      "V view ()\n";
+      read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "view_scene.kob") + "V view ()\n";
   folder_.write("model.kob", scene);
   auto child = start();
   ASSERT_TRUE(connect_and_send_folder());
