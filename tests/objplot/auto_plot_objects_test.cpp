@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "classdef/idl_statements.hpp"
-#include "classdef/idl_query.hpp"
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
 #include "objman/obj_table.hpp"
@@ -35,13 +34,6 @@ using ::testing::Not;
 // end-to-end run).
 std::string model_text() {
   return read_text_file(std::string(VEXIL_TEST_DATA) + "/run/data/auto_plot_model.kob");
-}
-
-bool class_defined(const std::string& cls) {
-  bool found = false;
-  std::string name;
-  classdef::idl_find_class(cls, found, name);
-  return found;
 }
 
 class AutoPlotObjects : public PlotTest {
@@ -85,18 +77,47 @@ TEST_F(AutoPlotObjects, OnePlotObjectPerKindOfGeometry) {
   model(model_text());
   EXPECT_EQ(create(), 0) << log_text();
   EXPECT_TRUE(exists("D3_PLOT"));
-  for (const char* name : {"COOR_SYS_PLOT", "REFLECTOR_PLOT"}) {
+  for (const char* name : {"COOR_SYS_PLOT", "FEED_PLOT", "REFLECTOR_PLOT", "OUTPUT_POINTS_PLOT"}) {
     EXPECT_TRUE(exists(name)) << name;
     EXPECT_TRUE(draws_all(name)) << name;
   }
-  // Plot classes the class file does not define are passed over without a report.
-  EXPECT_EQ(exists("FEED_PLOT"), class_defined("feed_plot"));
-  EXPECT_EQ(exists("OUTPUT_POINTS_PLOT"), class_defined("output_points_plot"));
+  // Kinds the model does not hold get no plot object.
+  for (const char* name : {"PLANE_WAVE_PLOT", "PLATE_PLOT", "BOX_PLOT"}) EXPECT_FALSE(exists(name)) << name;
   EXPECT_THAT(log_text(), Not(HasSubstr("Unable to create")));
   // A second call creates nothing new.
   const int objects = objman::om_current_no_obj();
   EXPECT_EQ(create(), 0);
   EXPECT_EQ(objman::om_current_no_obj(), objects);
+}
+
+// A rectangular plate derives from parallelogram; a plane wave is a source, so
+// the first source of the model takes the feed row and a later plane wave the
+// plane-wave row. Each plot object draws all objects of its kind.
+TEST_F(AutoPlotObjects, PlatesAndPlaneWaves) {
+  const std::string base =
+      "cs coor_sys ()\nf1 frequency (frequency_list: sequence(10 GHz))\n"
+      "slab rectangular_plate (coor_sys: ref(cs), corner_1: struct(x: 0 m, y: 0 m, z: 0 m), "
+      "corner_2: struct(x: 1 m, y: 0 m, z: 0 m), opp_point: struct(x: 1 m, y: 1 m, z: 0 m))\n";
+  const std::string feed =
+      "feed simple_tapered_pattern (frequency: ref(f1), coor_sys: ref(cs), taper_angle: 20, "
+      "taper: sequence(-10, -10))\n";
+  const std::string wave = "pw plane_wave (frequency: ref(f1), coor_sys: ref(cs), aperture_radius: 1 m)\n";
+  struct Case {
+    std::string sources;
+    bool plane_wave_plot;
+  } cases[] = {{feed + wave, true}, {wave, false}};
+  for (const Case& c : cases) {
+    objman::object_manager("deleteall", "");
+    model(base + c.sources);
+    EXPECT_EQ(create(), 0) << log_text();
+    for (const char* name : {"COOR_SYS_PLOT", "PLATE_PLOT", "FEED_PLOT"}) {
+      EXPECT_TRUE(exists(name)) << name;
+      EXPECT_TRUE(draws_all(name)) << name;
+    }
+    EXPECT_EQ(exists("PLANE_WAVE_PLOT"), c.plane_wave_plot);
+    if (c.plane_wave_plot) EXPECT_TRUE(draws_all("PLANE_WAVE_PLOT"));
+    for (const char* name : {"REFLECTOR_PLOT", "OUTPUT_POINTS_PLOT"}) EXPECT_FALSE(exists(name)) << name;
+  }
 }
 
 TEST_F(AutoPlotObjects, EmptyModelAndExistingPlotClasses) {

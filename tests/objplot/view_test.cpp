@@ -10,7 +10,6 @@
 
 #include "basic/surface.hpp"
 #include "basic/units_constants.hpp"
-#include "classdef/idl_query.hpp"
 #include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
@@ -21,8 +20,10 @@
 #include "objplot/reflector_plot.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objio/object_comments.hpp"
+#include "scatterers/parallelogram_shadow.hpp"
 #include "scatterers/rim.hpp"
 #include "scatterers/scatterer.hpp"
+#include "sources/source.hpp"
 #include "view_support.hpp"
 
 #include "reflector_support.hpp"
@@ -31,6 +32,7 @@ namespace vexil::plot::test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAreArray;
 
 // Two coordinate systems, a feed, a reflector of a paraboloid in an
 // elliptical rim, and a cut.
@@ -44,11 +46,11 @@ const char* const kModel =
     "ellipse elliptical_rim (centre: struct(x: 0.2 m, y: 0.1 m), half_axis: struct(x: 0.6 m, y: 0.4 m))\n"
     "refl reflector (coor_sys: ref(cs1), surface: ref(dish), rim: ref(ellipse))\n";
 
-bool class_defined(const std::string& cls) {
-  bool found = false;
-  std::string name;
-  classdef::idl_find_class(cls, found, name);
-  return found;
+// Two coordinate systems, a feed, a reflector, a plate and a cut (a
+// field_storage, so its plot object starts hidden); a plane wave is added.
+std::string scene_with_every_kind() {
+  return read_text_file(std::string(VEXIL_TEST_DATA) + "/run/data/view_scene.kob") +
+         "pw plane_wave (frequency: ref(f1), coor_sys: ref(cs2), aperture_radius: 1 m)\n";
 }
 
 class ViewTest : public FrontEndPlotTest {
@@ -56,6 +58,8 @@ class ViewTest : public FrontEndPlotTest {
   void SetUp() override {
     FrontEndPlotTest::SetUp();
     reset_geometry_records();
+    scatterers::parallelogram_shadow_reset();
+    sources::source_reset_records();
   }
   void model(const std::string& text) { ASSERT_EQ(load_objects(text), 0) << log_text(); }
   // One message to the view with a fresh answer buffer.
@@ -86,14 +90,8 @@ TEST_F(ViewTest, FirstUpdateCreatesTheAutomaticPlotObjectsOnce) {
   model(kModel);
   model("V view ()\n");
   ASSERT_EQ(message("V", "update_view"), 0) << log_text();
-  EXPECT_TRUE(exists("V_coor_sys_plot"));
-  EXPECT_TRUE(exists("V_reflector_plot"));
-  // The feed plot class is made only where the class file defines it.
-  EXPECT_EQ(exists("V_feed_plot"), class_defined("feed_plot"));
-  std::vector<std::string> expected{"V_coor_sys_plot"};
-  if (class_defined("feed_plot")) expected.push_back("V_feed_plot");
-  expected.push_back("V_reflector_plot");
-  EXPECT_EQ(objects_of("V"), expected);
+  EXPECT_EQ(objects_of("V"),
+            (std::vector<std::string>{"V_coor_sys_plot", "V_feed_plot", "V_reflector_plot"}));
   const auto first = records();
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first.front(), (std::vector<int>{201, 0}));
@@ -103,6 +101,8 @@ TEST_F(ViewTest, FirstUpdateCreatesTheAutomaticPlotObjectsOnce) {
   EXPECT_TRUE(has_record({101, 0, 2, cp, number_of("cs2")}));
   EXPECT_TRUE(has_record({101, 0, 3, rp, number_of("refl"), number_of("ellipse")}));
   EXPECT_TRUE(has_record({101, 0, 3, rp, number_of("refl"), number_of("dish")}));
+  EXPECT_TRUE(has_record({101, 0, 2, number_of("V_feed_plot"), number_of("feed")}));
+  EXPECT_EQ(headers(0), 5);
   EXPECT_EQ(headers(1), 0);
   EXPECT_FALSE(core::lsi_update_view_in_progress);
   // A later update creates nothing and, nothing having changed, sends no piece.
@@ -123,9 +123,80 @@ TEST_F(ViewTest, FirstUpdateCreatesTheAutomaticPlotObjectsOnce) {
   EXPECT_EQ(headers(1), 0);
   // draw_view resends everything; update_view right after sends nothing.
   ASSERT_EQ(message("V", "draw_view"), 0);
-  EXPECT_EQ(headers(0), class_defined("feed_plot") ? 5 : 4);  // the feed's piece too
+  EXPECT_EQ(headers(0), 5);
   ASSERT_EQ(message("V", "update_view"), 0);
   EXPECT_TRUE(records().empty());
+}
+
+// Every kind of the scene gets its plot object; the pieces are announced by a
+// header of their own before their records; output points wait for position 4
+// of show_hide; a changed object resends the pieces keyed on it or on an
+// object that references it, and nothing else.
+TEST_F(ViewTest, EveryKindIsDrawnPieceByPiece) {
+  model(scene_with_every_kind());
+  model("V view ()\n");
+  ASSERT_EQ(message("V", "update_view"), 0) << log_text();
+  const std::vector<std::string> kinds{"V_coor_sys_plot",     "V_feed_plot",  "V_plane_wave_plot",
+                                       "V_reflector_plot",    "V_plate_plot", "V_output_points_plot"};
+  EXPECT_THAT(objects_of("V"), UnorderedElementsAreArray(kinds));
+  const int op = number_of("V_output_points_plot");
+  // [201, 0] first, then a header before any plot record.
+  ASSERT_GE(chunks_.chunks.size(), 2u);
+  EXPECT_EQ(framing({chunks_.chunks[0]}), (std::vector<std::vector<int>>{{201, 0}}));
+  const auto second = framing({chunks_.chunks[1]});
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0][0], 101);
+  EXPECT_EQ(second[0][1], 0);
+  // Pieces of the plate and the plane wave; none of the hidden output points.
+  auto keyed_on = [&](int plot_object, int object) {
+    int n = 0;
+    for (const auto& r : records())
+      if (r[0] >= 101 && r[0] <= 103 && r.size() >= 5 && r[3] == plot_object && r[4] == object) ++n;
+    return n;
+  };
+  EXPECT_GT(keyed_on(number_of("V_plate_plot"), number_of("slab")), 0);
+  EXPECT_GT(keyed_on(number_of("V_plane_wave_plot"), number_of("pw")), 0);
+  EXPECT_EQ(keyed_on(op, number_of("cut")), 0);
+  EXPECT_EQ(headers(1), 0);
+  const int drawn = headers(0);
+  // Nothing changed: nothing sent.
+  ASSERT_EQ(message("V", "update_view"), 0);
+  EXPECT_TRUE(records().empty());
+  // Output points shown: only their pieces travel.
+  model("V view (show_hide: sequence(show, show, show, show, show, show))\n");
+  ASSERT_EQ(message("V", "update_view"), 0) << log_text();
+  ASSERT_FALSE(records().empty());
+  for (const auto& r : records()) {
+    ASSERT_GE(r.size(), 4u);
+    EXPECT_EQ(r[3], op);
+  }
+  EXPECT_GT(keyed_on(op, number_of("cut")), 0);
+  // The same values again for cs2: its axes, the plate and the plane wave in
+  // it are resent; the rest (cs1, feed, reflector, cut) stays.
+  const int axes = number_of("V_coor_sys_plot");
+  model("cs2 coor_sys (origin: struct(x: 2 m, y: 0 m, z: 0 m))\n");
+  ASSERT_EQ(message("V", "update_view"), 0) << log_text();
+  EXPECT_EQ(keyed_on(axes, number_of("cs2")), 1);
+  EXPECT_GT(keyed_on(number_of("V_plate_plot"), number_of("slab")), 0);
+  EXPECT_GT(keyed_on(number_of("V_plane_wave_plot"), number_of("pw")), 0);
+  for (const auto& r : records()) {
+    ASSERT_GE(r.size(), 5u);
+    EXPECT_TRUE(r[4] == number_of("cs2") || r[4] == number_of("slab") || r[4] == number_of("pw"))
+        << r[0] << " " << r[3] << " " << r[4];
+  }
+  EXPECT_EQ(headers(1), 0);
+  // draw_view: every piece, the output points' too.
+  ASSERT_EQ(message("V", "draw_view"), 0);
+  EXPECT_GT(headers(0), drawn);
+  // A deleted plate: the plate plot (over all plates) stays and its piece is
+  // removed at the end of the next update.
+  const int plates = number_of("V_plate_plot"), slab = number_of("slab");
+  objman::om_delete_object("slab", false);
+  EXPECT_TRUE(exists("V_plate_plot"));
+  ASSERT_EQ(message("V", "update_view"), 0) << log_text();
+  ASSERT_FALSE(records().empty());
+  EXPECT_EQ(records().back(), (std::vector<int>{101, 1, 2, plates, slab}));
+  EXPECT_EQ(headers(1), 1);
 }
 
 TEST_F(ViewTest, TakenNamesGetANumber) {

@@ -500,6 +500,56 @@ TEST_F(FrontEnd, ViewUpdatesSendOnlyWhatChanged) {
   EXPECT_TRUE(log_complete());
 }
 
+// The display list over the channel, on a scene of two coordinate systems, a
+// feed, a reflector, a plate and a cut: the first answer starts with [201, 0]
+// and an item header, holds a header of flag 0 for every piece and none for the
+// hidden output points; the second holds no header; a changed cs2 resends its
+// axes and the plate in it, nothing else.
+TEST_F(FrontEnd, DisplayListSendsOnlyChangedPieces) {
+  const std::string scene =
+      read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "view_scene.kob") + "V view ()\n";
+  folder_.write("model.kob", scene);
+  auto child = start();
+  ASSERT_TRUE(connect_and_send_folder());
+  fe_.message("files read all " + folder_.file("model.kob"));
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  // Objects: cs1 1, cs2 2, f1 3, feed 4, dish 5, ellipse 6, refl 7, slab 8,
+  // cut 9, V 10; then V_coor_sys_plot 11, V_feed_plot 12, V_reflector_plot 13,
+  // V_plate_plot 14, V_output_points_plot 15.
+  const std::vector<std::vector<std::int32_t>> pieces{
+      {101, 0, 2, 11, 1}, {101, 0, 2, 11, 2},    {101, 0, 2, 12, 4},
+      {101, 0, 3, 13, 7, 6}, {101, 0, 3, 13, 7, 5}, {101, 0, 2, 14, 8}};
+  bool ok = false;
+  fe_.message("command object V update_view ()");
+  const std::vector<std::int32_t> first = words(fe_.answer(ok));
+  ASSERT_TRUE(ok);
+  ASSERT_GE(first.size(), 3u);
+  EXPECT_EQ(first[0], 201);
+  EXPECT_EQ(first[1], 0);
+  EXPECT_EQ(first[2], 101);  // a header before any plot record
+  for (const auto& p : pieces) EXPECT_TRUE(holds(first, p)) << p[3] << " " << p[4];
+  EXPECT_FALSE(holds(first, {101, 0, 2, 15, 9}));
+  EXPECT_FALSE(holds(first, {101, 1}));
+  fe_.message("command object V update_view ()");
+  const std::vector<std::int32_t> second = words(fe_.answer(ok));
+  ASSERT_TRUE(ok);
+  for (const auto& p : pieces) EXPECT_FALSE(holds(second, p)) << p[3] << " " << p[4];
+  EXPECT_FALSE(holds(second, {101, 1}));
+  fe_.message("command object cs2 set (origin: struct(x: 2 m, y: 0 m, z: 0 m))");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.message("command object V update_view ()");
+  const std::vector<std::int32_t> third = words(fe_.answer(ok));
+  ASSERT_TRUE(ok);
+  for (const auto& p : pieces)
+    EXPECT_EQ(holds(third, p), p[4] == 2 || p[4] == 8) << p[3] << " " << p[4];
+  EXPECT_FALSE(holds(third, {101, 1}));
+  fe_.message("quit");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const RunResult r = child->finish(30);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_TRUE(log_complete());
+}
+
 // A console run builds the tree from the class-table file and drops the records.
 TEST_F(FrontEnd, ConsoleNavigateReadsTheClassTableFile) {
   const RunResult none = run_vexil({}, folder_.path(), "navigate project\nquit\n", 30);
