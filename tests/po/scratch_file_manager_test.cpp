@@ -1,0 +1,278 @@
+// Stored currents point by point: the count and the points of a plate's PO
+// faces and PTD edge against the set the computation wrote, forward reading
+// without rewinds, rewinds when a request goes back, rebuilds on new
+// currents, the turn into global axes, the refused requests, the keys of a
+// failed build forgotten, and the method check once per task.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "core/tasks.hpp"
+#include "po/current_field.hpp"
+#include "po/current_set.hpp"
+#include "po/po_object.hpp"
+#include "po/ptd_edge_currents.hpp"
+#include "po/scratch_file_manager.hpp"
+#include "po_support.hpp"
+
+namespace vexil::po::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+namespace fs = std::filesystem;
+
+struct Answer {
+  int status = 0, kind = -1;
+  std::int64_t count = -1;
+  double ak = 0.0;
+  double r[kScratchReals] = {};
+  std::complex<double> c[kScratchComplex] = {};
+};
+
+class ScratchFile : public PoFilesTest {
+ protected:
+  void SetUp() override {
+    PoFilesTest::SetUp();
+    ptd_reset();
+    scratch_file_reset();
+    ASSERT_EQ(load_objects(std::string(kModel) +
+                           "lam1 frequency(frequency_list: sequence(0.299792458 GHz))\n"
+                           "down coor_sys(x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))\n"
+                           "flat paraboloid(focal_length: 1e12 m)\n"
+                           "plate reflector(coor_sys: ref(cs), surface: ref(flat), rim: ref(circle))\n"
+                           "pw plane_wave(frequency: ref(lam1), coor_sys: ref(down), aperture_radius: 1 m)\n"
+                           "both po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(plate), "
+                           "method: po_plus_ptd)\n"
+                           "other po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(plate), "
+                           "method: po_plus_ptd)\n"),
+              0)
+        << terminal();
+    for (const char* name : {"both", "other"}) {
+      own_file(name, "vexil_scratch_test_");
+      current(name).po_data->po_counts = {12, 16};
+      current(name).po_data->total_ptd_points = 30;
+    }
+    ASSERT_EQ(compute("both"), 0) << terminal();
+    const CurrentSet* kept = current_set_kept(number_of("both"));
+    ASSERT_NE(kept, nullptr);
+    set_ = *kept;
+    core::task_increment();
+    terminal();
+  }
+  void TearDown() override {
+    scratch_file_reset();
+    PoFilesTest::TearDown();
+  }
+  Answer ask(const std::string& name, std::int64_t point, int beam = 1, int freq_obj = 0) {
+    Answer a;
+    a.status = scratch_file_manager(number_of(name), slot_of(name), freq_obj, 1, beam, point, a.count, a.kind, a.ak,
+                                    a.r, a.c);
+    return a;
+  }
+  std::int64_t face_points() const {
+    std::int64_t n = 0;
+    for (const FaceCurrents& f : set_.at(1, 1)->faces) {
+      for (const FaceBlock& b : f.blocks) n += b.last - b.first + 1;
+    }
+    return n;
+  }
+  std::int64_t ptd_points() const {
+    std::int64_t n = 0;
+    for (const EdgeCurrents& e : set_.at(1, 1)->edges) n += e.n_points;
+    return n;
+  }
+  CurrentSet set_;
+};
+
+TEST_F(ScratchFile, EveryStoredPointAnsweredInOrderWithoutARewind) {
+  const std::int64_t n_po = face_points(), n_ptd = ptd_points();
+  ASSERT_GT(n_po, 0);
+  ASSERT_GT(n_ptd, 0);
+  const Answer count = ask("both", 0);
+  ASSERT_EQ(count.status, 0) << terminal();
+  EXPECT_EQ(count.kind, 0);
+  EXPECT_EQ(count.count, n_po + n_ptd);
+  const auto before = scratch_file_counters();
+
+  std::int64_t v = 0;
+  const BeamCurrents& beam = *set_.at(1, 1);
+  for (const FaceCurrents& f : beam.faces) {
+    for (const FaceBlock& b : f.blocks) {
+      for (int i = 0; i < static_cast<int>(b.last - b.first + 1); ++i) {
+        const Answer a = ask("both", ++v);
+        ASSERT_EQ(a.status, 0) << terminal();
+        ASSERT_EQ(a.kind, 1) << v;
+        EXPECT_DOUBLE_EQ(a.ak, set_.wave_nos[0]);
+        if (b.size() == 0) continue;  // stored as all zero
+        EXPECT_EQ(a.r[0], b.x[i]);
+        EXPECT_EQ(a.r[1], b.y[i]);
+        EXPECT_EQ(a.r[2], b.z[i]);
+        for (int c = 0; c < 3; ++c) {
+          EXPECT_EQ(a.c[c], std::complex<double>(b.jr[c][i], b.ji[c][i])) << v;
+          EXPECT_EQ(a.c[3 + c], std::complex<double>(0.0, 0.0)) << v;  // electric currents only
+        }
+      }
+    }
+  }
+  for (const EdgeCurrents& e : beam.edges) {
+    for (int p = 1; p <= e.n_points; ++p) {
+      const Answer a = ask("both", ++v);
+      ASSERT_EQ(a.status, 0) << terminal();
+      ASSERT_EQ(a.kind, 2) << v;
+      const auto i = static_cast<std::size_t>(p - 1);
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(a.r[c], e.points.position[i][c]);
+        EXPECT_EQ(a.r[3 + c], e.points.face_direction[i][c]);
+        EXPECT_EQ(a.r[6 + c], e.points.face_normal[i][c]);
+        EXPECT_EQ(a.r[9 + c], e.points.tangent[i][c]);
+      }
+      EXPECT_EQ(a.r[12], e.n_elements);
+      EXPECT_EQ(a.r[13], 2.0);
+      for (int w = 1; w <= e.n_elements; ++w) {
+        const Answer el = ask("both", -w);
+        ASSERT_EQ(el.status, 0);
+        EXPECT_EQ(el.kind, 0);
+        const std::size_t at = e.elements.at(p, w);
+        EXPECT_EQ(el.r[0], e.elements.s0[at]);
+        EXPECT_EQ(el.r[1], e.elements.s1[at]);
+        EXPECT_EQ(el.r[2], e.elements.s2[at]);
+        EXPECT_EQ(el.r[3], e.elements.s3[at]);
+        EXPECT_EQ(el.c[0], e.elements.c0[at]);
+        EXPECT_EQ(el.c[1], e.elements.c1[at]);
+      }
+    }
+  }
+  const Answer beyond = ask("both", v + 1);
+  EXPECT_EQ(beyond.status, 0);
+  EXPECT_EQ(beyond.kind, 0);
+  const auto after = scratch_file_counters();
+  EXPECT_EQ(after.builds, before.builds);
+  EXPECT_EQ(after.rewinds, before.rewinds);
+}
+
+TEST_F(ScratchFile, RepeatsReadNothingAndGoingBackRewinds) {
+  ASSERT_EQ(ask("both", 0).status, 0);
+  const auto built = scratch_file_counters();
+  fs::remove(files_[0]);  // a current scratch file never opens the currents file
+  const Answer again = ask("both", 0);
+  ASSERT_EQ(again.status, 0) << terminal();
+  ASSERT_EQ(ask("both", 3).kind, 1);
+  const auto read = scratch_file_counters();
+  // Another point of the partition just read, earlier or later: no read.
+  const Answer earlier = ask("both", 1), later = ask("both", 5);
+  EXPECT_EQ(earlier.kind, 1);
+  EXPECT_EQ(later.kind, 1);
+  EXPECT_EQ(scratch_file_counters().reads, read.reads);
+  // From the edge back to a face: one rewind, and the same answer as before.
+  const Answer ptd = ask("both", again.count);
+  EXPECT_EQ(ptd.kind, 2);
+  const Answer back = ask("both", 1);
+  EXPECT_EQ(back.kind, 1);
+  EXPECT_EQ(back.c[0], earlier.c[0]);
+  const auto now = scratch_file_counters();
+  EXPECT_EQ(now.builds, built.builds);
+  EXPECT_EQ(now.rewinds, read.rewinds + 1);
+}
+
+TEST_F(ScratchFile, NewCurrentsForceARebuild) {
+  ASSERT_EQ(ask("both", 0).status, 0);
+  const int builds = scratch_file_counters().builds;
+  ASSERT_EQ(ask("both", 0).status, 0);
+  EXPECT_EQ(scratch_file_counters().builds, builds);
+  ray_new_currents = true;
+  ASSERT_EQ(ask("both", 0).status, 0) << terminal();
+  EXPECT_EQ(scratch_file_counters().builds, builds + 1);
+  EXPECT_FALSE(ray_new_currents);
+}
+
+TEST_F(ScratchFile, ARotatedObjectAnswersInGlobalAxes) {
+  const Answer plain = ask("both", 7), plain_ptd = ask("both", face_points() + 2);
+  ASSERT_EQ(plain.kind, 1) << terminal();
+  ASSERT_EQ(plain_ptd.kind, 2);
+  source("both").coor_sys = number_of("down");  // axes x, -y, -z of the global system
+  ray_new_currents = true;
+  const Answer turned = ask("both", 7), turned_ptd = ask("both", face_points() + 2);
+  ASSERT_EQ(turned.kind, 1) << terminal();
+  const double sign[3] = {1, -1, -1};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(turned.r[c], sign[c] * plain.r[c], 1e-12);
+    EXPECT_NEAR(std::abs(turned.c[c] - sign[c] * plain.c[c]), 0.0, 1e-12 * std::abs(plain.c[0]) + 1e-300);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(turned_ptd.r[3 * k + c], sign[c] * plain_ptd.r[3 * k + c], 1e-12);
+  }
+}
+
+TEST_F(ScratchFile, BadRequestsAreRefused) {
+  const Answer wrong_freq = ask("both", 0, 1, number_of("f10"));
+  EXPECT_EQ(wrong_freq.status, 1);
+  EXPECT_THAT(terminal(), HasSubstr("Invalid frequency object"));
+  const Answer no_beam = ask("both", 0, 0);
+  EXPECT_EQ(no_beam.status, 1);
+  EXPECT_THAT(terminal(), HasSubstr("Invalid beam No."));
+  EXPECT_EQ(ask("both", 0, 1, number_of("lam1")).status, 0) << terminal();
+}
+
+TEST_F(ScratchFile, AFailedBuildForgetsTheRememberedCurrents) {
+  const Answer good = ask("both", 4);
+  ASSERT_EQ(good.kind, 1) << terminal();
+  ASSERT_EQ(compute("other"), 0) << terminal();
+  terminal();
+  // A second beam that the file does not hold: the build fails after the
+  // scratch file was emptied.
+  source("other").n_beams = 2;
+  ray_new_currents = false;
+  EXPECT_EQ(ask("other", 1, 2).status, 1);
+  EXPECT_THAT(terminal(), HasSubstr("Beam not found"));
+  // The scratch file no longer holds "both": the next request builds it anew.
+  const int builds = scratch_file_counters().builds;
+  const Answer again = ask("both", 4);
+  ASSERT_EQ(again.status, 0) << terminal();
+  EXPECT_EQ(scratch_file_counters().builds, builds + 1);
+  EXPECT_EQ(again.c[0], good.c[0]);
+}
+
+TEST_F(ScratchFile, MethodWarningOncePerTask) {
+  current("both").method = kMethodPo;  // the file holds PTD elements it will not use
+  ASSERT_EQ(ask("both", 0).status, 0);
+  EXPECT_THAT(terminal(), HasSubstr("PTD-elements exist in the cur-file but are not used."));
+  ray_new_currents = true;
+  ASSERT_EQ(ask("both", 0).status, 0);
+  EXPECT_THAT(terminal(), Not(HasSubstr("PTD-elements")));
+  core::task_increment();
+  ray_new_currents = true;
+  ASSERT_EQ(ask("both", 0).status, 0);
+  EXPECT_THAT(terminal(), HasSubstr("PTD-elements exist in the cur-file but are not used."));
+}
+
+TEST_F(ScratchFile, MethodCheckTable) {
+  struct Case {
+    int method, ptd_part, faces, edges, gaps;
+    const char* text;  // nullptr: no warning
+  } cases[] = {
+      {kMethodPoPlusPtd, 0, 0, 1, 0, "Field from PO-currents requested but no PO-currents exist in the cur-file."},
+      {kMethodPoPlusPtd, 0, 1, 0, 0, "Field from PTD-elements requested but no PTD-elements exist in the cur-file."},
+      {kMethodPo, 0, 1, 0, 1, "PTD-elements exist in the cur-file but are not used."},
+      {kMethodPtd, 0, 1, 1, 0, "PO-currents exist in the cur-file but are not used."},
+      {kMethodPtd, 1, 0, 1, 1, "PTD-elements for gaps exist in the cur-file but are not used."},
+      {kMethodPoPlusPtd, 2, 1, 1, 1, "PTD-elements for edges exist in the cur-file but are not used."},
+      {kMethodPoPlusPtd, 0, 0, 0, 0, nullptr},  // nothing stored at all
+      {kMethodPo, 0, 0, 0, 0, nullptr},
+      {kMethodPtd, 0, 0, 0, 0, nullptr},
+      {kMethodPtd, 1, 0, 0, 1, nullptr},  // edges asked for, gaps only
+      {kMethodPoPlusPtd, 0, 1, 1, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    CurrentRecord cur;
+    cur.method = c.method;
+    cur.ptd_part = c.ptd_part;
+    const bool warned = current_check_method(number_of("both"), cur, c.faces, c.edges, c.gaps);
+    const std::string out = terminal();
+    EXPECT_EQ(warned, c.text != nullptr) << c.method << " " << c.faces << c.edges << c.gaps;
+    if (c.text != nullptr) EXPECT_THAT(out, HasSubstr(c.text));
+  }
+}
+
+}  // namespace
+}  // namespace vexil::po::test
