@@ -2,7 +2,10 @@
 // faces and PTD edge against the set the computation wrote, forward reading
 // without rewinds, rewinds when a request goes back, rebuilds on new
 // currents, the turn into global axes, the refused requests, the keys of a
-// failed build forgotten, and the method check once per task.
+// failed build forgotten, and the method check once per task; the stored
+// points as rays: counts and starts through the source interface, the wanted
+// ray records only, the dipole field of a PO point far and near, and a near
+// point on a stored point refused.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,11 +14,13 @@
 
 #include "core/tasks.hpp"
 #include "po/current_field.hpp"
+#include "po/current_rays.hpp"
 #include "po/current_set.hpp"
 #include "po/po_object.hpp"
 #include "po/ptd_edge_currents.hpp"
 #include "po/scratch_file_manager.hpp"
 #include "po_support.hpp"
+#include "sources/source_interface.hpp"
 
 namespace vexil::po::test {
 namespace {
@@ -272,6 +277,128 @@ TEST_F(ScratchFile, MethodCheckTable) {
     EXPECT_EQ(warned, c.text != nullptr) << c.method << " " << c.faces << c.edges << c.gaps;
     if (c.text != nullptr) EXPECT_THAT(out, HasSubstr(c.text));
   }
+}
+
+
+// ---- the stored points as rays ------------------------------------------------------
+using sources::RayRecord;
+
+TEST_F(ScratchFile, RaysAreCountedThroughTheSourceInterface) {
+  source("both").ray_form = 1;  // a ray form of the current kind (no class sets one)
+  int count = 4;
+  ASSERT_EQ(sources::get_no_rays(number_of("both"), 1, 1, count), 0) << terminal();
+  EXPECT_EQ(count, 4 + face_points() + ptd_points());
+  // A target beyond the object's rays: the running index grows by its count.
+  int running = 0, form = 0;
+  core::Vec3 v{9, 9, 9};
+  ASSERT_EQ(sources::ray_info(number_of("both"), 1, 1, 100000, running, form, v), 0);
+  EXPECT_EQ(running, face_points() + ptd_points());
+  EXPECT_EQ(form, 2);
+  EXPECT_EQ(v, (core::Vec3{9, 9, 9}));
+  // A target among them: its start point.
+  running = 10;
+  ASSERT_EQ(sources::ray_info(number_of("both"), 1, 1, 13, running, form, v), 0);
+  EXPECT_EQ(running, 13);
+  const Answer third = ask("both", 3);
+  EXPECT_EQ(v, (core::Vec3{third.r[0], third.r[1], third.r[2]}));
+}
+
+TEST_F(ScratchFile, RayFieldFillsTheWantedRecordsOnly) {
+  std::vector<RayRecord> rays(3);
+  for (RayRecord& r : rays) r.field_kind = 2;
+  int count = 0;
+  ASSERT_EQ(current_ray_field(number_of("both"), slot_of("both"), 0, 1, 1, {1, 0}, 5, 3, count, {0, 0, 1}, rays), 0)
+      << terminal();
+  EXPECT_EQ(count, 7);
+  for (int j = 0; j < 3; ++j) {
+    const Answer a = ask("both", 5 + j);
+    EXPECT_TRUE(rays[j].field_present);
+    EXPECT_EQ(rays[j].ray_start, (core::Vec3{a.r[0], a.r[1], a.r[2]}));
+  }
+  // Already at the last wanted ray: nothing is looked at, not even the files.
+  fs::remove(files_[0]);
+  ray_new_currents = true;
+  const auto before = scratch_file_counters();
+  std::vector<RayRecord> none(3);
+  count = 7;
+  EXPECT_EQ(current_ray_field(number_of("both"), slot_of("both"), 0, 1, 1, {1, 0}, 5, 3, count, {0, 0, 1}, none), 0);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(scratch_file_counters().builds, before.builds);
+  EXPECT_FALSE(none[0].field_present);
+}
+
+TEST_F(ScratchFile, FarFieldOfAnElectricPoPoint) {
+  const std::complex<double> f(0.5, -0.2);
+  const core::Vec3 p{0.36, 0.48, 0.8};
+  for (std::int64_t v : {1, 9, 40}) {
+    const Answer a = ask("both", v);
+    ASSERT_EQ(a.kind, 1);
+    std::vector<RayRecord> rays(1);
+    rays[0].field_kind = 2;
+    int count = 0;  // the object's rays come first
+    ASSERT_EQ(current_ray_field(number_of("both"), slot_of("both"), 0, 1, 1, f, static_cast<int>(v), 1, count, p,
+                                rays),
+              0);
+    const std::complex<double> ph = std::exp(std::complex<double>(0, a.ak * (p[0] * a.r[0] + p[1] * a.r[1] + p[2] * a.r[2])));
+    const std::complex<double> pj = p[0] * a.c[0] + p[1] * a.c[1] + p[2] * a.c[2];
+    core::CVec3 e;
+    double scale = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      e[c] = std::complex<double>(0, 1) * f * ph * (p[c] * pj - a.c[c]);
+      scale += std::norm(e[c]);
+    }
+    scale = std::sqrt(scale);
+    ASSERT_GT(scale, 0.0);
+    const core::CVec3 h{p[1] * e[2] - p[2] * e[1], p[2] * e[0] - p[0] * e[2], p[0] * e[1] - p[1] * e[0]};
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_LE(std::abs(rays[0].e[c] - e[c]), 1e-12 * scale) << v << " " << c;
+      EXPECT_LE(std::abs(rays[0].h[c] - h[c]), 1e-12 * scale) << v << " " << c;
+    }
+    EXPECT_EQ(rays[0].ray_dir, p);
+  }
+}
+
+TEST_F(ScratchFile, NearPointOnAStoredPointIsRefused) {
+  for (std::int64_t v : {std::int64_t{2}, face_points() + 3}) {  // a PO point and a PTD point
+    const Answer a = ask("both", v);
+    std::vector<RayRecord> rays(1);
+    rays[0].field_kind = 1;
+    int count = 0;  // the object's rays come first
+    EXPECT_EQ(current_ray_field(number_of("both"), slot_of("both"), 0, 1, 1, {1, 0}, static_cast<int>(v), 1, count,
+                                {a.r[0], a.r[1], a.r[2]}, rays),
+              1);
+    EXPECT_THAT(terminal(), HasSubstr("Field point on a stored current point"));
+    EXPECT_EQ(rays[0].ray_dir, (core::Vec3{1, 0, 0}));
+    EXPECT_EQ(rays[0].curv1, 1.0000000200408773e20);
+    EXPECT_EQ(rays[0].curv2, 1.0000000200408773e20);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_TRUE(std::isfinite(std::abs(rays[0].e[c])) && std::isfinite(std::abs(rays[0].h[c])));
+    }
+  }
+}
+
+TEST_F(ScratchFile, NearFieldOfAPoPointIsItsDipoleField) {
+  // Far away along a direction the near field is the far field times the
+  // spherical wave: |E_near| k r -> |E_far| (up to terms in 1 / (k r)).
+  const Answer a = ask("both", 11);
+  ASSERT_EQ(a.kind, 1);
+  const core::Vec3 p{0.0, 0.6, 0.8};
+  const double dist = 1e7;
+  const core::Vec3 P{a.r[0] + dist * p[0], a.r[1] + dist * p[1], a.r[2] + dist * p[2]};
+  std::vector<RayRecord> near(1), far(1);
+  near[0].field_kind = 1;
+  far[0].field_kind = 2;
+  int c1 = 0, c2 = 0;
+  ASSERT_EQ(current_ray_field(number_of("both"), slot_of("both"), 0, 1, 1, {1, 0}, 11, 1, c1, P, near), 0);
+  ASSERT_EQ(current_ray_field(number_of("both"), slot_of("both"), 0, 1, 1, {1, 0}, 11, 1, c2, p, far), 0);
+  const double x = a.ak * dist;
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(std::abs(near[0].e[c]) * x, std::abs(far[0].e[c]), 1e-5 * (std::abs(far[0].e[c]) + 1e-30));
+  }
+  EXPECT_NEAR(near[0].curv1, 1.0 / dist, 1e-18);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(near[0].ray_dir[c], p[c], 1e-12);
+  EXPECT_NEAR(core::dot(near[0].pdir1, near[0].ray_dir), 0.0, 1e-12);
+  EXPECT_NEAR(core::dot(near[0].pdir2, near[0].pdir1), 0.0, 1e-12);
 }
 
 }  // namespace
