@@ -401,5 +401,39 @@ TEST_F(ScratchFile, NearFieldOfAPoPointIsItsDipoleField) {
   EXPECT_NEAR(core::dot(near[0].pdir2, near[0].pdir1), 0.0, 1e-12);
 }
 
+TEST_F(ScratchFile, AllRaysTogetherRadiateTheStoredCurrents) {
+  // Far directions and near points: the sum over every ray of the object (PO
+  // dipoles and PTD points) against the field of the stored currents.
+  struct Case {
+    core::Vec3 point;
+    int kind;  // 2 far direction, 1 near point
+  } cases[] = {{{0.0, 0.0, 1.0}, 2}, {{0.36, 0.48, 0.8}, 2}, {{0.3, -0.2, 5.0}, 1}, {{1.5, 0.4, -2.0}, 1}};
+  for (const Case& k : cases) {
+    fieldlib::field_type rec;
+    fieldlib::field_type_allocate(rec, 1);
+    rec.n_points = 1;
+    rec.near_far_flag = k.kind;
+    rec.e_h = 3;
+    rec.points[0] = k.point;
+    ASSERT_EQ(sources::field(number_of("both"), number_of("lam1"), 1, 1, {1, 0}, rec), 0) << terminal();
+    const int n = static_cast<int>(face_points() + ptd_points());
+    std::vector<RayRecord> rays(static_cast<std::size_t>(n));
+    for (RayRecord& r : rays) r.field_kind = k.kind;
+    int count = 0;
+    ASSERT_EQ(current_ray_field(number_of("both"), slot_of("both"), 0, 1, 1, {1, 0}, 1, n, count, k.point, rays), 0)
+        << terminal();
+    core::CVec3 e{}, h{};
+    for (const RayRecord& r : rays) {
+      for (int c = 0; c < 3; ++c) e[c] += r.e[c], h[c] += r.h[c];
+    }
+    double se = 0.0, sh = 0.0;
+    for (int c = 0; c < 3; ++c) se += std::norm(rec.e[0][c]), sh += std::norm(rec.h[0][c]);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_LE(std::abs(e[c] - rec.e[0][c]), 1e-12 * std::sqrt(se)) << k.kind << " " << c;
+      EXPECT_LE(std::abs(h[c] - rec.h[0][c]), 1e-12 * std::sqrt(sh)) << k.kind << " " << c;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vexil::po::test
