@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -128,6 +129,23 @@ int get_t_file_name_external(std::string& name, bool delete_all_files) {
     return 0;
   }
   return new_name(name);
+}
+
+int open_scratch_file(int& unit) {
+  unit = kal_any_unit();
+  if (unit < 0) return 1;
+  std::string name = (std::filesystem::temp_directory_path() / "vexil_scratch_XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return 2;
+  ::close(fd);
+  UnitOpen how;
+  how.stream = true;
+  how.rule = "OLD";
+  how.action = UnitAction::readwrite;
+  const int rc = kal_open_unit(unit, name, how);
+  std::error_code ec;
+  std::filesystem::remove(name, ec);  // the open unit keeps the unnamed file
+  return rc == 0 ? 0 : 2;
 }
 
 }  // namespace vexil::core

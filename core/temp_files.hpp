@@ -25,5 +25,9 @@ int get_t_file_name_external(std::string& name, bool delete_all);
 int temp_file_restore_at_end(const std::string& name, const std::string& original);
 // Query form: name is one handed out by get_t_file_name.
 bool is_t_file_name(const std::string& name);
+// An unnamed byte-stream file open for reading and writing on a free unit
+// (its name is removed at once, so the file goes when the unit closes); 0, 1
+// no free unit, 2 the open failed.
+int open_scratch_file(int& unit);
 
 }  // namespace vexil::core

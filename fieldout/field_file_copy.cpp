@@ -12,6 +12,7 @@
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
+#include "core/temp_files.hpp"
 #include "fieldlib/cut_file.hpp"
 #include "objman/om_error.hpp"
 
@@ -63,7 +64,7 @@ int open_both(int obj_no, const char* tag, const std::string& name, const std::s
     return 1;
   }
   files.scratch = &scratch_unit;
-  const int rc = open_scratch_file(scratch_unit);
+  const int rc = core::open_scratch_file(scratch_unit);
   if (rc == 1) {
     objman::om_error(obj_no, tag, "FATAL", "Error in opening scratch file");
     return 1;
@@ -101,23 +102,6 @@ bool grid_integer_line(const std::string& line, int n, long long* out) {
     if (*end != '\0') return false;
   }
   return true;
-}
-
-int open_scratch_file(int& unit) {
-  unit = core::kal_any_unit();
-  if (unit < 0) return 1;
-  std::string name = (std::filesystem::temp_directory_path() / "vexil_scratch_XXXXXX").string();
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return 2;
-  ::close(fd);
-  core::UnitOpen how;
-  how.stream = true;
-  how.rule = "OLD";
-  how.action = core::UnitAction::readwrite;
-  const int rc = core::kal_open_unit(unit, name, how);
-  std::error_code ec;
-  std::filesystem::remove(name, ec);  // the open unit keeps the unnamed file
-  return rc == 0 ? 0 : 2;
 }
 
 bool cut_header_numbers(const std::string& line, double v[7]) {

@@ -42,8 +42,4 @@ bool cut_header_numbers(const std::string& line, double v[7]);
 // field 0). false when neither reads.
 bool grid_integer_line(const std::string& line, int n, long long* out);
 
-// An unnamed byte-stream file open for reading and writing on a free unit
-// (deleted when the unit closes); 0, 1 no free unit, 2 the open failed.
-int open_scratch_file(int& unit);
-
 }  // namespace vexil::fieldout

@@ -17,6 +17,7 @@
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
 #include "po/current_field.hpp"
+#include "po/current_rays.hpp"
 #include "po/po_convergence.hpp"
 #include "po/po_object.hpp"
 #include "scatterers/scatterer.hpp"
@@ -352,6 +353,9 @@ sources::CurrentKindRoutines current_kind_routines() {
   r.set = &current_set;
   r.message = &current_message;
   r.field = &current_field;
+  r.get_no_rays = &current_get_no_rays;
+  r.ray_info = &current_ray_info;
+  r.ray_field = &current_ray_field;
   return r;
 }
 

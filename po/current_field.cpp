@@ -37,6 +37,12 @@ int fail(int obj_no, const std::string& text) {
 std::string i10(long long v) { return core::trim(core::fmt_i(v, 10)); }
 
 void check_method(int obj_no, CurrentRecord& cur, int task, int n_faces, int n_edges, int n_gaps) {
+  if (current_check_method(obj_no, cur, n_faces, n_edges, n_gaps)) cur.method_check_task = task;
+}
+
+}  // namespace
+
+bool current_check_method(int obj_no, const CurrentRecord& cur, int n_faces, int n_edges, int n_gaps) {
   const int n_ptd = n_edges + n_gaps;
   const char* text = nullptr;
   auto ptd_part = [&]() -> const char* {
@@ -54,11 +60,12 @@ void check_method(int obj_no, CurrentRecord& cur, int task, int n_faces, int n_e
     if (n_ptd > 0 && n_faces > 0) text = "PO-currents exist in the cur-file but are not used.";
     else if (n_ptd > 0) text = ptd_part();
   }
-  if (text != nullptr) {
-    objman::om_error(obj_no, "CHECK_METHOD", "WARNING", text);
-    cur.method_check_task = task;
-  }
+  if (text == nullptr) return false;
+  objman::om_error(obj_no, "CHECK_METHOD", "WARNING", text);
+  return true;
 }
+
+namespace {
 
 // ---- frame of the stored currents ---------------------------------------------------
 // Positions and vectors of a block from the storage frame to the global one,

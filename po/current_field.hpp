@@ -14,6 +14,7 @@
 #include <complex>
 
 #include "fieldlib/field_record.hpp"
+#include "po/current.hpp"
 #include "po/current_set.hpp"
 
 namespace vexil::po {
@@ -28,6 +29,10 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
 // 1 after a FATAL (a near-field point on a sample or a PTD point).
 int current_set_field(int obj_no, const BeamCurrents& beam, double k, std::complex<double> factor,
                       fieldlib::field_type& record, int n_gaps = 0);
+// The WARNING of "CHECK_METHOD" when the stored counts of face, edge and gap
+// blocks hold currents the object's method does not use, or lack PTD elements
+// or PO currents that it asks for beside the other kind; true when it warned.
+bool current_check_method(int obj_no, const CurrentRecord& cur, int n_faces, int n_edges, int n_gaps);
 // Number of load phases run so far (tests of the reuse).
 int current_field_copies();
 // True when the last load went over the budget and the field is streamed from the file.

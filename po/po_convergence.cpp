@@ -297,7 +297,9 @@ void check_accuracy(const CurrentRecord& cur, const FieldArray& ref, const Field
   if (cells == 0) negligible = false;
 }
 
-int refinement_pass(int start, int limit, int max_bisect, const PassOps& ops, PassResult& result) {
+int refinement_pass(int start, int limit, int max_bisect, const PassOps& ops, PassResult& result,
+                    bool limit_switch) {
+  const int cap = kUnlimitedCountFactor * std::max(limit, start);
   result = PassResult{};
   int c = start;
   ops.progress(c);
@@ -313,7 +315,17 @@ int refinement_pass(int start, int limit, int max_bisect, const PassOps& ops, Pa
     ref_label = ops.label(c);
     previous = current;
     current = c;
-    if (current < limit) {
+    if (!limit_switch) {
+      if (current >= cap) {
+        // No agreement up to the hard cap: the count keeps the cap.
+        non_convergence = true;
+        ops.clear_flags();
+        result.count = current;
+        result.worst = worst;
+        return 0;
+      }
+      c = std::min(2 * current, cap);
+    } else if (current < limit) {
       c = std::min(2 * current, limit);
     } else {
       limit_reached = true;
@@ -520,6 +532,7 @@ struct ConvRun {
   std::vector<int> sources;
   double accuracy = -80.0;
   int max_bisect = 5;
+  bool limit_switch = true;
   CurrentRecord* cur = nullptr;
   ConvCounts entry, working, trial;
   bool entry_read = false;
@@ -570,7 +583,7 @@ int run_pass(ConvRun& run, bool po_pass, std::size_t unit, int dim, int s1, int 
     core::write_screen_cr(po_pass ? po_progress_line(run.trial.po[2 * unit], run.trial.po[2 * unit + 1], face_or_edge)
                                   : ptd_progress_line(run.trial.ptd[unit], face_or_edge));
   };
-  if (refinement_pass(s, m, run.max_bisect, ops, result) != 0) return 1;
+  if (refinement_pass(s, m, run.max_bisect, ops, result, run.limit_switch) != 0) return 1;
   if (po_pass && result.limit_reached) {
     set_trial(result.limit_count);
     write_everywhere(po_limit_line(run.trial.po[2 * unit], run.trial.po[2 * unit + 1], face_or_edge, result.worst));
@@ -658,8 +671,9 @@ int conv_body(ConvRun& run, const std::vector<int>& scatterer_list, const std::v
 }  // namespace
 
 int auto_conv(int po_obj, const std::vector<int>& sources, const std::vector<int>& scatterer_list,
-              const std::vector<int>& storage_list, double accuracy, int max_bisect, bool /*limit_switch*/) {
+              const std::vector<int>& storage_list, double accuracy, int max_bisect, bool limit_switch) {
   ConvRun run;
+  run.limit_switch = limit_switch;
   run.po_obj = po_obj;
   run.sources = sources;
   run.accuracy = accuracy;

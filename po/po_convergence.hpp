@@ -75,7 +75,13 @@ struct PassResult {
   double worst = 0.0;         // worst accuracy of the last comparison
 };
 // Doubling from start to limit, then at most max_bisect bisection trials.
-int refinement_pass(int start, int limit, int max_bisect, const PassOps& ops, PassResult& result);
+// With limit_switch false the doubling goes on past the limit until two
+// fields agree, up to the hard cap kUnlimitedCountFactor x the limit (or the
+// start when larger); no limit is reported then, and a count that reaches the
+// cap without agreement keeps the cap and marks the run as not converged.
+inline constexpr int kUnlimitedCountFactor = 16;
+int refinement_pass(int start, int limit, int max_bisect, const PassOps& ops, PassResult& result,
+                    bool limit_switch = true);
 
 // Output lines of the passes (narrow below 100000, wide otherwise).
 std::string po_progress_line(int po1, int po2, int face);

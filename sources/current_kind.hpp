@@ -7,10 +7,15 @@
 #pragma once
 #include <complex>
 #include <string>
+#include <vector>
+
+#include "core/vectors.hpp"
 
 #include "fieldlib/field_record.hpp"
 
 namespace vexil::sources {
+
+struct RayRecord;
 
 struct CurrentKindRoutines {
   int (*create)(int obj_no, int slot) = nullptr;
@@ -22,6 +27,13 @@ struct CurrentKindRoutines {
   // Adds factor x the field of the stored currents (nullptr: not built yet).
   int (*field)(int obj_no, int slot, int freq_index, int beam_index, std::complex<double> factor,
                fieldlib::field_type& record, int part) = nullptr;
+  // The ray operations: one ray per stored point (nullptr: not built yet).
+  // factor already holds the source's own factor.
+  int (*get_no_rays)(int obj_no, int slot, int freq_index, int beam_index, int& count) = nullptr;
+  int (*ray_info)(int obj_no, int slot, int freq_index, int beam_index, int wanted, int& count, int& form,
+                  core::Vec3& vector) = nullptr;
+  int (*ray_field)(int obj_no, int slot, int freq_obj, int freq_index, int beam_index, std::complex<double> factor,
+                   int first, int n, int& count, const core::Vec3& point, std::vector<RayRecord>& rays) = nullptr;
 };
 
 void source_install_current_kind(const CurrentKindRoutines& routines);

@@ -143,7 +143,13 @@ int get_no_rays(int source, int freq_index, int beam_index, int& count) {
     }
     return 0;
   }
-  if (kind == kKindCurrent) return fatal(source, "GET_NO_RAYS", not_built(kind_name(*record)));
+  if (kind == kKindCurrent) {
+    if (current_kind().get_no_rays == nullptr) return fatal(source, "GET_NO_RAYS", not_built(kind_name(*record)));
+    if (current_kind().get_no_rays(source, slot, freq_index, beam_index, count) != 0) {
+      return fatal(source, "GET_NO_RAYS", "Error returned from subroutine");
+    }
+    return 0;
+  }
   ++count;
   return 0;
 }
@@ -177,6 +183,9 @@ int ray_info(int source, int freq_index, int beam_index, int wanted, int& count,
   if (record->ray_form == kRaysNone) return 1;
   if (record->ray_form != kRaysPointSource && record->ray_form != kRaysPlaneWave) {
     if (kind_of(*record) == kKindGtd) return gtd_ray_info(source, slot, freq_index, beam_index, wanted, count, form, vector);
+    if (kind_of(*record) == kKindCurrent && current_kind().ray_info != nullptr) {
+      return current_kind().ray_info(source, slot, freq_index, beam_index, wanted, count, form, vector);
+    }
     return fatal(source, "RAY_INFO", "Invalid class name");
   }
   ++count;
@@ -203,6 +212,13 @@ int ray_field(int source, int freq_obj, int freq_index, int beam_index,
   if (record->ray_form != kRaysPointSource && record->ray_form != kRaysPlaneWave) {
     if (kind_of(*record) == kKindGtd) {
       if (gtd_ray_field(source, slot, freq_obj, freq_index, beam_index, factor, first, n, count, point, rays) != 0) {
+        return fatal(source, "RAY_FIELD", "Error returned from subroutine");
+      }
+      return 0;
+    }
+    if (kind_of(*record) == kKindCurrent && current_kind().ray_field != nullptr) {
+      if (current_kind().ray_field(source, slot, freq_obj, freq_index, beam_index, factor * record->factor, first, n,
+                                   count, point, rays) != 0) {
         return fatal(source, "RAY_FIELD", "Error returned from subroutine");
       }
       return 0;

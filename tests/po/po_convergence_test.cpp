@@ -206,6 +206,30 @@ TEST(RefinementPass, CountSequences) {
   }
 }
 
+TEST(RefinementPass, LimitSwitch) {
+  // Start 10, limit 25, fields agreeing first at 160 (against 80).
+  auto agree = [](int r, int t) { return r >= 80 && t >= 160; };
+  FakePass on, off;
+  on.agree = off.agree = agree;
+  PassResult r_on, r_off;
+  ASSERT_EQ(refinement_pass(10, 25, 0, on.ops(), r_on, true), 0);
+  EXPECT_EQ(on.trials, (std::vector<int>{10, 20, 25, 40}));
+  EXPECT_EQ(r_on.count, 25);
+  EXPECT_TRUE(r_on.limit_reached);
+  ASSERT_EQ(refinement_pass(10, 25, 0, off.ops(), r_off, false), 0);
+  EXPECT_EQ(off.trials, (std::vector<int>{10, 20, 40, 80, 160}));
+  EXPECT_EQ(r_off.count, 160);
+  EXPECT_FALSE(r_off.limit_reached);
+  // Never agreeing: the doubling stops at the hard cap.
+  FakePass never;
+  never.agree = [](int, int) { return false; };
+  PassResult r_never;
+  ASSERT_EQ(refinement_pass(10, 25, 5, never.ops(), r_never, false), 0);
+  EXPECT_EQ(never.trials, (std::vector<int>{10, 20, 40, 80, 160, 320, 400}));
+  EXPECT_EQ(r_never.count, kUnlimitedCountFactor * 25);
+  EXPECT_FALSE(r_never.limit_reached);
+}
+
 TEST(ConvergenceLines, NarrowAndWide) {
   struct Row { std::string line, expected; } rows[] = {
       {po_progress_line(10, 20, 1), " PO1 =   10  PO2 =   20  Face =    1, Performing PO convergence test"},

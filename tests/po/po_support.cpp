@@ -32,6 +32,13 @@ const char* const kModel =
     "f10 frequency(frequency_list: sequence(10 GHz))\n"
     "f2 frequency(frequency_list: sequence(1 GHz, 2 GHz))\n";
 
+const char* const kPlateModel =
+    "lam1 frequency(frequency_list: sequence(0.299792458 GHz))\n"
+    "down coor_sys(x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))\n"
+    "flat paraboloid(focal_length: 1e12 m)\n"
+    "plate reflector(coor_sys: ref(cs), surface: ref(flat), rim: ref(circle))\n"
+    "pw plane_wave(frequency: ref(lam1), coor_sys: ref(down), aperture_radius: 1 m)\n";
+
 void PoTest::SetUpTestSuite() {
   std::ifstream in(std::string(VEXIL_TEST_DATA) + "/po/data/po_test_classes.idl");
   std::stringstream extra;

@@ -24,6 +24,9 @@ inline constexpr double kLight = 299792458.0;
 // cs (global axes), dish (paraboloid f = 1 m), circle (rim radius 1 m), refl
 // (reflector), f10 (10 GHz), f2 (1 and 2 GHz).
 extern const char* const kModel;
+// lam1 (299.792458 MHz), down (axes x, -y, -z), flat (plane), plate (flat
+// reflector with the unit circle rim) and pw (plane wave along -z through down).
+extern const char* const kPlateModel;
 
 class PoTest : public basic::test::BasicTest {
  protected:
