@@ -20,6 +20,7 @@
 #include "core/machine.hpp"
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
+#include "time_scale.hpp"
 
 namespace vexil::core {
 namespace {
@@ -231,7 +232,7 @@ TEST_F(Cui, LineOfManyWordsSplitsInLinearTime) {
   EXPECT_EQ(trim(cui_next_command_p()), "argument text");
   EXPECT_EQ(trim(cui_next_command()), "argument text");
   EXPECT_EQ(terminal_reads_, 1);
-  EXPECT_LT(seconds, 5.0);
+  EXPECT_LT(seconds, 5.0 * vexil_test::kTimeScale);
 }
 
 TEST_F(Cui, EndOfLineCommentIsBlanked) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "run/run_support.hpp"
+#include "time_scale.hpp"
 
 namespace vexil::runtest {
 namespace {
@@ -554,7 +555,7 @@ TEST_F(AnalysisSurfaces, HugeSizesAreRefusedBeforeAllocating) {
     const auto start = std::chrono::steady_clock::now();
     const RunResult r = run_limited(*f, c.commands, kAddressLimit);
     expect_end(c.what, r, true, c.message);
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) note(c.what, "took over 10 s");
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(static_cast<int>(10 * vexil_test::kTimeScale))) note(c.what, "took over 10 s");
   }
 }
 
@@ -611,7 +612,7 @@ TEST_F(AnalysisSurfaces, ReadersRefuseDevicesPipesAndFolders) {
       const auto start = std::chrono::steady_clock::now();
       const RunResult r = run_limited(*f, rd.commands, kAddressLimit);
       expect_end(what, r, true, rd.name + " is " + (kind == kZero ? "a device" : kind == kPipe ? "a named pipe" : "a folder"));
-      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) note(what, "took over 10 s");
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(static_cast<int>(10 * vexil_test::kTimeScale))) note(what, "took over 10 s");
     }
   }
 }
@@ -664,7 +665,7 @@ TEST_F(AnalysisSurfaces, DamagedOldEdiFilesAreRefused) {
     const RunResult r = run(*f, add("edx"));
     expect_end("EDI file with " + what, r, true);
     expect_same("EDI file with " + what, text, f->read("e.edx"));
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) note(what, "took over 10 s");
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(static_cast<int>(10 * vexil_test::kTimeScale))) note(what, "took over 10 s");
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "run/run_support.hpp"
+#include "time_scale.hpp"
 
 namespace vexil::runtest {
 namespace {
@@ -64,12 +65,12 @@ TEST_F(HostileRun, LongChainReadsAndLongRingIsRefusedWithoutCrash) {
     SCOPED_TRACE(c.ring ? "ring" : "chain");
     folder_.write("chain.kob", coor_sys_chain(20000, c.ring));
     double seconds = 0;
-    const RunResult r = run_commands("files read all chain.kob\n", seconds, 120);
+    const RunResult r = run_commands("files read all chain.kob\n", seconds, 120 * vexil_test::kTimeScale);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exit_status, c.exit_status) << r.out.substr(0, 2000);
     if (*c.message != '\0') EXPECT_TRUE(contains(r.out, c.message));
     else EXPECT_FALSE(contains(r.out, "ERROR")) << r.out.substr(0, 2000);
-    EXPECT_LT(seconds, 60.0);
+    EXPECT_LT(seconds, 60.0 * vexil_test::kTimeScale);
   }
 }
 
