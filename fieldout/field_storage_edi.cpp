@@ -16,6 +16,7 @@
 #include "edx/edx_field_writer.hpp"
 #include "edx/kal_edi_files.hpp"
 #include "fieldout/field_storage_data.hpp"
+#include "fieldout/edi_field_file_state.hpp"
 #include "fieldout/grid_edx.hpp"
 #include "core/output_names.hpp"
 #include "fieldout/cut_edx.hpp"
@@ -27,20 +28,8 @@ namespace vexil::fieldout {
 namespace {
 constexpr const char* kTag = "FIELD_STORAGE_IO_FILE_EDI";
 
-struct WriterState {
-  bool init = true;
-  int file_id = -1;
-  bool open = false;
-  bool far_field = true;
-  int n_components = 2;
-  std::string comp_e, comp_h;
-  int rank = 0;
-  std::vector<std::string> domains;
-  std::vector<int> l_domains, n_sizes;
-  int ic = 1, ix = 2, iy = 3, ib = 4, ifr = 5;
-  bool beam_pointing = false;
-  int np_y = 0;
-  std::vector<std::complex<double>> field_local, add_field;
+struct WriterState : EdiFieldFileState {
+  std::vector<std::complex<double>> field_local;
 } st;
 
 int fail(int obj_no, const std::string& text) {

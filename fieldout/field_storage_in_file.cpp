@@ -23,6 +23,7 @@
 #include "fieldout/field_storage_data.hpp"
 #include "fieldout/field_storage_edi.hpp"
 #include "fieldout/grid_kalmo.hpp"
+#include "fieldout/edi_field_file_state.hpp"
 #include "objman/om_error.hpp"
 #include "sources/source_interface.hpp"
 
@@ -32,22 +33,8 @@ constexpr const char* kTagEdi = "FIELD_STORAGE_IN_FILE_EDI";
 constexpr const char* kTagFile = "FIELD_STORAGE_IN_FILE";
 constexpr const char* kTagTemp = "FIELD_STORAGE_In_temp_FILE";
 
-// The EDI reader's own state (the writer's names and meanings).
-struct ReaderState {
-  bool init = true;
-  int file_id = -1;
-  bool open = false;
-  bool far_field = true;
-  int n_components = 2;
-  std::string comp_e, comp_h;
-  int rank = 0;
-  std::vector<std::string> domains;
-  std::vector<int> l_domains, n_sizes;
-  int ic = 1, ix = 2, iy = 3, ib = 4, ifr = 5;
-  bool beam_pointing = false;
-  int np_y = 0;
-  std::vector<std::complex<double>> add_field;
-} st;
+// The EDI reader's own state, laid out as the writer's.
+EdiFieldFileState st;
 
 std::string temp_file_name;
 
