@@ -61,8 +61,13 @@ TEST_F(RayPlotFiles, CommandsWriteTheGoldenFilesAndEcho) {
                               "command object xyz_settings add_xyz_plot " + all +
                               "files read all ray_plot_refused.kob\n");
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  for (const char* file : {"rays.xyz", "rays.dxf", "feed_rays.txt", "system_rays.txt"})
-    EXPECT_EQ(folder_.read(file), read_file(data_ / (std::string("ray_plot_") + file))) << file;
+  // Values within 1e-9 (hit points carry rounding noise about 0); the DXF
+  // file writes its reals in as many digits as they need.
+  for (const std::string file : {"rays.xyz", "rays.dxf", "feed_rays.txt", "system_rays.txt"})
+    EXPECT_EQ(golden_difference(folder_.read(file), read_file(data_ / ("ray_plot_" + file)), 1e-9,
+                                !file.ends_with(".dxf")),
+              "")
+        << file;
   const std::string result = folder_.read("vexil.out");
   EXPECT_EQ(echo_section(result, "*** Object name:  feed_rays", "*** Object name:  xyz_settings") +
                 echo_section(result, "*** Object name:  short_theta", "END OF TASKS"),

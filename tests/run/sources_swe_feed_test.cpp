@@ -90,7 +90,8 @@ TEST_F(SweFeedRun, ExpandedCutsEqualTheDirectOnesAndEachFrequencyIsExpandedOnce)
   ASSERT_NE(from, std::string::npos) << out;
   const std::string golden = read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "swe_feed.golden");
   ASSERT_FALSE(golden.empty());
-  EXPECT_EQ(out.substr(from, golden.size()), golden);
+  // Values within 1e-12: the smallest powers are rounding noise.
+  EXPECT_EQ(golden_difference(out.substr(from, golden.size()), golden, 1e-12), "");
 }
 
 }  // namespace
