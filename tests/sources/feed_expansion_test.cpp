@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/machine.hpp"
@@ -101,6 +102,28 @@ TEST_F(FeedExpansion, ExpandedFarPatternEqualsTheDirectRoute) {
   for (int j = 0; j < 3; ++j) EXPECT_EQ(e[j], 0.0);
 }
 
+// "" when text has the golden lines, word for word, with reals (words holding
+// an exponent) within tolerance: the smallest powers of the tables are
+// rounding noise. Else the first line that differs.
+std::string lines_differ(const std::string& text, const std::string& golden, double tolerance) {
+  std::istringstream a(text), b(golden);
+  std::string la, lb;
+  for (int line = 1;; ++line) {
+    const bool more_a = static_cast<bool>(std::getline(a, la)), more_b = static_cast<bool>(std::getline(b, lb));
+    if (!more_a && !more_b) return "";
+    if (more_a != more_b) return "line count differs at line " + std::to_string(line);
+    std::istringstream wa(la), wb(lb);
+    std::string x, y;
+    while (true) {
+      const bool ha = static_cast<bool>(wa >> x), hb = static_cast<bool>(wb >> y);
+      if (!ha && !hb) break;
+      const bool real = ha && hb && x.find('E') != std::string::npos && y.find('E') != std::string::npos;
+      if (ha != hb || (real ? std::fabs(std::stod(x) - std::stod(y)) > tolerance : x != y))
+        return "line " + std::to_string(line) + ": " + la + " | golden: " + lb;
+    }
+  }
+}
+
 TEST_F(FeedExpansion, ResultFileLinesOfTheComputation) {
   ASSERT_EQ(load_objects(feed("s", "far_forced: swe")), 0) << terminal();
   result();
@@ -114,7 +137,7 @@ TEST_F(FeedExpansion, ResultFileLinesOfTheComputation) {
   std::stringstream golden;
   golden << in.rdbuf();
   ASSERT_FALSE(golden.str().empty());
-  EXPECT_EQ(result(), golden.str());
+  EXPECT_EQ(lines_differ(result(), golden.str(), 1e-12), "");
 }
 
 TEST_F(FeedExpansion, OneComputationPerFrequencyAndStoredSetsCopiedBack) {
