@@ -24,7 +24,6 @@
 #include "po/current.hpp"
 #include "po/current_file.hpp"
 #include "po/current_set.hpp"
-#include "po/po_object.hpp"
 #include "sources/source.hpp"
 
 namespace vexil::objplot {
@@ -335,29 +334,6 @@ int draw(const Drawing& d) {
   return 0;
 }
 
-// The checked header read of the object's currents file, asking for the
-// object's frequencies, beams, faces and edges.
-int open_currents(int obj_no, int slot, const sources::SourceRecord& src, const po::CurrentRecord& cur, int nfo,
-                  po::CurFile& cf) {
-  int status = 0;
-  cf.wave_nos.assign(static_cast<std::size_t>(nfo), 0.0);
-  for (int i = 1; i <= nfo; ++i) {
-    cf.wave_nos[static_cast<std::size_t>(i - 1)] = basic::wavenum_val(src.frequency, i, status);
-    if (status != 0) return fail(obj_no, kCalledFailed);
-  }
-  cf.face_nos = cur.face_list;
-  cf.n_po_faces = cur.face_count;
-  if (cur.po_data) {
-    cf.edge_nos = cur.po_data->edge_list;
-    cf.n_ptd_edges = cur.po_data->n_ptd_edges;
-  }
-  cf.n_ptd_gaps = 0;
-  cf.n_freq = nfo;
-  cf.n_beams = src.n_beams;
-  if (po::current_file_read_header(obj_no, slot, cf, true) != 0) return fail(obj_no, "Not able to read currents from file");
-  return 0;
-}
-
 // The call after the set-up of the module.
 int plot_currents(int obj_no, int freq_index, int beam_index, Drawing& d) {
   std::string name;
@@ -379,7 +355,9 @@ int plot_currents(int obj_no, int freq_index, int beam_index, Drawing& d) {
   if (freq_index < 1 || freq_index > nfo) return fail(obj_no, "Invalid frequency No.");
 
   po::CurFile cf;
-  if (open_currents(obj_no, slot, *src, *cur, nfo, cf) != 0) return 1;
+  if (po::current_file_request(slot, nfo, cf) != 0) return fail(obj_no, kCalledFailed);
+  if (po::current_file_read_header(obj_no, slot, cf, true) != 0)
+    return fail(obj_no, "Not able to read currents from file");
   const po::CurFileReadGuard closer(cf);
   cf.wave_nos.clear();
   if ((d.per_area || d.po == PoWord::direction) && (cf.version == po::kVersion80 || cf.version == po::kVersion81)) {

@@ -171,7 +171,9 @@ std::vector<Cross> crosses(const std::vector<FileVertex>& v) {
       EXPECT_NEAR(dist(a.p, b.p), c.size, 1e-5);
       for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(0.5 * (a.p[i] + b.p[i]), c.centre[i], 1e-5);
-        if (i != axis) EXPECT_NEAR(a.p[i], b.p[i], 1e-5);
+        if (i != axis) {
+          EXPECT_NEAR(a.p[i], b.p[i], 1e-5);
+        }
       }
     }
     out.push_back(c);
@@ -211,16 +213,6 @@ struct Bytes {
   void r8(double v) { raw(&v, 8); }
   void c16(C v) { r8(v.real()), r8(v.imag()); }
   void text(std::string t, std::size_t n) { t.resize(n, ' '), s += t; }
-};
-
-class PollSink : public RecordingSink {
- public:
-  bool poll_break() override {
-    vertices_before.push_back(buffer.size() / 32);
-    return static_cast<int>(vertices_before.size()) >= break_at;
-  }
-  std::vector<std::size_t> vertices_before;
-  int break_at = 1 << 30;
 };
 
 class CurrentPlot : public PlotTest {
