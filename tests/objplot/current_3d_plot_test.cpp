@@ -516,13 +516,33 @@ TEST_F(CurrentPlot, TheStrongestDrawnPointHasTheGivenSize) {
     }
     EXPECT_NEAR(largest, size, 1e-6);
   }
-  // The largest ellipse of the weak beam has a major axis as long as the size.
-  const auto v = drawn(plot("direction", "off", size, false, 1, 2));
-  double longest = 0.0;
-  for (std::size_t k = 0; k + 1 < v.size(); ++k) {
-    if (v[k + 1].pen != v[0].pen) longest = std::max(longest, dist(v[k].p, v[k + 1].p));
+  // Ellipses: each major axis line is the size times the point's major half
+  // axis (from the real and imaginary parts a, b of its current in the plate)
+  // over the largest; per area each half axis is divided by |N|.
+  for (bool per_area : {false, true}) {
+    std::vector<double> major;
+    for (const Pt& w : weak) {
+      double aa = 0, bb = 0, ab = 0;
+      for (int i = 0; i < 3; ++i) {
+        aa += w.j[i].real() * w.j[i].real();
+        bb += w.j[i].imag() * w.j[i].imag();
+        ab += w.j[i].real() * w.j[i].imag();
+      }
+      const double m = std::sqrt((aa + bb) / 2 + std::sqrt((aa - bb) * (aa - bb) / 4 + ab * ab));
+      major.push_back(per_area ? m / w.n[2] : m);
+    }
+    const double top = *std::max_element(major.begin(), major.end());
+    const auto v = drawn(plot("direction", "off", size, per_area, 1, 2));
+    std::vector<std::size_t> starts;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      if (v[k].pen == v[0].pen) starts.push_back(k);
+    }
+    ASSERT_EQ(starts.size(), 2 * weak.size());  // a line and an ellipse per point
+    for (std::size_t i = 0; i < weak.size(); ++i) {
+      const std::size_t at = starts[2 * i];
+      EXPECT_NEAR(dist(v[at].p, v[at + 1].p), size * major[i] / top, 2e-6) << i << " per area " << per_area;
+    }
   }
-  EXPECT_NEAR(longest, size, 1e-5);
   EXPECT_EQ(fatal_count(), 0) << log_text();
 }
 
