@@ -1,6 +1,6 @@
 // bench/feed_model.hpp — the model the source and field benchmarks share: the
 // class definitions of frequencies, coordinate systems, tapered feeds,
-// spherical cuts and spherical grids, the class modules registered as at
+// circular waveguide feeds, spherical cuts and spherical grids, the class modules registered as at
 // start-up, and objects made from object-file attribute text.
 #pragma once
 #include <benchmark/benchmark.h>
@@ -39,6 +39,12 @@ inline const char* const kClasses =
     "coor_sys                        _ generic\nreference                       _ coor_sys blank\n"
     "taper_angle                     _ generic\nreal\n"
     "taper                           _ sequence generic\nreal\n"
+    "polarisation                    _ generic\nstring                          _ linear_x\n"
+    "class    fundamental_mode_circular_waveguide feed_definition\n5\n"
+    "frequency                       _ generic\nreference                       _ wavelength blank\n"
+    "coor_sys                        _ generic\nreference                       _ coor_sys blank\n"
+    "aperture_radius                 _ generic\nunit\nlength                          _ m\n"
+    "flare_length                    _ generic\nunit                            _ 0\nlength                          _ m\n"
     "polarisation                    _ generic\nstring                          _ linear_x\n"
     "class    field_storage root\n0\n"
     "class    cut        field_storage\n0\n"
