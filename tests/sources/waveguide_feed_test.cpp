@@ -464,6 +464,66 @@ TEST_F(WaveguideFeed, SetRefusalsAndWarnings) {
   }
 }
 
+TEST_F(WaveguideFeed, OtherRoutedClassesCannotBeCreated) {
+  // "conical_horn" reaches this kind through the kind table but is refused.
+  EXPECT_NE(load_objects("ch conical_horn (frequency: ref(f10), coor_sys: ref(cs))"), 0);
+  EXPECT_THAT(terminal(), HasSubstr("Incorrect class"));
+  EXPECT_EQ(feed_kind_code("conical_horn"), kKindConical);
+  EXPECT_EQ(feed_kind_code("potter_horn"), kKindConical);
+}
+
+TEST_F(WaveguideFeed, ExpansionOfTheHornGivesItsPattern) {
+  ASSERT_EQ(load_objects(waveguide("direct", "aperture_radius: 2 cm, flare_length: 6 cm, polarisation: lhc") +
+                         "\n" +
+                         waveguide("swe", "aperture_radius: 2 cm, flare_length: 6 cm, polarisation: lhc, "
+                                          "far_forced: swe")),
+            0)
+      << terminal();
+  const V axis = far("direct", 0.0, 0.0);
+  (void)far("swe", 0.0, 0.0);
+  EXPECT_THAT(result(), HasSubstr(" Spherical wave expansion with sphere samples:"));
+  ASSERT_GT(feed_def_record_of(number_of("swe"))->coef.nmax, 0);
+  double worst = 0.0;
+  for (auto [theta, phi] : {std::pair{0.0, 0.0}, std::pair{0.3, 0.4}, std::pair{1.0, 2.0}, std::pair{2.2, -1.3},
+                            std::pair{3.0, 0.5}}) {
+    const V a = far("direct", theta, phi), b = far("swe", theta, phi);
+    worst = std::max({worst, std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+  }
+  EXPECT_LT(worst, 1e-6 * std::abs(axis[1]));
+}
+
+TEST_F(WaveguideFeed, RombergWarningOfTheLoopThreadsIsSentOnceAfterwards) {
+  // A short horn of 3 m radius at 10 GHz: the aperture integrals oscillate too
+  // fast for 10 halvings in some directions.
+  ConiRecord r;
+  r.aperture_radius = 3.0;
+  r.axial_length = 0.077;
+  r.k = kTwoPi / lambda10();
+  r.ka = r.k * 3.0;
+  r.k_lax = r.k * 0.077;
+  r.mode_count = 1;
+  r.modes[0].rotation = -M_PI / 2;
+  r.key_freq_obj = 1;
+  int failed = 0;
+#pragma omp parallel for num_threads(4) reduction(+ : failed)
+  for (int i = 0; i < 64; ++i) {
+    C e[3], h[3];
+    PatternFault fault;
+    failed += conical_feed_eval(r, 0.05 * i, 0.3, 3, e, h, fault);
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_NE(r.romberg_warning.load(), 0);
+  const std::size_t before = terminal().size();
+  conical_feed_send_warning(r);
+  conical_feed_send_warning(r);
+  const std::string text = terminal().substr(before);
+  const std::string line = "Romberg integration error in cylindrical TE mode";
+  ASSERT_NE(text.find(line), std::string::npos) << text;
+  EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << text;
+  EXPECT_THAT(text, HasSubstr("Accuracy criterium net met in IMAX iterations"));
+  EXPECT_EQ(r.romberg_warning.load(), 0);
+}
+
 TEST_F(WaveguideFeed, OneThreadAndAllThreadsGiveBitIdenticalFields) {
   ASSERT_EQ(load_objects(waveguide("plain", "aperture_radius: 2 cm, polarisation: rhc") + "\n" +
                          waveguide("horn", "aperture_radius: 2 cm, flare_length: 7 cm, phase_displacement: 1 cm")),
