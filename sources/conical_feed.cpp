@@ -239,9 +239,7 @@ int mode_sum(const ConiRecord& coni, double theta, double phi, int mode, C e[3],
 
 // A pattern function of feed_power over the record on the main thread: a
 // failing mode is reported at once (its lines), a Romberg warning is kept.
-int power_of(int obj_no, const ConiRecord& coni, int mode, double d_theta, int n_theta, int n_phi,
-             double& power) {
-  (void)obj_no;
+int power_of(const ConiRecord& coni, int mode, double d_theta, int n_theta, int n_phi, double& power) {
   const PatternFunction pattern = [&coni, mode](double theta, double phi, C e[3]) {
     CylModeIssue issue;
     const int status = mode < 0 ? conical_feed_func(coni, theta, phi, e, issue)
@@ -253,7 +251,7 @@ int power_of(int obj_no, const ConiRecord& coni, int mode, double d_theta, int n
   return feed_power(pattern, d_theta, n_theta, n_phi, power);
 }
 
-int normalise(int obj_no, const FeedDefRecord& def, ConiRecord& coni, int freq_obj, int freq_index, int t_f,
+int normalise(const FeedDefRecord& def, ConiRecord& coni, int freq_obj, int freq_index, int t_f,
               PatternFault& fault) {
   int query = 0;
   const double lambda = basic::wavelen_val(freq_obj, freq_index, query);
@@ -278,14 +276,14 @@ int normalise(int obj_no, const FeedDefRecord& def, ConiRecord& coni, int freq_o
     row.c = row.a;
     if (!coni.mode_power_normalization) continue;
     double p = 0.0;
-    if (power_of(obj_no, coni, l, d_theta, n_theta, n_phi, p) != 0) {
+    if (power_of(coni, l, d_theta, n_theta, n_phi, p) != 0) {
       return fault.set("CONICAL_FEED_CALC", "Normalisation error");
     }
     if (!(p > 0.0)) return fault.set("CONICAL_FEED_CALC", "No power in feed");
     row.c = kFourPi * row.a / (k * std::sqrt(p));
   }
   double p = 0.0;
-  if (power_of(obj_no, coni, -1, d_theta, n_theta, n_phi, p) != 0) {
+  if (power_of(coni, -1, d_theta, n_theta, n_phi, p) != 0) {
     return fault.set("CONICAL_FEED_CALC", "Normalisation error");
   }
   if (!(p > 0.0)) return fault.set("CONICAL_FEED_CALC", "Normalisation power is zero");
@@ -370,7 +368,7 @@ int conical_feed_sample(int obj_no, const FeedDefRecord& def, int freq_obj, int 
   return 0;
 }
 
-int conical_feed_calc(int obj_no, int slot, FeedDefRecord& def, int freq_obj, int freq_index,
+int conical_feed_calc(int slot, FeedDefRecord& def, int freq_obj, int freq_index,
                       PatternFault& fault) {
   const SourceRecord* source = source_record_at(slot);
   if (source == nullptr || !def.coni) return fault.set("CONICAL_FEED_CALC", "Object number does not exist");
@@ -391,7 +389,7 @@ int conical_feed_calc(int obj_no, int slot, FeedDefRecord& def, int freq_obj, in
     return 0;
   }
   clear_keys(coni);
-  const int status = normalise(obj_no, def, coni, freq_obj, freq_index, t_f, fault);
+  const int status = normalise(def, coni, freq_obj, freq_index, t_f, fault);
   if (status != 0) clear_keys(coni);
   conical_feed_send_warning(coni);
   return status;

@@ -74,7 +74,7 @@ int conical_feed_sample(int obj_no, const FeedDefRecord& def, int freq_obj, int 
 // current normalisation is for that frequency, that ground plane and not older
 // than the frequency object's last update. 0, or 1 with the fault set (the
 // inner reports, a mode below cut-off, are made here).
-int conical_feed_calc(int obj_no, int slot, FeedDefRecord& def, int freq_obj, int freq_index,
+int conical_feed_calc(int slot, FeedDefRecord& def, int freq_obj, int freq_index,
                       PatternFault& fault);
 // The normalised far pattern at (theta, phi): E, and H unless eh is 1.
 int conical_feed_eval(const ConiRecord& coni, double theta, double phi, int eh, std::complex<double> e[3],

@@ -193,10 +193,10 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
   return 0;
 }
 
-int feed_def_prepare(int obj_no, int slot, const std::string& cls, FeedDefRecord& def, int freq_obj,
+int feed_def_prepare(int slot, const std::string& cls, FeedDefRecord& def, int freq_obj,
                      int freq_index, PatternFault& fault) {
   if (feed_kind_code(cls) != kKindConical) return 0;
-  return conical_feed_calc(obj_no, slot, def, freq_obj, freq_index, fault);
+  return conical_feed_calc(slot, def, freq_obj, freq_index, fault);
 }
 
 int feed_def_resolve(const std::string& cls, const FeedDefRecord& def, ResolvedFeed& feed,

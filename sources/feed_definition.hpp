@@ -105,7 +105,7 @@ int feed_kind_code(const std::string& cls);
 // Prepares the kind of def (class name cls) for evaluations at (freq_obj,
 // freq_index) on the resolving call: the waveguide normalises its pattern for
 // the frequency. 0, or 1 with the fault set.
-int feed_def_prepare(int obj_no, int slot, const std::string& cls, FeedDefRecord& def, int freq_obj,
+int feed_def_prepare(int slot, const std::string& cls, FeedDefRecord& def, int freq_obj,
                      int freq_index, PatternFault& fault);
 // Fills the kind and the kind's record of feed from the class name cls of the
 // feed-definition record def.

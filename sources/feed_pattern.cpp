@@ -89,7 +89,7 @@ int feed_definition_resolve(int obj_no, int freq_obj, int freq_index, ResolvedFe
       add_feed_swe_coef(def->store, key_obj, n);
     }
   }
-  if (feed_def_prepare(obj_no, slot, core::trim(cls), *def, freq_obj, freq_index, fault) != 0) {
+  if (feed_def_prepare(slot, core::trim(cls), *def, freq_obj, freq_index, fault) != 0) {
     return fault.set("FEED_DEFINITION_CALC", "No field calculated");
   }
   if (def->expansion_requested && !def->coefficients_valid) {
