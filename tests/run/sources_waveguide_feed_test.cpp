@@ -1,9 +1,9 @@
 // End-to-end runs of vexil9 with circular waveguide feeds: the echo of a feed
 // with its mode table, "get_field" on polar cuts of a plain aperture against
 // the textbook TE11 pattern (formed here, with the kernel's Bessel values and
-// its five-decimal mode constant), and the refusal of a non-positive aperture
+// its five-decimal mode constant), the refusal of a non-positive aperture
 // with exit status 1, while the warnings of the obsolete attributes leave the
-// run successful.
+// run successful, and an aperture below cut-off failing its field.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -142,6 +142,22 @@ TEST_F(WaveguideFeedRun, RefusalFailsTheRunObsoleteAttributesOnlyWarn) {
     EXPECT_NE(r.out.find(c.kind), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(std::string(" ") + c.text + "\n"), std::string::npos) << c.attributes << "\n" << r.out;
   }
+}
+
+TEST_F(WaveguideFeedRun, ApertureBelowCutOffFailsTheFieldWithTheCutOffRadius) {
+  // ka = 1.68 at 10 GHz: TE11 cannot propagate; the cut-off radius is
+  // 1.84118 / k = 8.785e-3 m.
+  const RunResult r = run(std::string(kHead) +
+                              "w fundamental_mode_circular_waveguide (frequency: ref(freq), coor_sys: ref(cs), "
+                              "aperture_radius: 8 mm)\n"
+                              "cut spherical_cut (coor_sys: ref(cs), theta_range: struct(start: 0, end: 90, np: 7), "
+                              "phi_range: struct(start: 0, end: 90, np: 2), file_name: w.cut)\n",
+                          "COMMAND OBJECT cut get_field (source: sequence(ref(w)))\n");
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_NE(r.out.find(" TE11 mode in cylindrical waveguide below cut off\n cut off radius: 0.87849E-02meter\n"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace
