@@ -92,6 +92,23 @@ inline int make_feed() {
               "frequency: ref(freq), coor_sys: ref(cs), taper_angle: 20, taper: sequence(-10, -12)");
 }
 
+// A feed and the frequency it radiates at.
+struct FeedModel {
+  int feed = 0, freq = 0;
+};
+
+// Sets up the classes, then the frequency "freq" (10 GHz), the coordinate
+// system "cs" and the feed `name` of class cls on them with the further
+// attributes; zeros when the classes fail.
+inline FeedModel make_feed_model(const std::string& name, const std::string& cls, const std::string& attributes) {
+  FeedModel r;
+  if (!set_up()) return r;
+  r.freq = make("freq", "frequency", "frequency_list: sequence(10 GHz)");
+  make("cs", "coor_sys", "");
+  r.feed = make(name, cls, "frequency: ref(freq), coor_sys: ref(cs), " + attributes);
+  return r;
+}
+
 // A file in the temporary folder named after the benchmark and this process.
 inline std::string temp_file(const std::string& stem, const std::string& extension) {
   return (std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(getpid()) + extension)).string();

@@ -19,21 +19,11 @@ namespace {
 
 constexpr int kPoints = 10000;
 
-struct Model {
-  int feed = 0, freq = 0;
-};
+using Model = bench_model::FeedModel;
 
 const Model& model() {
-  static const Model m = [] {
-    Model r;
-    if (!bench_model::set_up()) return r;
-    r.freq = bench_model::make("freq", "frequency", "frequency_list: sequence(10 GHz)");
-    bench_model::make("cs", "coor_sys", "");
-    r.feed = bench_model::make("horn", "fundamental_mode_circular_waveguide",
-                               "frequency: ref(freq), coor_sys: ref(cs), aperture_radius: 4 cm, "
-                               "flare_length: 12 cm, polarisation: rhc");
-    return r;
-  }();
+  static const Model m = bench_model::make_feed_model(
+      "horn", "fundamental_mode_circular_waveguide", "aperture_radius: 4 cm, flare_length: 12 cm, polarisation: rhc");
   return m;
 }
 
