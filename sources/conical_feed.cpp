@@ -199,7 +199,7 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, ConiRecord& 
   return 0;
 }
 
-// Step 3 of the evaluation: the modes' radiation summed with the amplitudes
+// The modes' radiation summed with the amplitudes
 // c_l (mode < 0) or mode `mode` alone with amplitude 1.
 int mode_sum(const ConiRecord& coni, double theta, double phi, int mode, C e[3], CylModeIssue& issue) {
   e[0] = e[1] = e[2] = 0.0;
