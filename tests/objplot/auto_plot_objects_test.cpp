@@ -115,7 +115,9 @@ TEST_F(AutoPlotObjects, PlatesAndPlaneWaves) {
       EXPECT_TRUE(draws_all(name)) << name;
     }
     EXPECT_EQ(exists("PLANE_WAVE_PLOT"), c.plane_wave_plot);
-    if (c.plane_wave_plot) EXPECT_TRUE(draws_all("PLANE_WAVE_PLOT"));
+    if (c.plane_wave_plot) {
+      EXPECT_TRUE(draws_all("PLANE_WAVE_PLOT"));
+    }
     for (const char* name : {"REFLECTOR_PLOT", "OUTPUT_POINTS_PLOT"}) EXPECT_FALSE(exists(name)) << name;
   }
 }

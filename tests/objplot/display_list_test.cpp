@@ -135,8 +135,12 @@ TEST_F(DisplayListTest, HeaderCodesCountsAndTheEightyByteBound) {
     EXPECT_EQ(st, n == 17 ? 0 : 1) << n;
     EXPECT_EQ(core::internal_error, n == 18) << n;
     ASSERT_FALSE(chunks_.chunks.empty() && n == 17);
-    if (n == 17) EXPECT_EQ(chunks_.chunks.front().size(), 80u);
-    if (n == 18) EXPECT_TRUE(chunks_.chunks.empty());
+    if (n == 17) {
+      EXPECT_EQ(chunks_.chunks.front().size(), 80u);
+    }
+    if (n == 18) {
+      EXPECT_TRUE(chunks_.chunks.empty());
+    }
     int fst = 0;
     display_list_finalize(list, fst);
   }

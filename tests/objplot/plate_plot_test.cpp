@@ -171,8 +171,11 @@ TEST_F(PlatePlot, MembersAndNothingToDraw) {
   for (std::size_t i = 0; i + 1 < d.size(); ++i) {
     if (d[i] != "  0" || d[i + 1] != "3DFACE") continue;
     ++faces;
-    for (std::size_t k = i + 2; k + 1 < d.size() && d[k] != "  0"; k += 2)
-      if (d[k] == " 70") EXPECT_EQ(d[k + 1], " 15");  // all four edges invisible
+    for (std::size_t k = i + 2; k + 1 < d.size() && d[k] != "  0"; k += 2) {
+      if (d[k] == " 70") {
+        EXPECT_EQ(d[k + 1], " 15");  // all four edges invisible
+      }
+    }
   }
   EXPECT_EQ(faces, 1);
   // Label and rim twice.

@@ -337,7 +337,9 @@ TEST_F(ReflectorPlot, Solve2FindsTheFirstTwoRoots) {
     EXPECT_EQ(status, c.status) << c.message;
     EXPECT_NEAR(r1, c.root1, 1e-5) << c.message;  // the root finder's relative 1e-6
     EXPECT_NEAR(r2, c.root2, 1e-5) << c.message;
-    if (c.status != 0) EXPECT_EQ(message, c.message);
+    if (c.status != 0) {
+      EXPECT_EQ(message, c.message);
+    }
   }
   // A crossing function whose rim evaluation fails ends the search as a failure,
   // it is not taken for a root.
@@ -442,11 +444,15 @@ TEST_F(ReflectorPlot, FrontEndOutlineIsJoinedLineStrips) {
   std::size_t total = 0;
   for (std::size_t s = 0; s < strips.size(); ++s) {
     total += strips[s].size();
-    if (s > 0) EXPECT_EQ(strips[s].front(), strips[s - 1].back()) << "strip " << s;
+    if (s > 0) {
+      EXPECT_EQ(strips[s].front(), strips[s - 1].back()) << "strip " << s;
+    }
     for (std::size_t i = 0; i < strips[s].size(); ++i) {
       const Point& p = strips[s][i];
       EXPECT_NEAR(ellipse_miss(p[0], p[1]), 0.0, 1e-6);
-      if (i > 0) EXPECT_LE(dist(p, strips[s][i - 1]), 0.0005 * 1.01);
+      if (i > 0) {
+        EXPECT_LE(dist(p, strips[s][i - 1]), 0.0005 * 1.01);
+      }
     }
   }
   EXPECT_GT(total, 1000u);

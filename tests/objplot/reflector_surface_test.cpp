@@ -184,7 +184,9 @@ TEST_F(ReflectorSurface, CircularParaboloidWithAndWithoutHole) {
           ASSERT_LE(r, 1.0 + 1e-6) << refl;
           ASSERT_GE(r, r_h - 1e-6) << refl;
           // A boundary quad's last two corners lie on the straight cell edge.
-          if (m.type != 49 || i % 4 < 2) EXPECT_NEAR(p[2], (p[0] * p[0] + p[1] * p[1]) / 4, 1e-6);
+          if (m.type != 49 || i % 4 < 2) {
+            EXPECT_NEAR(p[2], (p[0] * p[0] + p[1] * p[1]) / 4, 1e-6);
+          }
           const double w = 1 / std::sqrt(1 + p[0] * p[0] / 4 + p[1] * p[1] / 4);
           const V3 expect{-p[0] / 2 * w, -p[1] / 2 * w, w};
           for (int k = 0; k < 3; ++k) ASSERT_NEAR(m.n[i][k], expect[k], 1e-6) << refl << " " << i;
@@ -217,7 +219,9 @@ TEST_F(ReflectorSurface, EllipseInATurnedSystem) {
       const double u = (p[0] - cx) / a, v = (p[1] - cy) / b;
       ASSERT_LE(u * u + v * v, 1 + 1e-5);
       ASSERT_GE(std::hypot(p[0] - cx, p[1] - cy), r_h - 1e-5);
-      if (m.type != 49 || i % 4 < 2) EXPECT_NEAR(p[2], (p[0] * p[0] + p[1] * p[1]) / 4, 2e-6);
+      if (m.type != 49 || i % 4 < 2) {
+        EXPECT_NEAR(p[2], (p[0] * p[0] + p[1] * p[1]) / 4, 2e-6);
+      }
       const double w = 1 / std::sqrt(1 + p[0] * p[0] / 4 + p[1] * p[1] / 4);
       // The local normal (-x/2, -y/2, 1) w in global axes: (z, x, y) components.
       const V3 expect{w, -p[0] / 2 * w, -p[1] / 2 * w};
