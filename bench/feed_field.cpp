@@ -29,16 +29,7 @@ const Model& model() {
 
 // n directions (10^5 by default) over the front hemisphere.
 vexil::fieldlib::field_type directions(int n = kPoints) {
-  vexil::fieldlib::field_type r;
-  vexil::fieldlib::field_type_allocate(r, n);
-  r.n_points = n;
-  r.near_far_flag = 2;
-  r.e_h = 3;
-  for (int i = 0; i < n; ++i) {
-    const double t = 1.5 * (i % 317) / 317.0, p = 6.283185307179586 * (i / 317) / 316.0;
-    r.points[i] = {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
-  }
-  return r;
+  return bench_model::far_directions(n, 317);
 }
 
 double run_once(const Model& m, vexil::fieldlib::field_type& r) {

@@ -7,6 +7,7 @@
 #include <omp.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "objio/object_reader.hpp"
 #include "objman/class_modules.hpp"
 #include "objman/message_routing.hpp"
+#include "fieldlib/field_record.hpp"
 #include "sources/source.hpp"
 
 namespace bench_model {
@@ -127,6 +129,22 @@ inline void run_get_field(benchmark::State& state, int storage, int feed, const 
   state.counters["threads"] = threads;
   state.counters["points/s"] =
       benchmark::Counter(static_cast<double>(points) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// n far-field directions over the front hemisphere: rings of per_ring polar
+// angles from 0 to 1.5 rad, the rings spread over the full azimuth.
+inline vexil::fieldlib::field_type far_directions(int n, int per_ring) {
+  vexil::fieldlib::field_type r;
+  vexil::fieldlib::field_type_allocate(r, n);
+  r.n_points = n;
+  r.near_far_flag = 2;
+  r.e_h = 3;
+  const int rings = (n + per_ring - 1) / per_ring;
+  for (int i = 0; i < n; ++i) {
+    const double t = 1.5 * (i % per_ring) / per_ring, p = 6.283185307179586 * (i / per_ring) / rings;
+    r.points[i] = {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
+  }
+  return r;
 }
 
 }  // namespace bench_model

@@ -28,16 +28,7 @@ const Model& model() {
 }
 
 vexil::fieldlib::field_type directions(int n) {
-  vexil::fieldlib::field_type r;
-  vexil::fieldlib::field_type_allocate(r, n);
-  r.n_points = n;
-  r.near_far_flag = 2;
-  r.e_h = 3;
-  for (int i = 0; i < n; ++i) {
-    const double t = 1.5 * (i % 100) / 100.0, p = 6.283185307179586 * (i / 100) / (n / 100);
-    r.points[i] = {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
-  }
-  return r;
+  return bench_model::far_directions(n, 100);
 }
 
 void BM_WaveguideFeedField(benchmark::State& state) {

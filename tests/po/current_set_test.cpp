@@ -59,6 +59,19 @@ class CurrentSetFiles : public PoFilesTest {
       current(name).po_data->total_ptd_points = 30;
     }
   }
+  // Reads the object's currents file (two frequencies, two beams) as a set.
+  int read_set(const std::string& po, CurrentSet& set) {
+    CurrentRecord& cur = current(po);
+    CurFile cf;
+    cf.n_freq = 2;
+    cf.n_beams = 2;
+    cf.wave_nos = {kTwoPi, kTwoPi * 1.5};
+    cf.n_po_faces = cur.face_count;
+    cf.face_nos = cur.face_list;
+    cf.n_ptd_edges = cur.po_data->n_ptd_edges;
+    cf.edge_nos = cur.po_data->edge_list;
+    return current_file_read_set(number_of(po), slot_of(po), cf, set);
+  }
   const fs::path data_ = fs::path(VEXIL_TEST_DATA) / "po" / "data";
 };
 
@@ -178,26 +191,15 @@ TEST_F(CurrentSetFiles, RunsWriteTheGoldenFiles) {
 #else
     ASSERT_EQ(written.size(), golden.size()) << c.golden;
     CurrentRecord& cur = current(c.object);
-    auto read = [&](CurrentSet& set) {
-      CurFile cf;
-      cf.n_freq = 2;
-      cf.n_beams = 2;
-      cf.wave_nos = {kTwoPi, kTwoPi * 1.5};
-      cf.n_po_faces = cur.face_count;
-      cf.face_nos = cur.face_list;
-      cf.n_ptd_edges = cur.po_data->n_ptd_edges;
-      cf.edge_nos = cur.po_data->edge_list;
-      return current_file_read_set(number_of(c.object), slot_of(c.object), cf, set);
-    };
     CurrentSet ours, theirs;
-    ASSERT_EQ(read(ours), 0) << terminal();
+    ASSERT_EQ(read_set(c.object, ours), 0) << terminal();
     const std::string kept = cur.currents_file;
     own_file(c.object, "vexil_curset_golden_");
     {
       std::ofstream out(cur.currents_file, std::ios::binary);
       out << golden;
     }
-    ASSERT_EQ(read(theirs), 0) << terminal();
+    ASSERT_EQ(read_set(c.object, theirs), 0) << terminal();
     cur.currents_file = kept;
     expect_sets_close(ours, theirs);
 #endif
@@ -209,16 +211,8 @@ TEST_F(CurrentSetFiles, FileReadAsASetWritesBackTheSameBytes) {
     ASSERT_EQ(compute(po), 0) << terminal();
     const std::string written = file_bytes(current(po).currents_file);
     CurrentRecord& cur = current(po);
-    CurFile cf;
-    cf.n_freq = 2;
-    cf.n_beams = 2;
-    cf.wave_nos = {kTwoPi, kTwoPi * 1.5};
-    cf.n_po_faces = cur.face_count;
-    cf.face_nos = cur.face_list;
-    cf.n_ptd_edges = cur.po_data->n_ptd_edges;
-    cf.edge_nos = cur.po_data->edge_list;
     CurrentSet set;
-    ASSERT_EQ(current_file_read_set(number_of(po), slot_of(po), cf, set), 0) << terminal();
+    ASSERT_EQ(read_set(po, set), 0) << terminal();
     ASSERT_EQ(set.beams.size(), 4u);
     EXPECT_EQ(set.name, po);
     EXPECT_EQ(set.beam_names, (std::vector<std::string>{"first", "second"}));

@@ -25,9 +25,7 @@ class EdxFieldRun : public RunFolderTest {
  protected:
   EdxFieldRun() : RunFolderTest("edx_field_run") {}
   RunResult run(const std::string& commands) {
-    folder_.write("model.kob", read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "edx_field.kob"));
-    folder_.write("run.cmf", "FILES READ ALL model.kob\n" + commands + "QUIT\n");
-    return run_vexil({"run.cmf"}, folder_.path());
+    return run_model(read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "edx_field.kob"), commands);
   }
   // The radiation pattern of the EDI file in its caller order (frequency fastest,
   // then theta, phi, component).

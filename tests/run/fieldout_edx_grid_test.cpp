@@ -53,9 +53,7 @@ class EdxGridRun : public RunFolderTest {
  protected:
   EdxGridRun() : RunFolderTest("edx_grid_run") {}
   RunResult run(const std::string& commands) {
-    folder_.write("model.kob", kModel);
-    folder_.write("run.cmf", "FILES READ ALL model.kob\n" + commands + "QUIT\n");
-    return run_vexil({"run.cmf"}, folder_.path());
+    return run_model(kModel, commands);
   }
   // The whole component array of the EDI file (its domains: frequency, x, y, component).
   std::vector<C> stored(std::vector<int>& sizes) {
@@ -116,9 +114,12 @@ TEST_F(EdxGridRun, TruncatedGridGetAddSubtract) {
       }
     }
   }
-  for (int p = 0; p < 25; ++p)
-    if (!inside[static_cast<std::size_t>(p)])
-      for (int k = 0; k < 2; ++k) EXPECT_EQ(once[static_cast<std::size_t>(p + 25 * k)], C(0.0)) << p;
+  for (int p = 0; p < 25; ++p) {
+    if (inside[static_cast<std::size_t>(p)]) continue;
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(once[static_cast<std::size_t>(p + 25 * k)], C(0.0)) << p;
+    }
+  }
 
   r = run("COMMAND OBJECT ellipse add_field (source: sequence(ref(feed)))\n");
   ASSERT_EQ(r.exit_status, 0) << r.out;

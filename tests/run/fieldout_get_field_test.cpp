@@ -25,9 +25,7 @@ class GetFieldRun : public RunFolderTest {
  protected:
   GetFieldRun() : RunFolderTest("get_field_run") {}
   RunResult run(const std::string& commands) {
-    folder_.write("model.kob", read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "get_field.kob"));
-    folder_.write("run.cmf", "FILES READ ALL model.kob\n" + commands + "QUIT\n");
-    return run_vexil({"run.cmf"}, folder_.path());
+    return run_model(read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "get_field.kob"), commands);
   }
 };
 

@@ -26,9 +26,7 @@ class GridFieldRun : public RunFolderTest {
  protected:
   GridFieldRun() : RunFolderTest("grid_field_run") {}
   RunResult run(const std::string& commands, const std::string& model = "") {
-    folder_.write("model.kob", model.empty() ? read_file(data() / "grid_field.kob") : model);
-    folder_.write("run.cmf", "FILES READ ALL model.kob\n" + commands + "QUIT\n");
-    return run_vexil({"run.cmf"}, folder_.path());
+    return run_model(model.empty() ? read_file(data() / "grid_field.kob") : model, commands);
   }
   static fs::path data() { return fs::path(VEXIL_TEST_DATA) / "run" / "data"; }
 };

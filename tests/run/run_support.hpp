@@ -112,6 +112,13 @@ class RunFolderTest : public ::testing::Test {
     ASSERT_TRUE(vexil9_built());
     folder_.provide_definition_files();
   }
+  // Writes the object text as model.kob and runs a command file that reads it,
+  // gives the commands and quits.
+  RunResult run_model(const std::string& kob, const std::string& commands) {
+    folder_.write("model.kob", kob);
+    folder_.write("run.cmf", "FILES READ ALL model.kob\n" + commands + "QUIT\n");
+    return run_vexil({"run.cmf"}, folder_.path());
+  }
   RunFolder folder_;
 };
 

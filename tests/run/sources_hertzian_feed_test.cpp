@@ -25,9 +25,7 @@ class HertzianFeedRun : public RunFolderTest {
  protected:
   HertzianFeedRun() : RunFolderTest("hertzian_feed_run") {}
   RunResult run(const std::string& kob, const std::string& commands) {
-    folder_.write("model.kob", kob);
-    folder_.write("run.cmf", "FILES READ ALL model.kob\n" + commands + "QUIT\n");
-    return run_vexil({"run.cmf"}, folder_.path());
+    return run_model(kob, commands);
   }
 };
 

@@ -56,9 +56,7 @@ class SweFeedRun : public RunFolderTest {
  protected:
   SweFeedRun() : RunFolderTest("swe_feed_run") {}
   RunResult run(const std::string& commands) {
-    folder_.write("model.kob", read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "swe_feed.kob"));
-    folder_.write("run.cmf", "FILES READ ALL model.kob\n" + commands + "QUIT\n");
-    return run_vexil({"run.cmf"}, folder_.path());
+    return run_model(read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "swe_feed.kob"), commands);
   }
 };
 

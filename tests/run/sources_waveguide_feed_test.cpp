@@ -26,9 +26,7 @@ class WaveguideFeedRun : public RunFolderTest {
  protected:
   WaveguideFeedRun() : RunFolderTest("waveguide_feed_run") {}
   RunResult run(const std::string& kob, const std::string& commands) {
-    folder_.write("model.kob", kob);
-    folder_.write("run.cmf", "FILES READ ALL model.kob\n" + commands + "QUIT\n");
-    return run_vexil({"run.cmf"}, folder_.path());
+    return run_model(kob, commands);
   }
 };
 
