@@ -233,6 +233,8 @@ std::vector<Expected> expected_points(int version) {
   return out;
 }
 
+double norm_of(const core::CVec3& v) { return std::sqrt(std::norm(v[0]) + std::norm(v[1]) + std::norm(v[2])); }
+
 struct Answer {
   int status = 0, kind = -1;
   std::int64_t count = -1;
@@ -249,7 +251,9 @@ class StoredFixture : public PoTest {
     scratch_file_reset();
     ASSERT_EQ(load_objects(std::string(kModel) + kPlateModel +
                            "fx po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(plate), "
-                           "method: po_plus_ptd)\n"),
+                           "method: po_plus_ptd)\n"
+                           "tilt coor_sys(origin: struct(x: 0.5 m, y: -1 m, z: 2 m), x_axis: struct(x: 0.6, y: 0.8, "
+                           "z: 0), y_axis: struct(x: 0, y: 0, z: 1))\n"),
               0)
         << terminal();
     obj_ = number_of("fx");
@@ -460,9 +464,56 @@ TEST_F(StoredFixture, ABodyEndingBeforeTheWantedBeamIsRefused) {
   EXPECT_EQ(again.kind, 0);
 }
 
+TEST_F(StoredFixture, AShiftedAndTurnedObjectAnswersInGlobalAxes) {
+  // Axes of "tilt" in global coordinates: X (0.6, 0.8, 0), Y (0, 0, 1), Z = X x Y.
+  const core::Vec3 o{0.5, -1.0, 2.0}, X{0.6, 0.8, 0.0}, Y{0.0, 0.0, 1.0}, Z{0.8, -0.6, 0.0};
+  auto turn = [&](const core::Vec3& v) {
+    return core::Vec3{v[0] * X[0] + v[1] * Y[0] + v[2] * Z[0], v[0] * X[1] + v[1] * Y[1] + v[2] * Z[1],
+                      v[0] * X[2] + v[1] * Y[2] + v[2] * Z[2]};
+  };
+  auto turn_c = [&](const core::CVec3& v) {
+    core::CVec3 out;
+    for (int c = 0; c < 3; ++c) out[c] = v[0] * X[c] + v[1] * Y[c] + v[2] * Z[c];
+    return out;
+  };
+  auto place = [&](const core::Vec3& v) {
+    const core::Vec3 t = turn(v);
+    return core::Vec3{o[0] + t[0], o[1] + t[1], o[2] + t[2]};
+  };
+  write_fixture(kVersion93);
+  source("fx").coor_sys = number_of("tilt");
+  struct Case {
+    std::int64_t v;
+    int kind, number, point;  // face or edge number, point within it
+  } cases[] = {{2, 1, 1, 2}, {11, 1, 3, 1}, {14, 2, 2, 2}, {18, 2, 5, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v);
+    const Answer a = ask(c.v);
+    ASSERT_EQ(a.kind, c.kind) << terminal();
+    std::vector<core::Vec3> reals;
+    if (c.kind == 1) {
+      reals = {place(po_position(2, c.number, c.point)),
+               c.number == 1 ? turn(po_normal(2, c.number, c.point)) : core::Vec3{}};
+      const core::CVec3 j = c.number == 2 ? core::CVec3{} : turn_c(po_j(2, c.number, c.point));
+      const core::CVec3 m = c.number == 1 ? core::CVec3{} : turn_c(po_m(2, c.number, c.point));
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(std::abs(a.c[k] - j[k]), 0.0, 1e-12 * norm_of(j));
+        EXPECT_NEAR(std::abs(a.c[3 + k] - m[k]), 0.0, 1e-12 * norm_of(m));
+      }
+    } else {
+      core::Vec3 a1, a2, a3;
+      ptd_frame(2, c.number, c.point, a1, a2, a3);
+      reals = {place(ptd_position(2, c.number, c.point)), turn(a1), turn(a2), turn(a3)};
+      EXPECT_EQ(a.r[13], edge_desc(c.number).wedge);
+    }
+    for (std::size_t g = 0; g < reals.size(); ++g) {
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(a.r[3 * g + k], reals[g][k], 1e-12) << g;
+    }
+  }
+}
+
 // ---- one stored point as a ray ---------------------------------------------------
 
-double norm3(const core::CVec3& v) { return std::sqrt(std::norm(v[0]) + std::norm(v[1]) + std::norm(v[2])); }
 core::CVec3 diff(const core::CVec3& a, const core::CVec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
 struct Target {
@@ -498,9 +549,9 @@ TEST_F(StoredFixture, APoPointRadiatesAsTheIntegralOfItsOwnSample) {
       fieldlib::field_type rec = field_at({t.point}, t.kind);
       cur_int(one, FaceKind::face, {{{1, 0}, {1, 0}, {1, 0}, {1, 0}}}, lam1_k(), f, rec);
       const sources::RayRecord ray_of = ray(c.v, t.point, t.kind, f);
-      ASSERT_GT(norm3(rec.e[0]), 0.0);
-      EXPECT_LE(norm3(diff(ray_of.e, rec.e[0])), 1e-12 * norm3(rec.e[0]));
-      EXPECT_LE(norm3(diff(ray_of.h, rec.h[0])), 1e-12 * norm3(rec.h[0]));
+      ASSERT_GT(norm_of(rec.e[0]), 0.0);
+      EXPECT_LE(norm_of(diff(ray_of.e, rec.e[0])), 1e-12 * norm_of(rec.e[0]));
+      EXPECT_LE(norm_of(diff(ray_of.h, rec.h[0])), 1e-12 * norm_of(rec.h[0]));
       EXPECT_TRUE(ray_of.field_present);
       EXPECT_EQ(ray_of.ray_start, r);
     }
@@ -536,9 +587,9 @@ TEST_F(StoredFixture, APtdPointRadiatesAsThePtdLoopOverItsOwnElements) {
       core::LoopErrors errors;
       ASSERT_EQ(ptd_int(rec, f, c.kind, pts, buf, lam1_k(), errors), 0);
       const sources::RayRecord ray_of = ray(c.v, t.point, t.kind, f);
-      ASSERT_GT(norm3(rec.e[0]), 0.0);
-      EXPECT_LE(norm3(diff(ray_of.e, rec.e[0])), 1e-12 * norm3(rec.e[0]));
-      EXPECT_LE(norm3(diff(ray_of.h, rec.h[0])), 1e-12 * norm3(rec.h[0]));
+      ASSERT_GT(norm_of(rec.e[0]), 0.0);
+      EXPECT_LE(norm_of(diff(ray_of.e, rec.e[0])), 1e-12 * norm_of(rec.e[0]));
+      EXPECT_LE(norm_of(diff(ray_of.h, rec.h[0])), 1e-12 * norm_of(rec.h[0]));
       EXPECT_EQ(ray_of.ray_start, pts.position[0]);
     }
   }
@@ -553,8 +604,8 @@ TEST_F(StoredFixture, ElementsThatAddNothingGiveAZeroRayWithItsGeometry) {
     SCOPED_TRACE(::testing::Message() << "kind " << t.kind << " at " << t.point[0]);
     const sources::RayRecord ray_of = ray(v, t.point, t.kind);
     EXPECT_TRUE(ray_of.field_present);
-    EXPECT_EQ(norm3(ray_of.e), 0.0);
-    EXPECT_EQ(norm3(ray_of.h), 0.0);
+    EXPECT_EQ(norm_of(ray_of.e), 0.0);
+    EXPECT_EQ(norm_of(ray_of.h), 0.0);
     EXPECT_EQ(ray_of.ray_start, r);
     EXPECT_EQ(ray_of.field_point, t.point);
     if (t.kind == 2) {
@@ -569,7 +620,7 @@ TEST_F(StoredFixture, ElementsThatAddNothingGiveAZeroRayWithItsGeometry) {
   }
   // The same elements with one that counts: the ray is no longer zero.
   const sources::RayRecord lit = ray(13, kTargets[0].point, kTargets[0].kind);
-  EXPECT_GT(norm3(lit.e), 0.0);
+  EXPECT_GT(norm_of(lit.e), 0.0);
 }
 
 TEST_F(StoredFixture, AWedgeFactorNextToTwoGivesNearlyTheHalfPlaneField) {
@@ -582,12 +633,12 @@ TEST_F(StoredFixture, AWedgeFactorNextToTwoGivesNearlyTheHalfPlaneField) {
       SCOPED_TRACE(::testing::Message() << "point " << q << " kind " << t.kind << " at " << t.point[0]);
       const sources::RayRecord half_plane = ray(12 + q, t.point, t.kind);
       const sources::RayRecord wedge = ray(14 + q, t.point, t.kind);
-      const double scale = norm3(half_plane.e);
+      const double scale = norm_of(half_plane.e);
       ASSERT_GT(scale, 0.0);
-      const double d = norm3(diff(wedge.e, half_plane.e));
+      const double d = norm_of(diff(wedge.e, half_plane.e));
       EXPECT_GT(d, 1e-9 * scale);
       EXPECT_LT(d, 1e-2 * scale);
-      EXPECT_LT(norm3(diff(wedge.h, half_plane.h)), 1e-2 * norm3(half_plane.h));
+      EXPECT_LT(norm_of(diff(wedge.h, half_plane.h)), 1e-2 * norm_of(half_plane.h));
     }
   }
 }

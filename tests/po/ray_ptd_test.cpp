@@ -37,6 +37,9 @@ core::Vec3 position(int i) { return {-1.0 + 0.01 * (i % 200), -0.6 + 0.01 * (i /
 core::CVec3 electric(int i) { return {cplx(1.0, 1e-4 * i), cplx(0.5, -0.3), cplx(-2e-5 * i, 0.2)}; }
 core::CVec3 magnetic(int i) { return {cplx(0.1, 0.0), cplx(-1e-5 * i, 0.4), cplx(0.3, -0.1)}; }
 
+// The source's own factor, which its rays carry.
+const cplx kSourceFactor(0.6, -0.8);
+
 double lam1_k() { return kTwoPi * 0.299792458e9 / kLight; }
 
 // The ray-field calls that reach the current kind: first ray, count, running index.
@@ -79,6 +82,7 @@ class RayPtd : public PoTest {
     write_source_file();
     ray_new_currents = true;
     source("src").ray_form = 1;  // a ray form of the current kind (no class sets one)
+    source("src").factor = kSourceFactor;
     saved_ = sources::current_kind();
     sources::CurrentKindRoutines counting = saved_;
     counting.ray_field = &counted_ray_field;
@@ -198,7 +202,7 @@ TEST_F(RayPtd, TwentyFiveThousandRaysInThreeBatchesGiveOneElementEach) {
   const cplx j(0.0, 1.0);
   double worst_e = 0.0, worst_h = 0.0, worst_angle = 0.0;
   for (int i = 1; i <= kStored; ++i) {
-    // The dipole field of stored point i alone at P.
+    // The dipole field of stored point i alone at P, times the source's factor.
     const core::Vec3 rp = position(i);
     const core::Vec3 R{P[0] - rp[0], P[1] - rp[1], P[2] - rp[2]};
     const double dist = std::sqrt(core::dot(R, R));
@@ -209,7 +213,7 @@ TEST_F(RayPtd, TwentyFiveThousandRaysInThreeBatchesGiveOneElementEach) {
     const cplx uj = u[0] * J[0] + u[1] * J[1] + u[2] * J[2], um = u[0] * M[0] + u[1] * M[1] + u[2] * M[2];
     const core::CVec3 uxm{u[1] * M[2] - u[2] * M[1], u[2] * M[0] - u[0] * M[2], u[0] * M[1] - u[1] * M[0]};
     const core::CVec3 jxu{J[1] * u[2] - J[2] * u[1], J[2] * u[0] - J[0] * u[2], J[0] * u[1] - J[1] * u[0]};
-    const cplx g = std::exp(-j * x);
+    const cplx g = kSourceFactor * std::exp(-j * x);
     cplx et = 0.0, ht = 0.0;
     double scale_e = 0.0, scale_h = 0.0;
     for (int c = 0; c < 3; ++c) {
