@@ -559,38 +559,44 @@ TEST_F(StoredFixture, APoPointRadiatesAsTheIntegralOfItsOwnSample) {
 }
 
 TEST_F(StoredFixture, APtdPointRadiatesAsThePtdLoopOverItsOwnElements) {
-  write_fixture(kVersion93);
   const cplx f(-0.3, 0.9);
   struct Case {
     std::int64_t v;
     int edge, point;
     const char* kind;  // the loop's kind word for the wedge factor
   } cases[] = {{13, 2, 1, "edge"}, {14, 2, 2, "edge"}, {15, 3, 1, "wedge"}, {16, 3, 2, "wedge"}, {18, 5, 1, "wedge"}};
-  for (const Case& c : cases) {
-    const EdgeDesc& desc = edge_desc(c.edge);
-    scatterers::PtdPoint pts;
-    pts.allocate(1);
-    pts.n = 1;
-    pts.position[0] = ptd_position(2, c.edge, c.point);
-    ptd_frame(2, c.edge, c.point, pts.face_direction[0], pts.face_normal[0], pts.tangent[0]);
-    pts.wedge[0] = desc.wedge;
-    PtdElementBuffer buf;
-    buf.allocate(desc.n_elements);
-    for (int w = 1; w <= desc.n_elements; ++w) {
-      const Element el = ptd_element(2, c.edge, c.point, w);
-      buf.set(w - 1, 1.0, el.s[0], el.s[1], el.c0, el.c1, {el.s[2], el.s[3]});
-    }
-    buf.count = desc.n_elements;
-    for (const Target& t : kTargets) {
-      SCOPED_TRACE(::testing::Message() << "point " << c.v << " kind " << t.kind << " at " << t.point[0]);
-      fieldlib::field_type rec = field_at({t.point}, t.kind);
-      core::LoopErrors errors;
-      ASSERT_EQ(ptd_int(rec, f, c.kind, pts, buf, lam1_k(), errors), 0);
-      const sources::RayRecord ray_of = ray(c.v, t.point, t.kind, f);
-      ASSERT_GT(norm_of(rec.e[0]), 0.0);
-      EXPECT_LE(norm_of(diff(ray_of.e, rec.e[0])), 1e-12 * norm_of(rec.e[0]));
-      EXPECT_LE(norm_of(diff(ray_of.h, rec.h[0])), 1e-12 * norm_of(rec.h[0]));
-      EXPECT_EQ(ray_of.ray_start, pts.position[0]);
+  // The oldest layout stores neither wedge factors (2 stands for them) nor
+  // face factors (-1: the edge terms alone).
+  for (int version : {kVersion93, kVersion80}) {
+    write_fixture(version);
+    const bool v80 = version == kVersion80;
+    for (const Case& c : cases) {
+      const EdgeDesc& desc = edge_desc(c.edge);
+      scatterers::PtdPoint pts;
+      pts.allocate(1);
+      pts.n = 1;
+      pts.position[0] = ptd_position(2, c.edge, c.point);
+      ptd_frame(2, c.edge, c.point, pts.face_direction[0], pts.face_normal[0], pts.tangent[0]);
+      pts.wedge[0] = v80 ? 2.0 : desc.wedge;
+      PtdElementBuffer buf;
+      buf.allocate(desc.n_elements);
+      for (int w = 1; w <= desc.n_elements; ++w) {
+        const Element el = ptd_element(2, c.edge, c.point, w);
+        buf.set(w - 1, 1.0, el.s[0], el.s[1], el.c0, el.c1, v80 ? cplx(-1.0, -1.0) : cplx(el.s[2], el.s[3]));
+      }
+      buf.count = desc.n_elements;
+      for (const Target& t : kTargets) {
+        SCOPED_TRACE(::testing::Message() << "version " << version << " point " << c.v << " kind " << t.kind
+                                          << " at " << t.point[0]);
+        fieldlib::field_type rec = field_at({t.point}, t.kind);
+        core::LoopErrors errors;
+        ASSERT_EQ(ptd_int(rec, f, v80 ? "edge" : c.kind, pts, buf, lam1_k(), errors), 0);
+        const sources::RayRecord ray_of = ray(c.v, t.point, t.kind, f);
+        ASSERT_GT(norm_of(rec.e[0]), 0.0);
+        EXPECT_LE(norm_of(diff(ray_of.e, rec.e[0])), 1e-12 * norm_of(rec.e[0]));
+        EXPECT_LE(norm_of(diff(ray_of.h, rec.h[0])), 1e-12 * norm_of(rec.h[0]));
+        EXPECT_EQ(ray_of.ray_start, pts.position[0]);
+      }
     }
   }
 }
