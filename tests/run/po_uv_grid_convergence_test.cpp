@@ -50,8 +50,11 @@ double disc_power(double u, double v) {
 class UvGridConvergenceRun : public RunFolderTest {
  protected:
   UvGridConvergenceRun() : RunFolderTest("po_uv_grid_convergence") {}
-  RunResult run(const std::string& grid, const std::string& more) {
-    folder_.write("po.kob", std::string(kModel) + grid);
+  // The test grid "uv": 5 x 5 points over u and v in from .. to.
+  RunResult run(int from, int to, const std::string& more) {
+    const std::string range = "struct(start: " + std::to_string(from) + ", end: " + std::to_string(to) + ", np: 5)";
+    folder_.write("po.kob", std::string(kModel) + "uv spherical_grid(coor_sys: ref(cs), x_range: " + range +
+                                ", y_range: " + range + ")\n");
     folder_.write("pts.kob", kLaterGrid);
     folder_.write("run.cmf", "files read all po.kob\n"
                              "command object po get_currents (source: sequence(ref(pw)))\n" +
@@ -61,8 +64,7 @@ class UvGridConvergenceRun : public RunFolderTest {
 };
 
 TEST_F(UvGridConvergenceRun, TheGridsPointsJudgeTheCurrentsOfADisc) {
-  const RunResult r = run("uv spherical_grid(coor_sys: ref(cs), x_range: struct(start: -1, end: 1, np: 5), "
-                          "y_range: struct(start: -1, end: 1, np: 5))\n",
+  const RunResult r = run(-1, 1,
                           "files read all pts.kob\n"
                           "command object pts get_field (source: sequence(ref(po)))\n");
   ASSERT_FALSE(r.timed_out);
@@ -133,9 +135,7 @@ TEST_F(UvGridConvergenceRun, TheGridsPointsJudgeTheCurrentsOfADisc) {
 }
 
 TEST_F(UvGridConvergenceRun, AGridWithoutSamplesInsideTheUnitCircleIsRefused) {
-  const RunResult r = run("uv spherical_grid(coor_sys: ref(cs), x_range: struct(start: 2, end: 3, np: 5), "
-                          "y_range: struct(start: 2, end: 3, np: 5))\n",
-                          "");
+  const RunResult r = run(2, 3, "");
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 1) << r.out;
   EXPECT_EQ(finding(r), "") << r.out;
