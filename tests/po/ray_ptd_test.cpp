@@ -14,6 +14,7 @@
 
 #include "core/file_units.hpp"
 #include "po/current.hpp"
+#include "po/current_file.hpp"
 #include "po/current_rays.hpp"
 #include "po/get_currents_run.hpp"
 #include "po/ptd_edge_currents.hpp"
@@ -243,6 +244,31 @@ TEST_F(RayPtd, TwentyFiveThousandRaysInThreeBatchesGiveOneElementEach) {
   EXPECT_LE(worst_angle, 1e-12);
   EXPECT_LE(worst_e, 1e-12);
   EXPECT_LE(worst_h, 1e-12);
+
+  // The currents-file reader takes the records as the 25000 elements of one PTD point.
+  CurFile cf;
+  int unit = 0, open_status = 0;
+  core::kal_open_read(elements_file_.string(), "unformatted", unit, open_status);
+  ASSERT_EQ(open_status, 0);
+  cf.unit_read = unit;
+  cf.read_flag = true;
+  cf.version = kVersion93;
+  cf.block_mode = 3;
+  cf.first = 1;
+  cf.first_element = 1;
+  cf.last_element = kStored;
+  PtdElem el;
+  el.allocate(1, kStored);
+  scatterers::PtdPoint none;
+  ASSERT_EQ(current_file_edge(number_of("tgt"), cf, none, el), 0) << terminal();
+  core::kal_close(unit);
+  for (int i = 1; i <= kStored; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1) * 64u, k = el.at(1, i);
+    ASSERT_EQ(el.s0[k], get_r8(bytes, at)) << i;
+    ASSERT_EQ(el.s3[k], lb) << i;
+    ASSERT_EQ(el.c0[k], cplx(get_r8(bytes, at + 32), get_r8(bytes, at + 40))) << i;
+    ASSERT_EQ(el.c1[k], cplx(get_r8(bytes, at + 48), get_r8(bytes, at + 56))) << i;
+  }
 }
 
 TEST_F(RayPtd, ASourceWithoutRaysWritesNothing) {
