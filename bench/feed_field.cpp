@@ -19,23 +19,11 @@ namespace {
 
 constexpr int kPoints = 100000;
 
-
-struct Model {
-  int feed = 0, freq = 0;
-};
-
+using Model = bench_model::FeedModel;
 
 const Model& model() {
-  static const Model m = [] {
-    Model r;
-    if (!bench_model::set_up()) return r;
-    r.freq = bench_model::make("freq", "frequency", "frequency_list: sequence(10 GHz)");
-    bench_model::make("cs", "coor_sys", "");
-    r.feed = bench_model::make("feed", "simple_tapered_pattern",
-                  "frequency: ref(freq), coor_sys: ref(cs), taper_angle: 20, taper: sequence(-10, -12), "
-                  "polarisation: rhc");
-    return r;
-  }();
+  static const Model m = bench_model::make_feed_model(
+      "feed", "simple_tapered_pattern", "taper_angle: 20, taper: sequence(-10, -12), polarisation: rhc");
   return m;
 }
 

@@ -1,6 +1,6 @@
 // bench/feed_model.hpp — the model the source and field benchmarks share: the
 // class definitions of frequencies, coordinate systems, tapered feeds,
-// spherical cuts and spherical grids, the class modules registered as at
+// circular waveguide feeds, spherical cuts and spherical grids, the class modules registered as at
 // start-up, and objects made from object-file attribute text.
 #pragma once
 #include <benchmark/benchmark.h>
@@ -39,6 +39,12 @@ inline const char* const kClasses =
     "coor_sys                        _ generic\nreference                       _ coor_sys blank\n"
     "taper_angle                     _ generic\nreal\n"
     "taper                           _ sequence generic\nreal\n"
+    "polarisation                    _ generic\nstring                          _ linear_x\n"
+    "class    fundamental_mode_circular_waveguide feed_definition\n5\n"
+    "frequency                       _ generic\nreference                       _ wavelength blank\n"
+    "coor_sys                        _ generic\nreference                       _ coor_sys blank\n"
+    "aperture_radius                 _ generic\nunit\nlength                          _ m\n"
+    "flare_length                    _ generic\nunit                            _ 0\nlength                          _ m\n"
     "polarisation                    _ generic\nstring                          _ linear_x\n"
     "class    field_storage root\n0\n"
     "class    cut        field_storage\n0\n"
@@ -84,6 +90,23 @@ inline int make_feed() {
   make("cs", "coor_sys", "");
   return make("feed", "simple_tapered_pattern",
               "frequency: ref(freq), coor_sys: ref(cs), taper_angle: 20, taper: sequence(-10, -12)");
+}
+
+// A feed and the frequency it radiates at.
+struct FeedModel {
+  int feed = 0, freq = 0;
+};
+
+// Sets up the classes, then the frequency "freq" (10 GHz), the coordinate
+// system "cs" and the feed `name` of class cls on them with the further
+// attributes; zeros when the classes fail.
+inline FeedModel make_feed_model(const std::string& name, const std::string& cls, const std::string& attributes) {
+  FeedModel r;
+  if (!set_up()) return r;
+  r.freq = make("freq", "frequency", "frequency_list: sequence(10 GHz)");
+  make("cs", "coor_sys", "");
+  r.feed = make(name, cls, "frequency: ref(freq), coor_sys: ref(cs), " + attributes);
+  return r;
 }
 
 // A file in the temporary folder named after the benchmark and this process.

@@ -11,6 +11,7 @@
 #include "plot/plot_cones.hpp"
 #include "plot/plot_lines.hpp"
 #include "plot/plot_stream.hpp"
+#include "sources/conical_feed.hpp"
 #include "sources/feed_definition.hpp"
 #include "sources/gaussian_feed.hpp"
 #include "sources/hertzian_feed.hpp"
@@ -57,7 +58,6 @@ int kind_data(int obj_no, const char* tag, FeedKindPlotData& data, int& status) 
 }  // namespace
 
 int feed_kind_plot_data(int obj_no, const std::string& cls, FeedKindPlotData& data) {
-  // The waveguide kind fills this from its record once it exists.
   const sources::FeedDefRecord* def = sources::feed_def_record_of(obj_no);
   if (def == nullptr) return 1;
   if (cls == "gaussian_beam_pattern" && def->gaus) {
@@ -71,6 +71,12 @@ int feed_kind_plot_data(int obj_no, const std::string& cls, FeedKindPlotData& da
     if (o < 1 || o > 3) return 1;
     data.plot_length = def->hertz->plot_length;
     data.orientation = axes[o - 1];
+    return 0;
+  }
+  if (cls == "fundamental_mode_circular_waveguide" && def->coni) {
+    data.aperture_radius = def->coni->aperture_radius;
+    data.flare_length = def->coni->flare_length;
+    data.phase_displacement = def->coni->phase_displacement;
     return 0;
   }
   return 1;

@@ -30,8 +30,7 @@ struct FeedKindPlotData {
 };
 
 // The kind data of the feed definition obj_no of class cls. 0, or 1 when the
-// kind's record is not there (the waveguide kind is not built yet: always 1
-// for it). Reports nothing.
+// kind's record is not there. Reports nothing.
 int feed_kind_plot_data(int obj_no, const std::string& cls, FeedKindPlotData& data);
 
 // Segments along a feed body: 4 in ogl mode, else 16.

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "basic/class_support.hpp"
+#include "basic/wavelength_queries.hpp"
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
@@ -19,6 +20,7 @@
 #include "objman/om_error.hpp"
 #include "po/current.hpp"
 #include "po/current_set.hpp"
+#include "po/po_object.hpp"
 #include "sources/source.hpp"
 
 namespace vexil::po {
@@ -824,6 +826,31 @@ bool zero_block(const FaceBlock& b) {
 }
 
 }  // namespace
+
+int current_file_request(int slot, int n_freq, CurFile& cf) {
+  const sources::SourceRecord* src = sources::source_record_at(slot);
+  const CurrentRecord* cur = current_record_at(slot);
+  if (src == nullptr || cur == nullptr) return 1;
+  int status = 0;
+  cf.wave_nos.assign(static_cast<std::size_t>(std::max(n_freq, 0)), 0.0);
+  for (int i = 1; i <= n_freq; ++i) {
+    cf.wave_nos[static_cast<std::size_t>(i - 1)] = basic::wavenum_val(src->frequency, i, status);
+    if (status != 0) return 1;
+  }
+  cf.face_nos = cur->face_list;
+  cf.n_po_faces = cur->face_count;
+  cf.edge_nos.clear();
+  cf.n_ptd_edges = 0;
+  if (cur->po_data) {
+    cf.edge_nos = cur->po_data->edge_list;
+    cf.n_ptd_edges = cur->po_data->n_ptd_edges;
+  }
+  cf.gap_nos.clear();
+  cf.n_ptd_gaps = 0;
+  cf.n_freq = n_freq;
+  cf.n_beams = src->n_beams;
+  return 0;
+}
 
 int current_file_read_header(int obj_no, int slot, CurFile& cf, bool check) {
   cf.read_flag = true;

@@ -83,6 +83,11 @@ struct PtdElem {
   }
 };
 
+// Asks cf for what the po object of source slot `slot` uses, for a checked
+// header read: the wave numbers of its first n_freq frequencies, its face
+// list, the PTD edges of its po data (none without), no gaps, its beams. 0, or
+// 1 when the slot has no records or a wave-number query failed (not reported).
+int current_file_request(int slot, int n_freq, CurFile& cf);
 // Opens the object's currents file (read_flag: for reading; write_flag: for
 // writing, entered in the output-file summary unless no_summary) and reads
 // and / or writes its header. 0, or 1 after a FATAL (a read unit opened here is closed).

@@ -19,7 +19,6 @@
 #include "po/current_field.hpp"
 #include "po/current_file.hpp"
 #include "po/current_set.hpp"
-#include "po/po_object.hpp"
 #include "sources/source.hpp"
 
 namespace vexil::po {
@@ -91,20 +90,7 @@ int build(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& cur, 
   if (status != 0) return fail(obj_no, kCalledFailed);
   if (freq_index < 1 || freq_index > nfo) return fail(obj_no, "Invalid frequency No.");
   CurFile cf;
-  cf.wave_nos.assign(static_cast<std::size_t>(nfo), 0.0);
-  for (int i = 1; i <= nfo; ++i) {
-    cf.wave_nos[static_cast<std::size_t>(i - 1)] = basic::wavenum_val(src.frequency, i, status);
-    if (status != 0) return fail(obj_no, kCalledFailed);
-  }
-  cf.face_nos = cur.face_list;
-  cf.n_po_faces = cur.face_count;
-  if (cur.po_data) {
-    cf.edge_nos = cur.po_data->edge_list;
-    cf.n_ptd_edges = cur.po_data->n_ptd_edges;
-  }
-  cf.n_ptd_gaps = 0;
-  cf.n_freq = nfo;
-  cf.n_beams = src.n_beams;
+  if (current_file_request(slot, nfo, cf) != 0) return fail(obj_no, kCalledFailed);
   if (current_file_read_header(obj_no, slot, cf, true) != 0) return fail(obj_no, "Not able to read currents from file");
   const CurFileReadGuard closer(cf);
   const int n_faces = cf.n_po_faces, n_edges = cf.n_ptd_edges, n_gaps = cf.n_ptd_gaps;

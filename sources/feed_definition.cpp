@@ -12,6 +12,7 @@
 #include "objio/attribute_getters.hpp"
 #include "objman/class_levels.hpp"
 #include "objman/om_error.hpp"
+#include "sources/conical_feed.hpp"
 #include "sources/feed.hpp"
 #include "sources/gaussian_feed.hpp"
 #include "sources/hertzian_feed.hpp"
@@ -44,7 +45,9 @@ std::string read_word(objio::object_structure& tree, const char* attribute, int&
 }
 
 // The kinds that are built.
-bool kind_built(int kind) { return kind == kKindStandard || kind == kKindHertzian || kind == kKindGaussian; }
+bool kind_built(int kind) {
+  return kind == kKindStandard || kind == kKindHertzian || kind == kKindGaussian || kind == kKindConical;
+}
 
 }  // namespace
 
@@ -105,6 +108,7 @@ int feed_definition_create(int obj_no, const std::string& name, const std::strin
   }
   const int status = kind == kKindStandard   ? standard_feed_create(obj_no, name, cls, slot)
                      : kind == kKindHertzian ? hertzian_feed_create(obj_no, name, cls, slot)
+                     : kind == kKindConical  ? conical_feed_create(obj_no, name, cls, slot)
                                              : gaussian_feed_create(obj_no, name, cls, slot);
   if (status != 0) {
     feed->feed_def.reset();
@@ -121,6 +125,7 @@ int feed_definition_del(int obj_no, const std::string& cls) {
   if (!kind_built(kind)) return fatal(obj_no, "FEED_DEFINITION_DEL", "Class name not found");
   const int status = kind == kKindStandard   ? standard_feed_del(obj_no, cls, slot)
                      : kind == kKindHertzian ? hertzian_feed_del(obj_no, cls, slot)
+                     : kind == kKindConical  ? conical_feed_del(obj_no, cls, slot)
                                              : gaussian_feed_del(obj_no, cls, slot);
   if (status != 0) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object not deleted");
   feed->feed_def.reset();
@@ -156,6 +161,7 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
   if (!kind_built(kind)) return fatal(obj_no, "FEED_DEFINITION_SET", "Class name not found");
   const int kind_status = kind == kKindStandard   ? standard_feed_set(obj_no, name, cls, slot)
                           : kind == kKindHertzian ? hertzian_feed_set(obj_no, name, cls, slot)
+                          : kind == kKindConical  ? conical_feed_set(obj_no, name, cls, slot)
                                                   : gaussian_feed_set(obj_no, name, cls, slot);
   if (kind_status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
   if (objio::is_defined(tree, "ground_plane")) {
@@ -187,6 +193,12 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
   return 0;
 }
 
+int feed_def_prepare(int slot, const std::string& cls, FeedDefRecord& def, int freq_obj,
+                     int freq_index, PatternFault& fault) {
+  if (feed_kind_code(cls) != kKindConical) return 0;
+  return conical_feed_calc(slot, def, freq_obj, freq_index, fault);
+}
+
 int feed_def_resolve(const std::string& cls, const FeedDefRecord& def, ResolvedFeed& feed,
                      PatternFault& fault) {
   feed.kind = feed_kind_code(cls);
@@ -203,6 +215,12 @@ int feed_def_resolve(const std::string& cls, const FeedDefRecord& def, ResolvedF
     case kKindGaussian:
       if (!def.gaus) return fault.set("GAUSSIAN_FEED_CALC", "Object number does not exist");
       feed.gaus = def.gaus.get();
+      return 0;
+    case kKindConical:
+      // Evaluated only once the resolving call has normalised it.
+      if (!def.coni) return fault.set("CONICAL_FEED_CALC", "Object number does not exist");
+      if (def.coni->key_freq_obj == 0) return fault.set("CONICAL_FEED_CALC", "Normalisation error");
+      feed.coni = def.coni.get();
       return 0;
     default:
       return fault.set("FEED_DEF_CALC", "Invalid class name");
@@ -227,6 +245,11 @@ int feed_def_eval(const ResolvedFeed& feed, double kr, double theta, double phi,
     case kKindGaussian:
       if (gaussian_feed_eval(*feed.gaus, kr, theta, phi, feed.far_forced || near_far == kFarField, eh, e, h,
                              fault) != 0) {
+        return fault.set("FEED_DEF_CALC", "No field calculated");
+      }
+      return 0;
+    case kKindConical:
+      if (conical_feed_eval(*feed.coni, theta, phi, eh, e, h, fault) != 0) {
         return fault.set("FEED_DEF_CALC", "No field calculated");
       }
       return 0;

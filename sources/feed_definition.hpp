@@ -21,6 +21,7 @@ struct StanRecord;
 struct SphereWarning;
 struct HertzRecord;
 struct GausRecord;
+struct ConiRecord;
 
 // What failed in a pattern evaluation: routine tag and text (static strings).
 struct PatternFault {
@@ -60,6 +61,7 @@ struct ResolvedFeed {
   const StanRecord* stan = nullptr;   // kKindStandard: the simple tapered pattern
   const HertzRecord* hertz = nullptr; // kKindHertzian: the Hertzian dipole
   const GausRecord* gaus = nullptr;   // kKindGaussian: the Gaussian beam
+  const ConiRecord* coni = nullptr;   // kKindConical: the circular waveguide, normalised
   bool far_forced = false;            // far_forced "on": far form at every distance
   double theta_max = 0.0;             // |theta| beyond it gives zero field
   // Expansion route: the coefficient set in use (nullptr: direct route), the
@@ -86,6 +88,7 @@ struct FeedDefRecord {
   std::unique_ptr<StanRecord> stan;       // simple tapered pattern
   std::unique_ptr<HertzRecord> hertz;     // Hertzian dipole
   std::unique_ptr<GausRecord> gaus;       // Gaussian beam
+  std::unique_ptr<ConiRecord> coni;       // circular waveguide
   FeedDefRecord();
   ~FeedDefRecord();
 };
@@ -99,6 +102,11 @@ int feed_definition_del(int obj_no, const std::string& cls);
 int feed_definition_set(int obj_no, const std::string& name, const std::string& cls);
 // Kind code of a class name (0: not in the table).
 int feed_kind_code(const std::string& cls);
+// Prepares the kind of def (class name cls) for evaluations at (freq_obj,
+// freq_index) on the resolving call: the waveguide normalises its pattern for
+// the frequency. 0, or 1 with the fault set.
+int feed_def_prepare(int slot, const std::string& cls, FeedDefRecord& def, int freq_obj,
+                     int freq_index, PatternFault& fault);
 // Fills the kind and the kind's record of feed from the class name cls of the
 // feed-definition record def.
 int feed_def_resolve(const std::string& cls, const FeedDefRecord& def, ResolvedFeed& feed,

@@ -20,6 +20,7 @@
 #include "objman/obj_refs.hpp"
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
+#include "sources/conical_feed.hpp"
 #include "sources/feed.hpp"
 #include "sources/gaussian_feed.hpp"
 #include "sources/hertzian_feed.hpp"
@@ -88,6 +89,9 @@ int feed_definition_resolve(int obj_no, int freq_obj, int freq_index, ResolvedFe
       add_feed_swe_coef(def->store, key_obj, n);
     }
   }
+  if (feed_def_prepare(slot, core::trim(cls), *def, freq_obj, freq_index, fault) != 0) {
+    return fault.set("FEED_DEFINITION_CALC", "No field calculated");
+  }
   if (def->expansion_requested && !def->coefficients_valid) {
     int n_theta = 0, n_phi = 0;
     if (feed_definition_sample(slot, freq_obj, freq_index, n_theta, n_phi) != 0) {
@@ -129,6 +133,7 @@ int feed_pattern_work_reserve(const ResolvedFeed& feed, SweWork& work, PatternFa
 }
 
 void feed_pattern_send_warning(const ResolvedFeed& feed, int obj_no) {
+  if (feed.coni != nullptr) conical_feed_send_warning(*feed.coni);
   SphereWarning* warning = feed.sphere_warning;
   if (warning == nullptr || !warning->pending.exchange(false)) return;
   core::kal_lsi_error_line_add("The field is expanded in spherical modes with maximum mode index N");
@@ -200,6 +205,7 @@ int feed_swe_coef(int obj_no, const std::string& cls, FeedDefRecord& def, int n_
       }
     }
   }
+  if (kind.coni != nullptr) conical_feed_send_warning(*kind.coni);
   def.coef.nmax = 0;
   def.coef.mmax = -1;
   if (swe_qcoef(obj_no, e_theta, e_phi, n_theta, n_phi, false, 0.0, "off", def.coef) != 0) {
@@ -211,13 +217,11 @@ int feed_swe_coef(int obj_no, const std::string& cls, FeedDefRecord& def, int n_
 }
 
 int feed_definition_sample(int slot, int freq_obj, int freq_index, int& n_theta, int& n_phi) {
-  (void)freq_obj;
-  (void)freq_index;
   const SourceRecord* source = source_record_at(slot);
   const int obj_no = source != nullptr ? source->obj_no : 0;
   const std::string kind = source != nullptr && source->n_levels > 3 ? source->class_path[3] : std::string();
   const int code = feed_kind_code(kind);
-  if (code != kKindStandard && code != kKindHertzian && code != kKindGaussian) {
+  if (code != kKindStandard && code != kKindHertzian && code != kKindGaussian && code != kKindConical) {
     core::internal_error = true;
     basic::report_fatal(obj_no, "FEED_DEFINITION_SAMPLE", "Class name not found");
     return 1;
@@ -226,6 +230,7 @@ int feed_definition_sample(int slot, int freq_obj, int freq_index, int& n_theta,
   const int status = def == nullptr             ? 1
                      : code == kKindStandard    ? standard_feed_sample(*def, n_theta, n_phi)
                      : code == kKindGaussian    ? gaussian_feed_sample(*def, n_theta, n_phi)
+                     : code == kKindConical     ? conical_feed_sample(obj_no, *def, freq_obj, freq_index, n_theta, n_phi)
                                                 : hertzian_feed_sample(n_theta, n_phi);
   if (status != 0) {
     basic::report_fatal(obj_no, "FEED_DEFINITION_SAMPLE", "No samples generated");

@@ -36,18 +36,6 @@ constexpr char kModel[] =
     "grid spherical_grid (coor_sys: ref(oc), x_range: struct(start: -0.5, end: 0.5, np: 5), "
     "y_range: struct(start: -0.5, end: 0.5, np: 5), truncation: elliptical)\n";
 
-// Counts the break polls with the vertex records sent before each, and
-// answers "break" from the given poll on.
-class PollSink : public RecordingSink {
- public:
-  bool poll_break() override {
-    vertices_before.push_back(buffer.size() / 32);
-    return static_cast<int>(vertices_before.size()) >= break_at;
-  }
-  std::vector<std::size_t> vertices_before;
-  int break_at = 1 << 30;
-};
-
 class OutputPointsPlot : public PlotTest {
  protected:
   void SetUp() override {

@@ -21,6 +21,7 @@
 #include "scatterers/parallelogram_shadow.hpp"
 #include "scatterers/scatterer.hpp"
 #include "scatterers/scatterer_rays.hpp"
+#include "sources/gaussian_feed.hpp"
 
 namespace vexil::plot::test {
 namespace {
@@ -237,8 +238,9 @@ TEST_F(RayPlot, SetEchoCountsAndRefusals) {
     const objplot::RayPlotRecord& d = *objplot::obj_plot_record(slot_of(name))->ray_plot;
     EXPECT_EQ(d.theta_points, c.theta_points) << c.input;
     EXPECT_EQ(d.colour_shifts, c.colour_shifts) << c.input;
-    if (c.refusal != nullptr)
+    if (c.refusal != nullptr) {
       EXPECT_THAT(log_text().substr(log_before.size()), HasSubstr(c.refusal)) << c.input;
+    }
   }
   const std::string echo = result_text();
   EXPECT_THAT(echo, HasSubstr(" Theta range : start   0.00000    end  10.00000    points     2\n"));
@@ -320,6 +322,74 @@ TEST_F(RayPlot, CoordinateSystemFanAndRayFile) {
   objplot::ray_coor_plot_get_3d_plot(slot_of("fan"), wrong);
   EXPECT_EQ(wrong, 1);
   EXPECT_THAT(log_text(), HasSubstr("Invalid object in input"));
+}
+
+// A Gaussian beam feed in a shifted and turned system, looking up and away
+// from the plate: every ray of its fan leaves the feed's phase centre
+// (mapped through the feed's system) along sin t (cos p x + sin p y) + cos t z,
+// meets nothing and ends a path length further on. The ray data file gives
+// the start as end point - length x direction to 1e-9; the plot file draws
+// each ray from there.
+TEST_F(RayPlot, GaussianFeedFanStartsAtItsPhaseCentre) {
+  const std::string file = testing::TempDir() + "rays_gauss.txt";
+  const Vec3 o{0.3, -0.2, 0.4}, x{0, 1, 0}, y{-0.6, 0, 0.8}, z{0.8, 0, 0.6};
+  ASSERT_EQ(load_objects("f10 frequency (frequency_list: sequence(10 GHz))\n"
+                         "tilted coor_sys (origin: struct(x: 0.3 m, y: -0.2 m, z: 0.4 m), "
+                         "x_axis: struct(x: 0, y: 1, z: 0), y_axis: struct(x: -0.6, y: 0, z: 0.8))\n"
+                         "beam gaussian_beam_pattern (frequency: ref(f10), coor_sys: ref(tilted), "
+                         "taper_angle: 20, taper: -10)\n"
+                         "fan rays_from_point_sources (objects: sequence(ref(beam)), "
+                         "theta_range: sequence(0, 60, 3), phi_range: sequence(0, 90, 3), "
+                         "ray_path_range: sequence(0 m, 1.5 m), file_name: \"" + file + "\")"),
+            0)
+      << log_text();
+  Vec3 pc{1, 1, 1};
+  ASSERT_EQ(sources::gaussian_feed_phase_centre(number_of("beam"), "gaussian_beam_pattern", pc), 0);
+  Vec3 centre{};
+  for (int c = 0; c < 3; ++c) centre[c] = o[c] + pc[0] * x[c] + pc[1] * y[c] + pc[2] * z[c];
+
+  stream().obj_plot_no = number_of("fan");
+  open_plot_file();
+  stream().xyz = true;
+  int status = 5;
+  objplot::ray_plot_get_3d_plot(slot_of("fan"), status);
+  EXPECT_EQ(status, 0) << log_text();
+  const std::vector<Vertex> v = vertices(close_plot_file());
+
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::remove(file.c_str());
+  ASSERT_EQ(lines.size(), 27u);  // 9 rays, three records each
+  auto reals = [](const std::string& l, std::size_t at) {
+    return Vec3{std::stod(l.substr(at, 18)), std::stod(l.substr(at + 18, 18)),
+                std::stod(l.substr(at + 36, 18))};
+  };
+  const double deg = M_PI / 180.0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      const int ray = 3 * i + j;
+      const double t = 30.0 * j * deg, p = 45.0 * i * deg;
+      Vec3 d{};
+      for (int c = 0; c < 3; ++c)
+        d[c] = std::sin(t) * (std::cos(p) * x[c] + std::sin(p) * y[c]) + std::cos(t) * z[c];
+      const std::string what = "ray " + std::to_string(ray);
+      EXPECT_EQ(std::stoi(lines[3 * ray].substr(0, 4)), j + 1) << what;
+      expect_near(reals(lines[3 * ray], 4), d, 1e-9, what + " start direction");
+      const Vec3 final_dir = reals(lines[3 * ray + 1], 0), end = reals(lines[3 * ray + 2], 0);
+      expect_near(final_dir, d, 1e-9, what + " final direction");
+      Vec3 start{};
+      for (int c = 0; c < 3; ++c) start[c] = end[c] - 1.5 * final_dir[c];
+      expect_near(start, centre, 1e-9, what + " start");
+    }
+  }
+  // The label at the phase centre, then one piece a ray from there.
+  ASSERT_EQ(v.size(), 1u + 2u * 9u);
+  expect_near(v[0].p, centre, 1e-6, "label");
+  for (std::size_t k = 1; k < v.size(); k += 2) {
+    expect_near(v[k].p, centre, 1e-6, "drawn start " + std::to_string(k));
+    EXPECT_EQ(v[k].pen, 3);
+  }
 }
 
 }  // namespace

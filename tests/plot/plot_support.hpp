@@ -28,6 +28,18 @@ class RecordingSink : public core::BufferAnswerSink {
   std::vector<std::size_t> appends;
 };
 
+// Counts the break polls with the vertex records sent before each, and
+// answers "break" from the given poll on.
+class PollSink : public RecordingSink {
+ public:
+  bool poll_break() override {
+    vertices_before.push_back(buffer.size() / 32);
+    return static_cast<int>(vertices_before.size()) >= break_at;
+  }
+  std::vector<std::size_t> vertices_before;
+  int break_at = 1 << 30;
+};
+
 // Little-endian 32-bit words of a byte buffer, read as integers or reals.
 struct Words {
   explicit Words(const std::vector<char>& bytes, std::size_t from = 0);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 
@@ -60,6 +62,106 @@ class CurrentSetFiles : public PoFilesTest {
   const fs::path data_ = fs::path(VEXIL_TEST_DATA) / "po" / "data";
 };
 
+// Values of two sets read from files agree within a relative 1e-11 of each
+// array's largest magnitude; counts, numbers, kinds and names exactly.
+template <class T>
+void expect_close(const std::vector<T>& a, const std::vector<T>& b, const std::string& what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  double scale = 0.0;
+  for (const T& v : a) scale = std::max(scale, std::abs(v));
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ASSERT_LE(std::abs(a[i] - b[i]), 1e-11 * scale) << what << " [" << i << "]";
+  }
+}
+
+// Vectors against the largest magnitude of any component, so a component
+// that is zero but for rounding is held to the vectors' scale.
+[[maybe_unused]] void expect_close(const std::vector<core::Vec3>& a, const std::vector<core::Vec3>& b, const std::string& what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  double scale = 0.0;
+  for (const auto& v : a) {
+    for (int c = 0; c < 3; ++c) scale = std::max(scale, std::abs(v[c]));
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_LE(std::abs(a[i][c] - b[i][c]), 1e-11 * scale) << what << " [" << i << "] component " << c;
+    }
+  }
+}
+
+[[maybe_unused]] void expect_sets_close(const CurrentSet& a, const CurrentSet& b) {
+  EXPECT_EQ(a.name, b.name);
+  EXPECT_EQ(a.n_freq, b.n_freq);
+  EXPECT_EQ(a.n_beams, b.n_beams);
+  EXPECT_EQ(a.face_nos, b.face_nos);
+  EXPECT_EQ(a.edge_nos, b.edge_nos);
+  EXPECT_EQ(a.gap_nos, b.gap_nos);
+  EXPECT_EQ(a.beam_names, b.beam_names);
+  expect_close(a.wave_nos, b.wave_nos, "wave numbers");
+  ASSERT_EQ(a.beams.size(), b.beams.size());
+  for (std::size_t n = 0; n < a.beams.size(); ++n) {
+    const BeamCurrents& x = a.beams[n];
+    const BeamCurrents& y = b.beams[n];
+    const std::string beam = "beam entry " + std::to_string(n);
+    ASSERT_EQ(x.faces.size(), y.faces.size()) << beam;
+    for (std::size_t f = 0; f < x.faces.size(); ++f) {
+      const FaceCurrents& p = x.faces[f];
+      const FaceCurrents& q = y.faces[f];
+      const std::string face = beam + " face " + std::to_string(f);
+      EXPECT_EQ(p.kind, q.kind) << face;
+      EXPECT_EQ(std::tie(p.current_type, p.po1, p.po2, p.max_points, p.n_partitions),
+                std::tie(q.current_type, q.po1, q.po2, q.max_points, q.n_partitions))
+          << face;
+      expect_close(std::vector<std::complex<double>>(p.coef.begin(), p.coef.end()),
+                   std::vector<std::complex<double>>(q.coef.begin(), q.coef.end()), face + " coefficients");
+      ASSERT_EQ(p.blocks.size(), q.blocks.size()) << face;
+      for (std::size_t k = 0; k < p.blocks.size(); ++k) {
+        const FaceBlock& u = p.blocks[k];
+        const FaceBlock& v = q.blocks[k];
+        const std::string block = face + " block " + std::to_string(k);
+        EXPECT_EQ(std::tie(u.first, u.last, u.all_zero), std::tie(v.first, v.last, v.all_zero)) << block;
+        expect_close(u.x, v.x, block + " x");
+        expect_close(u.y, v.y, block + " y");
+        expect_close(u.z, v.z, block + " z");
+        expect_close(u.nx, v.nx, block + " nx");
+        expect_close(u.ny, v.ny, block + " ny");
+        expect_close(u.nz, v.nz, block + " nz");
+        for (int c = 0; c < 3; ++c) {
+          expect_close(u.jr[c], v.jr[c], block + " Jr");
+          expect_close(u.ji[c], v.ji[c], block + " Ji");
+          expect_close(u.mr[c], v.mr[c], block + " Mr");
+          expect_close(u.mi[c], v.mi[c], block + " Mi");
+        }
+      }
+    }
+    ASSERT_EQ(x.edges.size(), y.edges.size()) << beam;
+    for (std::size_t e = 0; e < x.edges.size(); ++e) {
+      const EdgeCurrents& p = x.edges[e];
+      const EdgeCurrents& q = y.edges[e];
+      const std::string edge = beam + " edge " + std::to_string(e);
+      EXPECT_EQ(std::tie(p.kind, p.number, p.n_points, p.n_elements),
+                std::tie(q.kind, q.number, q.n_points, q.n_elements))
+          << edge;
+      expect_close(p.points.position, q.points.position, edge + " positions");
+      expect_close(p.points.face_direction, q.points.face_direction, edge + " face directions");
+      expect_close(p.points.face_normal, q.points.face_normal, edge + " face normals");
+      expect_close(p.points.tangent, q.points.tangent, edge + " tangents");
+      expect_close(p.points.wedge, q.points.wedge, edge + " wedges");
+      expect_close(p.points.weight, q.points.weight, edge + " weights");
+      expect_close(p.elements.s0, q.elements.s0, edge + " s0");
+      expect_close(p.elements.s1, q.elements.s1, edge + " s1");
+      expect_close(p.elements.s2, q.elements.s2, edge + " s2");
+      expect_close(p.elements.s3, q.elements.s3, edge + " s3");
+      expect_close(p.elements.c0, q.elements.c0, edge + " c0");
+      expect_close(p.elements.c1, q.elements.c1, edge + " c1");
+    }
+  }
+}
+
+// The golden files are written by the reference build (no fused multiply-add).
+// A build that fuses rounds the last bit of some currents differently, so
+// there the written and the golden file are compared as the sets they hold:
+// layout and counts exactly, values within rounding.
 TEST_F(CurrentSetFiles, RunsWriteTheGoldenFiles) {
   const struct {
     const char* object;
@@ -70,7 +172,35 @@ TEST_F(CurrentSetFiles, RunsWriteTheGoldenFiles) {
     ASSERT_EQ(compute(c.object), 0) << terminal();
     const std::string golden = file_bytes(data_ / c.golden);
     ASSERT_FALSE(golden.empty()) << c.golden;
-    EXPECT_TRUE(file_bytes(files_[c.file]) == golden) << c.golden;
+    const std::string written = file_bytes(files_[c.file]);
+#ifndef __FMA__
+    EXPECT_TRUE(written == golden) << c.golden;
+#else
+    ASSERT_EQ(written.size(), golden.size()) << c.golden;
+    CurrentRecord& cur = current(c.object);
+    auto read = [&](CurrentSet& set) {
+      CurFile cf;
+      cf.n_freq = 2;
+      cf.n_beams = 2;
+      cf.wave_nos = {kTwoPi, kTwoPi * 1.5};
+      cf.n_po_faces = cur.face_count;
+      cf.face_nos = cur.face_list;
+      cf.n_ptd_edges = cur.po_data->n_ptd_edges;
+      cf.edge_nos = cur.po_data->edge_list;
+      return current_file_read_set(number_of(c.object), slot_of(c.object), cf, set);
+    };
+    CurrentSet ours, theirs;
+    ASSERT_EQ(read(ours), 0) << terminal();
+    const std::string kept = cur.currents_file;
+    own_file(c.object, "vexil_curset_golden_");
+    {
+      std::ofstream out(cur.currents_file, std::ios::binary);
+      out << golden;
+    }
+    ASSERT_EQ(read(theirs), 0) << terminal();
+    cur.currents_file = kept;
+    expect_sets_close(ours, theirs);
+#endif
   }
 }
 

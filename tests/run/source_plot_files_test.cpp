@@ -1,12 +1,16 @@
 // End-to-end source plots: a command file on an object file with a simple
-// tapered feed and a plane wave, a feed plot with both spheres, the feed drawn
-// as a conical horn and a plane-wave plot writes xyz, ogl and DXF files equal
-// to their golden files and the golden set echo; the obsolete frequency_index
-// warns; the ogl file read back holds the horn where its lengths put it.
+// tapered, a Gaussian beam and a Hertzian dipole feed and a plane wave, a feed
+// plot with both spheres, the feeds drawn as conical horns and a plane-wave
+// plot writes xyz, ogl and DXF files equal to their golden files and the
+// golden set echo; the obsolete frequency_index warns. The ogl file read back
+// holds each horn where its lengths put it in its feed's system, the Gaussian
+// cone, the dipole arrow along the feed's x axis and the spheres of both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +21,76 @@ namespace vexil::runtest {
 namespace {
 
 namespace fs = std::filesystem;
+using P3 = std::array<double, 3>;
+
+constexpr double kPi = 3.14159265358979323846;
+// 10 GHz.
+constexpr double kLambda = 299792458.0 / 1e10;
+
+// A coordinate system of the model: origin and axes in global coordinates.
+struct Frame {
+  P3 o, x, y, z;
+  P3 local(const P3& p) const {
+    const P3 d{p[0] - o[0], p[1] - o[1], p[2] - o[2]};
+    auto dot = [&](const P3& a) { return d[0] * a[0] + d[1] * a[1] + d[2] * a[2]; };
+    return {dot(x), dot(y), dot(z)};
+  }
+};
+const Frame kCs{{0, 0, 0.5}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
+const Frame kCsG{{0.2, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}};
+const Frame kCsD{{-0.2, 0, -0.3}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+
+// The vertices drawn after each label of an ogl file, in the order of the
+// labels: a label line follows the vertex it is put at, which is not kept.
+std::vector<std::pair<std::string, std::vector<P3>>> labelled_groups(const std::string& text) {
+  std::vector<std::pair<std::string, std::vector<P3>>> groups;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "KALMO-XYZ_PLOT-V3.0");
+  bool pending = false;
+  P3 last{};
+  while (std::getline(in, line)) {
+    if (line.size() != 92) {
+      groups.push_back({line, {}});
+      pending = false;
+      continue;
+    }
+    if (pending && !groups.empty()) groups.back().second.push_back(last);
+    if (std::stoi(line.substr(84, 4)) == 50) break;  // trailer
+    last = {std::stod(line.substr(0, 14)), std::stod(line.substr(14, 14)),
+            std::stod(line.substr(28, 14))};
+    pending = true;
+  }
+  return groups;
+}
+
+// The groups of one label, in order.
+std::vector<std::vector<P3>> groups_of(
+    const std::vector<std::pair<std::string, std::vector<P3>>>& groups, const std::string& label) {
+  std::vector<std::vector<P3>> out;
+  for (const auto& [l, points] : groups)
+    if (l == label) out.push_back(points);
+  return out;
+}
+
+// Three great circles of radius r about the frame's origin, one in each of
+// its coordinate planes.
+void expect_sphere(const std::vector<P3>& points, const Frame& f, double r, const std::string& what) {
+  ASSERT_GT(points.size(), 3u * 60u) << what;
+  std::array<int, 3> in_plane{};
+  for (const P3& g : points) {
+    const P3 p = f.local(g);
+    EXPECT_NEAR(std::hypot(p[0], p[1], p[2]), r, 1e-6) << what;
+    int plane = -1;
+    for (int k = 0; k < 3; ++k)
+      if (std::fabs(p[k]) < 1e-6) plane = k;
+    ASSERT_GE(plane, 0) << what << ": a point off the three planes";
+    ++in_plane[plane];
+  }
+  // 60 or more segments a circle; a point where two circles cross counts once.
+  for (int k = 0; k < 3; ++k) EXPECT_GE(in_plane[k], 40) << what << " plane " << k;
+}
 
 class SourcePlotFiles : public RunFolderTest {
  protected:
@@ -50,37 +124,101 @@ TEST_F(SourcePlotFiles, CommandsWriteTheGoldenFilesAndEcho) {
   EXPECT_FALSE(contains(log, "ERROR")) << log;
 }
 
-// The horn (front radius 0.05 at z = -0.1, radius 0.01 at z = -0.3 in the
-// feed's system) in the ogl file: every vertex of its rings.
-TEST_F(SourcePlotFiles, OglFileHoldsTheHornAlongTheFeedAxis) {
+// The horn (front radius 0.05 at z = -0.1, radius 0.01 at z = -0.3) of each
+// feed in the ogl file: every vertex of its rings in that feed's system.
+TEST_F(SourcePlotFiles, OglFileHoldsTheHornAlongEachFeedAxis) {
   const RunResult r =
       run("command object ogl_settings get_ogl_plot (plot_objects: sequence(ref(horn)))\n");
   ASSERT_EQ(r.exit_status, 0) << r.out;
-  std::istringstream in(folder_.read("sources.ogl"));
-  std::string line;
-  std::getline(in, line);
-  ASSERT_EQ(line, "KALMO-XYZ_PLOT-V3.0");
-  int front = 0, middle = 0;
-  while (std::getline(in, line)) {
-    if (line.size() != 92) continue;
-    const int pen = std::stoi(line.substr(84, 4));
-    if (pen == 50) continue;  // trailer
-    const double gx = std::stod(line.substr(0, 14)), gy = std::stod(line.substr(14, 14)),
-                 gz = std::stod(line.substr(28, 14));
-    const double x = gy, y = -gx, z = gz - 0.5;
-    const double rho = std::hypot(x, y);
-    if (rho < 1e-9) continue;  // label at the origin
-    if (std::fabs(z + 0.1) < 1e-6) {
-      EXPECT_NEAR(rho, 0.05, 1e-6) << line;
-      ++front;
+  const auto groups = labelled_groups(folder_.read("sources.ogl"));
+  const std::pair<const char*, Frame> feeds[] = {{"feed", kCs}, {"gauss", kCsG}, {"dip", kCsD}};
+  ASSERT_EQ(groups.size(), 3u);
+  for (const auto& [name, frame] : feeds) {
+    const auto horns = groups_of(groups, name);
+    ASSERT_EQ(horns.size(), 1u) << name;
+    int front = 0, middle = 0;
+    for (const P3& g : horns[0]) {
+      const P3 p = frame.local(g);
+      const double rho = std::hypot(p[0], p[1]);
+      if (rho < 1e-6) {
+        // The back radius is 0: the lines from the middle ring end on the axis.
+        EXPECT_NEAR(p[2], -0.3, 1e-6) << name;
+      } else if (std::fabs(p[2] + 0.1) < 1e-6) {
+        EXPECT_NEAR(rho, 0.05, 1e-6) << name;
+        ++front;
+      } else {
+        EXPECT_NEAR(p[2], -0.3, 1e-6) << name;
+        EXPECT_NEAR(rho, 0.01, 1e-6) << name;
+        ++middle;
+      }
+    }
+    EXPECT_GT(front, 16) << name;
+    EXPECT_GT(middle, 16) << name;
+  }
+}
+
+// The Gaussian beam and the Hertzian dipole of the feed plot in the ogl file,
+// each in its feed's system: the cone of the beam's size, the arrow along the
+// dipole's x axis, and the minimum (N lambda / (2 pi)) and Rayleigh
+// (2 D^2 / lambda) spheres.
+TEST_F(SourcePlotFiles, OglFileHoldsTheGaussianConeTheDipoleAndTheirSpheres) {
+  const RunResult r =
+      run("command object ogl_settings get_ogl_plot (plot_objects: sequence(ref(feeds)))\n");
+  ASSERT_EQ(r.exit_status, 0) << r.out;
+  const auto groups = labelled_groups(folder_.read("sources.ogl"));
+
+  // Gaussian: -10 dB at 20 degrees gives a beam diameter w = 0.368 sqrt(10) /
+  // sin 20 deg wavelengths (0.368 in single precision), more than one
+  // wavelength, so the cone has radius D / 2 and its apex 6 radii behind.
+  const double w = static_cast<double>(0.368f) * std::sqrt(10.0) / std::sin(20.0 * kPi / 180.0);
+  const double d = w * kLambda, cone_r = 0.5 * d;
+  ASSERT_GT(d, kLambda);
+  const auto gauss = groups_of(groups, "gauss");  // body, Rayleigh, minimum sphere
+  ASSERT_EQ(gauss.size(), 3u);
+  int ring = 0, apex = 0;
+  for (const P3& g : gauss[0]) {
+    const P3 p = kCsG.local(g);
+    const double rho = std::hypot(p[0], p[1]);
+    if (std::fabs(p[2]) < 1e-6) {
+      EXPECT_NEAR(rho, cone_r, 1e-6);
+      ++ring;
     } else {
-      EXPECT_NEAR(z, -0.3, 1e-6) << line;
-      EXPECT_NEAR(rho, 0.01, 1e-6) << line;
-      ++middle;
+      EXPECT_NEAR(p[2], -6.0 * cone_r, 1e-6);
+      EXPECT_NEAR(rho, 0.0, 1e-6);
+      ++apex;
     }
   }
-  EXPECT_GT(front, 16);
-  EXPECT_GT(middle, 16);
+  EXPECT_GE(ring, 32);
+  EXPECT_GT(apex, 0);
+  // Expansion truncation of a sphere of radius D / 2: N = ceil(ka + max(10, 3.6 (ka)^(1/3))).
+  const double ka = kPi * w;
+  const double n_gauss = std::ceil(ka + std::max(10.0, 3.6 * std::cbrt(ka)));
+  EXPECT_EQ(n_gauss, 21.0);
+  expect_sphere(gauss[1], kCsG, 2.0 * d * d / kLambda, "gaussian Rayleigh sphere");
+  expect_sphere(gauss[2], kCsG, n_gauss * kLambda / (2.0 * kPi), "gaussian minimum sphere");
+
+  // Dipole along x, 5 cm: two cones about the feed's x axis from its origin
+  // to the tip at x = 5 cm, none wider than the head (0.1 of the length).
+  const double l = 0.05;
+  const auto dip = groups_of(groups, "dip");  // shaft, head, Rayleigh, minimum sphere
+  ASSERT_EQ(dip.size(), 4u);
+  double tip = 0.0;
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_FALSE(dip[k].empty());
+    for (const P3& g : dip[k]) {
+      const P3 p = kCsD.local(g);
+      EXPECT_GE(p[0], -1e-6);
+      EXPECT_LE(p[0], l + 1e-6);
+      EXPECT_LE(std::hypot(p[1], p[2]), static_cast<double>(0.1f) * l + 1e-6);
+      tip = std::max(tip, p[0]);
+    }
+  }
+  EXPECT_NEAR(tip, l, 1e-6);
+  // A dipole counts as one wavelength wide (Rayleigh radius 2 lambda) and is
+  // sampled with 10 polar points, N = 9.
+  const double r_dip = 9.0 * kLambda / (2.0 * kPi);
+  expect_sphere(dip[2], kCsD, 2.0 * kLambda, "dipole Rayleigh sphere");
+  expect_sphere(dip[3], kCsD, r_dip, "dipole minimum sphere");
 }
 
 }  // namespace

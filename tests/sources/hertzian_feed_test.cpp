@@ -245,17 +245,8 @@ TEST_F(HertzianFeed, OneThreadAndAllThreadsGiveBitIdenticalFields) {
   ASSERT_EQ(load_objects(dipole("d", "orientation: x, dipole_type: magnetic")), 0) << terminal();
   const int all = omp_get_num_procs();
   const int n = static_cast<int>(core::kFeedPointsPerThread) * all;
-  auto make = [n](int near_far) {
-    fieldlib::field_type r = make_record(n, near_far);
-    for (int i = 0; i < n; ++i) {
-      const double t = 3e-4 * i, p = 0.0017 * i;
-      r.points[i] = near_far == 2 ? core::Vec3{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)}
-                                  : core::Vec3{0.01 * std::sin(p), 0.02 * std::cos(t), 0.001 * (i % 50)};
-    }
-    return r;
-  };
   for (int near_far : {1, 2}) {
-    fieldlib::field_type one = make(near_far), many = make(near_far);
+    fieldlib::field_type one = spread_record(n, near_far), many = spread_record(n, near_far);
     omp_set_num_threads(1);
     ASSERT_EQ(field(number_of("d"), number_of("f10"), 1, 1, C(1, 0), one), 0) << terminal();
     omp_set_num_threads(all);

@@ -2,6 +2,7 @@
 // compiled into the source tests, and the source set-up on top of it.
 #include "sources_support.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +19,16 @@ fieldlib::field_type make_record(int n, int near_far, int n_aux) {
   r.near_far_flag = near_far;
   r.n_aux = n_aux;
   r.e_h = 3;
+  return r;
+}
+
+fieldlib::field_type spread_record(int n, int near_far) {
+  fieldlib::field_type r = make_record(n, near_far);
+  for (int i = 0; i < n; ++i) {
+    const double t = 3e-4 * i, p = 0.0017 * i;
+    r.points[i] = near_far == 2 ? core::Vec3{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)}
+                                : core::Vec3{0.01 * std::sin(p), 0.02 * std::cos(t), 0.001 * (i % 50)};
+  }
   return r;
 }
 

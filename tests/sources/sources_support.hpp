@@ -21,6 +21,9 @@ inline constexpr double kLight = 299792458.0;
 // A record of n points with E and H cleared: near/far code, E/H code 3, aux
 // vectors when n_aux > 0.
 fieldlib::field_type make_record(int n, int near_far, int n_aux = 0);
+// A record of n points spread over directions (near_far 2) or over positions
+// within a few centimetres of the origin (near_far 1), for comparing loops.
+fieldlib::field_type spread_record(int n, int near_far);
 
 class SourcesTest : public basic::test::BasicTest {
  protected:
