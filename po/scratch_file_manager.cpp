@@ -283,9 +283,12 @@ int scratch_file_manager(int obj_no, int slot, int freq_obj, int freq_index, int
   n_points = st.n_rays_l;
   if (point == 0) return 0;
 
-  st.sc = CurFile{};
+  // The read record keeps the header of the face read last (its largest
+  // block bounds the next block read): only its unit and mode are set here.
   st.sc.unit_read = st.unit;
+  st.sc.unit_write = 0;
   st.sc.read_flag = true;
+  st.sc.write_flag = false;
   st.sc.version = kVersion93;
 
   // Where stored point v lies.

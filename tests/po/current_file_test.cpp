@@ -25,30 +25,6 @@ using ::testing::Not;
 namespace fs = std::filesystem;
 using cplx = std::complex<double>;
 
-// Little-endian items packed byte by byte, independently of the code under test.
-struct Pack {
-  std::string b;
-  void u(std::uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-  }
-  void i4(int v) { u(static_cast<std::uint32_t>(v), 4); }
-  void i8(std::int64_t v) { u(static_cast<std::uint64_t>(v), 8); }
-  void r8(double v) {
-    std::uint64_t x;
-    std::memcpy(&x, &v, 8);
-    u(x, 8);
-  }
-  void c16(cplx v) {
-    r8(v.real());
-    r8(v.imag());
-  }
-  void l4(bool v) { i4(v ? -1 : 0); }
-  void ch(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    b += s;
-  }
-};
-
 // Values of the fixtures: point p (from 1) of a face, PTD point p and element (p, e).
 core::Vec3 position(int p) { return {0.1 * p, -0.2 * p, 0.3 + p}; }
 core::Vec3 normal(int p) { return {0.0, 0.01 * p, 0.02}; }

@@ -2,6 +2,9 @@
 // tests/basic with every scatterer, source and current record freed, a model
 // with a reflector, a frequency and a PO object, and the look-ups the tests use.
 #pragma once
+#include <complex>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,6 +51,31 @@ class PoFilesTest : public PoTest {
   void own_file(const std::string& object, const std::string& tag);
   int compute(const std::string& po);  // the object's currents for "pw"
   std::vector<std::filesystem::path> files_;
+};
+
+// Little-endian items of the currents file packed byte by byte, independently
+// of the code under test: I4, I8, R8, C16, L4 (0 or -1) and blank-padded CHAR*n.
+struct Pack {
+  std::string b;
+  void u(std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  }
+  void i4(int v) { u(static_cast<std::uint32_t>(v), 4); }
+  void i8(std::int64_t v) { u(static_cast<std::uint64_t>(v), 8); }
+  void r8(double v) {
+    std::uint64_t x;
+    std::memcpy(&x, &v, 8);
+    u(x, 8);
+  }
+  void c16(std::complex<double> v) {
+    r8(v.real());
+    r8(v.imag());
+  }
+  void l4(bool v) { i4(v ? -1 : 0); }
+  void ch(std::string s, std::size_t n) {
+    s.resize(n, ' ');
+    b += s;
+  }
 };
 
 int count_of(const std::string& text, const std::string& part);
