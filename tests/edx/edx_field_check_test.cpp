@@ -130,7 +130,9 @@ TEST_F(EdxFieldCheckTest, CasesAndTheirTexts) {
     } else {
       EXPECT_EQ(edx_error_buffer_count(), 1) << r.what;
       EXPECT_EQ(vexil::core::trim_right(edx_error_msg_get()), r.message) << r.what;
-      if (r.what == "synonym scan range") EXPECT_EQ(c.scan_range_class, 0);
+      if (r.what == "synonym scan range") {
+        EXPECT_EQ(c.scan_range_class, 0);
+      }
     }
     edivarutilerrbufreset();
     if (EDI::File* f = EDI::flat::file_of(d_)) f->modified = false;

@@ -61,7 +61,9 @@ TEST_F(CutObject, DefaultFileNames) {
   for (const Row& row : rows) {
     ASSERT_EQ(load_objects(row.object), 0) << terminal();
     FieldStorageRecord& r = record("c1");
-    if (r.default_name) ASSERT_EQ(field_storage_data_default_file_name(r), 0);
+    if (r.default_name) {
+      ASSERT_EQ(field_storage_data_default_file_name(r), 0);
+    }
     EXPECT_EQ(r.output_file, row.file) << row.object;
   }
   // A rename changes the derived name at the next use.

@@ -121,7 +121,9 @@ TEST_F(CutPartition, FieldRecordOnlyGrows) {
     EXPECT_EQ(f.capacity, row.capacity) << row.n;
     EXPECT_EQ(static_cast<int>(f.points.size()), row.capacity) << row.n;
     EXPECT_EQ(static_cast<int>(field_work_double().size()), 3 * row.capacity);
-    if (!row.fresh) EXPECT_EQ(f.points.data(), before) << row.n;
+    if (!row.fresh) {
+      EXPECT_EQ(f.points.data(), before) << row.n;
+    }
     before = f.points.data();
   }
   EXPECT_TRUE(field_data_allocated());

@@ -192,7 +192,9 @@ TEST_F(FieldFileCopy, GridFailuresAndBinaryForms) {
     std::vector<int> ix, iy;
     const int status = grid_file_copy(1, name, row.form, 1, 2, 0, 1, 1, 1, 1, ix, iy, unit_);
     EXPECT_EQ(status, *row.refusal ? 1 : 0) << row.text;
-    if (*row.refusal) EXPECT_THAT(terminal(), HasSubstr(row.refusal));
+    if (*row.refusal) {
+      EXPECT_THAT(terminal(), HasSubstr(row.refusal));
+    }
     EXPECT_EQ(core::kal_unit_of_file(name), -1);
     if (unit_ >= 0) core::kal_close(unit_);
     unit_ = -1;

@@ -93,7 +93,9 @@ TEST_F(CopyFunction, FailedReplacingCopyKeepsTheOldCommand) {
   EXPECT_FALSE(has(text, "Tmp_copy"));
   for (int c = 1; c <= om_max_fnci_index(); ++c) {
     std::string name;
-    if (om_get_fnci_name(c, name) == 0) EXPECT_EQ(name.find("Tmp_copy"), std::string::npos);
+    if (om_get_fnci_name(c, name) == 0) {
+      EXPECT_EQ(name.find("Tmp_copy"), std::string::npos);
+    }
   }
 }
 

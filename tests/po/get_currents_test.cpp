@@ -125,10 +125,6 @@ class GetCurrents : public PoTest {
   fs::path path_;
 };
 
-core::Vec3 cross(const core::Vec3& a, const core::Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
 TEST_F(GetCurrents, PlaneWaveOnAFlatReflectorGivesTwoNCrossH) {
   current("p").po_data->po_counts = {6, 8};
   ASSERT_EQ(run("p", {"pw"}), 0) << terminal();

@@ -202,7 +202,9 @@ TEST(RefinementPass, CountSequences) {
     EXPECT_EQ(fake.trials, row.trials) << row.what;
     EXPECT_EQ(r.count, row.result) << row.what;
     EXPECT_EQ(r.limit_reached, row.limit) << row.what;
-    if (row.limit) EXPECT_EQ(r.limit_count, 25);
+    if (row.limit) {
+      EXPECT_EQ(r.limit_count, 25);
+    }
   }
 }
 

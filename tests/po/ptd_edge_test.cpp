@@ -76,7 +76,9 @@ class PtdEdge : public PoTest {
     w.ray_output = as_rays;
     w.n_rays.assign(as_rays.size(), 0);
     for (std::size_t s = 0; s < as_rays.size(); ++s) {
-      if (as_rays[s]) EXPECT_EQ(sources::get_no_rays(run.sources[s], 1, 1, w.n_rays[s]), 0);
+      if (as_rays[s]) {
+        EXPECT_EQ(sources::get_no_rays(run.sources[s], 1, 1, w.n_rays[s]), 0);
+      }
     }
     if (w.record.capacity < kSizePo) fieldlib::field_type_allocate(w.record, kSizePo, true);
     w.cf = CurFile{};

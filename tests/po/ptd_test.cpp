@@ -92,7 +92,9 @@ TEST(PtdHalfPlane, EdgeTermIsExactMinusPoOnTheDiffractionCone) {
     EXPECT_LT(std::abs(r2), 1e-12);
     ptd_eec_hp(r.beta0, r.phi0, kPi - r.beta0, r.phi, -1.0, 0.0, 1.0, r1, r2);
     EXPECT_LT(rel(r2, -fringe_hard(r.phi0, r.phi) / s0), 1e-12);
-    if (r.beta0 == kPi / 2) EXPECT_LT(std::abs(r1), 1e-12);
+    if (r.beta0 == kPi / 2) {
+      EXPECT_LT(std::abs(r1), 1e-12);
+    }
   }
 }
 

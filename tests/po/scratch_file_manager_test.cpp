@@ -270,7 +270,9 @@ TEST_F(ScratchFile, MethodCheckTable) {
     const bool warned = current_check_method(number_of("both"), cur, c.faces, c.edges, c.gaps);
     const std::string out = terminal();
     EXPECT_EQ(warned, c.text != nullptr) << c.method << " " << c.faces << c.edges << c.gaps;
-    if (c.text != nullptr) EXPECT_THAT(out, HasSubstr(c.text));
+    if (c.text != nullptr) {
+      EXPECT_THAT(out, HasSubstr(c.text));
+    }
   }
 }
 

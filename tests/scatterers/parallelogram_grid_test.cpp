@@ -163,7 +163,9 @@ TEST_F(ParallelogramGrid, PtdPointsOfAnEdge) {
     EXPECT_EQ(points.face_normal[i], (core::Vec3{0, 0, 1}));
     EXPECT_EQ(points.wedge[i], 2.0);
     EXPECT_DOUBLE_EQ(points.position[i][1], 2.0);
-    if (i > 0) EXPECT_LT(points.position[i][0], points.position[i - 1][0]);
+    if (i > 0) {
+      EXPECT_LT(points.position[i][0], points.position[i - 1][0]);
+    }
   }
   EXPECT_GT(points.position[0][0], 0.9);
   EXPECT_LT(points.position[5][0], 0.1);

@@ -210,7 +210,9 @@ TEST_F(SourceInterface, RefusedMessagesAndClasses) {
     int n = 0;
     EXPECT_EQ(objman::om_get_no(std::string(row.object).substr(0, 1), n), 1) << row.object;
     for (int s = 1; s <= source_max_pointers(); ++s) {
-      if (s != slot_of("pw")) EXPECT_EQ(source_record_at(s), nullptr) << row.object << " slot " << s;
+      if (s != slot_of("pw")) {
+        EXPECT_EQ(source_record_at(s), nullptr) << row.object << " slot " << s;
+      }
     }
     EXPECT_EQ(source_max_pointers(), std::max(slots, 20));
   }

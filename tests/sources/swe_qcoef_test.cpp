@@ -119,7 +119,9 @@ TEST_F(SweQcoef, LayoutOrderOfTheSmallestGrid) {
     sphere_samples(one, r.n_theta, 4, 0.0, et, ep);
     SweCoef coef;
     ASSERT_EQ(expand(et, ep, r.n_theta, 4, 0.0, "off", coef), 0);
-    if (r.n_theta == 2) EXPECT_EQ(coef.nq, 6);
+    if (r.n_theta == 2) {
+      EXPECT_EQ(coef.nq, 6);
+    }
     for (int i = 0; i < coef.nq; ++i)
       EXPECT_NEAR(std::abs(coef.q[i] - (i == r.position ? one[0].q : Cx(0.0))), 0.0, 1e-14)
           << "s " << r.s << " m " << r.m << " at " << i;
@@ -200,7 +202,9 @@ TEST_F(SweQcoef, HertzianDipoleIsOneMode) {
   EXPECT_NEAR(std::abs(coef.q[at]), 1.0, 1e-12);
   EXPECT_NEAR(std::abs(coef.q[at] - Cx(0.0, -1.0)), 0.0, 1e-12);  // E = Q K(2,0,1), K = i sqrt(1.5) sin theta
   for (int i = 0; i < coef.nq; ++i)
-    if (i != at) EXPECT_LT(std::abs(coef.q[i]), 1e-12) << i;
+    if (i != at) {
+      EXPECT_LT(std::abs(coef.q[i]), 1e-12) << i;
+    }
   EXPECT_NEAR(coef.power, 1.0, 1e-12);
   EXPECT_NEAR(coef.power_n[0], 1.0, 1e-12);
   EXPECT_NEAR(coef.power_m[0], 1.0, 1e-12);
