@@ -40,8 +40,10 @@ struct Frame {
 const Frame kCs{{0, 0, 0.5}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
 const Frame kCsG{{0.2, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}};
 const Frame kCsD{{-0.2, 0, -0.3}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
-// Turned about all three global axes (z = x cross y).
-const Frame kCsW{{0.3, -0.3, 0.2}, {0.36, 0.48, -0.8}, {-0.8, 0.6, 0}, {0.48, 0.64, 0.6}};
+// The axes of every system are along global ones, so that the drawings, and
+// the DXF file that writes them to 17 digits, come out the same with fused
+// multiply-adds as without.
+const Frame kCsW{{0.3, -0.3, 0.2}, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}};
 
 // The waveguide feed: aperture radius, flare length and phase displacement.
 constexpr double kWgA = 0.1, kWgFlare = 0.25, kWgD = 0.02;
