@@ -298,35 +298,25 @@ int normalise(const FeedDefRecord& def, ConiRecord& coni, int freq_obj, int freq
 }  // namespace
 
 int conical_feed_create(int obj_no, const std::string& name, const std::string& cls, int slot) {
-  FeedDefRecord* def = feed_def_record_at(slot);
-  if (core::trim(cls) != kClass || def == nullptr) {
-    basic::report_fatal(obj_no, "CONICAL_FEED_CREATE", "Incorrect class");
+  if (feed_kind_record_create(obj_no, core::trim(cls) == kClass, slot, &FeedDefRecord::coni,
+                              "CONICAL_FEED_CREATE") == nullptr) {
     return 1;
   }
-  def->coni = std::make_unique<ConiRecord>();
   core::mess_log(name, cls, "Object created");
   return 0;
 }
 
 int conical_feed_del(int obj_no, const std::string& cls, int slot) {
-  if (core::trim(cls) != kClass) {
-    basic::report_fatal(obj_no, "CONICAL_FEED_DEL", "Object not deleted");
-    return 1;
-  }
-  return feed_kind_record_del(obj_no, true, slot, &FeedDefRecord::coni, "CONICAL_FEED_DEL", "Object not deleted");
+  return feed_kind_record_del(obj_no, core::trim(cls) == kClass, slot, &FeedDefRecord::coni, "CONICAL_FEED_DEL",
+                              "Object not deleted", "Object not deleted");
 }
 
 int conical_feed_set(int obj_no, const std::string& name, const std::string& cls, int slot) {
-  std::string reason = "Incorrect class";
-  SourceRecord* source = source_record_at(slot);
-  FeedDefRecord* def = feed_def_record_at(slot);
-  if (core::trim(cls) == kClass && source != nullptr && def != nullptr && def->coni) {
-    core::mess_log(name, cls, "Definition of conical feed");
-    if (set_steps(obj_no, *source, *def, *def->coni, reason) == 0) return 0;
-  }
-  basic::report_fatal(obj_no, "CONICAL_FEED_SET", reason);
-  objman::om_set_complete(obj_no, false);
-  return 1;
+  return feed_kind_set(obj_no, name, cls, core::trim(cls) == kClass, slot, &FeedDefRecord::coni,
+                       "Definition of conical feed", "CONICAL_FEED_SET", "Incorrect class", "Incorrect class",
+                       [obj_no](SourceRecord& source, FeedDefRecord& def, ConiRecord& coni, std::string& reason) {
+                         return set_steps(obj_no, source, def, coni, reason);
+                       });
 }
 
 int fundamental_mode_set(int obj_no, objio::object_structure& tree, ConiRecord& coni) {

@@ -11,6 +11,7 @@
 #include "core/messages.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objman/class_levels.hpp"
+#include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
 #include "sources/conical_feed.hpp"
 #include "sources/feed.hpp"
@@ -62,6 +63,16 @@ FeedDefRecord* feed_def_record_at(int slot) {
 }
 
 int feed_kind_fatal(int obj_no, const char* tag, const std::string& text) { return fatal(obj_no, tag, text); }
+
+int feed_kind_set_failed(int obj_no, const char* tag, const std::string& reason) {
+  fatal(obj_no, tag, reason);
+  objman::om_set_complete(obj_no, false);
+  return 1;
+}
+
+void feed_kind_set_heading(const std::string& name, const std::string& cls, const char* heading) {
+  core::mess_log(name, cls, heading);
+}
 
 FeedDefRecord* feed_def_record_of(int obj_no) {
   int slot = 0;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/vectors.hpp"
+#include "sources/source.hpp"
 #include "sources/swe_coef_store.hpp"
 
 namespace vexil::sources {
@@ -127,17 +128,56 @@ FeedDefRecord* feed_def_record_of(int obj_no);
 FeedDefRecord* feed_def_record_at(int slot);
 // Reports text FATAL under tag on the object; returns 1.
 int feed_kind_fatal(int obj_no, const char* tag, const std::string& text);
+// Reports a kind's failed set (FATAL under tag) and leaves the object
+// incomplete; returns 1.
+int feed_kind_set_failed(int obj_no, const char* tag, const std::string& reason);
+// Logs the heading line of a kind's set on the object.
+void feed_kind_set_heading(const std::string& name, const std::string& cls, const char* heading);
+
+// The create of a kind: a new record (member) in the feed definition in slot,
+// which is returned; "Incorrect class" under tag and nullptr unless class_ok
+// and the definition is there.
+template <class R>
+FeedDefRecord* feed_kind_record_create(int obj_no, bool class_ok, int slot, std::unique_ptr<R> FeedDefRecord::*member,
+                           const char* tag) {
+  FeedDefRecord* def = feed_def_record_at(slot);
+  if (!class_ok || def == nullptr) {
+    feed_kind_fatal(obj_no, tag, "Incorrect class");
+    return nullptr;
+  }
+  def->*member = std::make_unique<R>();
+  return def;
+}
+
 // The delete of a kind: frees the kind's record (member) of the feed
-// definition in slot. "Incorrect class" unless class_ok; missing when the
-// record is not there.
+// definition in slot. wrong_class unless class_ok; missing when the record is
+// not there.
 template <class R>
 int feed_kind_record_del(int obj_no, bool class_ok, int slot, std::unique_ptr<R> FeedDefRecord::*member,
-                         const char* tag, const char* missing) {
-  if (!class_ok) return feed_kind_fatal(obj_no, tag, "Incorrect class");
+                         const char* tag, const char* missing, const char* wrong_class = "Incorrect class") {
+  if (!class_ok) return feed_kind_fatal(obj_no, tag, wrong_class);
   FeedDefRecord* def = feed_def_record_at(slot);
   if (def == nullptr || !(def->*member)) return feed_kind_fatal(obj_no, tag, missing);
   (def->*member).reset();
   return 0;
+}
+
+// The set of a kind: with class_ok and the kind's record (member) there, the
+// heading line and steps(source, definition, record, reason), 0 when they
+// succeed. Otherwise feed_kind_set_failed with the reason: wrong_class for
+// another class, missing when a record is not there, else what the steps left.
+template <class R, class Steps>
+int feed_kind_set(int obj_no, const std::string& name, const std::string& cls, bool class_ok, int slot,
+                  std::unique_ptr<R> FeedDefRecord::*member, const char* heading, const char* tag,
+                  const char* wrong_class, const char* missing, Steps&& steps) {
+  std::string reason = class_ok ? missing : wrong_class;
+  SourceRecord* source = source_record_at(slot);
+  FeedDefRecord* def = feed_def_record_at(slot);
+  if (class_ok && source != nullptr && def != nullptr && def->*member) {
+    feed_kind_set_heading(name, cls, heading);
+    if (steps(*source, *def, *(def->*member), reason) == 0) return 0;
+  }
+  return feed_kind_set_failed(obj_no, tag, reason);
 }
 
 }  // namespace vexil::sources

@@ -129,16 +129,11 @@ int gaussian_feed_del(int obj_no, const std::string& cls, int slot) {
 }
 
 int gaussian_feed_set(int obj_no, const std::string& name, const std::string& cls, int slot) {
-  std::string reason = "Incorrect class";
-  SourceRecord* source = source_record_at(slot);
-  FeedDefRecord* def = feed_def_record_at(slot);
-  if (core::trim(cls) == kClass && source != nullptr && def != nullptr && def->gaus) {
-    core::mess_log(name, cls, "Definition of gaussian feed");
-    if (set_steps(obj_no, *source, *def, *def->gaus, reason) == 0) return 0;
-  }
-  basic::report_fatal(obj_no, "GAUSSIAN_FEED_SET", reason);
-  objman::om_set_complete(obj_no, false);
-  return 1;
+  return feed_kind_set(obj_no, name, cls, core::trim(cls) == kClass, slot, &FeedDefRecord::gaus,
+                       "Definition of gaussian feed", "GAUSSIAN_FEED_SET", "Incorrect class", "Incorrect class",
+                       [obj_no](SourceRecord& source, FeedDefRecord& def, GausRecord& g, std::string& reason) {
+                         return set_steps(obj_no, source, def, g, reason);
+                       });
 }
 
 int gaussian_feed_sample(const FeedDefRecord& def, int& n_theta, int& n_phi) {

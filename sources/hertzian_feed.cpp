@@ -100,12 +100,9 @@ int set_steps(int obj_no, SourceRecord& source, HertzRecord& dipole, std::string
 }  // namespace
 
 int hertzian_feed_create(int obj_no, const std::string& name, const std::string& cls, int slot) {
-  FeedDefRecord* def = feed_def_record_at(slot);
-  if (core::trim(cls) != kClass || def == nullptr) {
-    basic::report_fatal(obj_no, "HERTZIAN_FEED_CREATE", "Incorrect class");
-    return 1;
-  }
-  def->hertz = std::make_unique<HertzRecord>();
+  FeedDefRecord* def =
+      feed_kind_record_create(obj_no, core::trim(cls) == kClass, slot, &FeedDefRecord::hertz, "HERTZIAN_FEED_CREATE");
+  if (def == nullptr) return 1;
   def->diameter_wavelengths = 1.0;
   def->frequency_dependent = false;
   core::mess_log(name, cls, "Object created");
@@ -124,19 +121,11 @@ int hertzian_feed_del(int obj_no, const std::string& cls, int slot) {
 }
 
 int hertzian_feed_set(int obj_no, const std::string& name, const std::string& cls, int slot) {
-  std::string reason = "Wrong class name";
-  SourceRecord* source = source_record_at(slot);
-  FeedDefRecord* def = feed_def_record_at(slot);
-  if (core::trim(cls) == kClass) {
-    reason = "Object not set";
-    if (source != nullptr && def != nullptr && def->hertz) {
-      core::mess_log(name, cls, "Definition of Hertzian dipole");
-      if (set_steps(obj_no, *source, *def->hertz, reason) == 0) return 0;
-    }
-  }
-  basic::report_fatal(obj_no, "HERTZIAN_FEED_SET", reason);
-  objman::om_set_complete(obj_no, false);
-  return 1;
+  return feed_kind_set(obj_no, name, cls, core::trim(cls) == kClass, slot, &FeedDefRecord::hertz,
+                       "Definition of Hertzian dipole", "HERTZIAN_FEED_SET", "Wrong class name", "Object not set",
+                       [obj_no](SourceRecord& source, FeedDefRecord&, HertzRecord& dipole, std::string& reason) {
+                         return set_steps(obj_no, source, dipole, reason);
+                       });
 }
 
 int hertzian_feed_sample(int& n_theta, int& n_phi) {

@@ -215,12 +215,10 @@ double standard_feed_pow(double theta, double fzx, double fzy) {
 }
 
 int standard_feed_create(int obj_no, const std::string& name, const std::string& cls, int slot) {
-  FeedDefRecord* def = feed_def_record_at(slot);
-  if (core::trim(cls) != kClass || def == nullptr) {
-    basic::report_fatal(obj_no, "STANDARD_FEED_CREATE", "Incorrect class");
+  if (feed_kind_record_create(obj_no, core::trim(cls) == kClass, slot, &FeedDefRecord::stan,
+                              "STANDARD_FEED_CREATE") == nullptr) {
     return 1;
   }
-  def->stan = std::make_unique<StanRecord>();
   core::mess_log(name, cls, "Object created");
   return 0;
 }
@@ -231,16 +229,11 @@ int standard_feed_del(int obj_no, const std::string& cls, int slot) {
 }
 
 int standard_feed_set(int obj_no, const std::string& name, const std::string& cls, int slot) {
-  std::string reason = "Incorrect class";
-  SourceRecord* source = source_record_at(slot);
-  FeedDefRecord* def = feed_def_record_at(slot);
-  if (core::trim(cls) == kClass && source != nullptr && def != nullptr && def->stan) {
-    core::mess_log(name, cls, "Definition of feed");
-    if (set_steps(obj_no, *source, *def, *def->stan, reason) == 0) return 0;
-  }
-  basic::report_fatal(obj_no, "STANDARD_FEED_SET", reason);
-  objman::om_set_complete(obj_no, false);
-  return 1;
+  return feed_kind_set(obj_no, name, cls, core::trim(cls) == kClass, slot, &FeedDefRecord::stan, "Definition of feed",
+                       "STANDARD_FEED_SET", "Incorrect class", "Incorrect class",
+                       [obj_no](SourceRecord& source, FeedDefRecord& def, StanRecord& stan, std::string& reason) {
+                         return set_steps(obj_no, source, def, stan, reason);
+                       });
 }
 
 int standard_feed_renormalise(int obj_no, int slot) {
