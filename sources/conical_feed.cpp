@@ -191,12 +191,7 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, ConiRecord& 
     clear_keys(coni);
     coni.aperture_due = false;
   }
-  if (objman::om_set_complete(obj_no, complete) != 0) {
-    reason = complete ? "Not able to set object status as complete."
-                      : "Not able to set object status as incomplete.";
-    return 1;
-  }
-  return 0;
+  return feed_kind_mark_complete(obj_no, complete, reason);
 }
 
 // The modes' radiation summed with the amplitudes

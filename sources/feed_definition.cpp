@@ -70,6 +70,12 @@ int feed_kind_set_failed(int obj_no, const char* tag, const std::string& reason)
   return 1;
 }
 
+int feed_kind_mark_complete(int obj_no, bool complete, std::string& reason) {
+  if (objman::om_set_complete(obj_no, complete) == 0) return 0;
+  reason = complete ? "Not able to set object status as complete." : "Not able to set object status as incomplete.";
+  return 1;
+}
+
 void feed_kind_set_heading(const std::string& name, const std::string& cls, const char* heading) {
   core::mess_log(name, cls, heading);
 }

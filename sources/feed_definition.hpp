@@ -131,6 +131,9 @@ int feed_kind_fatal(int obj_no, const char* tag, const std::string& text);
 // Reports a kind's failed set (FATAL under tag) and leaves the object
 // incomplete; returns 1.
 int feed_kind_set_failed(int obj_no, const char* tag, const std::string& reason);
+// Marks the object complete or incomplete at the end of a kind's set; 1 with
+// the reason when the object table refuses.
+int feed_kind_mark_complete(int obj_no, bool complete, std::string& reason);
 // Logs the heading line of a kind's set on the object.
 void feed_kind_set_heading(const std::string& name, const std::string& cls, const char* heading);
 

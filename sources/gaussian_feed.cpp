@@ -80,11 +80,7 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, GausRecord& 
   }
   const bool complete = g.taper_angle_given && g.taper_given && source.frequency != 0 && source.coor_sys != 0;
   if (complete && g.normalisation_due && normalise(def, g, reason) != 0) return 1;
-  if (objman::om_set_complete(obj_no, complete) != 0) {
-    reason = complete ? "Not able to set object status as complete."
-                      : "Not able to set object status as incomplete.";
-    return 1;
-  }
+  if (feed_kind_mark_complete(obj_no, complete, reason) != 0) return 1;
   if (source.frequency == 0) {
     // A beam without a frequency cannot be used: the set fails.
     reason = "Frequency object must be specified";

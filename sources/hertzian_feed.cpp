@@ -89,12 +89,7 @@ int set_steps(int obj_no, SourceRecord& source, HertzRecord& dipole, std::string
     dipole.plot_length = value;
   }
   const bool complete = source.frequency != 0 && source.coor_sys != 0;
-  if (objman::om_set_complete(obj_no, complete) != 0) {
-    reason = complete ? "Not able to set object status as complete."
-                      : "Not able to set object status as incomplete.";
-    return 1;
-  }
-  return 0;
+  return feed_kind_mark_complete(obj_no, complete, reason);
 }
 
 }  // namespace

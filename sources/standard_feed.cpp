@@ -148,12 +148,7 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, StanRecord& 
   const bool complete = stan.taper_angle_given && stan.taper_given && source.frequency != 0 &&
                         source.coor_sys != 0;
   if (complete && stan.normalisation_due && normalise(obj_no, def, stan, reason) != 0) return 1;
-  if (objman::om_set_complete(obj_no, complete) != 0) {
-    reason = complete ? "Not able to set object status as complete."
-                      : "Not able to set object status as incomplete.";
-    return 1;
-  }
-  return 0;
+  return feed_kind_mark_complete(obj_no, complete, reason);
 }
 
 }  // namespace
