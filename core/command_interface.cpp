@@ -376,8 +376,11 @@ void kal_cui_get_comline(std::string& line) {
     return;
   }
   // 2. Front-end mode: the next command from the channel; a lost channel ends the run.
+  // The previous answer has gone out, so the next message starts a new header.
   if (lsi_background) {
-    if (kal_ici_send_receive(line) != 0) {
+    const int received = kal_ici_send_receive(line);
+    kal_lsi_flush();
+    if (received != 0) {
       kal_lsi_send("KAL_CUI_GET_COMLINE", "FATAL", "Channel receive failed!");
       line = "QUIT";
       return;

@@ -23,6 +23,7 @@
 #include "objman/object_files.hpp"
 #include "objman/object_manager.hpp"
 #include "objman/attribute_paths.hpp"
+#include "objman/om_browse.hpp"
 #include "objman/om_copy.hpp"
 
 namespace vexil::objman {
@@ -287,6 +288,12 @@ void om_get_comment(const std::string& name, char kind) {
   if (om_get_fnci_no(name, c) != 0 || om_get_fnci_comment(c, comment) != 0) {
     core::kal_lsi_send("OM_GET_COMMENT", "WARNING",
                        "Object/function >" + core::trim(name) + "< comment retrieve failed");
+    return;
+  }
+  // The front end takes the comment as answer data: a 132-byte tag, then the text.
+  if (core::lsi_background) {
+    om_answer_record(comment.empty() ? "no_comm" : "fnc_comm");
+    if (!comment.empty()) om_answer_text(comment);
     return;
   }
   if (comment.empty()) {

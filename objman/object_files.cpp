@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "classdef/idl_query.hpp"
+#include "core/answer_sink.hpp"
 #include "core/cps.hpp"
 #include "core/file_replace.hpp"
 #include "core/output_names.hpp"
@@ -133,10 +134,18 @@ class ReadUndo {
   std::vector<int> entered_;
 };
 
-// The failed read is always named, also after the report that caused it.
+// The failed read is always named, also after the report that caused it. The
+// front end takes it as answer data: the text and a blank field, 80 bytes each.
 void report_not_read() {
+  const std::string text = "The kob-file has not been read!";
+  if (core::lsi_background) {
+    const std::string fields = core::fixed_text(text, 80) + std::string(80, ' ');
+    core::answer_write(fields.data(), fields.size());
+    core::chan_waiting_data = true;
+    return;
+  }
   core::error_trace_only = false;
-  core::kal_lsi_send("OM_READALL", "FATAL", "The kob-file has not been read!");
+  core::kal_lsi_send("OM_READALL", "FATAL", text);
 }
 
 // Opens the destination of a write: unit 0 for "*", else a file, written

@@ -9,6 +9,7 @@
 #include "core/messages.hpp"
 #include "core/record_store.hpp"
 #include "objio/attribute_tree.hpp"
+#include "objio/object_reader.hpp"
 #include "objman/fnci_table.hpp"
 #include "objman/message_routing.hpp"
 
@@ -43,7 +44,7 @@ int function_create(int& c) {
   } else {
     status = objio::object_structure_build(core::trim(root_target_class), objio::kTreeObject,
                                            tree);
-    tree.kind = objio::kTreeRootCommand;
+    objio::object_obj_func_set(objio::kTreeRootCommand, tree);  // the mark of a root command
   }
   if (status != 0) {
     om_del_fnci(c);

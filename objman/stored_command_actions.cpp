@@ -13,6 +13,7 @@
 #include "objman/obj_table.hpp"
 #include "objman/object_actions.hpp"
 #include "objman/object_commands.hpp"
+#include "objman/om_browse.hpp"
 #include "objman/stored_command.hpp"
 
 namespace vexil::objman {
@@ -343,12 +344,19 @@ void omfnci_get_target(const std::string& name) {
     om_noexist_mes("OMFNCI_GET_TARGET", name, 'F', "FATAL");
     return;
   }
-  std::string target;
+  std::string target, root_data;
   om_get_fnci_target(c, target);
+  om_fnci_get_root_data(c, root_data);
   int t = 0;
   if (om_get_no(target, t) == 1 && !core::lsi_background)
     core::kal_lsi_send("OMFNCI_GET_TARGET", "FATAL",
                        "Unknown target object >" + core::trim(target) + "<");
+  if (core::lsi_background) {
+    om_answer_record("function instance target");
+    om_answer_record(target);
+    om_answer_record(root_data);
+    return;
+  }
   core::kal_lsi_send("OMFNCI_GET_TARGET", "INFORMATION",
                      "Function " + core::trim(name) + " target: " + core::trim(target));
 }
@@ -364,6 +372,11 @@ void omfnci_getactive(const std::string& name, int& status, std::string* state) 
   const std::string text = om_fnci_is_active(c) ? "active  " : "inactive";
   if (state != nullptr) {
     *state = text;
+    return;
+  }
+  if (core::lsi_background) {
+    om_answer_record("fnc_active_status");
+    om_answer_text(text);
     return;
   }
   core::kal_lsi_send("OMFNCI_GETACTIVE", "INFORMATION",

@@ -99,6 +99,14 @@ std::string record(const std::string& text) {
   return r;
 }
 
+// The failed read of an object file as the front end takes it: the text in an
+// 80-character field, then 80 blanks, at the end of the answer.
+bool ends_with_not_read(const std::vector<char>& a) {
+  std::string tail = "The kob-file has not been read!";
+  tail.resize(160, ' ');
+  return a.size() >= 160 && std::string(a.end() - 160, a.end()) == tail;
+}
+
 class FrontEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,9 +148,14 @@ TEST_F(FrontEnd, CommandsAnsweredOverTheChannel) {
   const std::vector<char> time = fe_.answer(ok);
   ASSERT_EQ(time.size(), 140u);
   EXPECT_EQ(std::string(time.begin(), time.begin() + 132), record("vexil_time"));
-  // A command that reports: one header with the message lines.
+  // A command that reports: one header with the message lines, then the failed
+  // read as two 80-character fields.
   fe_.message("files read all nothere.kob");
-  const core::DecodedAnswer lines = core::decode_message_answer(fe_.answer(ok));
+  const std::vector<char> read = fe_.answer(ok);
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(ends_with_not_read(read));
+  const core::DecodedAnswer lines =
+      core::decode_message_answer(std::vector<char>(read.begin(), read.end() - 160));
   EXPECT_TRUE(lines.ok);
   EXPECT_EQ(lines.header, "error");
   ASSERT_FALSE(lines.lines.empty());
@@ -157,6 +170,101 @@ TEST_F(FrontEnd, CommandsAnsweredOverTheChannel) {
   EXPECT_EQ(r.exit_status, 1) << r.err;  // the FATAL of the missing file
   EXPECT_TRUE(log_complete()) << folder_.read("vexil.log");
   EXPECT_TRUE(contains(folder_.read("vexil.out"), "Program stopped at"));
+}
+
+// Message answers one after another: each starts with its own header, also
+// when no compute or data mode came between them.
+TEST_F(FrontEnd, EveryMessageAnswerHasItsHeader) {
+  auto child = start();
+  ASSERT_TRUE(connect_and_send_folder());
+  for (const std::vector<std::string>& names :
+       {std::vector<std::string>{"nosuch", "nosuch2"}, {"nosuch3", "nosuch4", "nosuch5"}}) {
+    for (const std::string& name : names) {
+      fe_.message("command object " + name + " get_comment");
+      bool ok = false;
+      const core::DecodedAnswer a = core::decode_message_answer(fe_.answer(ok));
+      ASSERT_TRUE(ok) << name;
+      EXPECT_TRUE(a.ok) << name;
+      EXPECT_EQ(a.header, "warning") << name;
+      ASSERT_FALSE(a.lines.empty()) << name;
+      EXPECT_TRUE(contains(a.lines.back(), "Object " + name + " does not exist!")) << a.lines.back();
+    }
+    fe_.message("prompt");  // an answer without messages between the two series
+    EXPECT_EQ(fe_.text_answer(), record("ok"));
+  }
+  fe_.message("quit");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const RunResult r = child->finish(30);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_TRUE(log_complete());
+}
+
+// A stored command's comment, target and active state come to the front end as
+// answer data, not as message lines.
+TEST_F(FrontEnd, StoredCommandAnswersAreData) {
+  folder_.write("model.kob", "cs coor_sys ()\n");
+  auto child = start();
+  ASSERT_TRUE(connect_and_send_folder());
+  fe_.message("files read all " + folder_.file("model.kob"));
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const char* const setup[] = {"command function make create create new_cs coor_sys",
+                               "command function move create set cs",
+                               "command function make set_comment first line%&%second line",
+                               "command function make activate"};
+  for (const char* line : setup) {
+    fe_.message(line);
+    EXPECT_EQ(fe_.text_answer(), record("ok")) << line;
+  }
+  struct Case {
+    std::string request;
+    std::string answer;
+  } cases[] = {
+      {"command function make get_comment", record("fnc_comm") + "first line%&%second line"},
+      {"command function move get_comment", record("no_comm")},
+      {"command function make get_target",
+       record("function instance target") + record("new_cs") + record("coor_sys")},
+      {"command function move get_target",
+       record("function instance target") + record("cs") + record("coor_sys")},
+      {"command function make get_active", record("fnc_active_status") + "active  "},
+      {"command function move get_active", record("fnc_active_status") + "inactive"},
+  };
+  for (const Case& c : cases) {
+    fe_.message(c.request);
+    EXPECT_EQ(fe_.text_answer(), c.answer) << c.request;
+  }
+  fe_.message("quit");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const RunResult r = child->finish(30);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_TRUE(log_complete());
+}
+
+// An object file that fails in its first pass (a name twice): the reason as a
+// message line, the failed read as answer data and not as an ERROR line.
+TEST_F(FrontEnd, FailedReadIsAnswerData) {
+  folder_.write("twice.kob", "cs coor_sys ()\ncs coor_sys ()\n");
+  auto child = start();
+  ASSERT_TRUE(connect_and_send_folder());
+  fe_.message("files read all " + folder_.file("twice.kob"));
+  bool ok = false;
+  const std::vector<char> a = fe_.answer(ok);
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(ends_with_not_read(a)) << std::string(a.begin(), a.end());
+  const core::DecodedAnswer lines =
+      core::decode_message_answer(std::vector<char>(a.begin(), a.end() - 160));
+  EXPECT_TRUE(lines.ok);
+  ASSERT_FALSE(lines.lines.empty());
+  for (const std::string& l : lines.lines) EXPECT_FALSE(contains(l, "has not been read")) << l;
+  // Nothing of the file stays: the name is free for the next object.
+  fe_.message("command object cs create coor_sys");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.message("quit");
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  const RunResult r = child->finish(30);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_TRUE(log_complete());
+  EXPECT_FALSE(contains(folder_.read("vexil.log"), "The kob-file has not been read!"));
 }
 
 TEST_F(FrontEnd, QuitEndsTheRunWithStatus0) {
