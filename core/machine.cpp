@@ -160,12 +160,11 @@ void kal_exit_with_error() {
 
 void kal_parallel_init(int& status) {
   status = 0;
-  int count = 0;
-#pragma omp parallel
-  {
-#pragma omp critical
-    ++count;
-  }
+  // The team a region without a num_threads clause would get, read without
+  // starting one: a run starts only the threads its loops size for
+  // themselves (core/loop_policy.hpp), so a small run on a busy machine does
+  // not wake every core's thread.
+  const int count = std::max(1, omp_get_max_threads());
   n_threads = count;
   n_threads_total = count;
   this_cpu = 0;

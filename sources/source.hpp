@@ -1,7 +1,7 @@
 // sources/source.hpp — the class module of `source`, the root class of every
 // radiating object: the record every kind shares, its slot table, and the
 // create / delete / set messages with their forwarding to the kind (level-2
-// class: feed, plane_wave; current and gtd answer that they are not built).
+// class: feed, plane_wave, current, gtd).
 //
 // Main thread only. The parallel field loops of the kinds read records through
 // source_record_at while no source object is created, set or deleted.

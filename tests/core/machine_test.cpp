@@ -165,5 +165,35 @@ TEST_F(Machine, PlatformUserPidThreads) {
   EXPECT_EQ(idl.substr(idl.size() - 10), "/vexil.idl");
 }
 
+// Threads of this process, as the kernel counts them.
+int process_threads() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+  return -1;
+}
+
+// Counting the threads starts none: a run wakes only the threads its loops
+// size for themselves. The team asked for is larger than one, so a count by
+// a parallel region would start threads here.
+TEST(MachineThreads, ParallelInitStartsNoThreads) {
+  const char* preset = std::getenv("OMP_NUM_THREADS");
+  const std::string saved = preset ? preset : "";
+  const int saved_team = omp_get_max_threads();
+  omp_set_num_threads(4);
+  const int before = process_threads();
+  ASSERT_GT(before, 0);
+  int status = -1;
+  kal_parallel_init(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(n_threads, 4);
+  EXPECT_EQ(process_threads(), before);
+  omp_set_num_threads(saved_team);
+  if (preset) ::setenv("OMP_NUM_THREADS", saved.c_str(), 1);
+  else ::unsetenv("OMP_NUM_THREADS");
+}
+
 }  // namespace
 }  // namespace vexil::core

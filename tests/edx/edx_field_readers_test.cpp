@@ -453,6 +453,7 @@ TEST_F(EdxFieldReaders, WholeGridModeKeepsTheTruncatedRows) {
   p.call(name, 1);
   ASSERT_EQ(p.status, 0) << error();
   ASSERT_EQ(p.n_points, 24);
+  ASSERT_GE(p.field.values.size(), 2u * 24u);
   int i = 0;
   for (int v = 0; v < 3; ++v)
     for (int u = p.first[static_cast<std::size_t>(v)] - 1; u < p.last[static_cast<std::size_t>(v)]; ++u, ++i)
@@ -470,6 +471,7 @@ TEST_F(EdxFieldReaders, KernelOrderOfAThetaPhiField) {
   p.frequency = 2;
   p.call(name, 1);
   ASSERT_EQ(p.n_points, 6);
+  ASSERT_GE(p.field.values.size(), 2u * 6u);
   for (int q = 0; q < 6; ++q)
     EXPECT_EQ(p.field.values[static_cast<std::size_t>(2 * q + 1)], value(lin({1, q / 2, q % 2, 1}))) << q;
 }

@@ -113,7 +113,10 @@ class ReadBack : public FieldoutTest {
     const std::string model =
         "f2 frequency (frequency_list: sequence(10 GHz, 12 GHz))\n"
         "cs coor_sys ()\n"
-        "feed simple_tapered_pattern (frequency: ref(f2), coor_sys: ref(cs), taper_angle: 30, "
+        // The feed stands off the origin: its far field's phase, and so the
+        // stored field, differs between the two frequencies.
+        "fcs coor_sys (origin: struct(x: 0.05 m, y: 0.02 m, z: 0.1 m))\n"
+        "feed simple_tapered_pattern (frequency: ref(f2), coor_sys: ref(fcs), taper_angle: 30, "
         "taper: sequence(-12, -12), polarisation: linear_x)\n"
         "cut spherical_cut (coor_sys: ref(cs), " + kCutRanges + "file_format: edi, file_name: \"cut.edx\")\n"
         "text_cut spherical_cut (coor_sys: ref(cs), " + kCutRanges + "file_name: \"text_cut.cut\")\n"
@@ -383,8 +386,11 @@ TEST_F(ReadBack, TruncatedUvGridWithTwoBeamsAndEmptyRows) {
   ASSERT_EQ(edi.back().size(), written.size());
   for (std::size_t i = 0; i < written.size(); ++i)
     for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(edi.back()[i][k], written[i][k]) << i;
-  // The two beams point to different directions: their fields differ.
+  // The two beams point to different directions: their fields differ; so do
+  // the two frequencies' fields of one beam.
   EXPECT_NE(edi[0][3][0], edi[1][3][0]);
+  EXPECT_NE(edi[0][3][0], edi[2][3][0]);
+  EXPECT_NE(edi[1][3][0], edi[3][3][0]);
   expect_text_twin(edi, text);
   // The beam grid file's centres, on the grid's steps: the beams' u, then their v.
   expect_readers((dir_ / "grid.edx").string(), "grid", s, false, {0.0, 0.24, 0.0, -0.3});

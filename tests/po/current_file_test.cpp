@@ -258,7 +258,29 @@ TEST_F(CurrentFile, AllZeroPointBlockIsItsHeaderAlone) {
   ASSERT_EQ(current_file_surf(obj_, cf, rec), 0);
   core::kal_flush(cf.unit_write);
   // Positions and both currents, no normals.
-  EXPECT_EQ(file_bytes().size() - header, 24u + 24u + 5u * (24u + 48u + 48u));
+  const auto with_currents = file_bytes().size();
+  EXPECT_EQ(with_currents - header, 24u + 24u + 5u * (24u + 48u + 48u));
+  // A block with normals keeps its positions and normals even when its
+  // currents are all zero: the currents plot and the rays from stored points
+  // need them.
+  fieldlib::field_type zero;
+  fieldlib::field_type_allocate(zero, 5, true);
+  for (int i = 0; i < 5; ++i) {
+    zero.points[i] = {1.0 + i, 2.0, 3.0};
+    zero.aux[i] = {0.0, 0.0, 1.0};
+  }
+  cf.no_normals = false;
+  ASSERT_EQ(current_file_surf(obj_, cf, zero), 0);
+  core::kal_flush(cf.unit_write);
+  const std::string bytes = file_bytes();
+  ASSERT_EQ(bytes.size() - with_currents, 24u + 5u * (24u + 24u + 48u + 48u));
+  // The block's flags: not all zero, with normals; then the first position.
+  auto l4 = [&](std::size_t at) { return bytes[at] | bytes[at + 1] | bytes[at + 2] | bytes[at + 3]; };
+  EXPECT_EQ(l4(with_currents + 16), 0);
+  EXPECT_EQ(l4(with_currents + 20), 0);
+  double x = 0.0;
+  std::memcpy(&x, bytes.data() + with_currents + 24, sizeof x);
+  EXPECT_EQ(x, 1.0);
 }
 
 TEST_F(CurrentFile, IllegalBlockModesAreRefused) {
