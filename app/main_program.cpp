@@ -116,22 +116,24 @@ int cmd_idl_names() {
   std::string cmd, idl;
   bool found = false;
 
-  // 1. The folder of the executable.
+  // 1. The folder of the executable, when its path holds the marker
+  //    "vexil-analysis" (the last one counts); at the very start it means the
+  //    current folder.
   std::string argv0;
   kal_getarg(0, argv0);
   if (!argv0.empty() && argv0.front() == '"') argv0.erase(0, 1);
   const int marker = index_cps_chs(to_lower(argv0), "vexil-analysis", true);
-  if (marker == 1) {
-    found = pair_exists("", cmd, idl);
-  } else if (marker > 1) {
-    found = pair_exists(argv0.substr(0, marker - 1), cmd, idl);
-  } else {
+  if (marker == 1) found = pair_exists("", cmd, idl);
+  else if (marker > 1) found = pair_exists(argv0.substr(0, marker - 1), cmd, idl);
+  // 2. The current folder: a pair there wins over the executable's own folder.
+  if (!found) found = pair_exists("", cmd, idl);
+  // 3. The executable's own folder, for a build or installation run from
+  //    elsewhere.
+  if (!found && marker <= 0) {
     const size_t slash = argv0.rfind('/');
     if (slash != std::string::npos) found = pair_exists(argv0.substr(0, slash + 1), cmd, idl);
   }
-  // 2. The current folder.
-  if (!found) found = pair_exists("", cmd, idl);
-  // 3. The folders of PATH (else path).
+  // 4. The folders of PATH (else path).
   if (!found) {
     const std::string idl_name = run.file_stem + ".idl";
     std::string path;
@@ -143,7 +145,7 @@ int cmd_idl_names() {
       found = pair_exists(folder.empty() ? std::string() : folder + "/", cmd, idl);
     }
   }
-  // 4. The installation folder.
+  // 5. The installation folder.
   if (!found) {
     std::string c, i;
     cmd_idl_fixed_names(c, i);

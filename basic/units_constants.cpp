@@ -1,9 +1,8 @@
-// basic/units_constants.cpp — unit names by kind, constants, common messages and
-// free-form number texts. The factors themselves live in objio/unit_factors (one
-// table for the whole kernel); this module only lists the names by position.
+// basic/units_constants.cpp — units, constants, common messages and free-form
+// number texts. The units themselves (names by position and factors) are the
+// kernel's one table in classdef/unit_table; this module forwards to it.
 #include "basic/units_constants.hpp"
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,24 +10,12 @@
 #include <limits>
 #include <string_view>
 
+#include "classdef/unit_table.hpp"
 #include "objio/unit_factors.hpp"
 
 namespace vexil::basic {
 
 namespace {
-
-struct UnitNames {
-  std::string_view kind;
-  std::array<std::string_view, 6> names;
-  int count;
-};
-
-constexpr UnitNames kUnitNames[] = {
-    {"length", {"m", "mm", "cm", "km", "in", "ft"}, 6},
-    {"frequency", {"Hz", "kHz", "MHz", "GHz", "THz", ""}, 5},
-    {"conductivity", {"S/m", "", "", "", "", ""}, 1},
-    {"voltage", {"mV", "V", "kV", "", "", ""}, 3},
-};
 
 constexpr std::string_view kCommonMessages[] = {
     "write", "get_channel", "set_channel", "set_comment",
@@ -46,17 +33,7 @@ double conversion_factor(const std::string& kind, const std::string& unit, int& 
 }
 
 void constant_get_unit(const std::string& kind, int position, std::string& unit, int& flag) {
-  unit.clear();
-  flag = 1;
-  const std::string_view k = trim_right(kind);
-  for (const UnitNames& table : kUnitNames) {
-    if (table.kind != k) continue;
-    if (position >= 1 && position <= table.count) {
-      unit = table.names[position - 1];
-      flag = 0;
-    }
-    return;
-  }
+  classdef::constant_get_unit(kind, position, unit, flag);
 }
 
 double nice_number(double x) {

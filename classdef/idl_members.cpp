@@ -2,12 +2,12 @@
 // makes one member node with the sub-nodes its type needs.
 #include "classdef/idl_members.hpp"
 
-#include <array>
 #include <cstdio>
 #include <string>
 
 #include "classdef/idl_scanner.hpp"
 #include "classdef/idl_tables.hpp"
+#include "classdef/unit_table.hpp"
 
 namespace vexil::classdef {
 namespace {
@@ -28,25 +28,6 @@ bool read() {
 bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 bool is_integer_token() { return starts(sym(), "number_int"); }
-
-// Unit names of each unit kind in table order (for the "..." expansion of item lists).
-bool unit_name_get(const std::string& kind, int position, std::string& name) {
-  static const std::array<const char*, 6> length = {"m", "mm", "cm", "km", "in", "ft"};
-  static const std::array<const char*, 5> frequency = {"Hz", "kHz", "MHz", "GHz", "THz"};
-  static const std::array<const char*, 1> conductivity = {"S/m"};
-  static const std::array<const char*, 3> voltage = {"mV", "V", "kV"};
-  name.clear();
-  auto pick = [&](const auto& table) {
-    if (position < 1 || position > static_cast<int>(table.size())) return false;
-    name = table[static_cast<std::size_t>(position - 1)];
-    return true;
-  };
-  if (kind == "length") return pick(length);
-  if (kind == "frequency") return pick(frequency);
-  if (kind == "conductivity") return pick(conductivity);
-  if (kind == "voltage") return pick(voltage);
-  return false;
-}
 
 // An optional default "_ value" of an integer (integer true) or real member.
 // true when the caller must return (an error was set).
@@ -297,9 +278,11 @@ void gen_item() {
     std::string word;
     if (expand) {
       ++position;
-      bool ok = unit_name_get(kind, position, word);
-      if (ok && word == first_word) ok = unit_name_get(kind, ++position, word);
-      if (!ok) {
+      // The unit names of the kind in table order, from the kernel's unit table.
+      int flag = 0;
+      constant_get_unit(kind, position, word, flag);
+      if (flag == 0 && word == first_word) constant_get_unit(kind, ++position, word, flag);
+      if (flag != 0) {
         if (read()) return;
         fresh = true;
         continue;

@@ -12,6 +12,7 @@
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
 #include "core/output_names.hpp"
+#include "core/read_string.hpp"
 #include "core/run_state.hpp"
 
 namespace vexil::core {
@@ -109,32 +110,19 @@ bool contains(const std::string& text, const char* word) {
   return text.find(word) != std::string::npos;
 }
 
-// Fields 1..n of a whole line, split at blanks, commas and TABs; found[i]
-// tells whether field i + 1 was there and read as a number (the fields after
-// the first that is missing or no number count as missing too).
+// Fields 1..n of a whole line, split at blanks, commas and TABs; missing[i]
+// tells that field i + 1 was not there or no number (the fields after the
+// first that is missing or no number count as missing too).
 void line_fields(const std::string& line, int n, std::vector<double>& values,
-                 std::vector<bool>& found) {
-  values.assign(static_cast<std::size_t>(n), 0.0);
-  found.assign(static_cast<std::size_t>(n), false);
-  int pos = 1;
-  for (int i = 0; i < n; ++i) {
-    std::string word;
-    int len = 0;
-    next_substring_p_p(line, " ,", pos, word, len);
-    if (len == 0) return;
-    int status = 0;
-    cps_to_real(word, values[i], status);
-    if (status != 0) {
-      values[i] = 0.0;
-      return;
-    }
-    found[i] = true;
-  }
+                 std::vector<bool>& missing) {
+  std::vector<int> numbers(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
+  read_string_values(line, n, numbers, values, missing);
 }
 
-bool all_found(const std::vector<bool>& found, int n) {
+bool all_found(const std::vector<bool>& missing, int n) {
   for (int i = 0; i < n; ++i)
-    if (!found[i]) return false;
+    if (missing[static_cast<std::size_t>(i)]) return false;
   return true;
 }
 
@@ -142,12 +130,12 @@ void cut_test(Reader& in, Detection& d) {
   std::string comment, header;
   if (!in.text_line(comment) || !in.whole_line(header)) return;
   std::vector<double> v;
-  std::vector<bool> found;
-  line_fields(header, 7, v, found);
-  if (!all_found(found, 6)) return;
+  std::vector<bool> missing;
+  line_fields(header, 7, v, missing);
+  if (!all_found(missing, 6)) return;
   const double start = v[0], increment = v[1];
   const int n_points = to_int(v[2]), polarisation = to_int(v[4]), cut_type = to_int(v[5]);
-  const int n_comp = found[6] ? to_int(v[6]) : 2;
+  const int n_comp = missing[6] ? 2 : to_int(v[6]);
   if (increment < 0.0 || n_points < 0 || polarisation < 1 || polarisation > 9) return;
   if ((cut_type != 1 && cut_type != 2) || (n_comp != 2 && n_comp != 3)) return;
   std::vector<double> first;
@@ -207,9 +195,9 @@ bool four_fields(Reader& in) {
   std::string line;
   if (!in.whole_line(line)) return false;
   std::vector<double> v;
-  std::vector<bool> found;
-  line_fields(line, 4, v, found);
-  return all_found(found, 4);
+  std::vector<bool> missing;
+  line_fields(line, 4, v, missing);
+  return all_found(missing, 4);
 }
 
 void nsi2000_test(Reader& in, Detection& d) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/cps.hpp"
+#include "core/text_sort.hpp"
 
 namespace vexil::core {
 namespace {
@@ -104,11 +105,10 @@ void navigator_list_reverse(List& tree, int& n_fixed, bool& list_changed) {
 
 void navigator_oc_table_sort() {
   if (!held) return;
-  ind.resize(list_table.size());
-  for (size_t k = 0; k < ind.size(); ++k) ind[k] = static_cast<int>(k) + 1;
-  std::stable_sort(ind.begin(), ind.end(), [](int a, int b) {
-    return list_table[static_cast<size_t>(a - 1)] < list_table[static_cast<size_t>(b - 1)];
-  });
+  // The kernel's text sort; ind holds 1-based positions for the binary search.
+  ind.assign(list_table.size(), 0);
+  qsort_c(static_cast<int>(list_table.size()), list_table.data(), ind.data());
+  for (int& position : ind) ++position;
 }
 
 void bsearch(int n, const std::vector<std::string>& table, const std::vector<int>& index,

@@ -9,6 +9,7 @@
 
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
+#include "core/read_string.hpp"
 
 namespace vexil::numlib {
 namespace {
@@ -110,35 +111,6 @@ int count_fields(const std::string& line, F take) {
   }
 }
 
-// Shared steps of read_string_values and read_string_free; store(i, text) fills entry i.
-template <class Store>
-int pick_fields(const std::string& line, int n, const std::vector<int>& field_numbers,
-                std::vector<bool>& missing, Store store) {
-  if (static_cast<int>(missing.size()) < std::max(n, 0)) missing.resize(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) missing[i] = true;
-  int maxf = 0;
-  for (int i = 0; i < n; ++i) maxf = std::max(maxf, field_numbers[i]);
-  if (n <= 0 || maxf <= 0) return 1;
-  int pos = 1, len = 0;
-  std::string word;
-  for (int k = 1;; ++k) {
-    core::next_substring_p_p(line, kDelims, pos, word, len);
-    if (len <= 0) return k;
-    int entry = -1;
-    for (int i = 0; i < n; ++i)
-      if (field_numbers[i] == k) {
-        entry = i;
-        break;
-      }
-    if (entry >= 0) {
-      if (!store(entry, word)) return k;
-      missing[entry] = false;
-      if (std::none_of(missing.begin(), missing.begin() + n, [](bool m) { return m; })) return 0;
-    }
-    if (k >= maxf) return k + 1;
-  }
-}
-
 }  // namespace
 
 const std::string& read_line_message() { return mess; }
@@ -146,26 +118,12 @@ int read_line_iostat() { return iostat_err; }
 
 int read_string_values(const std::string& line, int n, const std::vector<int>& field_numbers,
                        std::vector<double>& values, std::vector<bool>& missing) {
-  if (static_cast<int>(values.size()) < std::max(n, 0)) values.resize(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) values[i] = 0.0;
-  return pick_fields(line, n, field_numbers, missing, [&](int i, const std::string& text) {
-    int status = 0;
-    core::cps_to_real(text, values[i], status);
-    if (status != 0) {
-      values[i] = 0.0;
-      return false;
-    }
-    return true;
-  });
+  return core::read_string_values(line, n, field_numbers, values, missing);
 }
 
 int read_string_free(const std::string& line, int n, const std::vector<int>& field_numbers,
                      std::vector<std::string>& words, int width, std::vector<bool>& missing) {
-  if (static_cast<int>(words.size()) < std::max(n, 0)) words.resize(static_cast<std::size_t>(n));
-  return pick_fields(line, n, field_numbers, missing, [&](int i, const std::string& text) {
-    words[i] = fit(text, width);
-    return true;
-  });
+  return core::read_string_free(line, n, field_numbers, words, width, missing);
 }
 
 int read_line(int unit, int& n, std::vector<double>& values, std::vector<int>& conversion,

@@ -452,6 +452,45 @@ TEST_F(Navigator, ChangedTreeLooksStatesUpByName) {
   }
 }
 
+// A tree of expandable elements with the given texts, in this order.
+List class_elements(const std::vector<std::string>& texts) {
+  List tree;
+  for (auto t = texts.rbegin(); t != texts.rend(); ++t) {
+    ListInfo info;
+    new_info_set(*t, "class", 0, info);
+    linked_list_insert_first(tree, info);
+  }
+  return tree;
+}
+
+TEST(NavigatorStateTable, NamesAreSortedByTheTextSort) {
+  // Names with characters below blank sort before the shorter name ("a\t"
+  // before "a", as blank-padded texts); a name held twice is found where the
+  // kernel's text sort leaves it: the second "a" (closed) of the first tree,
+  // the first "b" (open) of the second.
+  struct Case {
+    std::vector<std::string> names;
+    std::string states;  // one character per element: "0" open
+    std::vector<std::pair<std::string, int>> lookups;
+  } cases[] = {
+      {{"a", "a", "a\t"}, "011", {{"a", 1}, {"a\t", 1}, {"b", 1}}},
+      {{"c\x01", "b", "b"}, "001", {{"b", 0}, {"c\x01", 0}, {"c", 1}}},
+      {{"frame\x1f", "frame", "frame\x01x", "frame x", "frame"},
+       "10100",
+       {{"frame\x1f", 1}, {"frame\x01x", 1}, {"frame x", 0}, {"frame", 0}}},
+  };
+  for (const Case& c : cases) {
+    navigator_oc_table_clear();
+    const List tree = class_elements(c.names);
+    navigator_oc_table_set(tree, c.states, static_cast<int>(c.names.size()));
+    ASSERT_TRUE(navigator_oc_table_exists());
+    navigator_oc_table_sort();
+    for (const auto& [name, state] : c.lookups)
+      EXPECT_EQ(navigator_oc_table_search(name), state) << c.states << " '" << name << "'";
+  }
+  navigator_oc_table_clear();
+}
+
 // ---- malformed and random tables ------------------------------------------------------------
 
 TEST_F(Navigator, MalformedTablesRefused) {

@@ -100,6 +100,34 @@ TEST_F(Startup, ClassDefinitionErrorStops) {
   EXPECT_FALSE(contains(r.out, " version "));
 }
 
+TEST_F(Startup, WorkingFolderPairComesBeforeTheExecutablesFolder) {
+  // The executable's folder holds a sound pair; the working folder's pair is
+  // read first, so its broken class definitions stop the run.
+  RunFolder bin("bin"), work("work"), plain("plain"), half("half"), empty_path("path");
+  fs::copy_file(vexil9_exe(), bin.file("vexil9"));
+  bin.write("vexil.cmd", "QUIT\n");
+  bin.write("vexil.idl", "");
+  work.write("vexil.cmd", "QUIT\n");
+  work.write("vexil.idl", "class    no_parent_given\n");
+  for (const RunFolder* f : {&work, &plain, &half}) f->write("run.cmf", "quit\n");
+  half.write("vexil.idl", "class    no_parent_given\n");  // half a pair is passed over
+  const std::string exe = bin.file("vexil9"), path = empty_path.path().string();
+
+  const RunResult broken = run_vexil({"-nif", "run.cmf"}, work.path(), "", 60, exe, path);
+  EXPECT_EQ(broken.exit_status, 1) << broken.out;
+  EXPECT_TRUE(contains(broken.out, "ERROR: IDL File -")) << broken.out;
+  EXPECT_TRUE(contains(broken.out, "FATAL: Error in IDL file - program terminates")) << broken.out;
+  EXPECT_FALSE(contains(broken.out, " version "));
+
+  // Without a pair in the working folder the executable's folder is used.
+  for (const RunFolder* f : {&plain, &half}) {
+    const RunResult r = run_vexil({"-nif", "run.cmf"}, f->path(), "", 60, exe, path);
+    EXPECT_EQ(r.exit_status, 0) << f->path() << "\n" << r.out;
+    EXPECT_FALSE(contains(r.out, "IDL")) << r.out;
+    EXPECT_TRUE(contains(r.out, " Total time was ")) << r.out;
+  }
+}
+
 TEST_F(Startup, MissingCommandFileGivesUsage) {
   const RunResult r = run_vexil({"missing.cmf"}, folder_.path());
   EXPECT_EQ(r.exit_status, 1);
