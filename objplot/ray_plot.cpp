@@ -266,7 +266,7 @@ void draw_rays(RayKind kind, int slot, int& status) {
       return (void)fatal(plot_no, tag,
                          "The file " + file.name + " is the plot file being written", status);
     int st = 0;
-    core::kal_open_write(target, "formatted", "UNKNOWN", file.unit, st);
+    core::kal_open_write(file.name, "formatted", "UNKNOWN", file.unit, st);
     if (st != 0) {
       file.unit = -1;
       return (void)fatal(plot_no, tag, "Unable to open file: " + file.name, status);
