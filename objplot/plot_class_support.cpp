@@ -83,7 +83,7 @@ int read_length(objio::object_structure& tree, const std::string& attribute,
   }
   core::write_log("");
   const std::string shown = core::fmt_g(written, 14, 6);
-  core::write_log(heading + (fixed_columns ? core::trim_right(shown) : core::trim(shown)) + " " +
+  core::write_log(heading + core::trim_right(shown) + " " +
                   core::trim(unit));
   std::string text;
   if (objio::get_gen_att(tree, attribute, value, text) != 0) {

@@ -29,10 +29,11 @@ int read_objects(objio::object_structure& tree, const std::string& attribute,
 // else the named members. 0, or 1 with reason "Plotter object does not exist".
 int collect_members(PlotObjectRecord& record, const std::string& related_class,
                     std::vector<int>& numbers, std::string& reason);
-// A length attribute given in the latest input: echo "heading value unit",
-// then si_label with the value in metres (G14.6) and " meter"; value in metres.
-// given false when the attribute is not in the input. 0, or 1 with reason.
-// fixed_columns: both values keep their leading blanks and lose the trailing ones.
+// A length attribute given in the latest input: echo "heading value unit"
+// with the value as written in G14.6 less its trailing blanks, then si_label
+// with the value in metres (G14.6) and " meter"; value in metres. given false
+// when the attribute is not in the input. 0, or 1 with reason.
+// fixed_columns: the value in metres loses its trailing blanks too.
 int read_length(objio::object_structure& tree, const std::string& attribute,
                 const std::string& heading, const std::string& si_label, double& value,
                 bool& given, std::string& reason, bool fixed_columns = false);

@@ -10,6 +10,7 @@
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
+#include "core/output_names.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objman/class_levels.hpp"
 #include "objman/obj_table.hpp"
@@ -44,12 +45,25 @@ int fatal(int obj_no, const char* tag, const std::string& text, int& status,
 // A value fit for a count: finite and within the integer range.
 bool count_value(double v) { return std::isfinite(v) && std::fabs(v) < 1e9; }
 
+// Every ray is traced through the model and written to the plot and the ray
+// file, so the counts are bounded: each range to kMaxPoints points, the rays
+// of one object (points of the two ranges multiplied) to kMaxRays.
+constexpr int kMaxPoints = 10000;
+constexpr long long kMaxRays = 1000000;
+
+std::string too_many(const std::string& attribute, long long largest,
+                     const std::string& detail = "") {
+  return attribute + ": the number of points is above the largest count allowed, " +
+         std::to_string(largest) + detail;
+}
+
 // "theta_range" or "phi_range": start and end angle (degrees) and the number
 // of points; fewer than three elements are refused.
 int read_angle_range(objio::object_structure& tree, const char* attribute, const char* heading,
                      const char* invalid, double& start, double& end, int& points,
-                     std::string& reason) {
-  if (!objio::is_defined(tree, attribute)) return 0;
+                     std::string& reason, bool& given) {
+  given = objio::is_defined(tree, attribute);
+  if (!given) return 0;
   std::vector<double> v;
   std::vector<std::string> texts;
   int n = 0;
@@ -58,7 +72,7 @@ int read_angle_range(objio::object_structure& tree, const char* attribute, const
     return 1;
   }
   if (n < 3 || static_cast<int>(v.size()) < 3 || !count_value(v[2])) {
-    reason = invalid;
+    reason = n >= 3 && v.size() >= 3 && v[2] >= 1e9 ? too_many(attribute, kMaxPoints) : invalid;
     return 1;
   }
   const int np = static_cast<int>(std::lround(v[2]));
@@ -67,6 +81,10 @@ int read_angle_range(objio::object_structure& tree, const char* attribute, const
                   core::fmt_f(v[1], 10, 5) + "    points" + core::fmt_i(np, 6));
   if (np < 1) {
     reason = invalid;
+    return 1;
+  }
+  if (np > kMaxPoints) {
+    reason = too_many(attribute, kMaxPoints);
     return 1;
   }
   start = v[0] * kDegree;
@@ -99,7 +117,8 @@ int read_lengths(objio::object_structure& tree, const char* attribute, int neede
   return 0;
 }
 
-std::string g14(double v) { return core::trim(core::fmt_g(v, 14, 6)); }
+// A value as written in G14.6: its leading blanks kept, the trailing ones removed.
+std::string g14(double v) { return core::trim_right(core::fmt_g(v, 14, 6)); }
 
 int read_path_range(objio::object_structure& tree, RayPlotRecord& d, std::string& reason) {
   if (!objio::is_defined(tree, "ray_path_range")) return 0;
@@ -236,6 +255,16 @@ void draw_rays(RayKind kind, int slot, int& status) {
   RayFile file;
   if (kind != RayKind::plane_wave && !core::trim(d.file_name).empty()) {
     file.name = core::trim(d.file_name);
+    // The name is checked as every result file's: never one of the run's own
+    // files, nor the plot file this drawing goes to.
+    std::string target, refused;
+    if (core::check_output_file(file.name, target, refused) != 0)
+      return (void)fatal(plot_no, tag, refused, status);
+    if (s.file_unit >= 0 && s.p_def_plot != nullptr &&
+        (core::same_file(file.name, s.p_def_plot->output_file_name) ||
+         core::same_file(target, s.p_def_plot->output_file_name)))
+      return (void)fatal(plot_no, tag,
+                         "The file " + file.name + " is the plot file being written", status);
     int st = 0;
     core::kal_open_write(file.name, "formatted", "UNKNOWN", file.unit, st);
     if (st != 0) {
@@ -414,23 +443,39 @@ void ray_plot_set(int obj_no, const std::string& name, const std::string& cls, i
   objio::object_structure& tree = r->attributes;
   const std::string c = core::trim(cls);
   std::string reason;
+  bool inner_given = false, phi_given = false;
   if (c == "rays_from_plane_waves") {
     int st = 0;
+    const int rings_before = d.plane ? d.plane->rho_points : 0;
     ray_plane_plot_set(obj_no, name, c, slot, st);
     if (st != 0) return fail("Object not set");
+    inner_given = d.plane->rho_points != rings_before;
   } else if (c == "rays_from_point_sources" || c == "rays_from_coordinate_systems") {
     if (read_angle_range(tree, "theta_range", " Theta range : ", " Invalid theta range",
-                         d.theta_start, d.theta_end, d.theta_points, reason) != 0)
+                         d.theta_start, d.theta_end, d.theta_points, reason, inner_given) != 0)
       return fail(reason);
   } else {
     return fail("Incorrect class");
   }
   if (read_angle_range(tree, "phi_range", " Phi range : ", " Invalid phi range", d.phi_start,
-                       d.phi_end, d.phi_points, reason) != 0 ||
+                       d.phi_end, d.phi_points, reason, phi_given) != 0 ||
       read_path_range(tree, d, reason) != 0 ||
       read_objects(tree, "objects", " number of objects: ", *r, reason, false, true) != 0 ||
       read_colour_shifts(tree, d, reason) != 0 || read_file_name(tree, d, reason) != 0)
     return fail(reason);
+  // The rays of one object: the points of the inner range times the azimuths.
+  const bool plane = c == "rays_from_plane_waves";
+  const std::string inner_name = plane ? "rho_range" : "theta_range";
+  const int inner = plane ? d.plane->rho_points : d.theta_points;
+  if (static_cast<long long>(inner) * d.phi_points > kMaxRays) {
+    // The range of this input is named; the azimuths when both were given.
+    const bool phi_named = phi_given || !inner_given;
+    const std::string named = phi_named ? "phi_range" : inner_name;
+    const std::string other = phi_named ? inner_name : "phi_range";
+    const int other_points = phi_named ? inner : d.phi_points;
+    return fail(too_many(named, kMaxRays / other_points,
+                         " with the " + std::to_string(other_points) + " points of " + other));
+  }
   const std::string which = d.path_range_given ? "complete" : "incomplete";
   if (objman::om_set_complete(obj_no, d.path_range_given) != 0)
     return fail("Not able to set status as " + which + " for object " + core::trim(name));
@@ -450,9 +495,11 @@ void ray_plane_plot_set(int obj_no, const std::string& name, const std::string& 
   std::vector<std::string> units;
   std::string reason;
   bool si_read = false;
-  const int st = read_lengths(tree, "rho_range", 3, " Invalid rho range", written, units, si,
+  const int st = read_lengths(tree, "rho_range", 3, " Invalid rho_range", written, units, si,
                               reason, si_read);
   if (st != 0 && written.size() < 3) return (void)fatal(obj_no, kTag, reason, status);
+  if (std::isfinite(written[2]) && written[2] >= 1e9)
+    return (void)fatal(obj_no, kTag, too_many("rho_range", kMaxPoints), status);
   if (!count_value(written[2])) return (void)fatal(obj_no, kTag, " Invalid rho range", status);
   const int np = static_cast<int>(std::lround(written[2]));
   core::write_log("");
@@ -465,6 +512,7 @@ void ray_plane_plot_set(int obj_no, const std::string& name, const std::string& 
   core::write_log(" Start : " + g14(si[0]) + " meter");
   core::write_log(" End   : " + g14(si[1]) + " meter");
   if (np < 1) return (void)fatal(obj_no, kTag, " Invalid rho range", status);
+  if (np > kMaxPoints) return (void)fatal(obj_no, kTag, too_many("rho_range", kMaxPoints), status);
   RayPlaneRecord& p = *r->ray_plot->plane;
   p.rho_start = si[0];
   p.rho_end = si[1];

@@ -6,7 +6,8 @@
 // through the scatterers by ray_path_plot. The point-source and
 // coordinate-system drawings can write the ray data file: per ray one record
 // I4 + 3E18.10 (number in its azimuth row, start direction), one 3E18.10
-// (final direction) and one 3E18.10 (end point), in the plot frame.
+// (final direction) and one 3E18.10 (end point), in the plot frame. Its name
+// is checked as every result file's and must not be the plot file's.
 //
 // Main thread only: the work lists and the carried field are process-wide.
 #pragma once
@@ -22,6 +23,8 @@ void ray_plot_del(int obj_no, const std::string& cls, int slot, int& status);
 void ray_plane_plot_del(int obj_no, const std::string& cls, int slot, int& status);
 // Reads theta_range / rho_range, phi_range, ray_path_range, objects,
 // colour_shifts and file_name; complete once a valid ray_path_range is stored.
+// A range of more than 10000 points, or more than 1000000 rays an object, is
+// refused naming the attribute and the largest count allowed.
 void ray_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status);
 void ray_plane_plot_set(int obj_no, const std::string& name, const std::string& cls, int slot,
                         int& status);

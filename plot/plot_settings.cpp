@@ -14,6 +14,7 @@
 #include "core/fortran_format.hpp"
 #include "core/machine.hpp"
 #include "core/messages.hpp"
+#include "core/output_file_summary.hpp"
 #include "core/output_names.hpp"
 #include "core/record_store.hpp"
 #include "core/run_state.hpp"
@@ -71,15 +72,20 @@ const std::vector<std::string> kDxfTrailer = {"  0", "ENDSEC", "  0", "EOF"};
 
 // The plot file is written beside its name and takes the name only when every
 // line went out; on every other exit of the writer the old file stays as it was.
+// A file put in place gets its entry in the output-file summary under its
+// own name (type, format and object unknown); the temporary file gets none.
 struct PlotFileGuard {
   core::FileReplace file;
+  std::string name;  // the plot file's name as given
   ~PlotFileGuard() { stream().file_unit = -1; }
   // 0, or 1 when the file could not be put in place.
   int commit() {
     PlotStream& s = stream();
     if (s.file_unit < 0) return 0;
     s.file_unit = -1;
-    return file.commit() != 0 ? 1 : 0;
+    if (file.commit() != 0) return 1;
+    if (core::write_output_file_summary()) core::add_to_output_file_summary(-1, -1, -1, name);
+    return 0;
   }
 };
 
@@ -93,6 +99,7 @@ int open_plot_file(int obj_no, const std::string& file, PlotFileGuard& guard) {
     core::kal_lsi_error_line_add(guard.file.error_text());
     return report(obj_no, kWriter, "The file cannot be opened for writing");
   }
+  guard.name = file;
   s.file_unit = unit;
   s.file_write_error = 0;
   s.vertex_out_of_range = false;

@@ -40,7 +40,7 @@ class CoorSysPlot : public PlotTest {
 TEST_F(CoorSysPlot, SetEchoAndArrowWarning) {
   ASSERT_EQ(load_objects("p coor_sys_plot (axis_length: 25 cm, relative_arrow_length: 1.5)"), 0);
   EXPECT_THAT(result_text(),
-              HasSubstr("  Length of coordinate system axis : 25.0000 cm\n"
+              HasSubstr("  Length of coordinate system axis :    25.0000 cm\n"
                         "   and in SI units                 :   0.250000     meter\n \n"
                         "  Length of arrow head relative to coordinate system axis:    1.50000\n"));
   EXPECT_THAT(log_text(), HasSubstr("WARNING:"));

@@ -89,7 +89,7 @@ TEST_F(OutputPointsPlot, CutsAtTheGivenDistance) {
   ASSERT_EQ(load_objects(kModel), 0) << log_text();
   ASSERT_EQ(load_objects("p output_points_plot (distance: 10 cm, objects: sequence(ref(cut)))"), 0)
       << log_text();
-  EXPECT_THAT(result_text(), HasSubstr("  Distance for far field plot : 10.0000 cm\n"
+  EXPECT_THAT(result_text(), HasSubstr("  Distance for far field plot :    10.0000 cm\n"
                                        "   and in SI units            :   0.100000     meter\n"));
   EXPECT_THAT(result_text(), HasSubstr("  number of output objects to be plotted :    1\n"));
   const auto lines = draw("p", 'o', 3.0);

@@ -246,7 +246,7 @@ TEST_F(RayPlot, SetEchoCountsAndRefusals) {
   EXPECT_THAT(echo, HasSubstr(" Theta range : start   0.00000    end  10.00000    points     2\n"));
   EXPECT_THAT(echo, HasSubstr(" number of colour shifts: 20\n"));
   EXPECT_THAT(echo, HasSubstr(" number of colour shifts: -40\n"));
-  EXPECT_THAT(echo, HasSubstr("  Ray path range :\n  Start: 0.00000 m\n  End  : 1.00000 m\n"
+  EXPECT_THAT(echo, HasSubstr("  Ray path range :\n  Start:    0.00000 m\n  End  :    1.00000 m\n"
                               "   and in SI units\n  Start:    0.00000     meter\n"
                               "  End  :    1.00000     meter\n"));
 
@@ -261,7 +261,7 @@ TEST_F(RayPlot, SetEchoCountsAndRefusals) {
   EXPECT_NE(load_objects("pw_short rays_from_plane_waves (rho_range: sequence(0 m, 50 cm), "
                          "ray_path_range: sequence(0 m, 1 m))"),
             0);
-  EXPECT_THAT(log_text(), HasSubstr("Invalid rho range"));
+  EXPECT_THAT(log_text(), HasSubstr("Invalid rho_range"));
   EXPECT_FALSE(complete("pw_short"));
 }
 
@@ -304,7 +304,7 @@ TEST_F(RayPlot, CoordinateSystemFanAndRayFile) {
   }
   std::remove(file.c_str());
 
-  // A ray file on a full device fails the drawing, naming the file.
+  // A ray file on a device is refused as every result file is, naming the file.
   ASSERT_EQ(load_objects("full rays_from_coordinate_systems (objects: sequence(ref(up)), "
                          "ray_path_range: sequence(0 m, 2 m), file_name: \"/dev/full\")"),
             0);
@@ -312,7 +312,7 @@ TEST_F(RayPlot, CoordinateSystemFanAndRayFile) {
   int status = 0;
   objplot::ray_coor_plot_get_3d_plot(slot_of("full"), status);
   EXPECT_EQ(status, 1);
-  EXPECT_THAT(log_text(), HasSubstr("Unable to write file: /dev/full"));
+  EXPECT_THAT(log_text(), HasSubstr("The file /dev/full is a device, not a regular file"));
 
   // A member of another kind (the checked input refuses one; here it is put in directly).
   objplot::obj_plot_record(slot_of("fan"))->member_names[0] = "floor";

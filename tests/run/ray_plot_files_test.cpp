@@ -1,9 +1,9 @@
 // End-to-end ray and plate plots over a plate model: the three ray plot
 // classes write plot files and ray data files equal to their golden files
 // (three records a ray, rewritten by every drawing), their set echo equals
-// the golden text with the refusals of too few range elements and an empty
-// window; a fan given only its window draws one ray along each feed's z axis;
-// a ray file that cannot be written fails the command. The plate plot writes
+// the golden text (values as written, their leading blanks kept) with the
+// refusals of too few range elements and an empty window; a fan given only its window draws one ray along each feed's z axis;
+// a ray file on a device is refused and fails the command. The plate plot writes
 // its golden xyz, ogl and DXF files, and its box sets the plot size.
 #include <gtest/gtest.h>
 
@@ -75,6 +75,7 @@ TEST_F(RayPlotFiles, CommandsWriteTheGoldenFilesAndEcho) {
   const std::string log = folder_.read("vexil.log");
   EXPECT_NE(log.find("Invalid theta range"), std::string::npos);
   EXPECT_NE(log.find("Invalid ray path range"), std::string::npos);
+  EXPECT_NE(log.find("Invalid rho_range"), std::string::npos);
 }
 
 TEST_F(RayPlotFiles, DefaultFanAndAFullDevice) {
@@ -93,7 +94,8 @@ TEST_F(RayPlotFiles, DefaultFanAndAFullDevice) {
           "files read all ray_plot_later.kob\n"
           "command object xyz_settings get_xyz_plot (plot_objects: sequence(ref(full_rays)))\n");
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_NE(folder_.read("vexil.log").find("Unable to write file: /dev/full"), std::string::npos);
+  EXPECT_NE(folder_.read("vexil.log").find("The file /dev/full is a device, not a regular file"),
+            std::string::npos);
 }
 
 TEST_F(RayPlotFiles, PlatePlotGoldenFilesAndPlotSize) {
