@@ -1,8 +1,9 @@
 // End-to-end runs of vexil9 with PO objects: an object file with a reflector, a
 // frequency and PO objects gives the golden echo lines; a method with blanks is
 // refused with exit status 1; an object with a scatterer but no frequency is
-// incomplete without an error (the golden run holds one); "get_composite_currents"
-// on a focus-fed paraboloid gives the golden task lines.
+// incomplete without an error (the golden run holds one); the PO classes
+// without a module, and the old names of two of them, are refused;
+// "get_composite_currents" on a focus-fed paraboloid gives the golden task lines.
 #include <gtest/gtest.h>
 
 #include <filesystem>
