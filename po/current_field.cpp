@@ -134,7 +134,8 @@ class Visitor {
  public:
   virtual ~Visitor() = default;
   virtual int begin_faces(int n_faces) = 0;
-  virtual int begin_face(int index, const FaceCurrents& face, std::int64_t points) = 0;  // index from 1
+  // index from 1; number is the face number shown in the timing output
+  virtual int begin_face(int index, int number, const FaceCurrents& face, std::int64_t points) = 0;
   virtual int block(FaceBlock& block) = 0;
   virtual int end_face() = 0;
   virtual int end_faces() = 0;
@@ -150,6 +151,7 @@ struct LoadCache {
   bool streamed = false;     // too large for the budget: radiated from the file
   BeamCurrents beam;         // global frame; empty when streamed
   std::vector<std::int64_t> face_points;  // points of each wanted face
+  std::vector<int> face_nos;               // number of each wanted face, for the timing output
   int n_gaps = 0;
 };
 LoadCache cache;
@@ -159,8 +161,9 @@ class KeepVisitor : public Visitor {
  public:
   explicit KeepVisitor(std::size_t budget) : budget_(budget) {}
   int begin_faces(int) override { return 0; }
-  int begin_face(int, const FaceCurrents& face, std::int64_t) override {
+  int begin_face(int, int number, const FaceCurrents& face, std::int64_t) override {
     cache.face_points.push_back(0);
+    cache.face_nos.push_back(number);
     if (!cache.streamed) {
       cache.beam.faces.push_back(face);
       cache.beam.faces.back().blocks.clear();
@@ -198,8 +201,8 @@ class KeepVisitor : public Visitor {
 // Radiates the wanted currents into the caller's record.
 class RadiateVisitor : public Visitor {
  public:
-  RadiateVisitor(int obj_no, double k, std::complex<double> factor, fieldlib::field_type& record)
-      : obj_no_(obj_no), k_(k), factor_(factor), record_(record) {}
+  RadiateVisitor(int obj_no, double k, std::complex<double> factor, fieldlib::field_type& record, int data_kind)
+      : obj_no_(obj_no), k_(k), factor_(factor), record_(record), data_kind_(data_kind) {}
   int begin_faces(int n_faces) override {
     n_faces_ = n_faces;
     if (n_faces <= 0) return 0;
@@ -207,7 +210,15 @@ class RadiateVisitor : public Visitor {
     core::time_concat_dyn_out_short(n_faces, "$ No. of faces with PO (source):");
     return 0;
   }
-  int begin_face(int index, const FaceCurrents& face, std::int64_t points) override {
+  int begin_face(int index, int number, const FaceCurrents& face, std::int64_t points) override {
+    // The face's points in the timing output: one face by the kind of data
+    // stored, several faces each by its number.
+    if (n_faces_ == 1) {
+      core::time_concat_dyn_out_long(points, data_kind_ == 2 ? "$ No. of plane wave coef. (source): "
+                                                             : "$ No. of PO points (source): ");
+    } else {
+      core::time_concat_dyn_out_long(points, "$   PO points on face " + i10(number) + ": ");
+    }
     face_block_ = std::make_unique<BlockTimerGuard>(index, index, n_faces_, "Input PO-faces");
     kind_ = face_kind_of(face.kind);
     coef_ = face.coef;
@@ -260,7 +271,7 @@ class RadiateVisitor : public Visitor {
       if (edge_errors_.failed()) {
         edge_errors_.report();
         objman::om_error(obj_no_, "PO_FIELD", "FATAL", "Error in PO_FIELD");
-        return 1;
+        return fail(obj_no_, "Not able to integrate edge currents");
       }
     }
     return 0;
@@ -272,6 +283,7 @@ class RadiateVisitor : public Visitor {
   double k_;
   std::complex<double> factor_;
   fieldlib::field_type& record_;
+  int data_kind_;
   int n_faces_ = 0, n_gaps_ = 0;
   FaceKind kind_ = FaceKind::face;
   std::array<std::complex<double>, 4> coef_{};
@@ -281,14 +293,15 @@ class RadiateVisitor : public Visitor {
 };
 
 // Radiates currents held in memory, as the walk of the file hands them on.
-int replay(const BeamCurrents& beam, RadiateVisitor& v) {
+int replay(const BeamCurrents& beam, const std::vector<int>& face_nos, RadiateVisitor& v) {
   const int n_faces = static_cast<int>(beam.faces.size());
   if (v.begin_faces(n_faces) != 0) return 1;
   for (int f = 1; f <= n_faces; ++f) {
     const FaceCurrents& face = beam.faces[static_cast<std::size_t>(f - 1)];
     std::int64_t points = 0;
     for (const FaceBlock& b : face.blocks) points += b.last - b.first + 1;
-    if (v.begin_face(f, face, points) != 0) return 1;
+    const auto uf = static_cast<std::size_t>(f - 1);
+    if (v.begin_face(f, uf < face_nos.size() ? face_nos[uf] : f, face, points) != 0) return 1;
     for (const FaceBlock& b : face.blocks) {
       if (v.radiate_block(b) != 0) return 1;
     }
@@ -369,7 +382,10 @@ int walk_set(int obj_no, const CurrentSet& set, sources::SourceRecord& src, Curr
         if (listing) list_face(cur, f, n_faces, set.face_nos[static_cast<std::size_t>(f - 1)], face);
         if (!wanted) continue;
         const auto uf = static_cast<std::size_t>(f - 1);
-        if (visitor.begin_face(f, face, uf < cache.face_points.size() ? cache.face_points[uf] : 0) != 0) return 1;
+        if (visitor.begin_face(f, set.face_nos[uf], face, uf < cache.face_points.size() ? cache.face_points[uf] : 0) !=
+            0) {
+          return 1;
+        }
         const bool normals = face_kind_of(face.kind) == FaceKind::wide_gap;
         for (const FaceBlock& stored : face.blocks) {
           FaceBlock block = stored;
@@ -388,7 +404,7 @@ int walk_set(int obj_no, const CurrentSet& set, sources::SourceRecord& src, Curr
         edge.number = set.edge_nos[static_cast<std::size_t>(e - 1)];
         if (edge_for_radiation(frame, edge) != 0) {
           objman::om_error(obj_no, "PO_FIELD", "FATAL", "Error in PO_FIELD");
-          return fail(obj_no, "Not able to obtain surface currents");
+          return fail(obj_no, "Not able to integrate edge currents");
         }
         if (visitor.edge(e, n_edges, edge.number, edge) != 0) return 1;
       }
@@ -461,9 +477,13 @@ int walk_file(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& c
         }
         if (keep) {
           ++kept;
-          // The face's points, known once the load went over it.
+          // The face's points, known once the load went over it; its number,
+          // as for the edges, the entry of the file's list at its copy index.
           const auto uk = static_cast<std::size_t>(kept - 1);
-          if (visitor.begin_face(kept, face, uk < cache.face_points.size() ? cache.face_points[uk] : 0) != 0) return 1;
+          const int number = uk < cf.face_nos.size() ? cf.face_nos[uk] : kept;
+          if (visitor.begin_face(kept, number, face, uk < cache.face_points.size() ? cache.face_points[uk] : 0) != 0) {
+            return 1;
+          }
         }
         const bool normals = face_kind_of(face.kind) == FaceKind::wide_gap;
         for (std::int64_t p = 0; p < face.n_partitions; ++p) {
@@ -482,7 +502,7 @@ int walk_file(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& c
         const auto ue = static_cast<std::size_t>(e - 1);
         if (current_file_read_edge(obj_no, cf, edge) != 0) {
           objman::om_error(obj_no, "PO_FIELD", "FATAL", "Error in PO_FIELD");
-          return fail(obj_no, "Not able to obtain surface currents");
+          return fail(obj_no, "Not able to obtain scratch file for edge currents");
         }
         if (listing) list_edge(e, n_edges, ue < cf.edge_nos.size() ? cf.edge_nos[ue] : e, edge.n_points);
         if (!wanted || skipped(cf.skip_edge, e - 1)) continue;
@@ -493,7 +513,7 @@ int walk_file(int obj_no, int slot, sources::SourceRecord& src, CurrentRecord& c
         edge.number = number;
         if (edge_for_radiation(frame, edge) != 0) {
           objman::om_error(obj_no, "PO_FIELD", "FATAL", "Error in PO_FIELD");
-          return fail(obj_no, "Not able to obtain surface currents");
+          return fail(obj_no, "Not able to integrate edge currents");
         }
         if (visitor.edge(kept, wanted_edges, number, edge) != 0) return 1;
       }
@@ -552,8 +572,10 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
     cache.last_freq = freq_index;
     cache.last_beam = beam_index;
   }
-  if (!cache.streamed) return current_set_field(obj_no, cache.beam, cache.k, factor, record, cache.n_gaps);
-  RadiateVisitor radiate(obj_no, cache.k, factor, record);
+  if (!cache.streamed) {
+    return current_set_field(obj_no, cache.beam, cache.k, factor, record, cache.n_gaps, cache.face_nos, cur->data_kind);
+  }
+  RadiateVisitor radiate(obj_no, cache.k, factor, record, cur->data_kind);
   radiate.set_gaps(cache.n_gaps);
   double k = 0.0;
   return walk_file(obj_no, slot, *src, *cur, freq_index, beam_index, false, task, global ? nullptr : &frame, radiate,
@@ -561,10 +583,10 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
 }
 
 int current_set_field(int obj_no, const BeamCurrents& beam, double k, std::complex<double> factor,
-                      fieldlib::field_type& record, int n_gaps) {
-  RadiateVisitor radiate(obj_no, k, factor, record);
+                      fieldlib::field_type& record, int n_gaps, const std::vector<int>& face_nos, int data_kind) {
+  RadiateVisitor radiate(obj_no, k, factor, record, data_kind);
   radiate.set_gaps(n_gaps);
-  return replay(beam, radiate);
+  return replay(beam, face_nos, radiate);
 }
 
 int current_field_copies() { return cache.copies; }

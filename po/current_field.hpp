@@ -25,10 +25,13 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
                   fieldlib::field_type& record, int part);
 // Adds factor x the field that the currents of one frequency and beam (global
 // frame) radiate at wave number k, faces then edges, into the caller's record
-// (points in, field out); n_gaps only chooses the timer label of an edge. 0, or
-// 1 after a FATAL (a near-field point on a sample or a PTD point).
+// (points in, field out); n_gaps only chooses the timer label of an edge, the
+// face numbers (face f of the beam shown as face_nos[f - 1], f when absent) and
+// the data kind (1 currents, 2 plane-wave expansion) the timer label of a face.
+// 0, or 1 after a FATAL (a near-field point on a sample or a PTD point).
 int current_set_field(int obj_no, const BeamCurrents& beam, double k, std::complex<double> factor,
-                      fieldlib::field_type& record, int n_gaps = 0);
+                      fieldlib::field_type& record, int n_gaps = 0, const std::vector<int>& face_nos = {},
+                      int data_kind = 1);
 // The WARNING of "CHECK_METHOD" when the stored counts of face, edge and gap
 // blocks hold currents the object's method does not use, or lack PTD elements
 // or PO currents that it asks for beside the other kind; true when it warned.

@@ -1,7 +1,8 @@
 // The field of stored currents: a plane wave on a flat disc radiates at
 // specular the field of its aperture integral, a second request reuses the
 // copy, new currents or a failed copy force a new one, the listings come once
-// per object and task, and bad indices are refused.
+// per object and task, the task's timing output counts the points of each
+// radiated face, and bad indices are refused.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,12 @@ class CurrentField : public PoFilesTest {
   }
   int field_of(const std::string& po, fieldlib::field_type& r, int beam = 1) {
     return sources::field(number_of(po), number_of("lam1"), 1, beam, {1, 0}, r);
+  }
+  // The screen once the estimator has written the task's pending timing output.
+  std::string shown_timing_output() {
+    int status = 0;
+    core::time_estimator_write(status);
+    return terminal();
   }
 };
 
@@ -153,6 +160,64 @@ TEST_F(CurrentField, NearFieldPointOnTheCurrentsIsRefused) {
   for (const auto& c : r.e[0]) EXPECT_TRUE(std::isfinite(c.real()) && std::isfinite(c.imag()));
 }
 
+
+// The timing output of the task, as the screen shows it once the estimator
+// writes the pending pieces: "$" starts a piece, the text fills 35 columns
+// and the count 12 more.
+std::string timing_piece(const std::string& text, std::int64_t count) {
+  std::string piece = text.substr(1);
+  piece.resize(34, ' ');
+  const std::string number = std::to_string(count);
+  return "\r " + piece + std::string(12 - number.size(), ' ') + number + " \n";
+}
+
+TEST_F(CurrentField, TimingOutputCountsThePointsOfTheFace) {
+  // The disc's own grid of 40 x 60, as the scatterer gives it.
+  scatterers::PoGridData grid;
+  grid.allocate(kSizePo);
+  ASSERT_EQ(scatterers::po_grid(number_of("plate"), 1, 40, 60, 0, grid), 0);
+  ASSERT_GT(grid.n_points, 1);
+  auto a = far({{0, 0, 1}});
+  ASSERT_EQ(field_of("p", a), 0) << terminal();
+  EXPECT_THAT(shown_timing_output(), HasSubstr(timing_piece("$ No. of PO points (source): ", grid.n_points)));
+  // The reused copy radiates the same face and says so again in the next task.
+  core::task_increment();
+  terminal();
+  ASSERT_EQ(field_of("p", a), 0) << terminal();
+  EXPECT_THAT(shown_timing_output(), HasSubstr(timing_piece("$ No. of PO points (source): ", grid.n_points)));
+}
+
+TEST_F(CurrentField, TimingOutputOfSeveralFacesAndOfPlaneWaveCoefficients) {
+  // Three points on face 3 and two on face 12 of a set in memory; alone, the
+  // face of a plane-wave expansion counts its coefficients.
+  auto face_of = [](int points) {
+    FaceCurrents face;
+    face.n_partitions = 1;
+    face.max_points = points;
+    FaceBlock b;
+    b.resize(points, false, true, false);
+    b.last = points;
+    for (int i = 0; i < points; ++i) b.x[i] = 0.1 * i;
+    face.blocks.push_back(b);
+    return face;
+  };
+  BeamCurrents two;
+  two.faces = {face_of(3), face_of(2)};
+  auto a = far({{0, 0, 1}});
+  core::task_increment();
+  terminal();
+  ASSERT_EQ(current_set_field(0, two, 1.0, {1, 0}, a, 0, {3, 12}, 1), 0) << terminal();
+  const std::string shown = shown_timing_output();
+  EXPECT_THAT(shown, HasSubstr(timing_piece("$ No. of faces with PO (source):", 2)));
+  EXPECT_THAT(shown, HasSubstr(timing_piece("$   PO points on face 3: ", 3)));
+  EXPECT_THAT(shown, HasSubstr(timing_piece("$   PO points on face 12: ", 2)));
+  BeamCurrents one;
+  one.faces = {face_of(4)};
+  core::task_increment();
+  terminal();
+  ASSERT_EQ(current_set_field(0, one, 1.0, {1, 0}, a, 0, {1}, 2), 0) << terminal();
+  EXPECT_THAT(shown_timing_output(), HasSubstr(timing_piece("$ No. of plane wave coef. (source): ", 4)));
+}
 
 TEST_F(CurrentField, DiscOfTenWavelengthsGivesTheAiryPattern) {
   // Radius a = 10 wavelengths, normal incidence, E along x: in the H-plane

@@ -2,8 +2,10 @@
 // field of a "po_plus_ptd" object is the PO field plus the rim's PTD field,
 // the rim's field is finite everywhere (the axis and the plate's plane
 // included) and mirror symmetric like the disc, it changes the main beam
-// little and fills the nulls of the PO pattern, and a run on one thread and on
+// little and fills the nulls of the PO pattern, a near-field point on a PTD
+// point and a cut edge block fail the request, and a run on one thread and on
 // all threads writes the same file and radiates the same field.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -23,6 +25,7 @@
 namespace vexil::po::test {
 namespace {
 
+using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 constexpr double kDeg = 0.017453292519943295;
 
@@ -164,6 +167,34 @@ TEST_F(PoPtdField, RimChangesTheMainBeamLittleAndFillsThePoNull) {
     // 1e-7: the object's own 240-point rule along the rim agrees to a few 1e-9.
     EXPECT_LT(std::abs(ptd.e[1][c] - sum[c]), 1e-7 * size) << c;
   }
+}
+
+// The failing step reports first and the field request fails; the lines of
+// the callers that follow ("Error in PO_FIELD", then the field's own line) are
+// traced only, as every follow-up FATAL of a command.
+TEST_F(PoPtdField, FailuresOfTheEdgeCurrentsAreRefused) {
+  ASSERT_EQ(compute("ptd"), 0) << terminal();
+  // A near-field point on the first PTD point of the rim: the PTD integration fails.
+  const CurrentSet* set = current_set_kept(number_of("ptd"));
+  ASSERT_NE(set, nullptr);
+  ASSERT_NE(set->at(1, 1), nullptr);
+  ASSERT_FALSE(set->at(1, 1)->edges.empty());
+  fieldlib::field_type r;
+  fieldlib::field_type_allocate(r, 1);
+  r.n_points = 1;
+  r.near_far_flag = 1;
+  r.e_h = 3;
+  r.points[0] = set->at(1, 1)->edges[0].points.position[0];
+  terminal();
+  EXPECT_EQ(field_of("ptd", r), 1);
+  EXPECT_THAT(terminal(), HasSubstr(" ERROR: A field point coincides with a PTD point\n"));
+  for (const auto& c : r.e[0]) EXPECT_TRUE(std::isfinite(c.real()) && std::isfinite(c.imag()));
+  // The file cut inside its last edge block: the edge block cannot be read.
+  fs::resize_file(files_[1], fs::file_size(files_[1]) - 100);
+  new_currents = true;  // read the file anew
+  auto far = cut({0.0}, 0.0);
+  EXPECT_EQ(field_of("ptd", far), 1);
+  EXPECT_THAT(terminal(), HasSubstr(" Corrupted current file\n"));
 }
 
 TEST_F(PoPtdField, OneThreadAndAllThreadsGiveTheSameFileAndField) {

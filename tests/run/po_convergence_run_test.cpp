@@ -75,6 +75,8 @@ TEST_F(ConvergenceRun, CurrentsThenCutOfAFocusFedParaboloid) {
   EXPECT_EQ(r.exit_status, 0) << r.out;
   EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
   EXPECT_TRUE(contains(r.out, " Calculating currents.")) << r.out;
+  // The cut's task reports the points of the one face that radiates it.
+  EXPECT_TRUE(contains(r.out, "\r  No. of PO points (source):                151 \n")) << r.out;
   const std::string out = folder_.read("vexil.out");
   const auto from = out.find(" po_main get_currents");
   const auto to = out.find(" ----- TASK No. 2");

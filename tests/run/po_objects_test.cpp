@@ -1,8 +1,9 @@
 // End-to-end runs of vexil9 with PO objects: an object file with a reflector, a
 // frequency and PO objects gives the golden echo lines; a method with blanks is
 // refused with exit status 1; an object with a scatterer but no frequency is
-// incomplete without an error (the golden run holds one); "get_composite_currents"
-// on a focus-fed paraboloid gives the golden task lines.
+// incomplete without an error (the golden run holds one); the PO classes
+// without a module, and the old names of two of them, are refused;
+// "get_composite_currents" on a focus-fed paraboloid gives the golden task lines.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,6 +47,23 @@ TEST_F(PoRun, MethodWithBlanksIsRefused) {
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 1) << r.out;
   EXPECT_TRUE(contains(r.out, "Invalid specification of attribute method")) << r.out;
+}
+
+// The PO classes without a module of their own, and the old class names read
+// as two of them, are known classes whose objects cannot be created: the read
+// fails with the class refusal, not with a foreign object that is skipped.
+TEST_F(PoRun, ClassesWithoutAModuleAreRefused) {
+  const std::string model = read_file(data_ / "po_objects.kob");
+  for (const char* cls : {"po_multi_face_scatterer", "po_aperture_in_screen", "po_polygonal_struts",
+                          "strut_analysis_circ_cross", "po_lens", "po_general", "babinet_po",
+                          "polygonal_struts_po"}) {
+    const RunResult r = run(model + "p5 " + cls + " (frequency: ref(freq), scatterer: ref(main))\n");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << cls << r.out;
+    EXPECT_TRUE(contains(r.out, " ERROR: Message from object p5:\n Illegal class name\n")) << cls << r.out;
+    EXPECT_TRUE(contains(r.out, "The kob-file has not been read!")) << cls << r.out;
+    EXPECT_FALSE(contains(r.out, "Foreign object")) << cls << r.out;
+  }
 }
 
 TEST_F(PoRun, CompositeCurrentsOfAFocusFedParaboloid) {
