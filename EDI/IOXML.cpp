@@ -536,7 +536,10 @@ bool IOXML::watch_block(const char* bytes, std::size_t n) {
 }
 
 bool IOXML::check_values_given() {
+  // A Value element may carry the values of all top components of its variable
+  // (their elements interleaved): a variable needs one Value, not one per component.
   for (const auto& [v, name] : declared_) {
+    if (valued_.count(v)) continue;
     std::vector<Component*> todo;
     for (std::size_t i = 0; i < v->size_top_components(); ++i) todo.push_back(&v->get_top_component(i));
     while (!todo.empty()) {
@@ -1231,6 +1234,7 @@ int IOXML::load_desc(Component& c, Variable& v) {
         set_handler(ComponentValue);
       } else if (end) {
         valued_.insert(&c);
+        valued_.insert(current_variable_);
         value_it_.reset();
         set_handler(ComponentBody);
       }
@@ -1269,6 +1273,7 @@ int IOXML::load_data(Component& c, Variable& v) {
       set_handler(ComponentDataValue);
     } else if (end) {
       valued_.insert(&c);
+      valued_.insert(current_variable_);
       value_it_.reset();
       set_handler(ComponentData);
     }

@@ -134,7 +134,7 @@ class IOXML final : public IOGeneric {
   Variable* current_variable_ = nullptr;
   // Declared variables with their names, and the components whose values were read.
   std::vector<std::pair<Variable*, std::string>> declared_;
-  std::unordered_set<const Component*> valued_;
+  std::unordered_set<const void*> valued_;  // components and variables
   std::string detail_;       // what was wrong, for get_error_msg
   std::size_t digit_run_ = 0;
   bool in_tag_ = false;
