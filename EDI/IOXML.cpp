@@ -25,8 +25,11 @@ constexpr std::size_t kFlushAt = 1 << 20;    // writer buffer
 // Error kinds of a load (texts in get_error_msg).
 enum ErrorKind {
   kNone = 0, kStartTag = 1, kText = 2, kEndTag = 3, kMemory = 4, kParse = 5,
-  kContent = 6, kEntity = 7, kRead = 8, kWrite = 9
+  kContent = 6, kEntity = 7, kRead = 8, kWrite = 9, kNumber = 10, kMissing = 11
 };
+
+// Characters of the longest number in value text.
+constexpr std::size_t kMaxNumberText = 4096;
 
 const char* kind_text(int kind) {
   switch (kind) {
@@ -101,6 +104,7 @@ const char* IOXML::get_error_msg(int code) {
                std::strerror(write_errno_);
     return message_.c_str();
   }
+  if ((error_kind_ == kNumber || error_kind_ == kMissing) && !detail_.empty()) return detail_.c_str();
   if (!parser_) return "unknown error";
   const unsigned long line = XML_GetCurrentLineNumber(parser_);
   const unsigned long col = XML_GetCurrentColumnNumber(parser_);
@@ -482,6 +486,76 @@ void IOXML::fail(int kind) {
   XML_StopParser(parser_, XML_FALSE);
 }
 
+void IOXML::fail_with(int kind, const std::string& what, const std::string& variable) {
+  if (error_kind_ == kNone) {
+    detail_ = what + " in the EDI file: " + (file_ ? file_->name : std::string());
+    if (!variable.empty()) detail_ += ", variable " + variable;
+  }
+  fail(kind);
+}
+
+namespace {
+// The value of the Name attribute in the start of a Variable tag; "" when none.
+std::string variable_tag_name(const std::string& head) {
+  if (head.compare(0, 8, "Variable") != 0 || head.size() < 9 || head[8] != ' ') return "";
+  const std::size_t at = head.find(" Name=\"");
+  if (at == std::string::npos) return "";
+  const std::size_t end = head.find('"', at + 7);
+  return head.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
+}
+}  // namespace
+
+bool IOXML::watch_block(const char* bytes, std::size_t n) {
+  constexpr std::size_t kTagHead = 512;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = bytes[i];
+    if (c >= '0' && c <= '9') {
+      if (++digit_run_ > kMaxNumberText) {
+        std::string name = in_tag_ ? variable_tag_name(tag_head_) : "";
+        if (name.empty()) name = last_variable_;
+        fail_with(kNumber, "Number too long", name);
+        return false;
+      }
+    } else {
+      digit_run_ = 0;
+    }
+    if (in_tag_) {
+      if (c == '>') {
+        in_tag_ = false;
+        const std::string name = variable_tag_name(tag_head_);
+        if (!name.empty()) last_variable_ = name;
+      } else if (tag_head_.size() < kTagHead) {
+        tag_head_ += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+      }
+    } else if (c == '<') {
+      in_tag_ = true;
+      tag_head_.clear();
+    }
+  }
+  return true;
+}
+
+bool IOXML::check_values_given() {
+  // A Value element may carry the values of all top components of its variable
+  // (their elements interleaved): a variable needs one Value, not one per component.
+  for (const auto& [v, name] : declared_) {
+    if (valued_.count(v)) continue;
+    std::vector<Component*> todo;
+    for (std::size_t i = 0; i < v->size_top_components(); ++i) todo.push_back(&v->get_top_component(i));
+    while (!todo.empty()) {
+      Component* c = todo.back();
+      todo.pop_back();
+      for (Component& ch : c->child) todo.push_back(&ch);
+      if (!c->get_type()->has_values() || valued_.count(c)) continue;
+      if (MultiIterator(*v, 0, c).at_end()) continue;  // no element to give
+      error_kind_ = kMissing;
+      detail_ = "Values missing in the EDI file: " + (file_ ? file_->name : std::string()) + ", variable " + name;
+      return false;
+    }
+  }
+  return true;
+}
+
 int IOXML::load_desc(File& f, const std::string& name) {
   if (parsing_) return desc_event(f, name);  // an event of the file level
   if (parser_) return -1024;  // a back end loads once
@@ -506,6 +580,13 @@ int IOXML::load_desc(File& f, const std::string& name) {
   stack_.clear();
   stack_.push_back({Document, KFile, &f});
   counters_.clear();
+  declared_.clear();
+  valued_.clear();
+  detail_.clear();
+  digit_run_ = 0;
+  in_tag_ = false;
+  tag_head_.clear();
+  last_variable_.clear();
   budget_ = file_bytes_ + 65536;
   parsing_ = true;
   int status = 0;
@@ -522,6 +603,10 @@ int IOXML::load_desc(File& f, const std::string& name) {
       status = -1024;
       break;
     }
+    if (!watch_block(static_cast<const char*>(buf), n)) {
+      status = -1024;
+      break;
+    }
     if (XML_ParseBuffer(parser_, static_cast<int>(n), n == 0) != XML_STATUS_OK) {
       if (error_kind_ == kNone) error_kind_ = kParse;
       status = -1024;
@@ -534,6 +619,9 @@ int IOXML::load_desc(File& f, const std::string& name) {
     if (n == 0) break;
   }
   parsing_ = false;
+  if (status == 0 && !check_values_given()) status = -1024;
+  declared_.clear();
+  valued_.clear();
   value_it_.reset();
   stack_.clear();
   counters_.clear();
@@ -795,6 +883,7 @@ int IOXML::create_folder_entry(const std::string& element, const XML_Char**) {
     return -1;
   }
   if (!a_class_.empty()) v->class_name = a_class_;
+  declared_.emplace_back(v, a_name_);
   counters_.push_back(0);
   current_variable_ = v;
   domain_counter_ = 0;
@@ -1027,9 +1116,6 @@ int IOXML::private_init_component(Component& c) {
 }
 
 namespace {
-// Characters of the longest number in value text.
-constexpr std::size_t kMaxNumberText = 4096;
-
 bool is_blank_text(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 }  // namespace
 
@@ -1043,7 +1129,12 @@ int IOXML::private_load_data(Component& c) {
       if (len == Type::npos) {
         // An unended token is looked at again with every piece of text: a
         // number may not grow without bound (strings are taken whole at the end).
-        if (t != type_of<std::string>() && buffer_.size() > kMaxNumberText) fail(kText);
+        if (t != type_of<std::string>() && buffer_.size() > kMaxNumberText) {
+          std::string name;
+          for (const auto& [v, n] : declared_)
+            if (v == current_variable_) name = n;
+          fail_with(kNumber, "Number too long", name);
+        }
         break;
       }
     }
@@ -1142,6 +1233,8 @@ int IOXML::load_desc(Component& c, Variable& v) {
       if (text) {
         set_handler(ComponentValue);
       } else if (end) {
+        valued_.insert(&c);
+        valued_.insert(current_variable_);
         value_it_.reset();
         set_handler(ComponentBody);
       }
@@ -1179,6 +1272,8 @@ int IOXML::load_data(Component& c, Variable& v) {
     if (text) {
       set_handler(ComponentDataValue);
     } else if (end) {
+      valued_.insert(&c);
+      valued_.insert(current_variable_);
       value_it_.reset();
       set_handler(ComponentData);
     }

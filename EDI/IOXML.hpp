@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "EDI/IOGeneric.hpp"
@@ -91,6 +93,13 @@ class IOXML final : public IOGeneric {
   void dispatch();
   int desc_event(File& f, const std::string& element);
   void fail(int kind);
+  void fail_with(int kind, const std::string& what, const std::string& variable);
+  // Follows the bytes of a block before the parser sees them: a run of digits
+  // longer than the longest number is refused as it arrives (the parser would
+  // look at a token that long again with every block). false after the refusal.
+  bool watch_block(const char* bytes, std::size_t n);
+  // Every valued component of the declared variables got its values; false after the refusal.
+  bool check_values_given();
   void pop();
   bool parse_sizes(std::vector<std::uint64_t>& out);
   bool charge(std::uint64_t elements);
@@ -123,6 +132,14 @@ class IOXML final : public IOGeneric {
   std::vector<std::size_t> counters_;
   std::size_t domain_counter_ = 0;
   Variable* current_variable_ = nullptr;
+  // Declared variables with their names, and the components whose values were read.
+  std::vector<std::pair<Variable*, std::string>> declared_;
+  std::unordered_set<const void*> valued_;  // components and variables
+  std::string detail_;       // what was wrong, for get_error_msg
+  std::size_t digit_run_ = 0;
+  bool in_tag_ = false;
+  std::string tag_head_;     // the start of the current tag (bounded)
+  std::string last_variable_;
   std::unique_ptr<MultiIterator> value_it_;
   std::string* app_target_ = nullptr;
   std::uint64_t budget_ = 0;

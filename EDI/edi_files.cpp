@@ -13,6 +13,9 @@ using namespace EDI;
 using namespace EDI::flat;
 
 namespace {
+// What was wrong with the file of the last failed open.
+std::string last_open_error;
+
 // Destroys a file that must not be written (failed open).
 void discard(File* f) {
   f->modified = false;
@@ -29,6 +32,7 @@ int edi_file_open(int* descriptor, const char* name, const char* status, int nam
   else if (word == "old") kind = Old;
   else if (word.size() == 7 && word.compare(0, 3, "unk") == 0) kind = Unknown;
   else return -34;
+  last_open_error.clear();
   File* f = new File(text_in(name, name_len), File::mode_read | File::mode_write);
   if (f->descriptor() < 0) {  // the uid would not fit a descriptor
     discard(f);
@@ -39,6 +43,7 @@ int edi_file_open(int* descriptor, const char* name, const char* status, int nam
     if (st == 0) {
       f->modified = false;  // read and unchanged: not written back at close
     } else if (!(kind == Unknown && st == -2)) {
+      last_open_error = f->get_error_msg(st);
       discard(f);
       return st;
     }
@@ -69,6 +74,10 @@ int edi_error(const int* descriptor, const int* status, char* message, int* mess
   File* f = file_of(*descriptor);
   const std::string text = f ? f->get_error_msg(*status) : "invalid file type";
   return text_out(text, message, message_len, message_width) ? 1 : 0;
+}
+
+int edi_open_error(char* message, int* message_len, int message_width) {
+  return text_out(last_open_error, message, message_len, message_width) ? 1 : 0;
 }
 
 int edi_head_query_stamp(const int* descriptor, char* version, int* version_len, char* format, int* format_len,

@@ -11,6 +11,9 @@ int edi_file_open(int* descriptor, const char* name, const char* status, int nam
 int edi_file_close(const int* descriptor);                 // writes the file when changed
 int edi_file_exist(const char* name, int name_len);        // 0, or -2
 int edi_error(const int* descriptor, const int* status, char* message, int* message_len, int message_width);
+// The text of what was wrong with the file of the last edi_file_open that failed
+// ("" after one that succeeded); 1 when cut to the width.
+int edi_open_error(char* message, int* message_len, int message_width);
 int edi_head_query_stamp(const int* descriptor, char* version, int* version_len, char* format, int* format_len,
                          char* date_time, int* date_time_len, int version_width, int format_width,
                          int date_time_width);

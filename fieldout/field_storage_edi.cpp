@@ -1,6 +1,7 @@
 // fieldout/field_storage_edi.cpp — the EDX writer of the field output objects.
 #include "fieldout/field_storage_edi.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "EDI/edi.hpp"
@@ -242,8 +243,11 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
       if (status < 0) return fail(obj_no, "Can't open new EDI file");
       st.far_field = r->near_far_flag == 2;
     } else {
-      if (edi_file_open(&st.file_id, name.data(), "unknown", static_cast<int>(name.size()), 7) < 0)
+      if (edi_file_open(&st.file_id, name.data(), "unknown", static_cast<int>(name.size()), 7) < 0) {
+        const std::string why = edi_open_failure_line();
+        if (!why.empty()) objman::error_mess_add_lines = {why};
         return fail(obj_no, "Can't open existing EDX file");
+      }
     }
     st.open = true;
     // The root folder is named as the user named the file (not a link's target,
@@ -366,6 +370,15 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
       return fail(obj_no, e_side ? "Failed to set E-field variable" : "Failed to set H-field variable");
   }
   return 0;
+}
+
+std::string edi_open_failure_line() {
+  char text[512];
+  int length = 0;
+  edi_open_error(text, &length, static_cast<int>(sizeof text));
+  const std::string why(text, static_cast<std::size_t>(std::max(0, std::min(length, static_cast<int>(sizeof text)))));
+  if (why.rfind("Number too long", 0) == 0 || why.rfind("Values missing", 0) == 0) return why;
+  return "";
 }
 
 }  // namespace vexil::fieldout

@@ -22,6 +22,9 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
                               int slot, int mode, int source);
 // Closes the open file without saving what this source wrote (after a failure).
 void field_storage_io_file_edi_abandon();
+// After a failed open of an existing EDI file: the line saying what is wrong
+// with it when the reader found a number too long or values missing, else "".
+std::string edi_open_failure_line();
 int field_storage_edi_classes(const FieldStorageRecord& record, fieldlib::edi_data& edi,
                               const std::optional<std::string>& tag = std::nullopt);
 int field_storage_polarization_class(const FieldStorageRecord& record, int& pol_class);

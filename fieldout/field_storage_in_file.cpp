@@ -63,8 +63,11 @@ int open_edi(FieldStorageRecord& r, int source) {
   close_unchanged();
   // Opened for reading only: a missing file is refused and nothing is created.
   const std::string name = core::trim_right(r.output_file);
-  if (name.empty() || edi_file_open(&st.file_id, name.data(), "old", static_cast<int>(name.size()), 3) < 0)
+  if (name.empty() || edi_file_open(&st.file_id, name.data(), "old", static_cast<int>(name.size()), 3) < 0) {
+    const std::string why = name.empty() ? "" : edi_open_failure_line();
+    if (!why.empty()) objman::error_mess_add_lines = {why};
     return fail(obj_no, "Can't open existing EDX file");
+  }
   st.open = true;
   auto fail_open = [&](const std::string& text) {
     close_unchanged();

@@ -12,6 +12,7 @@
 #include "fieldout/field_storage.hpp"
 #include "fieldout/field_storage_data.hpp"
 #include "fieldout/grid.hpp"
+#include "fieldout/pattern_support.hpp"
 #include "fieldout/grid_edx.hpp"
 #include "fieldout/spherical_grid.hpp"
 #include "objman/obj_table.hpp"
@@ -63,7 +64,7 @@ int frequency_lines(const FieldStorageRecord& r, std::string& lines, int& n_freq
     return 1;
   }
   std::string text;
-  if (basic::wavelength_string(r.last_freq_obj, text, static_cast<int>(kFrequencyLines)) != 0) {
+  if (frequency_list_text(r.last_freq_obj, text, static_cast<int>(kFrequencyLines)) != 0) {
     reason = "String of frequency object not found";
     return 1;
   }

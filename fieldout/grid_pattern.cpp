@@ -490,7 +490,7 @@ int grid_get_pattern(int target_obj, const std::string& class_name, int target_s
       if (objman::om_get_name(t->last_freq_obj, name) != 0) {
         return fail(target_obj, "Name of frequency object not found", true);
       }
-      if (basic::wavelength_string(t->last_freq_obj, list) != 0) {
+      if (frequency_list_text(t->last_freq_obj, list) != 0) {
         return fail(target_obj, "String of frequency object not found", true);
       }
       const bool hz = list.find("Hz") != std::string::npos;

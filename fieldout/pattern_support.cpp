@@ -2,8 +2,12 @@
 // operations.
 #include "fieldout/pattern_support.hpp"
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
+#include "basic/units_constants.hpp"
+#include "basic/wavelength_queries.hpp"
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
@@ -131,6 +135,61 @@ std::vector<std::complex<float>> single_pairs(const std::vector<core::CVec3>& w,
     s[2 * i + 1] = std::complex<float>(w[i][1]);
   }
   return s;
+}
+
+namespace {
+// Hertz per unit of a frequency unit text; 0 for a text that is none.
+double hertz_per(const std::string& unit) {
+  std::string u;
+  for (char c : unit) u += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (u == "hz") return 1.0;
+  if (u == "khz") return 1e3;
+  if (u == "mhz") return 1e6;
+  if (u == "ghz") return 1e9;
+  if (u == "thz") return 1e12;
+  return 0.0;
+}
+}  // namespace
+
+int frequency_list_text(int freq_obj, std::string& text, int length) {
+  if (basic::wavelength_string(freq_obj, text) != 0) return 1;
+  // Entries " value unit," of a frequency list; other lists are in the free form already.
+  std::string out;
+  std::size_t at = 0;
+  int index = 0;
+  bool changed = false;
+  while (at < text.size()) {
+    const std::size_t comma = text.find(',', at);
+    if (comma == std::string::npos) {
+      out += text.substr(at);
+      break;
+    }
+    const std::string entry = text.substr(at, comma - at);
+    at = comma + 1;
+    ++index;
+    const std::string trimmed = core::trim(entry);
+    const std::size_t blank = trimmed.find(' ');
+    const std::string value = trimmed.substr(0, blank);
+    const std::string unit = blank == std::string::npos ? "" : core::trim(trimmed.substr(blank));
+    const double scale = hertz_per(unit);
+    const bool stars = value.find('*') != std::string::npos;
+    const bool lost = !stars && std::strtod(value.c_str(), nullptr) == 0.0;
+    if (scale > 0.0 && (stars || lost)) {
+      int status = 0;
+      const double wavelength = basic::wavelen_val(freq_obj, index, status);
+      if (status != 0) return 1;
+      const double hertz = 299792458.0 / wavelength;
+      if (hertz > 0.0) {
+        out += " " + basic::free_real_text(hertz / scale) + " " + unit + ",";
+        changed = true;
+        continue;
+      }
+    }
+    out += entry + ",";
+  }
+  if (changed) text = out;
+  if (length > 0) text.resize(static_cast<std::size_t>(length), ' ');
+  return 0;
 }
 
 }  // namespace vexil::fieldout

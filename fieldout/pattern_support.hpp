@@ -63,4 +63,10 @@ void append_text_rows(std::string& out, const std::vector<core::CVec3>& w, int n
 // The two components of the first n values in single precision.
 std::vector<std::complex<float>> single_pairs(const std::vector<core::CVec3>& w, int n);
 
+// The frequency object's list text for the FREQUENCY line of a grid file; an
+// entry whose fixed form cannot hold its value (asterisks, or a zero for a
+// frequency above zero) is written in the free real form, in the entry's unit,
+// so that every frequency the object accepts is kept. 0, or 1 after a report.
+int frequency_list_text(int freq_obj, std::string& text, int length = 0);
+
 }  // namespace vexil::fieldout

@@ -288,14 +288,15 @@ void write_incident_power(const CurrentsRun& run, int n_freq, int n_beams, int n
                           left(core::fmt_f(p, 12, 6)));
         }
       }
-      double total = std::abs(sum);
-      if (total < 1e-20) total = 1e-20;
+      const double total = std::abs(sum);
       // 1PG14.6: the F form inside 0.1 .. 1e6, else the scientific form d.dddddd.
       const std::string t = total >= 0.1 && total < 1e6 ? core::fmt_g(total, 14, 6) : core::fmt_es(total, 14, 6);
       const std::string line = " Relative power hitting scatterer:    " + left(t);
       core::write_log(line);
       core::write_screen(line);
-      all(" Spill-over: " + core::fmt_f(-10.0 * std::log10(total), 10, 4) + " dB");
+      // Below 1e-20 no spill-over is given: the number would say nothing about the scatterer.
+      if (total < 1e-20) all(" Spill-over: not defined, no power hits the scatterer");
+      else all(" Spill-over: " + core::fmt_f(-10.0 * std::log10(total), 10, 4) + " dB");
     }
   }
 }

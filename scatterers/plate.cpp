@@ -8,6 +8,7 @@
 
 #include "basic/coor_sys.hpp"
 #include "core/cps.hpp"
+#include "core/fortran_format.hpp"
 #include "core/result_reports.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objman/class_levels.hpp"
@@ -255,6 +256,7 @@ int parallelogram_set(int obj_no, int slot) {
   plate->corners[3] = {p[0] + b[0], p[1] + b[1], p[2] + b[2]};
   const double la = core::vecmod(a), lb = core::vecmod(b);
   plate->edge_lengths = {la, lb, la, lb};
+  plate->small_warned = false;
   return 0;
 }
 
@@ -293,8 +295,26 @@ int rectangular_plate_set(int obj_no, int slot) {
   core::Vec3 d1{}, d2{};
   core::vecdif(rect.corner_2, rect.corner_1, d1);
   core::vecdif(rect.opp_point, rect.corner_1, d2);
+  // Sides and area beyond the range of numbers would leave the plate without
+  // PO points, normal or limits: refused here, naming the points concerned.
+  auto finite = [](const core::Vec3& v) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]) && std::isfinite(core::vecmod(v));
+  };
+  if (!finite(d1)) {
+    scat_fail(obj_no, tag, "Size of rectangular_plate beyond the range of numbers: \"corner_1\" to \"corner_2\"");
+    return stop();
+  }
+  if (!finite(d2)) {
+    scat_fail(obj_no, tag, "Size of rectangular_plate beyond the range of numbers: \"corner_1\" to \"opp_point\"");
+    return stop();
+  }
   const core::Vec3 c = core::cross(d1, d2);
   const double area = std::sqrt(core::dot(c, c));
+  if (!finite(c) || !std::isfinite(area)) {
+    scat_fail(obj_no, tag,
+              "Area of rectangular_plate beyond the range of numbers: \"corner_1\", \"corner_2\", \"opp_point\"");
+    return stop();
+  }
   if (area == 0.0) {
     scat_fail(obj_no, tag, "Area of rectangular_plate is zero");
     return stop();
@@ -401,8 +421,11 @@ int limit_lengths(int slot, const char* tag, const char* text, std::vector<doubl
   return 0;
 }
 
+// At most a count that a grid of PO points can use; never beyond an int.
 int points_per_length(double length, double wavelength) {
-  return static_cast<int>(3.5 * length / wavelength);
+  const double n = 3.5 * length / wavelength;
+  constexpr double kMost = 1e9;
+  return n >= kMost ? static_cast<int>(kMost) : n > 0.0 ? static_cast<int>(n) : 0;
 }
 
 }  // namespace
@@ -411,6 +434,16 @@ int plate_po_grid_limit(int slot, double wavelength, std::array<int, 2>& limit) 
   std::vector<double> lengths;
   if (limit_lengths(slot, "PLATE_PO_GRID_LIMIT", "Error in PLATE_PO_GRID_LIMIT", lengths) != 0) return 1;
   limit = {points_per_length(lengths[0], wavelength), points_per_length(lengths[1], wavelength)};
+  // A side shorter than about a third of the wavelength carries no PO point:
+  // said once after each set, since the analysis then computes no currents.
+  PlateRecord* plate = plate_data(record_of(slot));
+  if ((limit[0] < 1 || limit[1] < 1) && plate != nullptr && !plate->small_warned) {
+    plate->small_warned = true;
+    auto e = [](double v) { return core::trim(core::fmt_e(v, 12, 4)); };
+    const std::string text = "The rectangular_plate is too small to carry PO points: sides of " + e(lengths[0]) +
+                             " m and " + e(lengths[1]) + " m at a wavelength of " + e(wavelength) + " m";
+    objman::om_error(obj_of(slot), "PLATE_PO_GRID_LIMIT", "WARNING", text);
+  }
   return 0;
 }
 

@@ -45,6 +45,7 @@ struct PlateRecord {
   int n_corners = 0;
   std::array<core::Vec3, 4> corners{};      // P0, P0 + a, P0 + a + b, P0 + b
   std::array<double, 4> edge_lengths{};     // edge k from corner k to corner k + 1
+  bool small_warned = false;                // the too-small warning was given since the last set
 };
 
 // The plate data of a scatterer record; nullptr when it has none.

@@ -158,7 +158,7 @@ TEST_F(PoObjects, CompositeCurrentsListTheSourcesAndRun) {
   ASSERT_NE(first, std::string::npos) << out;
   ASSERT_NE(second, std::string::npos) << out;
   EXPECT_LT(first, second);
-  EXPECT_THAT(out, HasSubstr(" Spill-over:   200.0000 dB"));
+  EXPECT_THAT(out, HasSubstr(" Spill-over: not defined, no power hits the scatterer"));
   EXPECT_THAT(terminal(), HasSubstr("No currents calculated (The number of PO/PTD points is zero)."));
   // The only scatterer is the object's own and there is no cut or grid: no test points.
   EXPECT_EQ(run_command("p get_currents(source: sequence(ref(pw)))"), 1);
