@@ -96,10 +96,18 @@ void obsolete_warning(int obj_no, const char* first, const char* last) {
 
 int read_length(objio::object_structure& tree, const char* attribute, const char* label, double& value,
                 std::string& reason) {
-  if (!basic::surface_echo_length(tree, attribute, label, "  and in SI units         : ", value)) {
+  double read = 0.0;
+  if (!basic::surface_echo_length(tree, attribute, label, "  and in SI units         : ", read)) {
     reason = "Object not set";
     return 1;
   }
+  // The horn's lengths are squared (axial length, minimum sphere): their
+  // squares must be ordinary numbers.
+  if (!std::isfinite(read * read)) {
+    reason = std::string("The ") + attribute + " gives a horn geometry beyond the range of numbers in object: ";
+    return 1;
+  }
+  value = read;
   return 0;
 }
 

@@ -28,15 +28,30 @@ constexpr double kEpsilon = 2.2250738585072014e-308;  // smallest positive norma
 constexpr double kInvSqrt2 = 0.7071067811865476;
 // 0.368 in single precision, as for the tapered pattern.
 constexpr double kDiameterFactor = 0.36800000071525574;
+constexpr double kLog10E = 0.4342944819032518;
+// Largest power ratio of a pattern to its on-axis power, as a power of 10.
+constexpr double kMaxPowerExponent = 200.0;
+// Above this kb the near-field factors e^{-kb} and e^{Im R} are formed as one
+// exponential: apart, the first underflows and the second overflows.
+constexpr double kSplitExponentLimit = 700.0;
 
 std::string g14(double v) { return core::trim_right(core::fmt_g(v, 14, 6)); }
 
 int normalise(FeedDefRecord& def, GausRecord& g, std::string& reason) {
-  g.kb = gaussian_feed_kb(g.taper, g.taper_angle);
+  const double kb = gaussian_feed_kb(g.taper, g.taper_angle);
+  const double norm = gaussian_feed_norm(kb);
+  // kb, the norm and the largest power ratio of the pattern to its on-axis
+  // power (about e^{-4 kb} towards the back when kb < 0) must be ordinary numbers.
+  if (!std::isfinite(kb) || !std::isfinite(norm) || !(norm > 0.0) ||
+      !(-4.0 * kb * kLog10E <= kMaxPowerExponent)) {
+    reason = "The taper and taper angle give a pattern beyond the range of numbers in object: ";
+    return 1;
+  }
+  g.kb = kb;
   core::write_log(" ");
   core::write_log(" The imaginary displacement along the negative z-axis");
   core::write_log("   is" + g14(g.kb / kTwoPi) + " wavelengths");
-  g.norm = gaussian_feed_norm(g.kb);
+  g.norm = norm;
   const double s = std::sin(g.taper_angle * kDegree);
   if (!(s > 0.0)) {
     reason = "Beamwidth out of range";
@@ -168,7 +183,9 @@ int gaussian_feed_eval(const GausRecord& g, double kr, double theta, double phi,
     if (rt.real() < 0.0 || (rt.real() == 0.0 && rt.imag() < 0.0)) rt = -rt;
     const C u[3] = {kx / rt, ky / rt, z / rt};
     const C x = 1.0 / (j * rt);
-    const C c = -g.norm * std::exp(-g.kb) * std::exp(-j * (rt - kr)) * kr / rt;
+    const C shift = rt - kr;
+    const C c = g.kb <= kSplitExponentLimit ? -g.norm * std::exp(-g.kb) * std::exp(-j * shift) * kr / rt
+                                            : -g.norm * std::exp(C(shift.imag() - g.kb, -shift.real())) * kr / rt;
     const C a = 1.0 + x + x * x, b = 1.0 + 3.0 * x + 3.0 * x * x, d = 1.0 + x;
     // u x y = (-u_z, 0, u_x); u x x = (0, u_z, -u_y).
     const C ec[3] = {c * (a - b * u[0] * u[0] + d * u[2]), c * (-b * u[0] * u[1]), c * (-b * u[0] * u[2] - d * u[0])};

@@ -26,6 +26,68 @@ constexpr char kTag[] = "SWE_QCOEF";
 constexpr double kTruncationShare = 0.0010000000474974513;
 constexpr double kDetLimit = 99999998430674944.0;
 
+// Work units (about one multiply-add each) for the progress estimate.
+constexpr std::int64_t kTrigUnits = 8;      // a sine and cosine pair
+constexpr std::int64_t kModeUnitsM0 = 1;    // a step of the m = 0 sums
+constexpr std::int64_t kModeUnitsM = 3;     // a step of the recurrence for m >= 1
+
+core::LoopClock progress_clock = &core::loop_wall_clock;
+core::LoopEstimateSink progress_sink = &core::loop_estimate_to_timer_tree;
+SweQcoefProgress last_progress;
+
+// Units of one transform of n values: n log2 n for a power of two, else n (p + 2)
+// per radix-p pass as fieldlib's mixed radix factors n, with the roots of a
+// radix above 64 made as it goes (2 + p/32 sine and cosine pairs per value).
+std::int64_t fft_units(int n) {
+  if (n <= 1) return 0;
+  const std::int64_t values = n;
+  if ((n & (n - 1)) == 0) {
+    std::int64_t bits = 0;
+    while ((std::int64_t{1} << bits) < n) ++bits;
+    return values * bits;
+  }
+  std::int64_t units = 0;
+  int rest = n;
+  auto pass = [&](int p) {
+    units += values * (p + 2);
+    if (p > 64) units += values * (2 + p / 32) * kTrigUnits;
+    rest /= p;
+  };
+  while (rest % 4 == 0) pass(4);
+  if (rest % 2 == 0) pass(2);
+  for (int d = 3; rest > 1;) {
+    if (static_cast<long long>(d) * d > rest) {
+      pass(rest);
+      break;
+    }
+    if (rest % d == 0) pass(d);
+    else d += 2;
+  }
+  return units;
+}
+
+// Units of the phi transform of one sample array.
+std::int64_t phi_units(int n_theta, int n_phi) {
+  return static_cast<std::int64_t>(n_phi) * fft_units(n_theta) + static_cast<std::int64_t>(n_theta) * fft_units(n_phi);
+}
+// Units of the theta integration of one column pair.
+std::int64_t column_pair_units(int n_theta) {
+  const int k_period = 2 * n_theta - 2;
+  return fft_units(k_period) + 2 * fft_units(2 * k_period) + 2 * static_cast<std::int64_t>(k_period) * 3;
+}
+// Column pairs (q, q + 1) the theta integration works on.
+bool column_pair_needed(int q, int n_phi, int mmax) { return q <= mmax || q >= n_phi - mmax - 1; }
+// Units of the sums of azimuthal index m.
+std::int64_t mode_units(int nmax, int m) {
+  std::int64_t steps = 0;
+  if (m == 0) {
+    for (int n = 1; n <= nmax; ++n) steps += (n + 1) / 2;
+    return steps * kModeUnitsM0;
+  }
+  for (int n = m; n <= nmax; ++n) steps += n + 1;
+  return steps * kModeUnitsM;
+}
+
 // i^k for any integer k.
 C i_pow(int k) {
   switch (((k % 4) + 4) % 4) {
@@ -81,7 +143,7 @@ void pis(int k_period, Work& wk) {
 // Theta integration of the phi-transformed array x, for the column pairs
 // (q, q + 1) that some |m| <= M needs: column q (even m) extended with odd,
 // column q + 1 (odd m) with even symmetry, both in one complex sequence.
-void piw(std::vector<C>& x, int n_theta, int n_phi, int nmax, int mmax, Work& wk) {
+void piw(std::vector<C>& x, int n_theta, int n_phi, int nmax, int mmax, Work& wk, core::LoopProgress& progress) {
   const int k_period = 2 * n_theta - 2;
   const int l = 2 * k_period;
   const int half = k_period / 2;
@@ -89,7 +151,7 @@ void piw(std::vector<C>& x, int n_theta, int n_phi, int nmax, int mmax, Work& wk
   const int nl[1] = {l};
   std::vector<C>& w = wk.w;
   for (int q = 0; q < n_phi; q += 2) {
-    if (!(q <= mmax || q >= n_phi - mmax - 1)) continue;
+    if (!column_pair_needed(q, n_phi, mmax)) continue;
     C* even_col = x.data() + static_cast<std::size_t>(n_theta) * q;  // column q
     C* odd_col = even_col + n_theta;                                  // column q + 1
     w[0] = odd_col[0];
@@ -99,14 +161,20 @@ void piw(std::vector<C>& x, int n_theta, int n_phi, int nmax, int mmax, Work& wk
     }
     w[n_theta - 1] = odd_col[n_theta - 1];
     fieldlib::fourth(w.data(), nk, 1, -1, 1, wk.fft.data());
+    progress.add(fft_units(k_period));
+    progress.poll();
     w[half] *= 0.5;
     // Pad to length L: the upper half moves to the end (the halved middle
     // term then stands at +K/2 and at -K/2), zeros in between.
     for (int j = 1; j <= half; ++j) w[l - j] = w[k_period - j];
     for (int j = half + 1; j < 3 * half; ++j) w[j] = 0.0;
     fieldlib::fourth(w.data(), nl, 1, 1, 1, wk.fft.data());
+    progress.add(fft_units(l));
+    progress.poll();
     for (int k = 0; k < l; ++k) w[k] *= wk.r[k];
     fieldlib::fourth(w.data(), nl, 1, -1, 1, wk.fft.data());
+    progress.add(fft_units(l) + 2 * static_cast<std::int64_t>(k_period) * 3);
+    progress.poll();
     even_col[0] = 0.0;
     odd_col[0] = w[0];
     for (int t = 1; t <= nmax; ++t) {
@@ -197,6 +265,22 @@ void truncation_warning(int obj_no, bool user_limited) {
 
 }  // namespace
 
+std::int64_t swe_qcoef_work_units(int n_theta, int n_phi, int nmax, int mmax) {
+  const int k_period = 2 * n_theta - 2;
+  std::int64_t units = 2 * phi_units(n_theta, n_phi) + fft_units(2 * k_period);
+  for (int q = 0; q < n_phi; q += 2)
+    if (column_pair_needed(q, n_phi, mmax)) units += 2 * column_pair_units(n_theta);
+  for (int m = 0; m <= mmax; ++m) units += mode_units(nmax, m);
+  return units;
+}
+
+SweQcoefProgress swe_qcoef_last_progress() { return last_progress; }
+
+void swe_qcoef_progress_hooks(core::LoopClock clock, core::LoopEstimateSink sink) {
+  progress_clock = clock != nullptr ? clock : &core::loop_wall_clock;
+  progress_sink = sink != nullptr ? sink : &core::loop_estimate_to_timer_tree;
+}
+
 int nqtotl(int n, int m) {
   if (m < 0 || n < 1 || m > n) return 0;
   return 2 * n + 2 * m * (2 * n - m + 1);
@@ -281,6 +365,17 @@ int swe_qcoef(int obj_no, std::vector<C>& e_theta, std::vector<C>& e_phi, int n_
     return refuse(obj_no, "Could not allocate enough memory for field data");
   }
 
+  // The progress over the transforms and sums below, kept as the last progress
+  // however the expansion ends.
+  last_progress = SweQcoefProgress{};
+  core::LoopProgress progress(swe_qcoef_work_units(n_theta, n_phi, nmax, mmax), progress_clock, progress_sink);
+  struct KeepProgress {
+    const core::LoopProgress& p;
+    ~KeepProgress() {
+      last_progress = {p.total(), p.finished(), p.estimates_made(), p.first_estimate(), p.last_estimate()};
+    }
+  } keep{progress};
+
   // 3. Probe components mu = +1 and mu = -1.
   for (std::size_t i = 0; i < n_samples; ++i) {
     const C et = e_theta[i], ep = e_phi[i];
@@ -290,11 +385,17 @@ int swe_qcoef(int obj_no, std::vector<C>& e_theta, std::vector<C>& e_phi, int n_
   // 4. Phi transform: column q holds m = q (q < n_phi/2) or m = q - n_phi.
   const int nn[2] = {n_theta, n_phi};
   fieldlib::fourth(e_theta.data(), nn, 2, -1, 1, wk.fft.data());
+  progress.add(phi_units(n_theta, n_phi));
+  progress.poll();
   fieldlib::fourth(e_phi.data(), nn, 2, -1, 1, wk.fft.data());
+  progress.add(phi_units(n_theta, n_phi));
+  progress.poll();
   // 5.-7. Theta integration; row t of column m then carries Fourier index t.
   pis(k_period, wk);
-  piw(e_theta, n_theta, n_phi, nmax, mmax, wk);
-  piw(e_phi, n_theta, n_phi, nmax, mmax, wk);
+  progress.add(fft_units(l));
+  progress.poll();
+  piw(e_theta, n_theta, n_phi, nmax, mmax, wk, progress);
+  piw(e_phi, n_theta, n_phi, nmax, mmax, wk, progress);
   for (int q = 0; q < n_phi; ++q) {
     e_theta[static_cast<std::size_t>(n_theta) * q] *= 0.5;
     e_phi[static_cast<std::size_t>(n_theta) * q] *= 0.5;
@@ -336,6 +437,8 @@ int swe_qcoef(int obj_no, std::vector<C>& e_theta, std::vector<C>& e_phi, int n_
   }
   coef.power_m[0] = power_m0;
   coef.nmax_m[0] = nmax;
+  progress.add(mode_units(nmax, 0));
+  progress.poll();
   double power = power_m0;
   core::write_log(table_line(0, power_m0, power));
 
@@ -384,6 +487,8 @@ int swe_qcoef(int obj_no, std::vector<C>& e_theta, std::vector<C>& e_phi, int n_
       coef.power_n[n - 1] += pw;
       power_of_m += pw;
     }
+    progress.add(mode_units(nmax, m));
+    progress.poll();
     coef.power_m[m] = power_of_m;
     power += power_of_m;
     coef.nmax_m[m] = nmax;

@@ -10,13 +10,20 @@
 // exp(+j omega t) conjugate the samples before the call and the coefficients
 // after it.
 //
+// swe_qcoef reports its progress and time estimate through a LoopProgress
+// over work units of about one multiply-add each, counted per transform and
+// per azimuthal index.
+//
 // Thread contract: nqtotl, nqcoef and powfac are pure. swe_qcoef writes the
-// result file, the terminal and the message system: main thread only.
+// result file, the terminal and the message system: main thread only, as are
+// the progress hooks and the last progress.
 #pragma once
 #include <complex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/loop_progress.hpp"
 #include "sources/swe_coef_store.hpp"
 
 namespace vexil::sources {
@@ -45,5 +52,19 @@ void binoma(int n, std::vector<double>& a);
 int swe_qcoef(int obj_no, std::vector<std::complex<double>>& e_theta,
               std::vector<std::complex<double>>& e_phi, int n_theta, int n_phi, bool near_field,
               double kr, const std::string& power_norm, SweCoef& coef);
+
+// The progress of the latest swe_qcoef: its work units, those counted, and
+// the estimates it handed on.
+struct SweQcoefProgress {
+  std::int64_t total = 0, finished = 0;
+  int estimates = 0;
+  double first_estimate = 0.0, last_estimate = 0.0;
+};
+SweQcoefProgress swe_qcoef_last_progress();
+// The clock and estimate sink of the progress (nullptr: the wall clock and
+// the timer tree).
+void swe_qcoef_progress_hooks(core::LoopClock clock, core::LoopEstimateSink sink);
+// Work units of an expansion of n_theta x n_phi samples to nmax, mmax.
+std::int64_t swe_qcoef_work_units(int n_theta, int n_phi, int nmax, int mmax);
 
 }  // namespace vexil::sources

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "sources_support.hpp"
 #include "swe_support.hpp"
@@ -288,6 +290,79 @@ TEST_F(SweQcoef, RefusedInputs) {
   SweCoef coef;
   EXPECT_EQ(swe_qcoef(0, et, ep, 4, 4, false, 0.0, "off", coef), 1);
   EXPECT_THAT(terminal(), HasSubstr("Fewer field samples than n_theta x n_phi"));
+}
+
+// A virtual clock for the expansion's progress: each read is a tenth of a
+// second later. The sink records what it was handed and on which thread.
+namespace progress_time {
+double now = 0.0;
+std::vector<double> estimates;
+int from_other_threads = 0;
+std::thread::id main_thread;
+double clock() { return now += 0.1; }
+void sink(double estimate) {
+  if (std::this_thread::get_id() != main_thread) ++from_other_threads;
+  estimates.push_back(estimate);
+}
+void reset() {
+  now = 0.0;
+  estimates.clear();
+  from_other_threads = 0;
+  main_thread = std::this_thread::get_id();
+}
+}  // namespace progress_time
+
+// A long expansion hands on estimates while it runs, counts every work unit
+// it planned, and gives the coefficients it gives without the hooks bit for bit.
+TEST_F(SweQcoef, ProgressDuringALongExpansion) {
+  struct Case {
+    const char* what;
+    int n_theta, n_phi, n_high, m_high;
+    bool estimates;
+  } cases[] = {
+      {"a prime theta period (transforms dominate)", 1014, 4, 3, 1, true},
+      {"many azimuthal indices (sums dominate)", 130, 256, 3, 2, true},
+      {"the smallest grid", 4, 4, 2, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Cx> et, ep;
+    random_samples(7, c.n_high, c.m_high, c.n_theta, c.n_phi, et, ep);
+    SweCoef plain;
+    ASSERT_EQ(expand(et, ep, c.n_theta, c.n_phi, 0.0, "off", plain), 0);
+    progress_time::reset();
+    swe_qcoef_progress_hooks(&progress_time::clock, &progress_time::sink);
+    SweCoef hooked;
+    const int status = expand(et, ep, c.n_theta, c.n_phi, 0.0, "off", hooked);
+    swe_qcoef_progress_hooks(nullptr, nullptr);
+    ASSERT_EQ(status, 0);
+    const SweQcoefProgress p = swe_qcoef_last_progress();
+    EXPECT_EQ(p.total, swe_qcoef_work_units(c.n_theta, c.n_phi, hooked.nmax, hooked.mmax));
+    EXPECT_GT(p.total, 0);
+    EXPECT_EQ(p.finished, p.total);
+    EXPECT_EQ(p.estimates, static_cast<int>(progress_time::estimates.size()));
+    EXPECT_EQ(progress_time::from_other_threads, 0);
+    if (c.estimates) {
+      EXPECT_GE(p.estimates, 3);
+      for (double e : progress_time::estimates) EXPECT_GT(e, 0.0);
+    }
+    ASSERT_EQ(hooked.q.size(), plain.q.size());
+    for (std::size_t i = 0; i < plain.q.size(); ++i) {
+      ASSERT_EQ(hooked.q[i].real(), plain.q[i].real()) << i;
+      ASSERT_EQ(hooked.q[i].imag(), plain.q[i].imag()) << i;
+    }
+  }
+}
+
+// The units follow the transform lengths: a length with a large prime factor
+// costs about that factor per value, a power of two log2 of the length.
+TEST(SweWorkUnits, GrowWithThePrimeFactorOfTheThetaPeriod) {
+  // n_theta 1014: period 2026 = 2 x 1013; n_theta 1025: period 2048.
+  const std::int64_t prime = swe_qcoef_work_units(1014, 4, 1013, 1);
+  const std::int64_t smooth = swe_qcoef_work_units(1025, 4, 1013, 1);
+  EXPECT_GT(prime, 20 * smooth);
+  // More azimuthal indices add their sums.
+  EXPECT_GT(swe_qcoef_work_units(130, 256, 129, 60), swe_qcoef_work_units(130, 256, 129, 10));
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+// The feed kinds under hostile and careless values: Gaussian beams whose beam
+// parameter leaves the range of numbers, waveguide horns of infinite lengths,
+// and a waveguide large enough that its spherical-wave expansion is long work.
+// Every run must end without a crash or hang, with exit status 1 and a
+// message naming the cause when it refuses, with the old cut byte-identical
+// after a failed command and no NaN, Inf or asterisks in any file written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run/run_support.hpp"
+
+namespace vexil::runtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A paraboloid of 0.2 m focal length lit from its focus; the feed line is
+// added per case as object "tap".
+const std::string kModel =
+    "freq frequency (frequency_list: sequence(12 GHz))\n"
+    "glob coor_sys ()\n"
+    "fcs coor_sys (origin: struct(x: 0 m, y: 0 m, z: 0.2 m), x_axis: struct(x: 1, y: 0, z: 0),\n"
+    "  y_axis: struct(x: 0, y: -1, z: 0))\n"
+    "par paraboloid (focal_length: 0.2 m)\n"
+    "rim elliptical_rim (half_axis: struct(x: 0.25 m, y: 0.25 m))\n"
+    "refl reflector (coor_sys: ref(glob), surface: ref(par), rim: ref(rim))\n"
+    "cut spherical_cut (coor_sys: ref(glob), theta_range: struct(start: -10, end: 10, np: 5),\n"
+    "  phi_range: struct(start: 0, end: 90, np: 2), file_name: \"c.cut\")\n";
+const std::string kGetField = "command object cut get_field (source: sequence(ref(tap)))\n";
+
+std::string gaussian(const std::string& angle, const std::string& taper) {
+  return "tap gaussian_beam_pattern (frequency: ref(freq), coor_sys: ref(fcs), taper_angle: " + angle +
+         ", taper: " + taper + ")\n";
+}
+std::string waveguide(const std::string& attributes) {
+  return "tap fundamental_mode_circular_waveguide (frequency: ref(freq), coor_sys: ref(fcs), " + attributes + ")\n";
+}
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  std::size_t below(std::size_t n) {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return n == 0 ? 0 : static_cast<std::size_t>(state_ % n);
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// A written file holding a NaN, an Inf or a field of asterisks; "" when none.
+std::string bad_number_file(const fs::path& folder) {
+  static const std::regex bad(R"((^|[^A-Za-z])(nan|inf|infinity)([^A-Za-z]|$)|\*\*\*\*)", std::regex::icase);
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || name == "run.cmf" || name == "model.kob" || name == "vexil.cmd" ||
+        name == "vexil.idl" || name.rfind("old", 0) == 0)
+      continue;
+    std::string text = read_file(entry.path());
+    if (text.size() > (1u << 20)) text.resize(1u << 20);
+    std::smatch m;
+    if (std::regex_search(text, m, bad)) return name + " holds \"" + m.str(0) + "\"";
+  }
+  return "";
+}
+
+constexpr double kTimeLimit = 60;  // seconds per run; ample for the sanitizer build
+
+class FeedSurfaces : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(vexil9_built()); }
+  void TearDown() override {
+    std::string all;
+    for (const std::string& f : findings_) all += f + "\n";
+    EXPECT_TRUE(findings_.empty()) << findings_.size() << " findings:\n" << all;
+  }
+  static std::unique_ptr<RunFolder> folder(const std::string& tag, const std::string& feed) {
+    auto f = std::make_unique<RunFolder>(tag);
+    f->provide_definition_files();
+    f->write("model.kob", kModel + feed);
+    return f;
+  }
+  static RunResult run(const RunFolder& f, const std::string& commands) {
+    f.write("run.cmf", "files read all model.kob\n" + commands + "quit\n");
+    return run_vexil({"run.cmf"}, f.path(), "", kTimeLimit);
+  }
+  void note(const std::string& what, const std::string& text) { findings_.push_back(what + ": " + text); }
+  // The run ends cleanly; refused: exit status 1 with the message.
+  void expect_end(const std::string& what, const RunResult& r, bool refused, const std::string& message = "") {
+    const std::string f = finding(r);
+    if (!f.empty()) return note(what, f + "\n" + r.out.substr(r.out.size() > 1500 ? r.out.size() - 1500 : 0));
+    if (refused && r.exit_status != 1) return note(what, "exit status " + std::to_string(r.exit_status) + ", not 1");
+    if (!refused && r.exit_status != 0)
+      return note(what, "exit status " + std::to_string(r.exit_status) + "\n" + r.out.substr(0, 3000));
+    if (!message.empty() && !contains(r.out + r.err, message)) note(what, "no \"" + message + "\" in\n" + r.out.substr(0, 3000));
+  }
+  void expect_clean_files(const std::string& what, const RunFolder& f) {
+    const std::string bad = bad_number_file(f.path());
+    if (!bad.empty()) note(what, bad);
+  }
+  std::vector<std::string> findings_;
+};
+
+// Values whose beam or horn is beyond the range of numbers are refused when
+// set, with the attribute or the pair named and the object in the heading;
+// the cut written before stays byte-identical.
+TEST_F(FeedSurfaces, OutOfRangeFeedsAreRefusedWhenSet) {
+  struct Case {
+    const char* what;
+    std::string feed;
+    const char* message;
+  };
+  const char* const kBeam = "The taper and taper angle give a pattern beyond the range of numbers";
+  const std::vector<Case> cases = {
+      {"Gaussian taper of +1e300 dB", gaussian("64", "1e300"), kBeam},
+      {"Gaussian taper of -1e300 dB", gaussian("64", "-1e300"), kBeam},
+      {"Gaussian taper angle of 1e-7 degrees", gaussian("1e-7", "-12"), kBeam},
+      {"Gaussian taper of +1000 dB at 64 degrees", gaussian("64", "1000"), kBeam},
+      {"flare length of 1e155 m", waveguide("aperture_radius: 0.02 m, flare_length: 1e155 m"),
+       "The flare_length gives a horn geometry beyond the range of numbers"},
+      {"flare length of 1e300 m", waveguide("aperture_radius: 0.02 m, flare_length: 1e300 m"),
+       "The flare_length gives a horn geometry beyond the range of numbers"},
+      {"aperture radius of 1e200 m", waveguide("aperture_radius: 1e200 m"),
+       "The aperture_radius gives a horn geometry beyond the range of numbers"},
+      {"phase displacement of -1e160 m", waveguide("aperture_radius: 0.02 m, phase_displacement: -1e160 m"),
+       "The phase_displacement gives a horn geometry beyond the range of numbers"},
+  };
+  for (const Case& c : cases) {
+    auto f = folder("feed_values", c.feed);
+    const std::string old_cut = "old contents\n";
+    f->write("c.cut", old_cut);
+    const RunResult r = run(*f, kGetField);
+    expect_end(c.what, r, true, c.message);
+    if (!contains(r.out, "Message from object tap:")) note(c.what, "the object is not named");
+    if (f->read("c.cut") != old_cut) note(c.what, "the old cut changed");
+    expect_clean_files(c.what, *f);
+  }
+}
+
+// Seeded: huge, tiny and overflowing values in the Gaussian and waveguide
+// attributes; a run may refuse them or compute, but never writes a NaN, an
+// Inf or asterisks, and never ends with status 0 after an error.
+TEST_F(FeedSurfaces, SeededFeedValuesNeverWriteBadNumbers) {
+  const std::vector<std::string> lines = {
+      gaussian("X", "-12"),
+      gaussian("30", "X"),
+      waveguide("aperture_radius: 0.02 m, flare_length: X m"),
+      waveguide("aperture_radius: 0.02 m, phase_displacement: X m"),
+  };
+  const char* const numbers[] = {"1e300", "-1e300", "1e-300", "1e-7", "1e155", "179.9999", "700", "-700"};
+  Random rng(53);
+  for (int i = 0; i < 12; ++i) {
+    std::string feed = lines[rng.below(lines.size())];
+    const std::size_t x = feed.find('X');
+    if (x != std::string::npos) feed.replace(x, 1, numbers[rng.below(std::size(numbers))]);
+    auto f = folder("feed_seeded", feed);
+    const RunResult r = run(*f, kGetField);
+    const std::string what = "seeded " + feed.substr(0, feed.size() - 1);
+    const std::string bad = finding(r);
+    if (!bad.empty()) note(what, bad);
+    expect_clean_files(what, *f);
+  }
+}
+
+// A waveguide of some 300 wavelengths expanded in spherical waves: the run
+// ends with the expansion's power tables written, its cut finite and equal
+// to the cut of the direct route within the accuracy of the expansion.
+TEST_F(FeedSurfaces, LargeWaveguideExpansionEndsWithFiniteResults) {
+  auto f = folder("feed_expansion", waveguide("aperture_radius: 4 m, far_forced: swe"));
+  const RunResult r = run(*f, kGetField);
+  expect_end("expanded waveguide", r, false);
+  expect_clean_files("expanded waveguide", *f);
+  if (!contains(f->read("vexil.out"), "Power in each Polar mode")) note("expanded waveguide", "no polar power table");
+  const std::string expanded = f->read("c.cut");
+  auto g = folder("feed_direct", waveguide("aperture_radius: 4 m"));
+  expect_end("direct waveguide", run(*g, kGetField), false);
+  const std::string diff = golden_difference(expanded, g->read("c.cut"), 1e-6, false);
+  if (expanded.empty() || !diff.empty()) note("expanded waveguide", "differs from the direct route: " + diff);
+}
+
+}  // namespace
+}  // namespace vexil::runtest
