@@ -318,7 +318,8 @@ constexpr double kMaxStepsAcross = 1e4;
 void limit_plot_accuracy(int obj_no) {
   plot::PlotStream& s = plot::stream();
   const double finest = s.plot_size / kMaxStepsAcross;
-  if (!(std::isfinite(finest) && finest > 0.0) || s.accuracy >= finest) return;
+  // An accuracy of 0 is not set: the primitives then take their finest fixed counts.
+  if (!(std::isfinite(finest) && finest > 0.0) || !(s.accuracy > 0.0) || s.accuracy >= finest) return;
   s.accuracy = finest;
   objman::error_mess = " Plot accuracy finer than the plot size / " +
                        std::to_string(static_cast<long long>(kMaxStepsAcross)) + "; " +
