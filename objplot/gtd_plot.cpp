@@ -24,6 +24,8 @@ namespace {
 
 const char* kClass = "gtd_plot";
 constexpr int kMaxShift = 15;
+// The most rays a GTD plot draws (beams times field directions).
+constexpr int kMaxGtdRays = 1000000;
 
 // The field directions of the partition being drawn (capacity grown by the
 // directions service).
@@ -154,6 +156,15 @@ void gtd_get_3d_plot(int slot, int gtd_no, int& status) {
     return report(plot_no, kTag, "Invalid object No.", status, true);
   directions.call_count = 0;
   if (n_beams < 1 || n_partitions < 1) return;
+  // One ray per beam and field direction: a field object of more directions
+  // than any drawing needs is refused before a ray is drawn.
+  const double rays = static_cast<double>(n_beams) * n_partitions *
+                      static_cast<double>(std::max<std::size_t>(directions.points.size(), 1));
+  if (rays > kMaxGtdRays)
+    return report(plot_no, kTag,
+                  " The field_points ask for more than " + std::to_string(kMaxGtdRays) +
+                      " rays, the largest count allowed",
+                  status);
   for (int b = 1; b <= n_beams; ++b) {
     for (int p = 1; p <= n_partitions; ++p) {
       int partition = p;

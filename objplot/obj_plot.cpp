@@ -2,9 +2,13 @@
 // and the dispatch to the plot-class modules.
 #include "objplot/obj_plot.hpp"
 
+#include <cmath>
+#include <string>
+
 #include "basic/class_support.hpp"
 #include "basic/units_constants.hpp"
 #include "core/cps.hpp"
+#include "core/fortran_format.hpp"
 #include "core/messages.hpp"
 #include "core/record_store.hpp"
 #include "core/run_state.hpp"
@@ -303,6 +307,27 @@ int obj_plot_default(int obj_no, const std::string& name, const std::string& cls
   return objio::object_default_message(name, cls, message, r->attributes);
 }
 
+namespace {
+// Steps of the plot accuracy across the whole plot, at most (the automatic
+// accuracy takes about 100).
+constexpr double kMaxStepsAcross = 1e4;
+
+// The curves step by the plot accuracy; finer than kMaxStepsAcross steps over
+// the plot size it would ask for more segments than any drawing needs (and,
+// with a tiny accuracy, for billions), so it is raised to that, with a warning.
+void limit_plot_accuracy(int obj_no) {
+  plot::PlotStream& s = plot::stream();
+  const double finest = s.plot_size / kMaxStepsAcross;
+  // An accuracy of 0 is not set: the primitives then take their finest fixed counts.
+  if (!(std::isfinite(finest) && finest > 0.0) || !(s.accuracy > 0.0) || s.accuracy >= finest) return;
+  s.accuracy = finest;
+  objman::error_mess = " Plot accuracy finer than the plot size / " +
+                       std::to_string(static_cast<long long>(kMaxStepsAcross)) + "; " +
+                       core::trim(core::fmt_g(finest, 14, 6)) + " meter is used";
+  objman::om_error(obj_no, "OBJ_PLOT_GET_3D_PLOT", "WARNING", objman::error_mess);
+}
+}  // namespace
+
 int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
   const PlotObjectRecord* r = records.get(slot);
   const int obj_no = plot::stream().obj_plot_no;
@@ -311,6 +336,7 @@ int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
     return fail(obj_no, "OBJ_PLOT_GET_3D_PLOT", "Invalid class name");
   }
   if (r->plot_status == "off") return 0;
+  limit_plot_accuracy(obj_no);
   switch (plot_class_of(cls)) {
     case PlotClass::coor_sys_plot:
       coor_plot_get_3d_plot(slot, status);

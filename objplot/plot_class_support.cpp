@@ -147,6 +147,11 @@ int read_count(objio::object_structure& tree, const char* attribute, const char*
   const int n = static_cast<int>(std::lround(value));
   core::write_log("");
   core::write_log(heading + core::fmt_i(n, 4));
+  if (n > kMaxPlotCount) {
+    reason = std::string(" The attribute ") + attribute + " must not exceed " +
+             std::to_string(kMaxPlotCount);
+    return 1;
+  }
   if (n < 0) {
     core::write_log(negative_line);
     stored = default_value;

@@ -45,9 +45,13 @@ int read_on_off(objio::object_structure& tree, const std::string& attribute, boo
 // value as given; stored "on " or "off"; another word is refused with refused.
 int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
                 const char* refused, std::string& stored, std::string& reason);
+// The largest line, facet or ray count a plot class takes: far above any real
+// drawing, low enough that no count fills a disk or loops for hours.
+inline constexpr int kMaxPlotCount = 100000;
 // A count attribute read as a real and rounded (halves away from zero): a blank
-// line, heading and the count (I4); a negative count writes negative_line and
-// stores the default.
+// line, heading and the count (I4); a count above kMaxPlotCount is refused
+// naming the attribute; a negative count writes negative_line and stores the
+// default.
 int read_count(objio::object_structure& tree, const char* attribute, const char* heading,
                int default_value, int& stored, std::string& reason, const char* negative_line);
 // The end of a plot class's create: the object's name fetched ("Object not

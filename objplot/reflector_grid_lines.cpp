@@ -22,6 +22,8 @@ namespace {
 
 using core::Vec3;
 const char* kTag = "XY_LINES_REFL_PLOT";
+// The most steps along a grid line per step of its chord.
+constexpr double kMaxArcRefinement = 100.0;
 
 // Set by a crossing function whose rim evaluation failed.
 bool crossing_failed = false;
@@ -222,7 +224,12 @@ class GridLines {
         if (s.break_flag) return 0;
       }
       const double before = along - c;
-      along += slope_known ? delta / std::sqrt(1.0 + slope * slope) : delta;
+      // Steps follow the arc length, but on a surface that rises almost
+      // vertically they are kept above delta / kMaxArcRefinement, so that a
+      // steep or degenerate surface cannot ask for endless steps.
+      double step = slope_known ? delta / std::sqrt(1.0 + slope * slope) : delta;
+      if (!(step >= delta / kMaxArcRefinement)) step = delta / kMaxArcRefinement;  // also NaN
+      along += step;
       int pen = s.ipen2;
       if (line.through_hole) {
         const double offset = along - c;

@@ -2,7 +2,9 @@
 // drawing sequence of each reflector (frame, rim item, surface item).
 #include "objplot/reflector_plot.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/cps.hpp"
@@ -39,6 +41,8 @@ void report(int obj_no, const char* tag, const std::string& text, int& status,
 
 // The line a negative count of this class writes before its default is stored.
 constexpr const char* kDefaultLine = " default value is used";
+// The most cells of the surface grid (1000 lines each way need 9e6).
+constexpr double kMaxGridCells = 1e7;
 
 bool on(const std::string& word) { return word == "on "; }
 
@@ -108,6 +112,13 @@ void refl_plot_set(int obj_no, const std::string& name, const std::string& cls, 
       read_objects(tree, "objects", " number of reflectors to be plotted : ", *r, reason, true) !=
           0)
     return fail(reason);
+  // Each grid line is stepped at the crossings of the other lines and the
+  // surface is drawn on a grid of three cells per line gap: many lines both
+  // ways would ask for billions of segments.
+  if (9.0 * (std::max(d.x_lines, 0) + 1.0) * (std::max(d.y_lines, 0) + 1.0) > kMaxGridCells)
+    return fail(" x_lines and y_lines ask for more than " +
+                std::to_string(static_cast<long long>(kMaxGridCells)) +
+                " surface cells, the largest count allowed");
   if (objman::om_set_complete(obj_no, true) != 0)
     return fail("Not able to set status as complete for object " + core::trim(name));
 }

@@ -22,6 +22,10 @@ RimHitFunction ogl_rim_hit = &scatterers::rim_hit;
 
 namespace {
 
+// The most cells of the grid a reflector surface is drawn on (1000 lines each
+// way need 9e6).
+constexpr double kMaxSurfaceCells = 1e7;
+
 using core::Vec3f;
 const char* kTag = "REFL_PLOT_GET_OGL_PLOT";
 
@@ -421,7 +425,7 @@ void refl_plot_ogl_grid(int refl, OglGrid& g, int& status) {
   ReflPlotState& st = refl_plot_state();
   const plot::PlotStream& s = plot::stream();
   status = 0;
-  auto fail = [&](const char* text) {
+  auto fail = [&](const std::string& text) {
     st.mess = text;
     refl_plot_fail(s.obj_plot_no, kTag, status);
   };
@@ -469,6 +473,12 @@ void refl_plot_ogl_grid(int refl, OglGrid& g, int& status) {
   const ReflectorPlotRecord& d = *st.p_refp;
   g.nx = d.x_lines >= 1 ? r * (d.x_lines + 1) * std::max(3, n_x / (d.x_lines + 1)) : r * n_x;
   g.ny = d.y_lines >= 1 ? r * (d.y_lines + 1) * std::max(3, n_y / (d.y_lines + 1)) : r * n_y;
+  // The surface is drawn cell by cell: a grid finer than any drawing needs
+  // (many lines both ways) is refused before a cell is drawn.
+  if (static_cast<double>(g.nx) * g.ny > kMaxSurfaceCells)
+    return fail(" x_lines and y_lines ask for more than " +
+                std::to_string(static_cast<long long>(kMaxSurfaceCells)) +
+                " surface cells, the largest count allowed");
   g.x_lo = x_lo;
   g.y_lo = y_lo;
   g.dx = (x_hi - x_lo) / g.nx;

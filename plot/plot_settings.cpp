@@ -68,6 +68,11 @@ bool is_ogl_trailer(const std::string& line) {
   return line.size() == 92 && line.substr(84, 4) == "  50";
 }
 
+std::string too_long_text() {
+  return "The plot needs more than " + std::to_string(kMaxPlotFileLines) +
+         " lines in its plot file; choose a coarser plot_accuracy or fewer lines";
+}
+
 const std::vector<std::string> kDxfTrailer = {"  0", "ENDSEC", "  0", "EOF"};
 
 // The plot file is written beside its name and takes the name only when every
@@ -102,6 +107,8 @@ int open_plot_file(int obj_no, const std::string& file, PlotFileGuard& guard) {
   guard.name = file;
   s.file_unit = unit;
   s.file_write_error = 0;
+  s.file_lines = 0;
+  s.plot_file_too_long = false;
   s.vertex_out_of_range = false;
   return 0;
 }
@@ -544,9 +551,14 @@ int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& 
       return fail("Eror in generating plotter def coor sys");
     s.obj_plot_no = k;
     int status = 0;
-    if (plot_objects.get_3d_plot == nullptr ||
-        plot_objects.get_3d_plot(core::trim(pcls), pslot, status) != 0 || status != 0)
-      return fail(" Error in plot");
+    const int drawn = plot_objects.get_3d_plot == nullptr
+                          ? 1
+                          : plot_objects.get_3d_plot(core::trim(pcls), pslot, status);
+    // A failed write stops the drawing at once (as a break would); the plot is refused.
+    if (s.file_unit >= 0 && s.file_write_error != 0)
+      return fail("The plot file could not be written completely");
+    if (s.file_unit >= 0 && s.plot_file_too_long) return fail(too_long_text());
+    if (drawn != 0 || status != 0) return fail(" Error in plot");
     if (core::lsi_background) {
       // The channel's break poll keeps messages that are not a break.
       if (s.break_flag || core::answer_break_poll()) {
@@ -564,6 +576,7 @@ int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& 
     else if (!old_trailer.empty())
       plot_file_line(old_trailer);
     if (s.vertex_out_of_range) return fail("Plot coordinates beyond the range of the plot file");
+    if (s.plot_file_too_long) return fail(too_long_text());
     if (s.file_write_error != 0 || file_guard.commit() != 0)
       return fail("The plot file could not be written completely");
   }

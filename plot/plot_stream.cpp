@@ -107,9 +107,18 @@ std::string vertex_line(float x, float y, float z, float r, float g, float b, in
 
 void plot_file_line(std::string_view text) {
   PlotStream& s = stream();
-  if (s.file_unit < 0) return;
+  if (s.file_unit < 0 || s.file_write_error != 0 || s.plot_file_too_long) return;
+  if (s.file_lines >= kMaxPlotFileLines) {
+    s.plot_file_too_long = true;
+    s.break_flag = true;
+    return;
+  }
+  ++s.file_lines;
   const int rc = core::kal_write_line(s.file_unit, text);
-  if (rc != 0 && s.file_write_error == 0) s.file_write_error = rc;
+  if (rc != 0) {
+    s.file_write_error = rc;
+    s.break_flag = true;
+  }
 }
 
 void write_data(const Vec3& position, int pen, int colour, const std::string& label, bool has_flag,

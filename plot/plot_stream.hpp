@@ -51,6 +51,10 @@ struct PlotStream {
   int view_resolution_index = 1;
   // First failed write to the plot file since the file was opened (0: none).
   int file_write_error = 0;
+  // Lines written to the plot file since it was opened; past kMaxPlotFileLines
+  // nothing more is written and plot_file_too_long is set.
+  long long file_lines = 0;
+  bool plot_file_too_long = false;
   bool vertex_out_of_range = false;  // a vertex beyond the single precision of the files
   // Layer names each DXF writer remembers across calls (25 characters).
   struct Layers {
@@ -89,10 +93,16 @@ int dxf_colour_of(int c);
 int dxf_colour_abs(int c);
 
 // ---- plot file --------------------------------------------------------------
+// The most lines one plot command writes to its plot file (about 1 GB of
+// vertex lines): far beyond any real drawing, so that a line count or an
+// accuracy that asks for more cannot fill the disk.
+inline constexpr long long kMaxPlotFileLines = 10000000;
 // One vertex line: six reals in E14.6, two integers in I4, trimmed.
 std::string vertex_line(float x, float y, float z, float r, float g, float b, int pen, int flag);
 // Writes one line to the plot file when one is open; a failure is remembered
-// in file_write_error (the first only).
+// in file_write_error (the first only). After a failed write, or once the file
+// holds kMaxPlotFileLines lines, nothing more is written and break_flag is set
+// so that the drawing loops stop; the writer then refuses the plot.
 void plot_file_line(std::string_view text);
 // write_data: a vertex line (or a labelled vertex) when a file is open and the
 // DXF mode is off. has_flag: the flag replaces the colour model's flag.
