@@ -13,9 +13,16 @@ namespace vexil::po {
 
 [[gnu::always_inline]] inline void phase_sincos(const double* x, double* s, double* c, int n) {
   constexpr double kLimit = 823549.6;  // 2^19 pi / 2
+  // The largest magnitude decides between the fast reduction and the library.
+  // A comparison, not std::fmax, so that the loop vectorises instead of
+  // calling the library per sample; a NaN phase is passed over as fmax passes
+  // it over (its sine and cosine come out NaN either way).
   double largest = 0.0;
 #pragma omp simd reduction(max : largest)
-  for (int q = 0; q < n; ++q) largest = std::fmax(largest, std::fabs(x[q]));
+  for (int q = 0; q < n; ++q) {
+    const double a = std::fabs(x[q]);
+    largest = a > largest ? a : largest;
+  }
   if (largest >= kLimit) {
     for (int q = 0; q < n; ++q) {
       s[q] = std::sin(x[q]);
