@@ -224,6 +224,12 @@ int gtd_source_info(int obj_no, int slot, int& freq_obj, int& n_beams, int& ray_
   GtdRecord* g = checked(obj_no, slot, tag);
   if (g == nullptr) return 1;
   SourceRecord* src = source_record_at(slot);
+  // A GTD object as the source would be asked for its own source in turn, without
+  // end when the sources form a ring: only feeds are traced, so it is refused here.
+  std::string source_kind;
+  if (objman::get_object_level_name(g->source, 2, source_kind) == 0 &&
+      core::to_lower(core::trim(source_kind)) == "gtd")
+    return fatal(obj_no, tag, "Illegal source specified in the GTD object. Only feeds are allowed.");
   int feed_freq = 0, feed_beams = 0, feed_rays = 0, feed_cs = 0;
   if (source_info(g->source, feed_freq, feed_beams, feed_rays, feed_cs) != 0) return 1;
   if (src->frequency == 0) {

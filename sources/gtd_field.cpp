@@ -2,7 +2,9 @@
 // GTD object, added into a field record or written as ray records.
 #include "sources/gtd_field.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "basic/class_support.hpp"
@@ -22,7 +24,29 @@ namespace {
 
 constexpr const char* kTag = "SINGLE_REFL_GTD_FIELD";
 constexpr double kEps = 9.999999682655225e-21;
+// A diffraction point closer than this to the feed, relative to the size of the
+// coordinates, is the feed's own position up to rounding.
+constexpr double kSamePoint = 1e-9;
+// An incident ray closer than this to the edge tangent (sin^2 of its angle)
+// runs along the edge: the diffraction points that the edge search finds next
+// to a feed on the edge, where the wedge coefficients have no finite value.
+constexpr double kAlongEdge = 1e-8;
+// Positions whose squared length stays below this keep every squared distance
+// between them and the reflector finite.
+constexpr double kMaxSquare = 1e300;
 int warned_task = -1;
+std::map<int, int> on_edge_warned;  // task of the last warning about a feed on an edge, by object
+
+// Warns once per task and object that diffracted rays from the feed's own
+// position are left out.
+void warn_feed_on_edge(int obj_no) {
+  const int task = core::get_time_task_no();
+  auto [it, fresh] = on_edge_warned.try_emplace(obj_no, task);
+  if (!fresh && it->second >= task) return;
+  it->second = task;
+  objman::om_error(obj_no, "GTD_FIELD_AND_RAY", "WARNING",
+                   "Feed on a reflector edge: its diffracted rays from the feed point are left out.");
+}
 
 int fatal(int obj_no, const std::string& text) {
   basic::report_fatal(obj_no, kTag, text);
@@ -109,6 +133,8 @@ int gtd_field_and_ray(int obj_no, int slot, int freq_obj, int freq_index, int be
     if (ray_info(g->source, freq_index, beam_index, r, c, form, vec) != 0) return fatal(obj_no, "Error in GTD_FIELD_AND_RAY");
     if (form != 2 && form != 3) return fatal(obj_no, "The input rays does not come from a point source or plane wave");
     const bool point_source = form == 2;
+    if (point_source && !(core::dot(vec, vec) < kMaxSquare))
+      return fatal(obj_no, "Feed position too far away: its squared distance is beyond the range of numbers");
     const int ray_kind = point_source ? 1 : 2;
     const int code = point_source ? near_far : near_far + 2;
     for (int i = 0; i < n_points; ++i) {
@@ -216,14 +242,23 @@ int gtd_field_and_ray(int obj_no, int slot, int freq_obj, int freq_index, int be
         gtd_same = true;
         for (int j = 0; j < diff.n_points; ++j) {
           const core::Vec3& qd = diff.points[j];
+          const core::Vec3& t = diff.edge_tangent[j];
+          const core::Vec3 s_in =
+              point_source ? unit_of({qd[0] - vec[0], qd[1] - vec[1], qd[2] - vec[2]}) : vec;
+          // A point source on the edge has a diffraction point at distance zero,
+          // where neither the incident ray nor its field exist, and the search
+          // finds points next to it whose incident rays run along the edge.
+          const double along = core::dot(s_in, t);
+          const bool at_feed =
+              point_source && (core::vecmod({qd[0] - vec[0], qd[1] - vec[1], qd[2] - vec[2]}) <=
+                                   kSamePoint * std::max(core::vecmod(vec), core::vecmod(qd)) ||
+                               1.0 - along * along < kAlongEdge);
+          if (at_feed) warn_feed_on_edge(obj_no);
           RayRecord inc;
-          if (feed_at(r, qd, true, inc) != 0) return fatal(obj_no, "Error in GTD_FIELD_AND_RAY");
+          if (!at_feed && feed_at(r, qd, true, inc) != 0) return fatal(obj_no, "Error in GTD_FIELD_AND_RAY");
           DiffractedField out;
-          bool present = inc.field_present;
+          bool present = !at_feed && inc.field_present;
           if (present) {
-            const core::Vec3& t = diff.edge_tangent[j];
-            const core::Vec3 s_in =
-                point_source ? unit_of({qd[0] - vec[0], qd[1] - vec[1], qd[2] - vec[2]}) : vec;
             const core::Vec3 u = unit_of(core::cross(s_in, t));
             const double h = -2.0 * std::numbers::pi / (100.0 * k);
             RayRecord step;

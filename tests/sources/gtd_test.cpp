@@ -180,6 +180,29 @@ TEST_F(Gtd, RayCountsAndRefusals) {
   EXPECT_THAT(terminal(), HasSubstr("Illegal source specified in the GTD object. Only feeds are allowed."));
 }
 
+// A GTD object as the source of another is refused by the source information
+// without asking it, so that a ring of them ends instead of recursing; the
+// outputs stay unwritten.
+TEST_F(Gtd, AGtdObjectAsTheSourceIsRefused) {
+  ASSERT_EQ(load_objects("g1 single_reflector_gtd (frequency: ref(f1), source: ref(g2), reflector: ref(refl), go: on)\n"
+                         "g2 single_reflector_gtd (frequency: ref(f1), source: ref(g1), reflector: ref(refl), go: on)\n"
+                         "g3 single_reflector_gtd (frequency: ref(f1), source: ref(g4), reflector: ref(refl), go: on)\n" +
+                         gtd("g4", "go: on") + "\n"),
+            0)
+      << terminal();
+  for (const char* name : {"g1", "g2", "g3"}) {
+    int freq = -7, beams = -7, rays = -7, cs = -7;
+    EXPECT_EQ(source_info(number_of(name), freq, beams, rays, cs), 1) << name;
+    EXPECT_THAT(terminal(), HasSubstr("Illegal source specified in the GTD object. Only feeds are allowed.")) << name;
+    EXPECT_EQ(freq, -7);
+    EXPECT_EQ(beams, -7);
+    EXPECT_EQ(cs, -7);
+  }
+  int freq = 0, beams = 0, rays = 0, cs = 0;
+  EXPECT_EQ(source_info(number_of("g4"), freq, beams, rays, cs), 0) << terminal();
+  EXPECT_EQ(freq, number_of("f1"));
+}
+
 TEST_F(Gtd, GoFieldOfAFocusFedParaboloidIsAPlaneWave) {
   ASSERT_EQ(load_objects(gtd("go", "go: on")), 0) << terminal();
   core::task_increment();
