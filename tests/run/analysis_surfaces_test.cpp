@@ -17,11 +17,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "run/run_support.hpp"
+#include "run/surfaces_support.hpp"
 #include "time_scale.hpp"
 
 namespace vexil::runtest {
@@ -46,11 +46,6 @@ const std::string kModel =
     "ogl plot_settings (file_name: \"p.ogl\")\n"
     "xyz plot_settings (file_name: \"p.xyz\")\n";
 
-std::string exe_under_test() {
-  const char* other = std::getenv("VEXIL9_UNDER_TEST");
-  return other != nullptr ? other : "";
-}
-
 std::string get(const std::string& object, const std::string& sources = "ref(feed)") {
   return "command object " + object + " get_field (source: sequence(" + sources + "))\n";
 }
@@ -70,38 +65,6 @@ const std::vector<Writer> kWriters = {
     {"edx", "e.edx", get("edx")},
     {"ogl", "p.ogl", "command object ogl get_ogl_plot (plot_objects: sequence(ref(axes)))\n"},
 };
-
-// A small generator of its own, so that the families are the same everywhere.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  std::size_t below(std::size_t n) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return n == 0 ? 0 : static_cast<std::size_t>(state_ % n);
-  }
-
- private:
-  std::uint64_t state_;
-};
-
-
-// A written file holding a NaN or an Inf; "" when none.
-std::string non_finite_file(const fs::path& folder, const std::string& skip) {
-  static const std::regex bad(R"((^|[^A-Za-z])(nan|inf|infinity)([^A-Za-z]|$))", std::regex::icase);
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name == "run.cmf" || name == "model.kob" ||
-        name == "vexil.cmd" || name == "vexil.idl" || name.rfind("old", 0) == 0 || name == skip)
-      continue;
-    std::string text = read_file(entry.path());
-    if (text.size() > (1u << 20)) text.resize(1u << 20);
-    std::smatch m;
-    if (std::regex_search(text, m, bad)) return name + " holds \"" + m.str(0) + "\"";
-  }
-  return "";
-}
 
 constexpr double kTimeLimit = 30;  // seconds per run; ample for the sanitizer build
 // An address-space limit of 3 GB, but not in the sanitizer build (its shadow
@@ -150,7 +113,7 @@ class AnalysisSurfaces : public ::testing::Test {
   }
   // skip: a damaged input of the run.
   void expect_finite_files(const std::string& what, const RunFolder& f, const std::string& skip = "") {
-    const std::string bad = non_finite_file(f.path(), skip);
+    const std::string bad = bad_number_file(f.path(), Asterisks::kAllowed, {skip});
     if (!bad.empty()) note(what, bad);
   }
   void expect_same(const std::string& what, const std::string& before, const std::string& after) {

@@ -8,11 +8,11 @@
 
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "run/run_support.hpp"
+#include "run/surfaces_support.hpp"
 
 namespace vexil::runtest {
 namespace {
@@ -39,36 +39,6 @@ std::string gaussian(const std::string& angle, const std::string& taper) {
 }
 std::string waveguide(const std::string& attributes) {
   return "tap fundamental_mode_circular_waveguide (frequency: ref(freq), coor_sys: ref(fcs), " + attributes + ")\n";
-}
-
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  std::size_t below(std::size_t n) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return n == 0 ? 0 : static_cast<std::size_t>(state_ % n);
-  }
-
- private:
-  std::uint64_t state_;
-};
-
-// A written file holding a NaN, an Inf or a field of asterisks; "" when none.
-std::string bad_number_file(const fs::path& folder) {
-  static const std::regex bad(R"((^|[^A-Za-z])(nan|inf|infinity)([^A-Za-z]|$)|\*\*\*\*)", std::regex::icase);
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name == "run.cmf" || name == "model.kob" || name == "vexil.cmd" ||
-        name == "vexil.idl" || name.rfind("old", 0) == 0)
-      continue;
-    std::string text = read_file(entry.path());
-    if (text.size() > (1u << 20)) text.resize(1u << 20);
-    std::smatch m;
-    if (std::regex_search(text, m, bad)) return name + " holds \"" + m.str(0) + "\"";
-  }
-  return "";
 }
 
 constexpr double kTimeLimit = 60;  // seconds per run; ample for the sanitizer build
@@ -102,7 +72,7 @@ class FeedSurfaces : public ::testing::Test {
     if (!message.empty() && !contains(r.out + r.err, message)) note(what, "no \"" + message + "\" in\n" + r.out.substr(0, 3000));
   }
   void expect_clean_files(const std::string& what, const RunFolder& f) {
-    const std::string bad = bad_number_file(f.path());
+    const std::string bad = bad_number_file(f.path(), Asterisks::kRefused);
     if (!bad.empty()) note(what, bad);
   }
   std::vector<std::string> findings_;

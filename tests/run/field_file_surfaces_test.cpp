@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "run/run_support.hpp"
+#include "run/surfaces_support.hpp"
 
 namespace vexil::runtest {
 namespace {
@@ -64,38 +64,6 @@ std::string with_line(const std::string& start, const std::string& line, const s
   return model;
 }
 
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  std::size_t below(std::size_t n) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return n == 0 ? 0 : static_cast<std::size_t>(state_ % n);
-  }
-
- private:
-  std::uint64_t state_;
-};
-
-// A written file holding a NaN, an Inf or a field of asterisks; "" when none.
-std::string bad_file(const fs::path& folder) {
-  static const std::regex non_finite(R"((^|[^A-Za-z])(nan|inf|infinity)([^A-Za-z]|$))", std::regex::icase);
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name == "run.cmf" || name == "model.kob" || name == "vexil.cmd" ||
-        name == "vexil.idl" || name.rfind("old", 0) == 0)
-      continue;
-    std::string text = read_file(entry.path());
-    if (text.size() > (1u << 20)) text.resize(1u << 20);
-    std::smatch m;
-    if (std::regex_search(text, m, non_finite)) return name + " holds \"" + m.str(0) + "\"";
-    // The result and log files frame their reports with asterisks; field files hold none.
-    if (name.rfind("vexil", 0) != 0 && text.find("***") != std::string::npos) return name + " holds asterisks";
-  }
-  return "";
-}
-
 class FieldFileSurfaces : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(vexil9_built()); }
@@ -125,7 +93,7 @@ class FieldFileSurfaces : public ::testing::Test {
       note(what, "no \"" + message + "\" in\n" + r.out.substr(0, 3000));
   }
   void expect_clean_files(const std::string& what, const RunFolder& f) {
-    const std::string bad = bad_file(f.path());
+    const std::string bad = bad_number_file(f.path(), Asterisks::kRefused);
     if (!bad.empty()) note(what, bad);
   }
   std::vector<std::string> findings_;

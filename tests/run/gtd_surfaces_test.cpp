@@ -11,14 +11,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "run/run_support.hpp"
+#include "run/surfaces_support.hpp"
 
 namespace vexil::runtest {
 namespace {
@@ -78,56 +77,10 @@ const std::vector<Writer> kWriters = {
     {"g.grd", [](const std::string& s) { return get("grid", s); }},
 };
 
-std::string exe_under_test() {
-  const char* other = std::getenv("VEXIL9_UNDER_TEST");
-  return other != nullptr ? other : "";
-}
-
-// A small generator of its own, so that the families are the same everywhere.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  std::size_t below(std::size_t n) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return n == 0 ? 0 : static_cast<std::size_t>(state_ % n);
-  }
-  double uniform() { return static_cast<double>(below(1u << 30)) / static_cast<double>(1u << 30); }
-
- private:
-  std::uint64_t state_;
-};
-
 std::string number(double v) {
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", v);
   return text;
-}
-
-// A written file holding a NaN, an Inf or a field of asterisks (a number too
-// wide for its format; the "*** Object name:" lines of the object log are
-// not); "" when none.
-std::string bad_value_file(const fs::path& folder) {
-  static const std::regex bad(R"((^|[^A-Za-z])(nan|inf|infinity)([^A-Za-z]|$))", std::regex::icase);
-  static const std::regex log_marker(R"(^\s*\*\*\* [A-Z])");
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name == "run.cmf" || name == "model.kob" || name == "vexil.cmd" ||
-        name == "vexil.idl")
-      continue;
-    std::string text = read_file(entry.path());
-    if (text.size() > (1u << 20)) text.resize(1u << 20);
-    std::smatch m;
-    if (std::regex_search(text, m, bad)) return name + " holds \"" + m.str(0) + "\"";
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); start < text.size(); start = end + 1, end = text.find('\n', start)) {
-      const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      if (contains(line, "***") && !std::regex_search(line, log_marker)) return name + " holds \"" + line + "\"";
-      if (end == std::string::npos) break;
-    }
-  }
-  return "";
 }
 
 class GtdSurfaces : public ::testing::Test {
@@ -158,7 +111,7 @@ class GtdSurfaces : public ::testing::Test {
     if (!message.empty() && !contains(r.out, message)) note(what, "no \"" + message + "\" in\n" + r.out.substr(0, 3000));
   }
   void expect_good_files(const std::string& what, const RunFolder& f) {
-    const std::string bad = bad_value_file(f.path());
+    const std::string bad = bad_number_file(f.path(), Asterisks::kRefused);
     if (!bad.empty()) note(what, bad);
   }
   // A refused command on an old file of the feed tap0: the file stays as it was.

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "file_size_limit.hpp"
 #include "run/run_support.hpp"
+#include "run/surfaces_support.hpp"
 
 namespace vexil::runtest {
 namespace {
@@ -49,37 +49,6 @@ std::string plot_command(const char* settings, const char* object) {
   const bool ogl = std::string(settings) == "ogl";
   return std::string("command object ") + settings + (ogl ? " get_ogl_plot" : " get_xyz_plot") +
          " (plot_objects: sequence(ref(" + object + ")))\n";
-}
-
-// A small generator of its own, so that the seeded cases are the same everywhere.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  std::uint64_t below(std::uint64_t n) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return n == 0 ? 0 : state_ % n;
-  }
-
- private:
-  std::uint64_t state_;
-};
-
-// A written file holding a NaN or an Inf; "" when none.
-std::string non_finite_file(const fs::path& folder) {
-  static const std::regex bad(R"((^|[^A-Za-z])(nan|inf|infinity)([^A-Za-z]|$))", std::regex::icase);
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name == "run.cmf" || name == "model.kob" || name == "vexil.cmd" ||
-        name == "vexil.idl")
-      continue;
-    std::string text = read_file(entry.path());
-    if (text.size() > (1u << 20)) text.resize(1u << 20);
-    std::smatch m;
-    if (std::regex_search(text, m, bad)) return name + " holds \"" + m.str(0) + "\"";
-  }
-  return "";
 }
 
 // Bytes of all files in the folder but the old plot files and the definition files.
@@ -136,7 +105,7 @@ class PlotBounds : public ::testing::Test {
       note(what, "no \"" + message + "\" in\n" + r.out.substr(0, 3000));
     if (refused && (f.read("p.xyz") != old_xyz_ || f.read("p.ogl") != old_ogl_))
       note(what, "an old plot file changed");
-    const std::string nonfinite = non_finite_file(f.path());
+    const std::string nonfinite = bad_number_file(f.path(), Asterisks::kAllowed);
     if (!nonfinite.empty()) note(what, nonfinite);
   }
   std::vector<std::string> findings_;

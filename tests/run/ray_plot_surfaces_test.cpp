@@ -7,13 +7,13 @@
 // VEXIL9_UNDER_TEST names another executable to run the same families on.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "run/run_support.hpp"
+#include "run/surfaces_support.hpp"
 
 namespace vexil::runtest {
 namespace {
@@ -36,11 +36,6 @@ const std::string kModel =
 
 const std::string kPlot = "command object ogl get_ogl_plot (plot_objects: sequence(ref(rays)))\n";
 const std::string kOldPlot = "old plot file\n";
-
-std::string exe_under_test() {
-  const char* other = std::getenv("VEXIL9_UNDER_TEST");
-  return other != nullptr ? other : "";
-}
 
 // A fan of four rays of class cls (point sources or coordinate systems) with
 // the given ray file.
@@ -138,20 +133,20 @@ TEST_F(RayPlotSurfaces, RayCountsAreBoundedWhenSet) {
   const std::vector<Case> cases = {
       {"a million azimuths",
        "rays rays_from_point_sources (phi_range: sequence(0, 360, 1e6)" + window,
-       {"phi_range", "largest count allowed, 10000"}},
+       {"phi_range", "largest count allowed, 10000"}, ""},
       {"a million polar angles",
        "rays rays_from_point_sources (theta_range: sequence(0, 90, 1e6)" + window,
-       {"theta_range", "largest count allowed, 10000"}},
+       {"theta_range", "largest count allowed, 10000"}, ""},
       {"1e12 polar angles from a system",
        "rays rays_from_coordinate_systems (theta_range: sequence(0, 90, 1e12)" + window,
-       {"theta_range", "largest count allowed, 10000"}},
+       {"theta_range", "largest count allowed, 10000"}, ""},
       {"a million rings of a plane wave",
        "rays rays_from_plane_waves (rho_range: sequence(0 m, 1 m, 1e6 m)" + window,
-       {"rho_range", "largest count allowed, 10000"}},
+       {"rho_range", "largest count allowed, 10000"}, ""},
       {"5000 by 5000 rays",
        "rays rays_from_point_sources (theta_range: sequence(0, 90, 5000), phi_range: sequence(0, 360, 5000)" +
            window,
-       {"phi_range", "largest count allowed, 200 with", "points of theta_range"}},
+       {"phi_range", "largest count allowed, 200 with", "points of theta_range"}, ""},
       {"azimuths set later beyond the bound",
        "rays rays_from_coordinate_systems (theta_range: sequence(0, 90, 2000)" + window,
        {"phi_range", "largest count allowed, 500 with", "points of theta_range"},

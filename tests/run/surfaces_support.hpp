@@ -1,0 +1,49 @@
+// Helpers shared by the hostile-input families of the end-to-end tests: a
+// small seeded generator, so that a family is the same on every machine, the
+// program under test, and the scan of a run's folder for numbers no field,
+// plot or result file may hold.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vexil::runtest {
+
+// A xorshift generator of its own: the same sequence everywhere.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  // A number in [0, n), 0 for n 0.
+  std::uint64_t below(std::uint64_t n) {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return n == 0 ? 0 : state_ % n;
+  }
+  // A number in [0, 1).
+  double uniform() { return static_cast<double>(below(1u << 30)) / static_cast<double>(1u << 30); }
+
+ private:
+  std::uint64_t state_;
+};
+
+// VEXIL9_UNDER_TEST names another executable to run the families on; "" for the built one.
+std::string exe_under_test();
+
+// What the scan of a run's folder looks for besides NaN and Inf.
+enum class Asterisks {
+  kAllowed,  // a field of asterisks is not looked for
+  kRefused,  // a run of asterisks (a number too wide for its format) is a finding, except the
+             // "*** Name" frame lines of the result and log files
+};
+
+// The first file in the folder holding a NaN, an Inf or (as asked) a field
+// of asterisks, with what it holds; "" when none. The command file, the
+// object file, the definition files, files named "old..." (kept copies of
+// what a run must not change) and the names in skip are not read; of each
+// file the first MiB is read.
+std::string bad_number_file(const std::filesystem::path& folder, Asterisks asterisks,
+                            const std::vector<std::string>& skip = {});
+
+}  // namespace vexil::runtest
