@@ -7,7 +7,13 @@
 // only its own point and sums the samples in a fixed order, so the result is
 // the same for any number of threads.
 //
-// Call from the main thread only (it opens its own parallel regions, with no
+// Several blocks of one face go to one call of cur_int_blocks: one parallel
+// region in which each thread takes its field points once and walks all the
+// blocks over them in their order, so a thread held up elsewhere stops the
+// others once per call, not once per block; each point still adds its blocks
+// one after the other as separate calls would, bit for bit.
+//
+// Call from the main thread only (it opens its own parallel region, with no
 // more threads than the sample-point pairs fill, core/loop_policy.hpp); the
 // loop allocates nothing, takes no lock and reports nothing: a near-field
 // point that coincides with a sample is recorded in `errors` and the sample
@@ -34,6 +40,13 @@ namespace vexil::po {
 void cur_int(const FaceBlock& block, FaceKind face_kind, const std::array<std::complex<double>, 4>& media,
              double k, std::complex<double> factor, fieldlib::field_type& record,
              core::LoopErrors* errors = nullptr, const LoopTiming& timing = {});
+// The same for blocks[0 .. n_blocks - 1] of one face, radiated in that order
+// in one parallel region (blocks without samples or currents add nothing).
+// The progress counts point-block pairs.
+void cur_int_blocks(const FaceBlock* const* blocks, int n_blocks, FaceKind face_kind,
+                    const std::array<std::complex<double>, 4>& media, double k, std::complex<double> factor,
+                    fieldlib::field_type& record, core::LoopErrors* errors = nullptr,
+                    const LoopTiming& timing = {});
 // True when cur_int runs the wide loop bodies (AVX2 and FMA, unless the
 // setting VEXIL_GENERIC_LOOPS is set to anything but 0); read at every call.
 bool cur_int_wide_body();

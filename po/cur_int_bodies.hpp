@@ -8,9 +8,9 @@
 // Everything but run() has internal linkage, so that no function of one build
 // stands in for the other's.
 //
-// Thread contract: run() is called from the main thread and opens the
-// parallel region; each iteration writes only its own point and its thread's
-// scratch.
+// Thread contract: run() is called from the main thread and opens the one
+// parallel region of the call; each thread writes only its own points and its
+// own scratch.
 #pragma once
 #include <omp.h>
 
@@ -81,12 +81,10 @@ void add(fieldlib::field_type& rec, int i, bool want_e, bool want_h, const CV& e
 
 // Far field in free space (and on wide-gap faces).
 template <bool J, bool M, bool WantE, bool WantH, bool Gap>
-void far_loop(const Samples& s, Scratch& sc, fieldlib::field_type& rec, std::complex<double> f, double k,
-              core::LoopProgress& cp) {
-  const int n = rec.n_points;
+inline void far_point(const Samples& s, const Scratch& sc, fieldlib::field_type& rec, int i, std::complex<double> f,
+                      double k) {
   const int m = s.m;
-#pragma omp parallel for schedule(runtime) num_threads(sc.team)
-  for (int i = 0; i < n; ++i) {
+  {
     const double u[3] = {rec.points[i][0], rec.points[i][1], rec.points[i][2]};
     double* ph = sc.of(0);
     double* cs = sc.of(1);
@@ -140,8 +138,6 @@ void far_loop(const Samples& s, Scratch& sc, fieldlib::field_type& rec, std::com
       hv.z = mj(uxj.z) + mj(SM.z - u[2] * ums);
     }
     add(rec, i, WantE, WantH, ev, hv, f, 1.0);
-    cp.add();
-    cur_int_poll(cp);
   }
 }
 
@@ -159,12 +155,10 @@ inline CV kh(const CV& v, const double R[3], Cx C, Cx e) {
 
 // Near field in free space; Aux 0 none, 1 sign, 2 skip; Gap the wide-gap taper.
 template <bool J, bool M, bool WantE, bool WantH, int Aux, bool Gap>
-void near_loop(const Samples& s, Scratch& sc, fieldlib::field_type& rec, std::complex<double> f, double k,
-               core::LoopProgress& cp, core::LoopErrors* errors) {
-  const int n = rec.n_points;
+inline void near_point(const Samples& s, const Scratch& sc, fieldlib::field_type& rec, int i,
+                       std::complex<double> f, double k, core::LoopErrors* errors) {
   const int m = s.m;
-#pragma omp parallel for schedule(static) num_threads(sc.team)
-  for (int i = 0; i < n; ++i) {
+  {
     const double r[3] = {rec.points[i][0], rec.points[i][1], rec.points[i][2]};
     double a[3] = {0, 0, 0};
     if constexpr (Aux > 0) a[0] = rec.aux[i][0], a[1] = rec.aux[i][1], a[2] = rec.aux[i][2];
@@ -253,23 +247,18 @@ void near_loop(const Samples& s, Scratch& sc, fieldlib::field_type& rec, std::co
       errors->record(i, 1, "CUR_INT", "FATAL", "Field point on a current sample");
     }
     add(rec, i, WantE, WantH, esum, hsum, f, 1.0);
-    cp.add();
-    cur_int_poll(cp);
   }
 }
 
 // Media: one complex exponential per sample, the sign by the medium index.
 template <bool Near, bool WantE, bool WantH>
-void medium_loop(const Samples& s, int team, fieldlib::field_type& rec, std::complex<double> f, double k,
-                 std::complex<double> p, std::complex<double> eta, double sign, core::LoopProgress& cp,
-                 core::LoopErrors* errors) {
+inline void medium_point(const Samples& s, fieldlib::field_type& rec, int i, std::complex<double> f, double k,
+                         std::complex<double> p, std::complex<double> eta, double sign, core::LoopErrors* errors) {
   using C = std::complex<double>;
-  const int n = rec.n_points;
   const int m = s.m;
   const C km = k * std::sqrt(p);
   const C j1{0.0, 1.0};
-#pragma omp parallel for schedule(static) num_threads(team)
-  for (int i = 0; i < n; ++i) {
+  {
     const double r[3] = {rec.points[i][0], rec.points[i][1], rec.points[i][2]};
     C ev[3] = {}, hv[3] = {};
     bool coincident = false;
@@ -324,77 +313,130 @@ void medium_loop(const Samples& s, int team, fieldlib::field_type& rec, std::com
       if (WantE) rec.e[i][c] += fs * ev[c];
       if (WantH) rec.h[i][c] += fs * hv[c];
     }
-    cp.add();
-    cur_int_poll(cp);
+  }
+}
+
+// The one parallel region of a call. Static: each thread takes its share of
+// the field points once (contiguous, as schedule(static) splits them) and
+// walks every block over them in the given order. Dynamic (the far-field
+// wide-gap body, whose cost varies from direction to direction): a point at a
+// time to the next free thread, all blocks over that point. Either way each
+// point adds its blocks in the same order on any team, so the result does not
+// depend on the threads.
+template <class Point>
+void over_points(const CurIntCall& call, Point point) {
+  fieldlib::field_type& rec = *call.record;
+  const int n = rec.n_points;
+  const int nb = call.n_blocks;
+  const CurIntSamples* blocks = call.samples;
+  core::LoopProgress& cp = *call.progress;
+  if (call.dynamic) {
+#pragma omp parallel for schedule(dynamic, 1) num_threads(call.team)
+    for (int i = 0; i < n; ++i) {
+      for (int b = 0; b < nb; ++b) point(blocks[b], i);
+      cp.add(nb);
+      cur_int_poll(cp);
+    }
+    return;
+  }
+#pragma omp parallel num_threads(call.team)
+  {
+    const int threads = omp_get_num_threads(), t = omp_get_thread_num();
+    const int base = n / threads, extra = n % threads;
+    const int lo = t * base + std::min(t, extra);
+    const int hi = lo + base + (t < extra ? 1 : 0);
+    for (int b = 0; b < nb; ++b) {
+      const Samples& s = blocks[b];
+      for (int i = lo; i < hi; ++i) {
+        point(s, i);
+        cp.add();
+        cur_int_poll(cp);
+      }
+    }
   }
 }
 
 template <bool J, bool M, bool Gap>
-void far_by_code(int code, const Samples& s, Scratch& sc, fieldlib::field_type& rec, std::complex<double> f,
-                 double k, core::LoopProgress& cp) {
-  if (code == 1) far_loop<J, M, true, false, Gap>(s, sc, rec, f, k, cp);
-  else if (code == 2) far_loop<J, M, false, true, Gap>(s, sc, rec, f, k, cp);
-  else if (code == 3) far_loop<J, M, true, true, Gap>(s, sc, rec, f, k, cp);
+void far_by_code(const CurIntCall& call, const Scratch& sc) {
+  fieldlib::field_type& rec = *call.record;
+  const std::complex<double> f = call.factor;
+  const double k = call.k;
+  auto pick = [&](auto want_e, auto want_h) {
+    constexpr bool E = decltype(want_e)::value, H = decltype(want_h)::value;
+    over_points(call, [&](const Samples& s, int i) { far_point<J, M, E, H, Gap>(s, sc, rec, i, f, k); });
+  };
+  if (call.code == 1) pick(std::true_type{}, std::false_type{});
+  else if (call.code == 2) pick(std::false_type{}, std::true_type{});
+  else if (call.code == 3) pick(std::true_type{}, std::true_type{});
 }
 
 template <bool J, bool M, bool Gap>
-void near_by_code(int code, int aux, const Samples& s, Scratch& sc, fieldlib::field_type& rec,
-                  std::complex<double> f, double k, core::LoopProgress& cp, core::LoopErrors* errors) {
+void near_by_code(const CurIntCall& call, const Scratch& sc) {
+  fieldlib::field_type& rec = *call.record;
+  const std::complex<double> f = call.factor;
+  const double k = call.k;
+  core::LoopErrors* errors = call.errors;
   auto pick = [&](auto want_e, auto want_h) {
     constexpr bool E = decltype(want_e)::value, H = decltype(want_h)::value;
-    if (aux <= 0) near_loop<J, M, E, H, 0, Gap>(s, sc, rec, f, k, cp, errors);
-    else if (aux == 1) near_loop<J, M, E, H, 1, Gap>(s, sc, rec, f, k, cp, errors);
-    else near_loop<J, M, E, H, 2, Gap>(s, sc, rec, f, k, cp, errors);
+    if (call.aux <= 0) {
+      over_points(call, [&](const Samples& s, int i) { near_point<J, M, E, H, 0, Gap>(s, sc, rec, i, f, k, errors); });
+    } else if (call.aux == 1) {
+      over_points(call, [&](const Samples& s, int i) { near_point<J, M, E, H, 1, Gap>(s, sc, rec, i, f, k, errors); });
+    } else {
+      over_points(call, [&](const Samples& s, int i) { near_point<J, M, E, H, 2, Gap>(s, sc, rec, i, f, k, errors); });
+    }
   };
-  if (code == 1) pick(std::true_type{}, std::false_type{});
-  else if (code == 2) pick(std::false_type{}, std::true_type{});
-  else if (code == 3) pick(std::true_type{}, std::true_type{});
+  if (call.code == 1) pick(std::true_type{}, std::false_type{});
+  else if (call.code == 2) pick(std::false_type{}, std::true_type{});
+  else if (call.code == 3) pick(std::true_type{}, std::true_type{});
+}
+
+template <bool Near>
+void medium_by_code(const CurIntCall& call) {
+  fieldlib::field_type& rec = *call.record;
+  const std::complex<double> f = call.factor;
+  const double k = call.k;
+  core::LoopErrors* errors = call.errors;
+  const auto& media = call.media;
+  const auto ab = call.medium == 1 ? std::pair{media[0], media[1]} : std::pair{media[2], media[3]};
+  const std::complex<double> p = ab.first * ab.second, eta = std::sqrt(ab.second / ab.first);
+  const double sign = call.medium == 1 ? 1.0 : -1.0;
+  auto pick = [&](auto want_e, auto want_h) {
+    constexpr bool E = decltype(want_e)::value, H = decltype(want_h)::value;
+    over_points(call, [&](const Samples& s, int i) { medium_point<Near, E, H>(s, rec, i, f, k, p, eta, sign, errors); });
+  };
+  if (call.code == 1) pick(std::true_type{}, std::false_type{});
+  else if (call.code == 2) pick(std::false_type{}, std::true_type{});
+  else if (call.code == 3) pick(std::true_type{}, std::true_type{});
 }
 
 }  // namespace
 
 void run(const CurIntCall& call) {
-  const Samples& samples = *call.samples;
-  Scratch sc{call.team, call.scratch, call.stride};
-  fieldlib::field_type& record = *call.record;
-  const std::complex<double> factor = call.factor;
-  const double k = call.k;
-  const auto& media = call.media;
+  const Scratch sc{call.team, call.scratch, call.stride};
   const bool near = call.near, gap = call.gap, electric = call.electric, magnetic = call.magnetic;
-  const int aux = call.aux, code = call.code, medium = call.medium;
-  core::LoopProgress& cp = *call.progress;
-  core::LoopErrors* errors = call.errors;
+  const int medium = call.medium;
   if (!near) {
     if (gap && electric && magnetic) {
-      far_by_code<true, true, true>(code, samples, sc, record, factor, k, cp);
+      far_by_code<true, true, true>(call, sc);
     } else if (medium == 0) {
-      if (electric && magnetic) far_by_code<true, true, false>(code, samples, sc, record, factor, k, cp);
-      else if (electric) far_by_code<true, false, false>(code, samples, sc, record, factor, k, cp);
-      else far_by_code<false, true, false>(code, samples, sc, record, factor, k, cp);
+      if (electric && magnetic) far_by_code<true, true, false>(call, sc);
+      else if (electric) far_by_code<true, false, false>(call, sc);
+      else far_by_code<false, true, false>(call, sc);
     } else if (electric && magnetic) {
-      const auto ab = medium == 1 ? std::pair{media[0], media[1]} : std::pair{media[2], media[3]};
-      const std::complex<double> p = ab.first * ab.second, eta = std::sqrt(ab.second / ab.first);
-      const double sign = medium == 1 ? 1.0 : -1.0;
-      if (code == 1) medium_loop<false, true, false>(samples, sc.team, record, factor, k, p, eta, sign, cp, errors);
-      if (code == 2) medium_loop<false, false, true>(samples, sc.team, record, factor, k, p, eta, sign, cp, errors);
-      if (code == 3) medium_loop<false, true, true>(samples, sc.team, record, factor, k, p, eta, sign, cp, errors);
+      medium_by_code<false>(call);
     }
   } else if (medium == 0) {
     if (electric && magnetic) {
-      if (gap) near_by_code<true, true, true>(code, aux, samples, sc, record, factor, k, cp, errors);
-      else near_by_code<true, true, false>(code, aux, samples, sc, record, factor, k, cp, errors);
+      if (gap) near_by_code<true, true, true>(call, sc);
+      else near_by_code<true, true, false>(call, sc);
     } else if (electric) {
-      near_by_code<true, false, false>(code, aux, samples, sc, record, factor, k, cp, errors);
+      near_by_code<true, false, false>(call, sc);
     } else {
-      near_by_code<false, true, false>(code, aux, samples, sc, record, factor, k, cp, errors);
+      near_by_code<false, true, false>(call, sc);
     }
   } else if (electric && magnetic && !gap) {
-    const auto ab = medium == 1 ? std::pair{media[0], media[1]} : std::pair{media[2], media[3]};
-    const std::complex<double> p = ab.first * ab.second, eta = std::sqrt(ab.second / ab.first);
-    const double sign = medium == 1 ? 1.0 : -1.0;
-    if (code == 1) medium_loop<true, true, false>(samples, sc.team, record, factor, k, p, eta, sign, cp, errors);
-    if (code == 2) medium_loop<true, false, true>(samples, sc.team, record, factor, k, p, eta, sign, cp, errors);
-    if (code == 3) medium_loop<true, true, true>(samples, sc.team, record, factor, k, p, eta, sign, cp, errors);
+    medium_by_code<true>(call);
   }
 }
 

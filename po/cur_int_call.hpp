@@ -1,5 +1,6 @@
 // po/cur_int_call.hpp — what the radiation integral hands its loop bodies:
-// the samples of one face block read in place, the phase scratch, the field
+// the samples of the face blocks of one call read in place (radiated in their
+// order), the phase scratch, the field
 // record and the choices of the call; and the two builds of the bodies, the
 // generic one and the one for processors with AVX2 and FMA.
 //
@@ -25,10 +26,12 @@ struct CurIntSamples {
 };
 
 struct CurIntCall {
-  const CurIntSamples* samples = nullptr;
+  const CurIntSamples* samples = nullptr;  // n_blocks blocks, radiated in this order
+  int n_blocks = 0;
   int team = 1;                // threads of the region
+  bool dynamic = false;        // points handed out one at a time (else an even split)
   double* scratch = nullptr;   // 3 x stride reals per thread of the team
-  std::size_t stride = 0;
+  std::size_t stride = 0;      // the largest block
   fieldlib::field_type* record = nullptr;
   std::complex<double> factor{1.0, 0.0};
   double k = 0.0;
