@@ -149,27 +149,47 @@ struct LoadCache {
   int copies = 0;
   double k = 0.0;            // wave number of the loaded frequency
   bool streamed = false;     // too large for the budget: radiated from the file
-  BeamCurrents beam;         // global frame; empty when streamed
+  BeamCurrents beam;         // global frame; empty when streamed or viewed
+  // The kept set radiated in place (nothing copied), valid while the set's
+  // generation is the one the view was taken under.
+  const CurrentSet* view = nullptr;
+  std::uint64_t view_generation = 0;
   std::vector<std::int64_t> face_points;  // points of each wanted face
   std::vector<int> face_nos;               // number of each wanted face, for the timing output
   int n_gaps = 0;
 };
 LoadCache cache;
 
+// Owned blocks (read from the file or moved to the global frame) radiated in
+// one region hold at most this much memory; the blocks of a set held in
+// memory in the global frame go to one region per face, as they stand.
+constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+
 // Keeps the wanted currents, or only their sizes once they pass the budget.
 class KeepVisitor : public Visitor {
  public:
-  explicit KeepVisitor(std::size_t budget) : budget_(budget) {}
+  // view: the currents stay in the kept set; only the sizes and the edges are kept.
+  KeepVisitor(std::size_t budget, bool view) : budget_(budget), view_(view) {}
   int begin_faces(int) override { return 0; }
   int begin_face(int, int number, const FaceCurrents& face, std::int64_t) override {
     cache.face_points.push_back(0);
     cache.face_nos.push_back(number);
-    if (!cache.streamed) {
-      cache.beam.faces.push_back(face);
-      cache.beam.faces.back().blocks.clear();
+    if (!cache.streamed && !view_) {
+      // The face's header only: its blocks follow one by one.
+      FaceCurrents header;
+      header.kind = face.kind;
+      header.current_type = face.current_type;
+      header.po1 = face.po1;
+      header.po2 = face.po2;
+      header.max_points = face.max_points;
+      header.coef = face.coef;
+      header.n_partitions = face.n_partitions;
+      cache.beam.faces.push_back(std::move(header));
     }
     return 0;
   }
+  // Counts the points of a block of a set radiated in place.
+  void count(const FaceBlock& b) { cache.face_points.back() += b.last - b.first + 1; }
   int block(FaceBlock& b) override {
     cache.face_points.back() += b.last - b.first + 1;
     if (cache.streamed) return 0;
@@ -195,6 +215,7 @@ class KeepVisitor : public Visitor {
     return 0;
   }
   std::size_t budget_;
+  bool view_;
   std::size_t bytes_ = 0;
 };
 
@@ -225,14 +246,29 @@ class RadiateVisitor : public Visitor {
     points_ = points;
     return 0;
   }
-  int block(FaceBlock& b) override { return radiate_block(b); }
+  // A block the visitor may take over (read from the file, or moved to the
+  // global frame): gathered up to kBatchBytes, then radiated together.
+  int block(FaceBlock& b) override {
+    if (b.all_zero) return 0;  // nothing radiates
+    if (owned_count_ == owned_.size()) owned_.emplace_back();
+    owned_[owned_count_].first = b.first;
+    owned_[owned_count_].last = b.last;
+    owned_[owned_count_].all_zero = false;
+    swap_samples(owned_[owned_count_], b);
+    owned_bytes_ += owned_[owned_count_].bytes();
+    ++owned_count_;
+    if (owned_bytes_ >= kBatchBytes) flush();
+    return 0;
+  }
+  // A block that stays where it is until the face ends (a set held in memory).
   int radiate_block(const FaceBlock& b) {
     if (b.all_zero) return 0;  // nothing radiates
-    BlockTimerGuard part_block(b.first, b.last, points_, "Input PO-face currents");
-    cur_int(b, kind_, coef_, k_, factor_, record_, &face_errors_);
+    if (owned_count_ > 0) flush();
+    batch_.push_back(&b);
     return 0;
   }
   int end_face() override {
+    flush();
     face_block_.reset();
     return 0;
   }
@@ -279,6 +315,28 @@ class RadiateVisitor : public Visitor {
   void set_gaps(int n_gaps) { n_gaps_ = n_gaps; }
 
  private:
+  static void swap_samples(FaceBlock& a, FaceBlock& b) {
+    a.x.swap(b.x), a.y.swap(b.y), a.z.swap(b.z);
+    a.nx.swap(b.nx), a.ny.swap(b.ny), a.nz.swap(b.nz);
+    for (int c = 0; c < 3; ++c) a.jr[c].swap(b.jr[c]), a.ji[c].swap(b.ji[c]), a.mr[c].swap(b.mr[c]), a.mi[c].swap(b.mi[c]);
+  }
+  // The gathered blocks of the face in one parallel region, timed as one
+  // stretch of the face's points.
+  void flush() {
+    if (owned_count_ > 0) {
+      batch_.clear();
+      for (std::size_t i = 0; i < owned_count_; ++i) batch_.push_back(&owned_[i]);
+    }
+    if (batch_.empty()) return;
+    {
+      BlockTimerGuard part_block(batch_.front()->first, batch_.back()->last, points_, "Input PO-face currents");
+      cur_int_blocks(batch_.data(), static_cast<int>(batch_.size()), kind_, coef_, k_, factor_, record_, &face_errors_);
+    }
+    batch_.clear();
+    owned_count_ = 0;
+    owned_bytes_ = 0;
+  }
+
   int obj_no_;
   double k_;
   std::complex<double> factor_;
@@ -290,6 +348,9 @@ class RadiateVisitor : public Visitor {
   std::int64_t points_ = 0;
   core::LoopErrors face_errors_, edge_errors_;
   std::unique_ptr<BlockTimerGuard> po_block_, face_block_, edges_block_;
+  std::vector<const FaceBlock*> batch_;  // blocks of the face not yet radiated, in order
+  std::vector<FaceBlock> owned_;         // the taken-over ones among them (storage reused)
+  std::size_t owned_count_ = 0, owned_bytes_ = 0;
 };
 
 // Radiates currents held in memory, as the walk of the file hands them on.
@@ -357,7 +418,7 @@ void list_edge(int e, int n_edges, int number, int n_points) {
 // memory: it holds the object's own faces and edges, so none is skipped and
 // the header checks have nothing to find.
 int walk_set(int obj_no, const CurrentSet& set, sources::SourceRecord& src, CurrentRecord& cur, int freq_index,
-             int beam_index, bool listing, int task, const core::Frame* frame, Visitor& visitor, double& ak) {
+             int beam_index, bool listing, int task, KeepVisitor& visitor, double& ak) {
   if (freq_index < 1 || freq_index > set.n_freq) return fail(obj_no, "Invalid frequency No.");
   const int n_faces = static_cast<int>(set.face_nos.size()), n_edges = static_cast<int>(set.edge_nos.size());
   const int n_gaps = static_cast<int>(set.gap_nos.size());
@@ -386,27 +447,14 @@ int walk_set(int obj_no, const CurrentSet& set, sources::SourceRecord& src, Curr
             0) {
           return 1;
         }
-        const bool normals = face_kind_of(face.kind) == FaceKind::wide_gap;
-        for (const FaceBlock& stored : face.blocks) {
-          FaceBlock block = stored;
-          if (!normals) block.nx.clear(), block.ny.clear(), block.nz.clear();
-          if (frame != nullptr) block_to_global(*frame, block);
-          if (visitor.block(block) != 0) return 1;
-        }
+        // The blocks stay in the set: radiate_view reads them there.
+        for (const FaceBlock& stored : face.blocks) visitor.count(stored);
         if (visitor.end_face() != 0) return 1;
       }
       if (wanted && visitor.end_faces() != 0) return 1;
       for (int e = 1; e <= n_edges; ++e) {
         const EdgeCurrents& stored = beam->edges[static_cast<std::size_t>(e - 1)];
         if (listing) list_edge(e, n_edges, set.edge_nos[static_cast<std::size_t>(e - 1)], stored.n_points);
-        if (!wanted) continue;
-        EdgeCurrents edge = stored;
-        edge.number = set.edge_nos[static_cast<std::size_t>(e - 1)];
-        if (edge_for_radiation(frame, edge) != 0) {
-          objman::om_error(obj_no, "PO_FIELD", "FATAL", "Error in PO_FIELD");
-          return fail(obj_no, "Not able to integrate edge currents");
-        }
-        if (visitor.edge(e, n_edges, edge.number, edge) != 0) return 1;
       }
       if (n_gaps > 0) return fail(obj_no, "Radiation of PTD gap currents is not available in this build");
       if (wanted) {
@@ -416,6 +464,60 @@ int walk_set(int obj_no, const CurrentSet& set, sources::SourceRecord& src, Curr
     }
   }
   return fail(obj_no, "Beam not found");
+}
+
+// Radiates the wanted frequency and beam of a kept set where it stands: the
+// blocks of a face in one region in the global frame, else moved to it a
+// batch at a time; each edge readied for the radiation loop only while it
+// radiates. The same field, bit for bit, as a copy of the set would give.
+int radiate_view(int obj_no, const CurrentSet& set, int freq_index, int beam_index, const core::Frame* frame,
+                 RadiateVisitor& v) {
+  const BeamCurrents* beam = set.at(freq_index, beam_index);
+  if (beam == nullptr) return fail(obj_no, "Not able to obtain surface currents");
+  const int n_faces = static_cast<int>(beam->faces.size());
+  if (v.begin_faces(n_faces) != 0) return 1;
+  FaceBlock moved;
+  for (int f = 1; f <= n_faces; ++f) {
+    const FaceCurrents& face = beam->faces[static_cast<std::size_t>(f - 1)];
+    const auto uf = static_cast<std::size_t>(f - 1);
+    const int number = uf < set.face_nos.size() ? set.face_nos[uf] : f;
+    if (v.begin_face(f, number, face, uf < cache.face_points.size() ? cache.face_points[uf] : 0) != 0) return 1;
+    const bool normals = face_kind_of(face.kind) == FaceKind::wide_gap;
+    for (const FaceBlock& stored : face.blocks) {
+      if (frame == nullptr) {
+        if (v.radiate_block(stored) != 0) return 1;
+        continue;
+      }
+      moved.first = stored.first;
+      moved.last = stored.last;
+      moved.all_zero = stored.all_zero;
+      moved.x = stored.x, moved.y = stored.y, moved.z = stored.z;
+      if (normals) {
+        moved.nx = stored.nx, moved.ny = stored.ny, moved.nz = stored.nz;
+      } else {
+        moved.nx.clear(), moved.ny.clear(), moved.nz.clear();
+      }
+      for (int c = 0; c < 3; ++c) {
+        moved.jr[c] = stored.jr[c], moved.ji[c] = stored.ji[c];
+        moved.mr[c] = stored.mr[c], moved.mi[c] = stored.mi[c];
+      }
+      block_to_global(*frame, moved);
+      if (v.block(moved) != 0) return 1;
+    }
+    if (v.end_face() != 0) return 1;
+  }
+  if (v.end_faces() != 0) return 1;
+  const int n_edges = static_cast<int>(beam->edges.size());
+  for (int e = 1; e <= n_edges; ++e) {
+    EdgeCurrents edge = beam->edges[static_cast<std::size_t>(e - 1)];
+    edge.number = set.edge_nos[static_cast<std::size_t>(e - 1)];
+    if (edge_for_radiation(frame, edge) != 0) {
+      objman::om_error(obj_no, "PO_FIELD", "FATAL", "Error in PO_FIELD");
+      return fail(obj_no, "Not able to integrate edge currents");
+    }
+    if (v.radiate_edge(e, n_edges, edge.number, edge) != 0) return 1;
+  }
+  return 0;
 }
 
 // Walks the object's currents file up to the wanted frequency and beam: the
@@ -544,8 +646,10 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
     return fail(obj_no, "Not able to obtain surface currents");
   }
   if (beam_index < 1 || beam_index > src->n_beams) return fail(obj_no, "Invalid beam No.");
+  const bool view_valid = cache.view == nullptr || (current_set_kept(obj_no) == cache.view &&
+                                                     current_set_generation() == cache.view_generation);
   const bool reuse = cache.last_obj == obj_no && cache.last_freq == freq_index && cache.last_beam == beam_index &&
-                     !new_currents;
+                     !new_currents && view_valid;
   if (!reuse) {
     // The keys name a complete load only: cleared now, set when the load is done.
     const int copies = cache.copies + 1;
@@ -556,21 +660,33 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
     const std::string file = core::trim(cur->currents_file);
     const bool from_memory = kept != nullptr && kept->file == file && kept->init_time == cur->init_time &&
                              kept->file_stamp == current_file_stamp(file);
-    // A kept set fit the budget as a whole, so one beam of it is loaded whole
-    // (a trial's set has no file to stream from).
-    KeepVisitor keep(from_memory ? std::numeric_limits<std::size_t>::max() : current_set_budget());
+    // A kept set is radiated where it stands (a trial's set has no file to
+    // stream from); a load from the file gets what the budget leaves beside
+    // the set kept in memory.
+    const std::size_t budget = current_set_budget(), held = current_set_kept_bytes();
+    KeepVisitor keep(from_memory ? std::numeric_limits<std::size_t>::max() : (budget > held ? budget - held : 0),
+                     from_memory);
     const int loaded = from_memory ? walk_set(obj_no, *kept, *src, *cur, freq_index, beam_index, listing, task,
-                                              global ? nullptr : &frame, keep, cache.k)
+                                              keep, cache.k)
                                    : walk_file(obj_no, slot, *src, *cur, freq_index, beam_index, listing, task,
                                                global ? nullptr : &frame, keep, cache.k);
     if (loaded != 0) {
       cache.beam = BeamCurrents{};
       return 1;
     }
+    if (from_memory) {
+      cache.view = kept;
+      cache.view_generation = current_set_generation();
+    }
     new_currents = false;
     cache.last_obj = obj_no;
     cache.last_freq = freq_index;
     cache.last_beam = beam_index;
+  }
+  if (cache.view != nullptr) {
+    RadiateVisitor radiate(obj_no, cache.k, factor, record, cur->data_kind);
+    radiate.set_gaps(cache.n_gaps);
+    return radiate_view(obj_no, *cache.view, freq_index, beam_index, global ? nullptr : &frame, radiate);
   }
   if (!cache.streamed) {
     return current_set_field(obj_no, cache.beam, cache.k, factor, record, cache.n_gaps, cache.face_nos, cur->data_kind);
@@ -593,5 +709,20 @@ int current_field_copies() { return cache.copies; }
 bool current_field_streamed() { return cache.streamed; }
 
 void current_field_reset() { cache = LoadCache{}; }
+
+void current_field_drop_loaded() {
+  const int copies = cache.copies;
+  cache = LoadCache{};
+  cache.copies = copies;
+}
+
+std::size_t current_field_loaded_bytes() {
+  std::size_t b = 0;
+  for (const FaceCurrents& f : cache.beam.faces) {
+    for (const FaceBlock& block : f.blocks) b += block.bytes();
+  }
+  for (const EdgeCurrents& e : cache.beam.edges) b += e.bytes();
+  return b;
+}
 
 }  // namespace vexil::po

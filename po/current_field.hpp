@@ -4,7 +4,8 @@
 // current-set blocks in the global frame; the radiation phase radiates them
 // partition by partition with the radiation integral. A second request for the
 // same object, frequency and beam loads nothing while no new currents were
-// written. Currents larger than the memory budget (po/current_set.hpp) are
+// written. The set a get-currents run kept in memory is radiated in place,
+// with no copy. Currents larger than the memory budget (po/current_set.hpp) are
 // not kept: each radiation streams them partition by partition from the
 // file, with the same field bit for bit.
 //
@@ -12,6 +13,7 @@
 // only; the radiation integral runs the parallel loops.
 #pragma once
 #include <complex>
+#include <cstddef>
 
 #include "fieldlib/field_record.hpp"
 #include "po/current.hpp"
@@ -41,5 +43,11 @@ int current_field_copies();
 // True when the last load went over the budget and the field is streamed from the file.
 bool current_field_streamed();
 void current_field_reset();  // forgets the loaded currents (tests)
+// Frees the currents loaded from a file and forgets the view of a kept set
+// (the count of load phases stays); the next request loads again.
+void current_field_drop_loaded();
+// Memory held by the currents the last load took from a file (face blocks
+// and edges); 0 for a set radiated where it is kept, or streamed.
+std::size_t current_field_loaded_bytes();
 
 }  // namespace vexil::po

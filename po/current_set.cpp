@@ -9,6 +9,7 @@
 #include "core/cps.hpp"
 #include "core/machine.hpp"
 #include "core/utf8_check.hpp"
+#include "po/current_field.hpp"
 
 namespace vexil::po {
 
@@ -18,7 +19,9 @@ namespace {
 struct SetCache {
   bool kept = false;
   CurrentSet set;
+  std::size_t set_bytes = 0;
   std::size_t budget = 0;
+  std::uint64_t generation = 0;
 };
 SetCache cache;
 
@@ -139,8 +142,13 @@ std::string current_file_stamp(const std::string& name) {
 }
 
 void current_set_keep(CurrentSet&& set) {
+  // The field's loads from a file go first, so that the two together stay
+  // within the budget the run checked the set against.
+  current_field_drop_loaded();
   cache.set = std::move(set);
+  cache.set_bytes = cache.set.bytes();
   cache.kept = true;
+  ++cache.generation;
 }
 
 const CurrentSet* current_set_kept(int obj_no) {
@@ -148,8 +156,15 @@ const CurrentSet* current_set_kept(int obj_no) {
 }
 
 void current_set_forget() {
+  current_field_drop_loaded();
   cache.set = CurrentSet{};
+  cache.set_bytes = 0;
   cache.kept = false;
+  ++cache.generation;
 }
+
+std::size_t current_set_kept_bytes() { return cache.kept ? cache.set_bytes : 0; }
+
+std::uint64_t current_set_generation() { return cache.generation; }
 
 }  // namespace vexil::po

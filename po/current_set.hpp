@@ -113,12 +113,21 @@ std::size_t current_set_budget();
 void current_set_set_budget(std::size_t bytes);  // 0: back to the default (tests)
 
 // The process-wide cache of the set the last get-currents run left in memory
-// (whole: every frequency and beam), one object at a time.
+// (whole: every frequency and beam), one object at a time. The field of
+// stored currents radiates a kept set in place; what it loads from a file it
+// holds beside the kept set, and the budget bounds the two together.
+// Forgetting the set (a new get-currents run starts so) also drops what the
+// field loaded, which the new currents make stale.
 void current_set_keep(CurrentSet&& set);
 // Size and modification time of a file ("" when it does not exist): a kept set
 // stands for its file only while the stamp is unchanged.
 std::string current_file_stamp(const std::string& name);
 const CurrentSet* current_set_kept(int obj_no);  // nullptr when none is kept for it
 void current_set_forget();
+// Memory held by the kept set (0 when none is kept), as CurrentSet::bytes.
+std::size_t current_set_kept_bytes();
+// Changes whenever a set is kept or forgotten: a view of a kept set is valid
+// while the number is the one it was taken under.
+std::uint64_t current_set_generation();
 
 }  // namespace vexil::po

@@ -1,8 +1,9 @@
 // The radiation integral of stored currents: a Hertzian dipole far and near
 // against its closed-form field, the far field as the limit of the near
 // field, the magnetic dual, media with free-space constants, the choice of
-// loop body, the auxiliary-vector rule, a point on a sample, and 1 thread
-// against all on 10^4 samples x 10^4 points.
+// loop body, the auxiliary-vector rule, a point on a sample, 1 thread
+// against all on 10^4 samples x 10^4 points, and the blocks of one call
+// against one call per block.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -386,6 +387,62 @@ TEST(CurInt, WideAndGenericBodiesAgreeAndEachIsTheSameOnOneAndAllThreads) {
     // Relative to the largest value of the field: the sums differ by the
     // fused multiply-adds of the wide build only.
     EXPECT_LT(worst / largest, 1e-13) << c.kind << " " << c.near_far << " " << c.n_aux << " " << c.medium;
+  }
+}
+
+// Blocks radiated together in one region give what block-by-block calls give,
+// bit for bit, on one thread and on all: far and near, plain and wide-gap faces
+// (the wide-gap far body hands out points one at a time), and a face whose
+// blocks include an all-zero block and one with other currents, which splits
+// the call into runs.
+TEST(CurInt, BlocksOfOneCallAreBitIdenticalToOneCallPerBlockOnAnyTeam) {
+  const int n = 700;
+  std::vector<core::Vec3> far_pts, near_pts;
+  test_points(n, far_pts, near_pts);
+  auto block_of = [](int m, unsigned seed, int current_type) {
+    const auto cur = random_currents(m, seed, true);
+    FaceBlock b;
+    face_block_from_record(cur, m, current_type, true, b);
+    b.last = m;
+    return b;
+  };
+  std::vector<FaceBlock> blocks;
+  for (int b = 0; b < 6; ++b) blocks.push_back(block_of(1500 + 300 * b, 20 + b, 3));
+  FaceBlock zero;
+  zero.all_zero = true;
+  std::vector<FaceBlock> mixed = {block_of(2000, 31, 1), zero, block_of(1700, 32, 1), block_of(1800, 33, 3),
+                                  block_of(1200, 34, 1)};
+  struct Case {
+    const std::vector<core::Vec3>* pts;
+    int near_far;
+    const char* kind;
+    const std::vector<FaceBlock>* blocks;
+  } cases[] = {{&far_pts, 2, "face", &blocks},     {&near_pts, 1, "face", &blocks},
+               {&far_pts, 2, "wide_gap", &blocks}, {&near_pts, 1, "wide_gap", &blocks},
+               {&far_pts, 2, "face", &mixed},      {&near_pts, 1, "face", &mixed}};
+  const int all = omp_get_max_threads();
+  for (const Case& c : cases) {
+    std::vector<const FaceBlock*> list;
+    for (const FaceBlock& b : *c.blocks) list.push_back(&b);
+    auto field = [&](bool together, int threads) {
+      omp_set_num_threads(threads);
+      auto rec = points_record(*c.pts, c.near_far, 3);
+      if (together) {
+        cur_int_blocks(list.data(), static_cast<int>(list.size()), face_kind_of(c.kind), kFree, 6.0, {0.5, 1.5}, rec);
+      } else {
+        for (const FaceBlock* b : list) cur_int(*b, face_kind_of(c.kind), kFree, 6.0, {0.5, 1.5}, rec);
+      }
+      omp_set_num_threads(all);
+      return rec;
+    };
+    const auto apart = field(false, 1);
+    for (int threads : {1, std::max(all, 4)}) {
+      const auto together = field(true, threads);
+      EXPECT_TRUE(together.e == apart.e && together.h == apart.h) << c.kind << " " << c.near_far << " " << threads;
+    }
+    double peak = 0.0;
+    for (const auto& v : apart.e) peak = std::max(peak, std::abs(v[0]));
+    EXPECT_GT(peak, 0.0) << c.kind << " " << c.near_far;
   }
 }
 

@@ -366,5 +366,80 @@ TEST_F(CurrentSetStreaming, StreamedAndInMemoryFieldsAreBitIdenticalOnOneAndAllT
   }
 }
 
+// The set a run kept is radiated where it stands: the field's load holds no
+// blocks of it, in the global frame and in a tilted one (blocks moved to the
+// global frame a batch at a time), and gives the field of the file bit for
+// bit. A load from the file gets what the budget leaves beside a kept set of
+// another object: the two together stay within the budget, streamed when the
+// rest is too small, with the same field.
+TEST_F(CurrentSetStreaming, AKeptSetIsRadiatedInPlaceAndTheBudgetBoundsKeptAndLoadedTogether) {
+  const int all = omp_get_max_threads();
+  for (const int tilted : {0, 1}) {
+    source("po").coor_sys = tilted ? number_of("tilt") : 0;
+    current("po").po_data->po_counts = {150, 170};
+    current("po").po_data->total_ptd_points = 200;
+    current("both").po_data->po_counts = {120, 150};
+    current("both").po_data->total_ptd_points = 200;
+    ASSERT_EQ(compute("po"), 0) << terminal();
+    ASSERT_NE(current_set_kept(number_of("po")), nullptr);
+    std::vector<fieldlib::field_type> results;
+    for (int threads : {1, std::max(all, 4)}) {
+      omp_set_num_threads(threads);
+      results.push_back(field("po"));
+      EXPECT_EQ(current_field_loaded_bytes(), 0u) << tilted;
+      EXPECT_FALSE(current_field_streamed()) << tilted;
+    }
+    omp_set_num_threads(all);
+    // The same field from the file, loaded whole.
+    current_set_forget();
+    results.push_back(field("po"));
+    const std::size_t whole = current_field_loaded_bytes();
+    EXPECT_GT(whole, 0u) << tilted;
+    // Another object's set kept beside the load: a budget with room for the
+    // beam loads it whole, one with room for half of it streams.
+    ASSERT_EQ(compute("both"), 0) << terminal();
+    const std::size_t kept = current_set_kept_bytes();
+    ASSERT_GT(kept, 0u);
+    for (const std::size_t room : {whole + 4096, whole / 2}) {
+      current_set_set_budget(kept + room);
+      results.push_back(field("po"));
+      EXPECT_EQ(current_field_streamed(), room < whole) << tilted << " " << room;
+      EXPECT_LE(current_set_kept_bytes() + current_field_loaded_bytes(), kept + room) << tilted;
+      EXPECT_EQ(current_set_kept_bytes(), kept);
+    }
+    current_set_set_budget(0);
+    for (std::size_t i = 1; i < results.size(); ++i) {
+      EXPECT_TRUE(results[i].e == results[0].e && results[i].h == results[0].h) << tilted << " " << i;
+    }
+    double peak = 0.0;
+    for (const auto& v : results[0].e) peak = std::max(peak, std::abs(v[0]) + std::abs(v[1]));
+    EXPECT_GT(peak, 1.0) << tilted;
+  }
+}
+
+// A request after the kept set was forgotten or replaced loads again, never
+// radiating what the view of the old set pointed at.
+TEST_F(CurrentSetStreaming, AViewOfAKeptSetEndsWithTheSet) {
+  current("po").po_data->po_counts = {40, 50};
+  ASSERT_EQ(compute("po"), 0) << terminal();
+  std::vector<double> theta;
+  for (int i = 0; i <= 30; ++i) theta.push_back(i * 0.05);
+  auto request = [&]() {
+    auto r = directions(theta, 0.4);
+    EXPECT_EQ(sources::field(number_of("po"), number_of("lam12"), 2, 2, {0.5, -1.0}, r), 0) << terminal();
+    return r;
+  };
+  current_field_reset();
+  const auto first = request();
+  const int copies = current_field_copies();
+  const auto again = request();
+  EXPECT_EQ(current_field_copies(), copies);  // the view is reused
+  current_set_forget();
+  const auto from_file = request();
+  EXPECT_EQ(current_field_copies(), copies + 1);
+  EXPECT_GT(current_field_loaded_bytes(), 0u);
+  EXPECT_TRUE(first.e == again.e && first.e == from_file.e && first.h == from_file.h);
+}
+
 }  // namespace
 }  // namespace vexil::po::test
