@@ -1,9 +1,13 @@
-// Cost of the PO currents of one reflector face of about 10^5 grid points under
-// a tapered feed at the focus: incident field, currents and the writing of the
-// currents file, on one thread and on all threads (PO points per second).
+// Cost of the PO currents of one reflector face under a tapered feed at the
+// focus: incident field, currents and the writing of the currents file, on one
+// thread and on all threads (PO points per second). Two face grids: about
+// 1.5e5 points, and about 7.7e5 points (the size of a 1700-wavelength offset
+// reflector's face at 300 GHz), where the work must spread over the team.
+// Arguments: threads (0: all), grid (0 the small face, 1 the large one).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,9 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// PO grid counts (rings, points on the outer ring) of the two faces.
+constexpr std::array<std::array<int, 2>, 2> kCounts{{{310, 500}, {700, 1650}}};
+
 struct Model {
-  int po = 0, feed = 0;
-  std::int64_t points = 0;
+  int po = 0, feed = 0, refl = 0;
   fs::path file;
 };
 
@@ -29,7 +35,7 @@ const Model& model() {
     Model r;
     const bench_po::Dish dish = bench_po::make_dish();
     if (dish.po == 0) return r;
-    const int refl = dish.reflector;
+    r.refl = dish.reflector;
     r.feed = dish.feed;
     r.po = dish.po;
     int slot = 0;
@@ -38,19 +44,30 @@ const Model& model() {
     if (c == nullptr) return r;
     r.file = fs::temp_directory_path() / "vexil_bench_po_currents.cur";
     c->currents_file = r.file.string();
-    c->po_data->po_counts = {310, 500};
-    vexil::scatterers::PoGridData grid;
-    grid.allocate(10000);
-    vexil::scatterers::po_grid(refl, 1, 310, 500, 0, grid);
-    r.points = grid.n_points;
     return r;
   }();
   return m;
 }
 
+// Sets the face grid of case g; its number of points (0 when not available).
+std::int64_t use_grid(const Model& m, int g) {
+  int slot = 0;
+  vexil::objman::om_get_pointer(m.po, slot);
+  vexil::po::CurrentRecord* c = vexil::po::current_record_at(slot);
+  if (c == nullptr) return 0;
+  const auto counts = kCounts[static_cast<std::size_t>(g)];
+  c->po_data->po_counts = {counts[0], counts[1]};
+  vexil::scatterers::PoGridData grid;
+  grid.allocate(10000);
+  const int rc = vexil::scatterers::po_grid(m.refl, 1, counts[0], counts[1], 0, grid);
+  fprintf(stderr, "DEBUG po=%d refl=%d rc=%d n=%lld\n", m.po, m.refl, rc, (long long)grid.n_points);
+  return grid.n_points;
+}
+
 void BM_PoCurrents(benchmark::State& state) {
   const Model& m = model();
-  if (m.po == 0 || m.points == 0) {
+  const std::int64_t points = m.po == 0 ? 0 : use_grid(m, static_cast<int>(state.range(1)));
+  if (points == 0) {
     state.SkipWithError("model not built");
     return;
   }
@@ -64,10 +81,18 @@ void BM_PoCurrents(benchmark::State& state) {
     }
   }
   state.counters["threads"] = threads;
-  state.counters["PO points"] = static_cast<double>(m.points);
+  state.counters["PO points"] = static_cast<double>(points);
   state.counters["points/s"] =
-      benchmark::Counter(static_cast<double>(m.points) * state.iterations(), benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(points) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PoCurrents)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PoCurrents)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({4, 1})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -107,6 +107,20 @@ int temp_file_restore_at_end(const std::string& name, const std::string& origina
   return 1;
 }
 
+int temp_file_renamed_over(const std::string& name) {
+  const std::string key = trim_right(name);
+  std::lock_guard<std::mutex> lock(table_mutex);
+  for (TempFile& t : recorded) {
+    if (t.name != key) continue;
+    struct stat st{};
+    if (::lstat(t.name.c_str(), &st) != 0) return 1;
+    t.dev = st.st_dev;
+    t.ino = st.st_ino;
+    return 0;
+  }
+  return 1;
+}
+
 bool is_t_file_name(const std::string& name) {
   const std::string key = trim_right(name);
   std::lock_guard<std::mutex> lock(table_mutex);

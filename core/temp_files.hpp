@@ -23,6 +23,10 @@ int get_t_file_name_external(std::string& name, bool delete_all);
 // usual), so that a moved file is never lost. 0, or 1 when name is not a
 // recorded temporary file or is missing.
 int temp_file_restore_at_end(const std::string& name, const std::string& original);
+// The recorded temporary file name now holds a new file of this run renamed
+// over it: its identity is taken anew, so that the end of the run still
+// deletes it. 0, or 1 when name is not a recorded temporary file or is missing.
+int temp_file_renamed_over(const std::string& name);
 // Query form: name is one handed out by get_t_file_name.
 bool is_t_file_name(const std::string& name);
 // An unnamed byte-stream file open for reading and writing on a free unit

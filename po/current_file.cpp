@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <filesystem>
+#include <cstring>
 #include <limits>
 
 #include "basic/class_support.hpp"
@@ -44,8 +45,22 @@ constexpr int kBeamName = 32;
 constexpr const char* kTryDeleting = "Try deleting the file and recompute the currents";
 
 // ---- item encoding ----------------------------------------------------------------
+// The low `bytes` bytes of v, lowest first, at p.
+inline void store_u(char* p, std::uint64_t v, int bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, static_cast<std::size_t>(bytes));
+  } else {
+    for (int i = 0; i < bytes; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xffu);
+  }
+}
 void put_u(std::string& out, std::uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
+  char b[8];
+  store_u(b, v, bytes);
+  out.append(b, static_cast<std::size_t>(bytes));
+}
+inline char* store_r8(char* p, double v) {
+  store_u(p, std::bit_cast<std::uint64_t>(v), 8);
+  return p + 8;
 }
 void put_i4(std::string& out, int v) { put_u(out, static_cast<std::uint32_t>(v), 4); }
 void put_i8(std::string& out, std::int64_t v) { put_u(out, static_cast<std::uint64_t>(v), 8); }
@@ -54,7 +69,6 @@ void put_c16(std::string& out, std::complex<double> v) {
   put_r8(out, v.real());
   put_r8(out, v.imag());
 }
-void put_l4(std::string& out, bool v) { put_i4(out, v ? -1 : 0); }
 void put_chars(std::string& out, const std::string& text, int n) {
   std::string t = text.substr(0, static_cast<std::size_t>(n));
   t.resize(static_cast<std::size_t>(n), ' ');
@@ -944,44 +958,79 @@ int current_file_read_block(int obj_no, CurFile& cf, int current_type, bool keep
   return 0;
 }
 
-int current_file_write_block(int obj_no, CurFile& cf, int current_type, const FaceBlock& block) {
+namespace {
+
+bool block_all_zero(const FaceBlock& block) { return block.all_zero || (!block.normals() && zero_block(block)); }
+
+}  // namespace
+
+std::size_t current_file_block_size(int current_type, const FaceBlock& block) {
+  if (block_all_zero(block)) return 24;
+  const bool electric = current_type != 2, magnetic = current_type != 1;
+  const std::size_t per_point = 24 + (block.normals() ? 24 : 0) + (electric ? 48 : 0) + (magnetic ? 48 : 0);
+  const std::int64_t n = std::max<std::int64_t>(block.last - block.first + 1, 0);
+  return 24 + static_cast<std::size_t>(n) * per_point;
+}
+
+void current_file_encode_block(int current_type, const FaceBlock& block, char* p) {
   const std::int64_t n = block.last - block.first + 1;
   const bool electric = current_type != 2, magnetic = current_type != 1;
-  if (n < 0 || (!block.all_zero && (n != block.size() || (electric && !block.electric()) ||
-                                    (magnetic && !block.magnetic())))) {
+  const bool no_normals = !block.normals();
+  const bool all_zero = block_all_zero(block);
+  store_u(p, static_cast<std::uint64_t>(block.first), 8);
+  store_u(p + 8, static_cast<std::uint64_t>(block.last), 8);
+  store_u(p + 16, static_cast<std::uint32_t>(all_zero ? -1 : 0), 4);
+  store_u(p + 20, static_cast<std::uint32_t>(no_normals ? -1 : 0), 4);
+  p += 24;
+  if (all_zero) return;
+  for (std::int64_t i = 0; i < n; ++i) {
+    p = store_r8(p, block.x[i]);
+    p = store_r8(p, block.y[i]);
+    p = store_r8(p, block.z[i]);
+  }
+  if (!no_normals) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      p = store_r8(p, block.nx[i]);
+      p = store_r8(p, block.ny[i]);
+      p = store_r8(p, block.nz[i]);
+    }
+  }
+  auto put_currents = [&](const std::array<std::vector<double>, 3>& re, const std::array<std::vector<double>, 3>& im) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        p = store_r8(p, re[c][i]);
+        p = store_r8(p, im[c][i]);
+      }
+    }
+  };
+  if (electric) put_currents(block.jr, block.ji);
+  if (magnetic) put_currents(block.mr, block.mi);
+}
+
+bool current_file_block_fits(int current_type, const FaceBlock& block) {
+  const std::int64_t n = block.last - block.first + 1;
+  const bool electric = current_type != 2, magnetic = current_type != 1;
+  return n >= 0 && (block.all_zero || (n == block.size() && (!electric || block.electric()) &&
+                                       (!magnetic || block.magnetic())));
+}
+
+int current_file_write_encoded(int obj_no, CurFile& cf, const char* bytes, std::size_t n) {
+  if (core::kal_write_bytes(cf.unit_write, bytes, n) != 0) {
+    return surf_fatal(obj_no, "Not able to write currents to file");
+  }
+  return 0;
+}
+
+int current_file_write_block(int obj_no, CurFile& cf, int current_type, const FaceBlock& block) {
+  if (!current_file_block_fits(current_type, block)) {
     return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);
   }
-  const bool no_normals = !block.normals();
-  const bool all_zero = block.all_zero || (no_normals && zero_block(block));
-  std::string out;
-  put_i8(out, block.first);
-  put_i8(out, block.last);
-  put_l4(out, all_zero);
-  put_l4(out, no_normals);
-  if (!all_zero) {
-    out.reserve(out.size() + static_cast<std::size_t>(n) * 144);
-    for (std::int64_t i = 0; i < n; ++i) {
-      put_r8(out, block.x[i]);
-      put_r8(out, block.y[i]);
-      put_r8(out, block.z[i]);
-    }
-    if (!no_normals) {
-      for (std::int64_t i = 0; i < n; ++i) {
-        put_r8(out, block.nx[i]);
-        put_r8(out, block.ny[i]);
-        put_r8(out, block.nz[i]);
-      }
-    }
-    auto put_currents = [&](const std::array<std::vector<double>, 3>& re, const std::array<std::vector<double>, 3>& im) {
-      for (std::int64_t i = 0; i < n; ++i) {
-        for (int c = 0; c < 3; ++c) put_c16(out, {re[c][i], im[c][i]});
-      }
-    };
-    if (electric) put_currents(block.jr, block.ji);
-    if (magnetic) put_currents(block.mr, block.mi);
-  }
-  if (write_out(cf, out) != 0) return surf_fatal(obj_no, "Not able to write currents to file");
-  return 0;
+  // One buffer, kept from block to block so that a long run does not map and
+  // unmap a fresh one each time (main thread only, as the file units).
+  static std::string out;
+  out.resize(current_file_block_size(current_type, block));
+  current_file_encode_block(current_type, block, out.data());
+  return current_file_write_encoded(obj_no, cf, out.data(), out.size());
 }
 
 int current_file_read_edge(int obj_no, CurFile& cf, EdgeCurrents& edge) {

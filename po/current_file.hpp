@@ -8,7 +8,7 @@
 // reader takes six layouts and checks every count it reads against what the
 // caller's records and the rest of the file can hold before using it.
 //
-// Main thread only.
+// Main thread only, but for current_file_block_size and current_file_encode_block.
 #pragma once
 #include <array>
 #include <complex>
@@ -123,6 +123,15 @@ int current_file_write_face(int obj_no, CurFile& cf, const FaceCurrents& face);
 // else tells an all-zero block by its header alone, as the layout asks.
 int current_file_read_block(int obj_no, CurFile& cf, int current_type, bool keep_normals, FaceBlock& block);
 int current_file_write_block(int obj_no, CurFile& cf, int current_type, const FaceBlock& block);
+// The write of a point block in two steps, for a caller that encodes many
+// blocks at once: whether the block is one the writer takes; its size in
+// bytes; its bytes, as current_file_write_block writes them, into `out` of
+// that size (pure: safe on any thread for distinct outputs); and the write of
+// encoded bytes to the open file (main thread). 0, or 1 after a FATAL.
+bool current_file_block_fits(int current_type, const FaceBlock& block);
+std::size_t current_file_block_size(int current_type, const FaceBlock& block);
+void current_file_encode_block(int current_type, const FaceBlock& block, char* out);
+int current_file_write_encoded(int obj_no, CurFile& cf, const char* bytes, std::size_t n);
 // One edge: its header, then each point with its elements.
 int current_file_read_edge(int obj_no, CurFile& cf, EdgeCurrents& edge);
 int current_file_write_edge(int obj_no, CurFile& cf, const EdgeCurrents& edge);

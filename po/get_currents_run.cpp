@@ -1,11 +1,15 @@
 // po/get_currents_run.cpp — the steps of a get-currents run.
 #include "po/get_currents_run.hpp"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "basic/class_support.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
+#include "core/loop_policy.hpp"
 #include "core/messages.hpp"
 #include "core/tasks.hpp"
 #include "objman/class_levels.hpp"
@@ -33,6 +37,16 @@ int source_fatal(const CurrentsRun& run, const std::string& text) {
 }
 
 std::string left(const std::string& s) { return core::trim(s); }
+
+// Partitions of kSizePo points that one pass of the surface currents takes
+// together: enough for every thread of the team to get two feed-field shares
+// (core/loop_policy.hpp), one on a single thread. The record then holds some
+// 150 000 points (22 MB) on fifteen threads, whatever the size of the face.
+std::int64_t pass_partitions() {
+  const std::int64_t threads = std::max(1, omp_get_max_threads());
+  const std::int64_t points = threads * 2 * core::kFeedPointsPerThread;
+  return std::max<std::int64_t>(1, (points + kSizePo - 1) / kSizePo);
+}
 
 // Leaves memory when the set passed the budget.
 int check_budget(CurrentsRun& run) {
@@ -94,10 +108,15 @@ int currents_store_face(CurrentsRun& run, const FaceCurrents& face) {
   return 0;
 }
 
-int currents_store_block(CurrentsRun& run, FaceBlock&& block) {
+int currents_store_block(CurrentsRun& run, FaceBlock&& block, const std::string* encoded) {
   CurrentsWork& w = currents_work();
   const int type = w.cf.current_type;
-  if (w.file_open && current_file_write_block(run.obj_no, w.cf, type, block) != 0) return 1;
+  if (w.file_open) {
+    const int status = encoded != nullptr
+                           ? current_file_write_encoded(run.obj_no, w.cf, encoded->data(), encoded->size())
+                           : current_file_write_block(run.obj_no, w.cf, type, block);
+    if (status != 0) return 1;
+  }
   if (!w.keep) return 0;
   BeamCurrents* beam = w.set.at(run.freq_index, run.beam_index);
   if (beam == nullptr || beam->faces.empty()) return currents_leave_memory(run);
@@ -202,30 +221,47 @@ int po_surface_currents(CurrentsRun& run) {
     if (currents_store_face(run, header) != 0) return fail();
     if (grid.n_partitions >= 1) {
       const bool with_e = run.power_requested;
+      // The partitions of a pass share one record, so that the incident field
+      // and the currents of all its points run as one loop on the team.
+      const std::int64_t pass_parts = std::min<std::int64_t>(pass_partitions(), grid.n_partitions);
+      const int pass_capacity = static_cast<int>(pass_parts) * kSizePo;
+      if (rec.capacity < pass_capacity) {
+        fieldlib::field_type_allocate(rec, pass_capacity, true);
+        rec.e.clear();
+      }
       rec.e_h = with_e ? 3 : 2;
       if (with_e && static_cast<int>(rec.e.size()) < rec.capacity) {
         rec.e.assign(static_cast<std::size_t>(rec.capacity), core::CVec3{});
       }
       rec.n_partitions = static_cast<int>(grid.n_partitions);
-      for (std::int64_t p = 1; p <= grid.n_partitions; ++p) {
+      std::vector<int>& offsets = w.pass_offsets;
+      std::vector<FaceBlock>& blocks = w.pass_blocks;
+      for (std::int64_t p0 = 1; p0 <= grid.n_partitions; p0 += pass_parts) {
+        const std::int64_t p1 = std::min(grid.n_partitions, p0 + pass_parts - 1);
         if (n_faces == 1) {
           core::time_concat_dyn_out_long(grid.n_points, "$ No. of PO-points (target): ");
         } else {
           core::time_concat_dyn_out_long(grid.n_points, "$   PO-points on face " + std::to_string(face) + ": ");
         }
-        BlockTimerGuard output_faces(grid.bounds[p - 1][0], grid.bounds[p - 1][1], grid.n_points,
+        BlockTimerGuard output_faces(grid.bounds[p0 - 1][0], grid.bounds[p1 - 1][1], grid.n_points,
                                      "Output faces");
-        if (generic_po_grid(run.slot, face, cf.po1, cf.po2, p, grid, run.grid_kind) != 0) return fail();
-        const int n = static_cast<int>(grid.count(p));
-        if (n > rec.capacity) return fail();
-        rec.partition = p == grid.n_partitions ? -static_cast<int>(p) : static_cast<int>(p);
-        rec.n_points = n;
-        for (int i = 0; i < n; ++i) {
-          rec.points[i] = {grid.x[i], grid.y[i], grid.z[i]};
-          rec.aux[i] = {grid.nx[i], grid.ny[i], grid.nz[i]};
+        // The scatterer gives the points one partition at a time; they go side by side into the record.
+        offsets.assign(1, 0);
+        for (std::int64_t p = p0; p <= p1; ++p) {
+          if (generic_po_grid(run.slot, face, cf.po1, cf.po2, p, grid, run.grid_kind) != 0) return fail();
+          const int n = static_cast<int>(grid.count(p));
+          const int at = offsets.back();
+          if (n > kSizePo || at + n > rec.capacity) return fail();
+          for (int i = 0; i < n; ++i) {
+            rec.points[at + i] = {grid.x[i], grid.y[i], grid.z[i]};
+            rec.aux[at + i] = {grid.nx[i], grid.ny[i], grid.nz[i]};
+          }
+          offsets.push_back(at + n);
         }
-        if (rec.e_h != 2) std::fill(rec.e.begin(), rec.e.end(), core::CVec3{});
-        std::fill(rec.h.begin(), rec.h.end(), core::CVec3{});
+        const int n = offsets.back();
+        rec.partition = p1 == grid.n_partitions ? -static_cast<int>(p1) : static_cast<int>(p1);
+        rec.n_points = n;
+        clear_incident_field(rec, rec.capacity, rec.e_h != 2);
         core::time_concat_dyn_out_short(run.n_sources, "$ No. of sources: ");
         for (int s = 1; s <= run.n_sources; ++s) {
           BlockTimerGuard input(s, s, run.n_sources, "Input sources");
@@ -238,17 +274,37 @@ int po_surface_currents(CurrentsRun& run) {
             }
           }
         }
-        power += form_po_currents(rec, n, run.power_norm, cf.current_type != 2, cf.current_type != 1,
-                                  run.power_requested, w.power_scratch);
+        form_po_currents_points(rec, n, run.power_norm, cf.current_type != 2, cf.current_type != 1,
+                                run.power_requested, w.power_scratch);
+        if (run.power_requested) {
+          // Summed partition by partition in point order, as one partition at a time would.
+          for (std::size_t b = 0; b + 1 < offsets.size(); ++b) {
+            double sum = 0.0;
+            for (int i = offsets[b]; i < offsets[b + 1]; ++i) sum += w.power_scratch[static_cast<std::size_t>(i)];
+            power += sum;
+          }
+        }
         if (!run.global_frame) {
           fieldlib::field_data_trans(rec, run.frame.origin, run.frame.x_axis, run.frame.y_axis,
                                      run.frame.z_axis, 2, 1);
         }
-        FaceBlock block;
-        face_block_from_record(rec, n, cf.current_type, true, block);
-        block.first = grid.bounds[p - 1][0];
-        block.last = grid.bounds[p - 1][1];
-        if (currents_store_block(run, std::move(block)) != 0) return fail();
+        face_blocks_from_record(rec, offsets, cf.current_type, blocks);
+        const int n_blocks = static_cast<int>(p1 - p0 + 1);
+        for (int b = 0; b < n_blocks; ++b) {
+          blocks[static_cast<std::size_t>(b)].first = grid.bounds[p0 - 1 + b][0];
+          blocks[static_cast<std::size_t>(b)].last = grid.bounds[p0 - 1 + b][1];
+          if (!current_file_block_fits(cf.current_type, blocks[static_cast<std::size_t>(b)])) return fail();
+        }
+        // The file's bytes of the pass are made on the team, then written in order.
+        const bool encoded = w.file_open;
+        if (encoded) encode_face_blocks(blocks, n_blocks, cf.current_type, w.pass_bytes);
+        for (int b = 0; b < n_blocks; ++b) {
+          // A block kept in the set is moved there; one only written keeps its
+          // arrays for the next pass. The file may open on the way (the set
+          // passed the budget): the blocks after that are encoded one by one.
+          const std::string* bytes = encoded ? &w.pass_bytes[static_cast<std::size_t>(b)] : nullptr;
+          if (currents_store_block(run, std::move(blocks[static_cast<std::size_t>(b)]), bytes) != 0) return fail();
+        }
       }
     }
     if (run.power_requested && run.grid_kind == "face") {

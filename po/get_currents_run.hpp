@@ -57,6 +57,11 @@ struct CurrentsWork {
   std::vector<int> n_rays;
   std::vector<double> incident_power_faces{0.0};  // (frequency, beam, face), face fastest
   std::vector<double> power_scratch;
+  // One pass of the surface currents: where each partition starts in the
+  // record (and where the last ends), and the partitions' blocks.
+  std::vector<int> pass_offsets;
+  std::vector<FaceBlock> pass_blocks;
+  std::vector<std::string> pass_bytes;
   // The run's currents as a set while they fit the memory budget (keep), and
   // the partial file once it is open (a trial opens it only when its set
   // leaves memory).
@@ -78,7 +83,9 @@ int currents_leave_memory(CurrentsRun& run);
 // A face header, a block of that face, a whole edge of the run's frequency and
 // beam: written to the open file, and kept in the set while it fits the budget.
 int currents_store_face(CurrentsRun& run, const FaceCurrents& face);
-int currents_store_block(CurrentsRun& run, FaceBlock&& block);
+// A block whose file bytes are at hand (encoded, current_file_encode_block)
+// is written from them.
+int currents_store_block(CurrentsRun& run, FaceBlock&& block, const std::string* encoded = nullptr);
 int currents_store_edge(CurrentsRun& run, EdgeCurrents&& edge);
 
 // Sources of the run: frequency object and beams, beam names into the object,

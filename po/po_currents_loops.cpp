@@ -1,6 +1,8 @@
 // po/po_currents_loops.cpp — the in-place PO current loop (built with -O3).
 #include "po/po_currents_loops.hpp"
 
+#include <algorithm>
+
 #include "core/loop_policy.hpp"
 
 namespace vexil::po {
@@ -8,6 +10,17 @@ namespace vexil::po {
 double form_po_currents(fieldlib::field_type& record, int n, double c, bool electric,
                         bool magnetic, bool power, std::vector<double>& scratch, const LoopTiming& timing) {
   if (n <= 0) return 0.0;
+  form_po_currents_points(record, n, c, electric, magnetic, power, scratch, timing);
+  double sum = 0.0;
+  if (power) {
+    for (int i = 0; i < n; ++i) sum += scratch[static_cast<std::size_t>(i)];  // point order: the same for any thread count
+  }
+  return sum;
+}
+
+void form_po_currents_points(fieldlib::field_type& record, int n, double c, bool electric, bool magnetic,
+                             bool power, std::vector<double>& scratch, const LoopTiming& timing) {
+  if (n <= 0) return;
   if (power && static_cast<int>(scratch.size()) < n) scratch.resize(static_cast<std::size_t>(n));
   const core::Vec3* aux = record.aux.data();
   core::CVec3* h = record.h.data();
@@ -48,11 +61,84 @@ double form_po_currents(fieldlib::field_type& record, int n, double c, bool elec
     progress.add();
     progress.poll_from_team();
   }
-  double sum = 0.0;
-  if (p != nullptr) {
-    for (int i = 0; i < n; ++i) sum += p[i];  // point order: the same for any thread count
+}
+
+void face_blocks_from_record(const fieldlib::field_type& record, const std::vector<int>& offsets,
+                             int current_type, std::vector<FaceBlock>& blocks) {
+  const int n_blocks = static_cast<int>(offsets.size()) - 1;
+  if (n_blocks <= 0) return;
+  const bool with_j = current_type != 2, with_m = current_type != 1;
+  if (static_cast<int>(blocks.size()) < n_blocks) blocks.resize(static_cast<std::size_t>(n_blocks));
+  for (int b = 0; b < n_blocks; ++b) {
+    blocks[static_cast<std::size_t>(b)].resize(offsets[b + 1] - offsets[b], true, with_j, with_m);
+    blocks[static_cast<std::size_t>(b)].all_zero = false;
   }
-  return sum;
+  const core::Vec3* points = record.points.data();
+  const core::Vec3* aux = record.aux.data();
+  const core::CVec3* h = record.h.data();
+  const core::CVec3* e = record.e.empty() ? nullptr : record.e.data();
+  FaceBlock* out = blocks.data();
+  const int* at = offsets.data();
+  const int team = std::min(n_blocks, core::loop_team_size(at[n_blocks] - at[0], core::kPoPointsPerThread));
+#pragma omp parallel for schedule(static) num_threads(team)
+  for (int b = 0; b < n_blocks; ++b) {
+    FaceBlock& block = out[b];
+    const int first = at[b], n = at[b + 1] - at[b];
+    for (int i = 0; i < n; ++i) {
+      block.x[i] = points[first + i][0];
+      block.y[i] = points[first + i][1];
+      block.z[i] = points[first + i][2];
+      block.nx[i] = aux[first + i][0];
+      block.ny[i] = aux[first + i][1];
+      block.nz[i] = aux[first + i][2];
+    }
+    for (int c = 0; c < 3; ++c) {
+      if (with_j) {
+        for (int i = 0; i < n; ++i) {
+          block.jr[c][i] = h[first + i][c].real();
+          block.ji[c][i] = h[first + i][c].imag();
+        }
+      }
+      if (with_m && e != nullptr) {
+        for (int i = 0; i < n; ++i) {
+          block.mr[c][i] = e[first + i][c].real();
+          block.mi[c][i] = e[first + i][c].imag();
+        }
+      }
+    }
+  }
+}
+
+void encode_face_blocks(const std::vector<FaceBlock>& blocks, int n_blocks, int current_type,
+                        std::vector<std::string>& bytes) {
+  n_blocks = std::min(n_blocks, static_cast<int>(blocks.size()));
+  if (n_blocks <= 0) return;
+  if (static_cast<int>(bytes.size()) < n_blocks) bytes.resize(static_cast<std::size_t>(n_blocks));
+  std::int64_t points = 0;
+  for (int b = 0; b < n_blocks; ++b) {
+    const FaceBlock& block = blocks[static_cast<std::size_t>(b)];
+    bytes[static_cast<std::size_t>(b)].resize(current_file_block_size(current_type, block));
+    points += block.size();
+  }
+  const FaceBlock* in = blocks.data();
+  std::string* out = bytes.data();
+  const int team = std::min(n_blocks, core::loop_team_size(points, core::kPoPointsPerThread));
+#pragma omp parallel for schedule(static) num_threads(team)
+  for (int b = 0; b < n_blocks; ++b) current_file_encode_block(current_type, in[b], out[b].data());
+}
+
+void clear_incident_field(fieldlib::field_type& record, int n, bool with_e) {
+  n = std::min(n, static_cast<int>(record.h.size()));
+  if (with_e) n = std::min(n, static_cast<int>(record.e.size()));
+  if (n <= 0) return;
+  core::CVec3* h = record.h.data();
+  core::CVec3* e = with_e ? record.e.data() : nullptr;
+  const int team = core::loop_team_size(n, core::kPoPointsPerThread);
+#pragma omp parallel for schedule(static) num_threads(team)
+  for (int i = 0; i < n; ++i) {
+    h[i] = core::CVec3{};
+    if (e != nullptr) e[i] = core::CVec3{};
+  }
 }
 
 }  // namespace vexil::po

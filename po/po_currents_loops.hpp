@@ -10,9 +10,12 @@
 // and reports nothing; workers count their finished points and the team's
 // main thread alone hands on the time estimate.
 #pragma once
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fieldlib/field_record.hpp"
+#include "po/current_set.hpp"
 #include "po/loop_timing.hpp"
 
 namespace vexil::po {
@@ -22,5 +25,23 @@ namespace vexil::po {
 // hold the incident field), else 0. scratch holds the per-point powers.
 double form_po_currents(fieldlib::field_type& record, int n, double c, bool electric,
                         bool magnetic, bool power, std::vector<double>& scratch, const LoopTiming& timing = {});
+// The same loop, leaving the power of point i in scratch[i] (when power) for a
+// caller that sums them block by block.
+void form_po_currents_points(fieldlib::field_type& record, int n, double c, bool electric, bool magnetic,
+                             bool power, std::vector<double>& scratch, const LoopTiming& timing = {});
+
+// The face blocks of consecutive ranges of a record: blocks[b] gets points
+// offsets[b] .. offsets[b + 1] - 1 (positions, normals, J from h and M from e as
+// current_type asks), as face_block_from_record gives them for a record that
+// holds that range alone. The blocks are sized first on the calling thread;
+// the copy runs in parallel over the blocks, each thread filling its own.
+void face_blocks_from_record(const fieldlib::field_type& record, const std::vector<int>& offsets,
+                             int current_type, std::vector<FaceBlock>& blocks);
+// The currents-file bytes of blocks[0 .. n_blocks) into bytes[b], sized first
+// on the calling thread, then encoded in parallel over the blocks.
+void encode_face_blocks(const std::vector<FaceBlock>& blocks, int n_blocks, int current_type,
+                        std::vector<std::string>& bytes);
+// Sets E (when with_e) and H of points 0 .. n-1 of the record to zero, in parallel.
+void clear_incident_field(fieldlib::field_type& record, int n, bool with_e);
 
 }  // namespace vexil::po

@@ -456,13 +456,15 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
     keep_set();
     return 0;
   }
-  if (core::is_t_file_name(target)) {
-    // A temporary file keeps its identity, by which the end of the run deletes it.
-    std::filesystem::copy_file(currents_partial_name(target), target, std::filesystem::copy_options::overwrite_existing, ec);
+  // The finished file takes the target's name (never a copy: that would hold
+  // the currents twice on disk for a moment). A temporary name takes the new
+  // file's identity, by which the end of the run deletes it.
+  std::filesystem::rename(currents_partial_name(target), target, ec);
+  if (ec) {
     std::error_code ignored;
-    std::filesystem::remove(currents_partial_name(target), ignored);
-  } else {
-    std::filesystem::rename(currents_partial_name(target), target, ec);
+    std::filesystem::remove(currents_partial_name(target), ignored);  // the old file stays as it was
+  } else if (core::is_t_file_name(target)) {
+    core::temp_file_renamed_over(target);
   }
   if (ec) {
     w.set = CurrentSet{};

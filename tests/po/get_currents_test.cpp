@@ -12,12 +12,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "basic/coor_sys.hpp"
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/tasks.hpp"
+#include "core/temp_files.hpp"
 #include "core/timer_tree.hpp"
 #include "po/current_file.hpp"
+#include "po/current_set.hpp"
 #include "po/get_currents_run.hpp"
 #include "po/po_currents_loops.hpp"
 #include "po/po_object.hpp"
@@ -267,6 +271,79 @@ TEST_F(GetCurrents, OneThreadAndAllThreadsWriteTheSameBytes) {
   omp_set_num_threads(all);
   EXPECT_TRUE(one == bytes());
   EXPECT_GT(one.size(), 100000u);
+}
+
+// A face of many partitions, computed in passes of several partitions that
+// follow the team (one to all threads) and streamed to the file or kept in
+// memory (a 1 MB budget): the same file bytes and the same power every time.
+TEST_F(GetCurrents, PassesOfManyPartitionsWriteTheSameBytesOnAnyTeamAndBudget) {
+  current("p").po_data->po_counts = {300, 500};
+  const int all = omp_get_max_threads();
+  struct Case {
+    int threads;      // 0: all
+    std::size_t budget;  // bytes, 0 the default
+  };
+  const Case cases[] = {{1, 0}, {3, 0}, {4, 0}, {0, 0}, {1, 1 << 20}, {4, 1 << 20}, {0, 1 << 20}};
+  std::string first_bytes, first_power;
+  for (const Case& c : cases) {
+    omp_set_num_threads(c.threads == 0 ? std::max(all, 4) : c.threads);
+    current_set_set_budget(c.budget);
+    terminal();
+    const int status = run("p", {"pw"});
+    omp_set_num_threads(all);
+    current_set_set_budget(0);
+    ASSERT_EQ(status, 0) << terminal();
+    const std::string out = terminal();
+    const auto at = out.find("Relative power hitting scatterer");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string power = out.substr(at, out.find('\n', at) - at);
+    const std::string file = bytes();
+    if (first_bytes.empty()) {
+      first_bytes = file;
+      first_power = power;
+      const std::vector<Face> faces = read_back("p", 1);
+      ASSERT_EQ(faces.size(), 1u);
+      EXPECT_GE(faces[0].n_partitions, 9);  // passes of 3 and 4 partitions, the last one short
+      continue;
+    }
+    EXPECT_TRUE(file == first_bytes) << "threads " << c.threads << ", budget " << c.budget;
+    EXPECT_EQ(power, first_power) << "threads " << c.threads << ", budget " << c.budget;
+  }
+}
+
+// The finished file takes its name by a rename, named or temporary, so it is
+// a new file each run (a copy would write into the old one), nothing is left
+// beside it, and a temporary one still goes at the end of the run.
+TEST_F(GetCurrents, FinishedFileIsRenamedIntoPlaceNotCopied) {
+  const fs::path here = fs::current_path();
+  const fs::path work = fs::temp_directory_path() / ("vexil_po_rename_" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  fs::current_path(work);
+  current("p").po_data->po_counts = {40, 40};
+  for (const char* name : {"named.cur", " "}) {
+    current("p").currents_file = name;
+    ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+    const std::string target = core::trim(current("p").currents_file);
+    struct stat first{};
+    ASSERT_EQ(::stat(target.c_str(), &first), 0) << target;
+    ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+    struct stat second{};
+    ASSERT_EQ(::stat(target.c_str(), &second), 0) << target;
+    EXPECT_NE(first.st_ino, second.st_ino) << target;
+    EXPECT_EQ(first.st_size, second.st_size) << target;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{target});
+    if (core::is_t_file_name(target)) {
+      std::string none;
+      core::get_t_file_name(none, true);  // the end of the run
+      EXPECT_FALSE(fs::exists(work / target));
+    } else {
+      fs::remove(work / target);
+    }
+  }
+  fs::current_path(here);
+  fs::remove_all(work);
 }
 
 TEST_F(GetCurrents, FailedRunKeepsThePreviousFileAndTheTimersBalanced) {
