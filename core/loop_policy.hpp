@@ -21,12 +21,13 @@
 // - sample-point pairs and PO points: the PO loops' constants (set by those
 //   loops' own measurements).
 //
-// Schedules: every parallel loop names its schedule here. A loop whose body
-// costs the same at every point uses a static schedule; one whose cost varies
-// from point to point (the feed points, the wide-gap far body of the current
-// radiation) hands out one point at a time. A loop that sets the run-time
-// schedule (schedule(runtime)) does it through a ScheduleGuard, which puts the
-// old one back on every way out.
+// Schedules: a loop whose body costs the same at every point splits its
+// points evenly; one whose cost varies from point to point (the feed points,
+// the wide-gap far body of the current radiation) hands out one point at a
+// time. The loops that take the run-time schedule (schedule(runtime)) name it
+// here and set it through a ScheduleGuard, which puts the old one back on
+// every way out; the radiation of stored currents gives each thread its
+// contiguous share of the field points itself (po/cur_int_bodies.hpp).
 //
 // Thread contract: loop_team_size() is safe anywhere; a ScheduleGuard belongs
 // to the thread that made it (the main thread, outside parallel regions).
@@ -48,9 +49,6 @@ struct LoopSchedule {
 };
 // The loops' schedules, by loop.
 inline constexpr LoopSchedule kFeedPointSchedule{omp_sched_dynamic, 1};       // feed field, point by point
-inline constexpr LoopSchedule kRadiationStaticSchedule{omp_sched_static, 0};  // current radiation, even points
-inline constexpr LoopSchedule kRadiationDynamicSchedule{omp_sched_dynamic, 1};  // wide-gap far body
-inline constexpr LoopSchedule kPoCurrentSchedule{omp_sched_static, 0};        // PO currents per point
 
 // Sample-point pairs of the radiation integral of stored currents per thread.
 // Measured (bench/po_radiation, far field, one thread): about 7e7 pairs/s on
