@@ -127,6 +127,9 @@ void check_input_files() {
 
 }  // namespace
 
+ViewUpdateInProgress::ViewUpdateInProgress() { core::lsi_update_view_in_progress = true; }
+ViewUpdateInProgress::~ViewUpdateInProgress() { core::lsi_update_view_in_progress = false; }
+
 bool display_list_in_update() { return state.active; }
 std::vector<bool>& already_drawn_in_this_view() { return state.drawn; }
 void display_list_set_errors_in_view() { errors_in_view = true; }
@@ -313,7 +316,6 @@ int display_list_finalize(std::unique_ptr<DisplayList>& list, int& status) {
   state.break_seen = false;
   state.active = false;
   core::chan_waiting_data = true;
-  core::lsi_update_view_in_progress = false;
   if (low_memory_in_view != 0) {
     errors_in_view = true;
     core::lsi_fill_plotting_errors(" ");
