@@ -116,24 +116,23 @@ int cmd_idl_names() {
   std::string cmd, idl;
   bool found = false;
 
-  // 1. The folder of the executable, when its path holds the marker
-  //    "vexil-analysis" (the last one counts); at the very start it means the
-  //    current folder.
+  // Searched in turn until a pair is found. First the folder of the executable
+  // when its path holds the marker "vexil-analysis" (the last one counts); at
+  // the very start it means the current folder.
   std::string argv0;
   kal_getarg(0, argv0);
   if (!argv0.empty() && argv0.front() == '"') argv0.erase(0, 1);
   const int marker = index_cps_chs(to_lower(argv0), "vexil-analysis", true);
   if (marker == 1) found = pair_exists("", cmd, idl);
   else if (marker > 1) found = pair_exists(argv0.substr(0, marker - 1), cmd, idl);
-  // 2. The current folder: a pair there wins over the executable's own folder.
+  // The current folder: a pair there wins over the executable's own folder.
   if (!found) found = pair_exists("", cmd, idl);
-  // 3. The executable's own folder, for a build or installation run from
-  //    elsewhere.
+  // The executable's own folder, for a build or installation run from elsewhere.
   if (!found && marker <= 0) {
     const size_t slash = argv0.rfind('/');
     if (slash != std::string::npos) found = pair_exists(argv0.substr(0, slash + 1), cmd, idl);
   }
-  // 4. The folders of PATH (else path).
+  // The folders of PATH (else path).
   if (!found) {
     const std::string idl_name = run.file_stem + ".idl";
     std::string path;
@@ -145,7 +144,7 @@ int cmd_idl_names() {
       found = pair_exists(folder.empty() ? std::string() : folder + "/", cmd, idl);
     }
   }
-  // 5. The installation folder.
+  // The installation folder.
   if (!found) {
     std::string c, i;
     cmd_idl_fixed_names(c, i);
@@ -269,19 +268,8 @@ int start_failure() {
   return 1;
 }
 
-}  // namespace
-
-ProgramRun& program_run() { return run; }
-const char* get_prg_name() { return "VEXIL"; }
-const char* get_version() { return "10.3.0"; }
-const char* get_build_date() { return "2014.0306"; }
-
-int main_program(int argc, char** argv) {
-  // Lines reach a pipe as they are written (the signal handler writes directly).
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  kal_set_args(argc, argv);
-
-  // 1-3. Floating point, threads, names.
+// Floating-point mode, the thread count and the program's names.
+void start_process() {
   set_floating_point_mode();
   int status = 0;
   kal_parallel_init(status);
@@ -289,8 +277,11 @@ int main_program(int argc, char** argv) {
   run.program_name = get_prg_name();
   run.prompt_text = to_upper(trim(run.program_name));
   run.file_stem = to_lower(trim(run.program_name));
+}
 
-  // 4-6. Clock, message system, command interface defaults, file names.
+// The start time, the message system, the command interface's defaults and
+// the default names of the command-input, log and result files.
+void set_run_defaults() {
   run.start_time = second();
   kal_lsi_init();
   lsi_threshold = -1;
@@ -303,8 +294,11 @@ int main_program(int argc, char** argv) {
   lsi_background = false;
   keep_window_open = false;
   run.summary_switch = true;
+}
 
-  // 7. Command line.
+// The command line: the switch words anywhere, then in order the command-input
+// (or project) file, the result file and the log file.
+void read_command_line() {
   int plain = 0;
   const int nargs = kal_nargs();
   for (int i = 1; i < nargs; ++i) {
@@ -342,38 +336,41 @@ int main_program(int argc, char** argv) {
       lsi_file_p = arg;
     }
   }
-  // Front-end mode: connect; the first message names the definition files' folder.
-  std::string front_end_folder;
-  if (lsi_background) {
-    chan_init_string = run.chan_init_string;
-    set_answer_sink(&channel_answer_sink());
-    if (kal_ici_send_receive(front_end_folder) != 0) {
-      set_answer_sink(nullptr);
-      lsi_background = false;
-      std::fprintf(stderr, "No connection to the front end at %s\n", trim(chan_init_string).c_str());
-      return start_failure();
-    }
-    front_end_folder = trim(front_end_folder);
+}
+
+// Front-end mode: connects to the front end, whose first message names the
+// definition files' folder. False after the report when there is no connection.
+bool connect_front_end(std::string& folder) {
+  chan_init_string = run.chan_init_string;
+  set_answer_sink(&channel_answer_sink());
+  if (kal_ici_send_receive(folder) != 0) {
+    set_answer_sink(nullptr);
+    lsi_background = false;
+    std::fprintf(stderr, "No connection to the front end at %s\n", trim(chan_init_string).c_str());
+    return false;
   }
+  folder = trim(folder);
+  return true;
+}
 
-  if (!output_files_spare_input()) return start_failure();
-
-  // Class modules join the registry before the class definitions are used.
-  install_modules();
-
-  // 8. Signals. A write past the file-size limit fails with an error that is
-  // reported, instead of ending the run without a word.
+// Signal handling. A write past the file-size limit fails with an error that
+// is reported, instead of ending the run without a word.
+void install_signal_handling() {
   signal_set_program_name(run.program_name);
   set_signals(!lsi_background, false);
   std::signal(SIGXFSZ, SIG_IGN);
+}
 
-  // 9. Definition files.
+// The command-definition and class-definition files: from the front end's
+// folder in front-end mode, else searched for; the class definitions parsed.
+// False after the report.
+bool read_definition_files(const std::string& front_end_folder) {
+  int status = 0;
   if (lsi_background) {
     // The parse status is not tested: the parser's reports reach the front end.
     cui_set_command_file(front_end_folder + "/" + run.file_stem + ".cmd");
     run.idl_file = front_end_folder + "/" + run.file_stem + ".idl";
     classdef::idl_parser(run.idl_file);
-    status = 0;
   } else {
     status = cmd_idl_names();
   }
@@ -381,9 +378,8 @@ int main_program(int argc, char** argv) {
     error_trace_only = false;  // the parser's own FATAL must not hide this line
     kal_lsi_send("MAIN", "STOP",
                  status == 2 ? "Error in IDL file - program terminates" : "IDL file not found");
-    return start_failure();
+    return false;
   }
-
   // The run ends by the command QUIT, also the one entered at the end of the
   // input: a command-definition file without it (empty, binary, cut) would
   // leave the run no way to end.
@@ -391,38 +387,68 @@ int main_program(int argc, char** argv) {
     error_trace_only = false;
     kal_lsi_send("MAIN", "STOP",
                  "Command definition file lacks QUIT: " + trim(cui_command_file_p()));
-    return start_failure();
+    return false;
   }
+  return true;
+}
 
-  // 10. Command interface: log, result, command-definition and command-input files.
+// The command interface's prompt and its log, result, command-definition and
+// command-input files. False when they cannot be opened.
+bool open_command_interface() {
   cui_set_prompt(run.prompt_text.substr(0, run.file_stem.size()));
+  bool ok = true;
+  int status = 0;
   kal_cui_chain_file(ok, status);
-  if (!ok || status != 0) return start_failure();
+  return ok && status == 0;
+}
 
-  // 11-12. Banner and thread count.
+// A project's object file and its command file. False when reading them
+// issued a FATAL.
+bool read_project_files() {
+  objman::object_manager("readall", run.object_file);
+  cui_close_command_input();
+  objman::object_manager("readcmf", cui_file_p);
+  if (kal_lsi_fatal_issued()) return false;
+  cui_reopen_command_input();
+  return true;
+}
+
+// The output-file summary starts with the run's input, log and result files.
+void start_output_file_summary() {
+  initialize_output_file_summary(lsi_spawned_by_gui, cui_file_p);
+  add_to_output_file_summary(ofs_cmf, ofs_text, 0, cui_file_p);
+  if (!run.object_file.empty()) add_to_output_file_summary(ofs_kob, ofs_text, 0, run.object_file);
+  add_to_output_file_summary(ofs_log, ofs_text, 0, lsi_file_p);
+  add_to_output_file_summary(ofs_out, ofs_text, 0, lsi_result_file_p);
+}
+
+}  // namespace
+
+ProgramRun& program_run() { return run; }
+const char* get_prg_name() { return "VEXIL"; }
+const char* get_version() { return "10.3.0"; }
+const char* get_build_date() { return "2014.0306"; }
+
+int main_program(int argc, char** argv) {
+  // Lines reach a pipe as they are written (the signal handler writes directly).
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  kal_set_args(argc, argv);
+  start_process();
+  set_run_defaults();
+  read_command_line();
+  std::string front_end_folder;
+  if (lsi_background && !connect_front_end(front_end_folder)) return start_failure();
+  if (!output_files_spare_input()) return start_failure();
+  // Class modules join the registry before the class definitions are used.
+  install_modules();
+  install_signal_handling();
+  if (!read_definition_files(front_end_folder)) return start_failure();
+  if (!open_command_interface()) return start_failure();
   header();
   thread_count_line();
   basic::constant_init();  // constant tables of the coordinate and unit classes
-
-  // 13. Object file and command file of a project.
-  if (!run.object_file.empty()) {
-    objman::object_manager("readall", run.object_file);
-    cui_close_command_input();
-    objman::object_manager("readcmf", cui_file_p);
-    if (kal_lsi_fatal_issued()) return end_of_run(true);
-    cui_reopen_command_input();
-  }
-
-  // 14. Output-file summary.
-  if (run.summary_switch || lsi_spawned_by_gui) {
-    initialize_output_file_summary(lsi_spawned_by_gui, cui_file_p);
-    add_to_output_file_summary(ofs_cmf, ofs_text, 0, cui_file_p);
-    if (!run.object_file.empty()) add_to_output_file_summary(ofs_kob, ofs_text, 0, run.object_file);
-    add_to_output_file_summary(ofs_log, ofs_text, 0, lsi_file_p);
-    add_to_output_file_summary(ofs_out, ofs_text, 0, lsi_result_file_p);
-  }
-
-  // 15. Commands.
+  if (!run.object_file.empty() && !read_project_files()) return end_of_run(true);
+  if (run.summary_switch || lsi_spawned_by_gui) start_output_file_summary();
   main_command_loop();
   return end_of_run(false);
 }
