@@ -15,37 +15,37 @@
 #include "objman/message_routing.hpp"
 #include "objman/obj_table.hpp"
 
-namespace vexil::core {
+namespace vexil::app {
 namespace {
 
 std::vector<char> body;        // the message as received (kept, grows only)
 
-void fatal(const std::string& text) { kal_lsi_send("PRG_DATA_MODE", "FATAL", text); }
+void fatal(const std::string& text) { core::kal_lsi_send("PRG_DATA_MODE", "FATAL", text); }
 
 // Sends what the buffer holds (message lines, data or "ok") as one message.
 void send_reply() {
-  chan_send(chan_number);
-  kal_lsi_flush();
-  chan_waiting_data = false;
+  core::chan_send(core::chan_number);
+  core::kal_lsi_flush();
+  core::chan_waiting_data = false;
 }
 
 void append_ok() {
-  const std::string ok = fixed_text("ok", 132);
-  chan_write(chan_number, ok.data(), static_cast<std::int64_t>(ok.size()));
+  const std::string ok = core::fixed_text("ok", 132);
+  core::chan_write(core::chan_number, ok.data(), static_cast<std::int64_t>(ok.size()));
 }
 
 // Receives the next message into body; 0, or the FATAL reported and status 1
 // (2 when the connection is gone).
 int receive() {
   std::int64_t n = 0;
-  if (chan_wait(chan_number, n) != 0) {
+  if (core::chan_wait(core::chan_number, n) != 0) {
     fatal("Error from chan_wait");
-    return chan_broken() ? 2 : 1;
+    return core::chan_broken() ? 2 : 1;
   }
   std::vector<char> fresh;
-  if (chan_read(chan_number, n, fresh) != 0) {
+  if (core::chan_read(core::chan_number, n, fresh) != 0) {
     fatal("Error from chan_read");
-    return chan_broken() ? 2 : 1;
+    return core::chan_broken() ? 2 : 1;
   }
   if (fresh.size() > body.size()) body.resize(fresh.size());
   std::copy(fresh.begin(), fresh.end(), body.begin());
@@ -68,7 +68,7 @@ int object_request(const std::string& request, const std::string& message) {
     return 1;
   }
   const bool command = kind == "_function";
-  const std::string name = trim(message.size() > 132 ? message.substr(132, 132) : std::string());
+  const std::string name = core::trim(message.size() > 132 ? message.substr(132, 132) : std::string());
   int n = 0;
   const int look = command ? objman::om_get_fnci_no(name, n) : objman::om_get_no(name, n);
   if (look != 0) {
@@ -103,8 +103,8 @@ int object_request(const std::string& request, const std::string& message) {
     return 0;
   }
   if (objman::om_message(n, name, cls, "get_channel", k) != 0) {
-    chan_reset(chan_number);  // no partial data with the report
-    kal_lsi_flush();
+    core::chan_reset(core::chan_number);  // no partial data with the report
+    core::kal_lsi_flush();
     fatal("Could not get data");
     return 1;
   }
@@ -115,12 +115,12 @@ int object_request(const std::string& request, const std::string& message) {
 
 void prg_data_mode() {
   // Entry: a waiting message must be the "break" that opened data mode.
-  if (chan_peek(chan_number, 0) == 0) {
+  if (core::chan_peek(core::chan_number, 0) == 0) {
     const int r = receive();
     if (r != 0) {
       send_reply();
       if (r == 2) return;
-    } else if (fixed_text(std::string(body.begin(), body.end()), 5) != "break") {
+    } else if (core::fixed_text(std::string(body.begin(), body.end()), 5) != "break") {
       fatal("Error in break command");
       send_reply();
     }
@@ -136,7 +136,7 @@ void prg_data_mode() {
       continue;
     }
     const std::string message(body.begin(), body.end());
-    const std::string request = trim(fixed_text(message, 132));
+    const std::string request = core::trim(core::fixed_text(message, 132));
     int status = 0;
     bool reply = true;
     if (request == "cui_mode") {
@@ -147,18 +147,18 @@ void prg_data_mode() {
     } else if (request == "break") {
       reply = false;
     } else if (request == "set_navigator") {
-      navigator_class_list_set(message);
+      core::navigator_class_list_set(message);
       append_ok();
     } else {
       status = object_request(request, message);
     }
     // Front-end data a refused request left behind must not reach the next object read.
     objio::raw_data_clear();
-    error_trace_only = false;  // each request reports on its own
+    core::error_trace_only = false;  // each request reports on its own
     if (!reply) continue;
     (void)status;
     send_reply();
   }
 }
 
-}  // namespace vexil::core
+}  // namespace vexil::app

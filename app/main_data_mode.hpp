@@ -6,8 +6,8 @@
 #pragma once
 #include <string>
 
-namespace vexil::core {
+namespace vexil::app {
 
 void prg_data_mode();
 
-}  // namespace vexil::core
+}  // namespace vexil::app

@@ -21,16 +21,16 @@
 #include "objman/object_manager.hpp"
 #include "plot/view.hpp"
 
-namespace vexil::core {
+namespace vexil::app {
 namespace {
 
 // Next command word, lower case and trimmed ("" for the blank word).
 std::string next_word() {
-  kal_cui_manager();
-  return to_lower(trim(cui_command()));
+  core::kal_cui_manager();
+  return core::to_lower(core::trim(core::cui_command()));
 }
 
-std::string argument_text() { return trim(cui_next_command_p()); }
+std::string argument_text() { return core::trim(core::cui_next_command_p()); }
 
 void om(const std::string& request) { objman::object_manager(request, argument_text()); }
 
@@ -53,7 +53,7 @@ void prg_command() {
   for (std::string w = next_word(); !w.empty(); w = next_word()) {
     for (const char* r : requests)
       if (w == r) om(r);
-    if (kal_lsi_fatal_issued() && !lsi_background) return;
+    if (core::kal_lsi_fatal_issued() && !core::lsi_background) return;
   }
 }
 
@@ -70,7 +70,7 @@ void prg_files() {
     else if (w == "write") request_block(write);
     else if (w == "import") request_block(import);
     else if (w == "listall") om("listall");
-    else if (w == "type") prg_file_type(argument_text());
+    else if (w == "type") core::prg_file_type(argument_text());
   }
 }
 
@@ -139,14 +139,14 @@ void prg_navigate() {
     if (w != "project" && w != "frames" && w != "oc_status_set" && w != "oc_status_get") continue;
     std::string out;
     bool answer = false;
-    navigator(w, w == "oc_status_set" ? cui_next_command_p() : std::string(), out, answer);
-    if (!lsi_background || out.empty()) continue;
+    core::navigator(w, w == "oc_status_set" ? core::cui_next_command_p() : std::string(), out, answer);
+    if (!core::lsi_background || out.empty()) continue;
     if (!answer) {
       // The acknowledgement follows the records in the same message.
-      out += fixed_text("ok", 132);
+      out += core::fixed_text("ok", 132);
     }
-    chan_write(chan_number, out.data(), static_cast<std::int64_t>(out.size()));
-    chan_waiting_data = true;
+    core::chan_write(core::chan_number, out.data(), static_cast<std::int64_t>(out.size()));
+    core::chan_waiting_data = true;
   }
 }
 
@@ -163,26 +163,26 @@ void prg_idl() {
   }
 }
 
-void config_info(const std::string& text) { kal_lsi_send("PRG_CONFIG", "INFORMATION", text); }
+void config_info(const std::string& text) { core::kal_lsi_send("PRG_CONFIG", "INFORMATION", text); }
 
 void prg_config() {
   const ProgramRun& run = program_run();
-  lsi_threshold_screen = -1;
+  core::lsi_threshold_screen = -1;
   for (std::string w = next_word(); !w.empty(); w = next_word()) {
     if (w == "show") {
       for (std::string s = next_word(); !s.empty(); s = next_word()) {
         if (s == "idl_file") config_info(run.idl_file);
-        else if (s == "cmd_file") config_info(cui_command_file_p());
+        else if (s == "cmd_file") config_info(core::cui_command_file_p());
         else if (s == "cfg_file") {
-          lsi_level = 3;
-          kal_lsi_send("PRG_CONFIG", " ", "vexil9w.cfg");
-        } else if (s == "start_cmf_file") config_info(cui_file_p);
+          core::lsi_level = 3;
+          core::kal_lsi_send("PRG_CONFIG", " ", "vexil9w.cfg");
+        } else if (s == "start_cmf_file") config_info(core::cui_file_p);
         else if (s == "length_of_names") config_info("Max. length of object names is 132");
         else if (s == "platform_dep") config_info("Directory separation character: /");
-        else if (s == "log_file") config_info(lsi_file_p);
-        else if (s == "out_file") config_info(lsi_result_file_p);
-        else if (s == "kob_file") config_info(lsi_kob_file_p);
-        else if (s == "program_name") config_info(trim(run.program_name));
+        else if (s == "log_file") config_info(core::lsi_file_p);
+        else if (s == "out_file") config_info(core::lsi_result_file_p);
+        else if (s == "kob_file") config_info(core::lsi_kob_file_p);
+        else if (s == "program_name") config_info(core::trim(run.program_name));
         else if (s == "program_version") config_info(get_version());
       }
     } else if (w == "set") {
@@ -190,29 +190,29 @@ void prg_config() {
       }
     }
   }
-  lsi_threshold_screen = 1;
+  core::lsi_threshold_screen = 1;
 }
 
 void compute() {
-  lsi_cui_compute = true;
-  lsi_break_issued = false;
-  time_set_ext_command_chs(" ");
+  core::lsi_cui_compute = true;
+  core::lsi_break_issued = false;
+  core::time_set_ext_command_chs(" ");
   om("compute");
-  if (!kal_lsi_fatal_issued()) {
-    task_increment();
-    task_increment_enabled = false;
-    task_message_enabled = false;
+  if (!core::kal_lsi_fatal_issued()) {
+    core::task_increment();
+    core::task_increment_enabled = false;
+    core::task_message_enabled = false;
   }
 }
 
 // Runs the rest of the line through the shell; false when it failed.
 bool system_command() {
   ProgramRun& run = program_run();
-  const std::string command = trim(cui_next_command());
-  kal_system_command(command, run.run_status);
+  const std::string command = core::trim(core::cui_next_command());
+  core::kal_system_command(command, run.run_status);
   if (run.run_status == 0) return true;
-  write_screen("Could not execute system command: " + command);
-  write_log("Could not execute system command: " + command);
+  core::write_screen("Could not execute system command: " + command);
+  core::write_log("Could not execute system command: " + command);
   return false;
 }
 
@@ -227,12 +227,12 @@ void main_command_loop() {
     else if (w == "browse") prg_browse();
     else if (w == "query") prg_query();
     else if (w == "data_mode") {
-      if (lsi_background)
+      if (core::lsi_background)
         prg_data_mode();
       else
-        kal_lsi_send("VEXIL", "WARNING", "Data mode not valid in Console or Batch execution");
+        core::kal_lsi_send("VEXIL", "WARNING", "Data mode not valid in Console or Batch execution");
     } else if (w == "cui_mode") {
-    } else if (w == "customize") kal_cui_customize();
+    } else if (w == "customize") core::kal_cui_customize();
     else if (w == "prg_config") prg_config();
     else if (w == "show") prg_show();
     else if (w == "copy") om("copy");
@@ -242,17 +242,17 @@ void main_command_loop() {
     else if (w == "system") end = !system_command();
     else if (w == "write_output_file_summary") {
       int status = 0;
-      init_custom_output_file_summary(argument_text(), status);
-    } else if (w == "disable_output_file_summary") disable_output_file_summary();
-    else if (w == "prompt") cui_set_prompt_cuifile_eof(true);
+      core::init_custom_output_file_summary(argument_text(), status);
+    } else if (w == "disable_output_file_summary") core::disable_output_file_summary();
+    else if (w == "prompt") core::cui_set_prompt_cuifile_eof(true);
     else if (w == "quit" || w == "exit" || w == "finito" || w == "stop" || w == "bye") end = true;
 
-    error_trace_only = false;
+    core::error_trace_only = false;
     // The temporary files the signal handler would delete.
-    signal_sync_temp_files();
+    core::signal_sync_temp_files();
     if (end) return;
-    if (kal_lsi_fatal_issued() && !lsi_background && cui_file_open) return;
+    if (core::kal_lsi_fatal_issued() && !core::lsi_background && core::cui_file_open) return;
   }
 }
 
-}  // namespace vexil::core
+}  // namespace vexil::app

@@ -37,13 +37,13 @@
 #include "plot/view.hpp"
 #include "objman/object_manager.hpp"
 
-namespace vexil::core {
+namespace vexil::app {
 
 namespace {
 
 // The navigator's view of the registry and the class definitions.
-NavigatorRegistry navigator_queries() {
-  NavigatorRegistry r;
+core::NavigatorRegistry navigator_queries() {
+  core::NavigatorRegistry r;
   r.max_obj_index = &objman::om_max_obj_index;
   r.get_status = &objman::om_get_status;
   r.get_name = &objman::om_get_name;
@@ -76,9 +76,9 @@ NavigatorRegistry navigator_queries() {
 }  // namespace
 
 void install_modules() {
-  navigator_registry_set(navigator_queries());
+  core::navigator_registry_set(navigator_queries());
   // Output-file summary entries name their object.
-  set_output_file_summary_name_lookup(&objman::om_get_name_ext);
+  core::set_output_file_summary_name_lookup(&objman::om_get_name_ext);
   // Reports of the folders below the registry name their object.
   objman::om_install_report_hooks();
   // The registry reads, writes and answers the common messages through the
@@ -115,4 +115,4 @@ void install_modules() {
       });
 }
 
-}  // namespace vexil::core
+}  // namespace vexil::app

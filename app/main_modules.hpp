@@ -6,11 +6,11 @@
 // main. Main thread only.
 #pragma once
 
-namespace vexil::core {
+namespace vexil::app {
 
 // Installs the registry's report routine and registers every class module
 // (and its follow-up routines) with the registry.
 // Calling it again changes nothing (the first registration of a name wins).
 void install_modules();
 
-}  // namespace vexil::core
+}  // namespace vexil::app

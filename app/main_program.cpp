@@ -35,7 +35,7 @@
 #include "core/warnings_summary.hpp"
 #include "objman/object_manager.hpp"
 
-namespace vexil::core {
+namespace vexil::app {
 namespace {
 
 const char* const kSectionHeaders[] = {"[Comment]",  "[KOB file]",      "[CMF file]",
@@ -57,7 +57,7 @@ void set_floating_point_mode() {
 }
 
 bool is_section_header(const std::string& line) {
-  const std::string t = trim(line);
+  const std::string t = core::trim(line);
   for (const char* h : kSectionHeaders)
     if (t == h) return true;
   return false;
@@ -70,13 +70,13 @@ void v9_project_file(const std::string& name, std::string& cmf_name, std::string
                      bool& is_project) {
   is_project = false;
   int unit = -1, status = 0;
-  kal_open_read(name, "formatted", unit, status);
+  core::kal_open_read(name, "formatted", unit, status);
   if (status != 0) return;
   std::vector<std::string> lines;
   while (true) {
     std::string record;
     int eof = 0, st = 0;
-    get_cps_eor(unit, record, eof, st);
+    core::get_cps_eor(unit, record, eof, st);
     if (st != 0) break;
     if (eof == -1) {
       if (!record.empty()) lines.push_back(record);
@@ -84,14 +84,14 @@ void v9_project_file(const std::string& name, std::string& cmf_name, std::string
     }
     lines.push_back(record);
   }
-  kal_close(unit);
+  core::kal_close(unit);
   std::string kob, cmf;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!is_section_header(lines[i])) continue;
     is_project = true;
-    const std::string header = trim(lines[i]);
+    const std::string header = core::trim(lines[i]);
     if (i + 1 >= lines.size() || is_section_header(lines[i + 1])) continue;
-    const std::string value = trim(lines[i + 1]);
+    const std::string value = core::trim(lines[i + 1]);
     if (value.empty()) continue;
     if (header == "[KOB file]") kob = value;
     if (header == "[CMF file]") cmf = value;
@@ -104,7 +104,7 @@ void v9_project_file(const std::string& name, std::string& cmf_name, std::string
 bool pair_exists(const std::string& folder, std::string& cmd, std::string& idl) {
   const std::string c = folder + run.file_stem + ".cmd";
   const std::string i = folder + run.file_stem + ".idl";
-  if (!kal_file_exists(c) || !kal_file_exists(i)) return false;
+  if (!core::kal_file_exists(c) || !core::kal_file_exists(i)) return false;
   cmd = c;
   idl = i;
   return true;
@@ -116,130 +116,131 @@ int cmd_idl_names() {
   std::string cmd, idl;
   bool found = false;
 
-  // 1. The folder of the executable, when its path holds the marker
-  //    "vexil-analysis" (the last one counts); at the very start it means the
-  //    current folder.
+  // Searched in turn until a pair is found. First the folder of the executable
+  // when its path holds the marker "vexil-analysis" (the last one counts); at
+  // the very start it means the current folder.
   std::string argv0;
-  kal_getarg(0, argv0);
+  core::kal_getarg(0, argv0);
   if (!argv0.empty() && argv0.front() == '"') argv0.erase(0, 1);
-  const int marker = index_cps_chs(to_lower(argv0), "vexil-analysis", true);
+  const int marker = core::index_cps_chs(core::to_lower(argv0), "vexil-analysis", true);
   if (marker == 1) found = pair_exists("", cmd, idl);
   else if (marker > 1) found = pair_exists(argv0.substr(0, marker - 1), cmd, idl);
-  // 2. The current folder: a pair there wins over the executable's own folder.
+  // The current folder: a pair there wins over the executable's own folder.
   if (!found) found = pair_exists("", cmd, idl);
-  // 3. The executable's own folder, for a build or installation run from
-  //    elsewhere.
+  // The executable's own folder, for a build or installation run from elsewhere.
   if (!found && marker <= 0) {
     const size_t slash = argv0.rfind('/');
     if (slash != std::string::npos) found = pair_exists(argv0.substr(0, slash + 1), cmd, idl);
   }
-  // 4. The folders of PATH (else path).
+  // The folders of PATH (else path).
   if (!found) {
     const std::string idl_name = run.file_stem + ".idl";
     std::string path;
-    int n = kal_findfile(idl_name, "PATH", path);
-    if (n == 0) n = kal_findfile(idl_name, "path", path);
+    int n = core::kal_findfile(idl_name, "PATH", path);
+    if (n == 0) n = core::kal_findfile(idl_name, "path", path);
     if (n > 0) {
       const int cut = static_cast<int>(run.file_stem.size()) + 5;
       const std::string folder = n > cut ? path.substr(0, n - cut) : std::string();
       found = pair_exists(folder.empty() ? std::string() : folder + "/", cmd, idl);
     }
   }
-  // 5. The installation folder.
+  // The installation folder.
   if (!found) {
     std::string c, i;
-    cmd_idl_fixed_names(c, i);
-    if (kal_file_exists(c) && kal_file_exists(i)) {
+    core::cmd_idl_fixed_names(c, i);
+    if (core::kal_file_exists(c) && core::kal_file_exists(i)) {
       cmd = c;
       idl = i;
       found = true;
     }
   }
   if (!found) return 1;
-  cui_set_command_file(cmd);
+  core::cui_set_command_file(cmd);
   run.idl_file = idl;
   return classdef::idl_parser(idl) == 0 ? 0 : 2;
 }
 
 void header() {
-  if (this_cpu != 0) return;
+  if (core::this_cpu != 0) return;
   std::string platform;
-  get_platform_string(platform);
+  core::get_platform_string(platform);
   const std::string version_line =
-      trim(run.program_name) + " version " + get_version() + " " + trim(platform);
-  write_screen("");
-  write_screen("");
-  write_screen(version_line);
-  write_screen("");
-  write_screen("");
-  write_lsi("");
-  write_lsi(version_line);
-  write_lsi("");
+      core::trim(run.program_name) + " version " + get_version() + " " + core::trim(platform);
+  core::write_screen("");
+  core::write_screen("");
+  core::write_screen(version_line);
+  core::write_screen("");
+  core::write_screen("");
+  core::write_lsi("");
+  core::write_lsi(version_line);
+  core::write_lsi("");
   std::string title;
   for (char c : std::string("VEXIL9")) {
     if (!title.empty()) title += ' ';
     title += c;
   }
-  write_log("");
-  write_log("");
+  core::write_log("");
+  core::write_log("");
   // write_log puts one blank in front of every line.
-  write_log(std::string(34, ' ') + title);
-  write_log(std::string(34, ' ') + std::string(title.size(), '='));
-  write_log("");
-  write_log("General multi-reflector analysis program");
-  write_log("");
-  write_log(version_line);
-  write_log("");
-  write_log("");
+  core::write_log(std::string(34, ' ') + title);
+  core::write_log(std::string(34, ' ') + std::string(title.size(), '='));
+  core::write_log("");
+  core::write_log("General multi-reflector analysis program");
+  core::write_log("");
+  core::write_log(version_line);
+  core::write_log("");
+  core::write_log("");
 }
 
 void thread_count_line() {
-  if (this_cpu != 0) return;
-  const std::string name = trim(run.program_name);
-  const std::string line = n_threads > 1 ? name + " found " + fmt_i(n_threads, 3) + " CPU cores"
-                                         : name + " found 1 CPU core";
-  write_screen(line);
-  write_log(line);
-  write_log("");
-  write_lsi(line);
-  write_lsi("");
+  if (core::this_cpu != 0) return;
+  const std::string name = core::trim(run.program_name);
+  const std::string line = core::n_threads > 1
+                               ? name + " found " + core::fmt_i(core::n_threads, 3) + " CPU cores"
+                               : name + " found 1 CPU core";
+  core::write_screen(line);
+  core::write_log(line);
+  core::write_log("");
+  core::write_lsi(line);
+  core::write_lsi("");
 }
 
 void wait_for_enter() {
-  if (!keep_window_open) return;
+  if (!core::keep_window_open) return;
   std::fputs(" Press enter to continue\n", stdout);
   std::fflush(stdout);
   char c = 0;
-  kal_getchar(c);
+  core::kal_getchar(c);
 }
 
-int exit_status() { return (run.run_status != 0 || kal_lsi_fatal_issued()) ? 1 : 0; }
+int exit_status() { return (run.run_status != 0 || core::kal_lsi_fatal_issued()) ? 1 : 0; }
 
 // End of a run that has started: closing reports (unless skipped), temporary
 // files, total time, files closed. Returns the exit status.
 int end_of_run(bool skip_reports) {
   if (!skip_reports && run.run_status == 0) {
-    if (get_time_task_no() > 0) task_write(" ", true);
-    lsi_threshold_screen = -1;
-    write_summary_of_warnings();
-    lsi_threshold_screen = 1;
+    if (core::get_time_task_no() > 0) core::task_write(" ", true);
+    core::lsi_threshold_screen = -1;
+    core::write_summary_of_warnings();
+    core::lsi_threshold_screen = 1;
   }
   std::string none = " ";
-  get_t_file_name(none, true);
-  signal_forget_temp_files();
-  if (this_cpu == 0) {
-    const std::string total = "Total time was " + trim(sec_min_hour(second() - run.start_time));
-    write_lsi(total);
-    write_screen(total);
-    write_log(total);
+  core::get_t_file_name(none, true);
+  core::signal_forget_temp_files();
+  if (core::this_cpu == 0) {
+    const std::string total =
+        "Total time was " + core::trim(core::sec_min_hour(core::second() - run.start_time));
+    core::write_lsi(total);
+    core::write_screen(total);
+    core::write_log(total);
   }
-  kal_cui_close();
+  core::kal_cui_close();
   if (run.prompt_before_exit) {
     std::string first;
-    kal_getarg(1, first);
+    core::kal_getarg(1, first);
     int unit = -1, status = 0;
-    kal_open_read(first, "formatted", unit, status);
-    if (status == 0) kal_close(unit, true);
+    core::kal_open_read(first, "formatted", unit, status);
+    if (status == 0) core::kal_close(unit, true);
   }
   wait_for_enter();
   return exit_status();
@@ -251,11 +252,11 @@ bool output_files_spare_input() {
   const struct {
     const std::string& name;
     const char* what;
-  } outputs[] = {{lsi_result_file_p, "Result file "}, {lsi_file_p, "Log file "}};
+  } outputs[] = {{core::lsi_result_file_p, "Result file "}, {core::lsi_file_p, "Log file "}};
   for (const auto& o : outputs) {
-    if (!same_file(o.name, cui_file_p)) continue;
-    kal_lsi_send("MAIN", "FATAL",
-                 o.what + trim(o.name) + " is the command-input file " + trim(cui_file_p));
+    if (!core::same_file(o.name, core::cui_file_p)) continue;
+    core::kal_lsi_send("MAIN", "FATAL",
+                 o.what + core::trim(o.name) + " is the command-input file " + core::trim(core::cui_file_p));
     return false;
   }
   return true;
@@ -269,6 +270,162 @@ int start_failure() {
   return 1;
 }
 
+// Floating-point mode, the thread count and the program's names.
+void start_process() {
+  set_floating_point_mode();
+  int status = 0;
+  core::kal_parallel_init(status);
+  run = ProgramRun{};
+  run.program_name = get_prg_name();
+  run.prompt_text = core::to_upper(core::trim(run.program_name));
+  run.file_stem = core::to_lower(core::trim(run.program_name));
+}
+
+// The start time, the message system, the command interface's defaults and
+// the default names of the command-input, log and result files.
+void set_run_defaults() {
+  run.start_time = core::second();
+  core::kal_lsi_init();
+  core::lsi_threshold = -1;
+  core::lsi_threshold_screen = 1;
+  bool ok = true;
+  core::kal_cui_set_default(ok);
+  core::cui_file_p = run.file_stem + ".cmf";
+  core::lsi_file_p = run.file_stem + ".log";
+  core::lsi_result_file_p = run.file_stem + ".out";
+  core::lsi_background = false;
+  core::keep_window_open = false;
+  run.summary_switch = true;
+}
+
+// The command line: the switch words anywhere, then in order the command-input
+// (or project) file, the result file and the log file.
+void read_command_line() {
+  int plain = 0;
+  const int nargs = core::kal_nargs();
+  for (int i = 1; i < nargs; ++i) {
+    std::string arg;
+    core::kal_getarg(i, arg);
+    if (arg == "background") {
+      core::lsi_background = true;
+      core::lsi_threshold = 0;
+      if (i + 1 < nargs) core::kal_getarg(i + 1, run.chan_init_string);
+      run.chan_init_string = run.chan_init_string.substr(0, 100);
+      run.summary_switch = false;
+    } else if (arg == "spawned_by_gui") {
+      core::lsi_spawned_by_gui = true;
+      core::lsi_command_window_width = 150;
+    } else if (arg == "-no-index-file" || arg == "-nif") {
+      run.summary_switch = false;
+    } else if (arg == "debug") {
+    } else if (arg == "prompt_before_exit") {
+      run.prompt_before_exit = true;
+      core::keep_window_open = true;
+    } else if (arg == "keep_window_open") {
+      core::keep_window_open = true;
+    } else if (arg == core::trim(run.chan_init_string)) {
+      // the channel address (or an empty argument before "background")
+    } else if (plain == 0) {
+      plain = 1;
+      bool is_project = false;
+      v9_project_file(arg, core::cui_file_p, run.object_file, is_project);
+      core::v9p_flag = is_project;
+      if (!is_project) core::cui_file_p = arg;
+    } else if (plain == 1) {
+      plain = 2;
+      core::lsi_result_file_p = arg;
+    } else {
+      core::lsi_file_p = arg;
+    }
+  }
+}
+
+// Front-end mode: connects to the front end, whose first message names the
+// definition files' folder. False after the report when there is no connection.
+bool connect_front_end(std::string& folder) {
+  core::chan_init_string = run.chan_init_string;
+  core::set_answer_sink(&core::channel_answer_sink());
+  if (core::kal_ici_send_receive(folder) != 0) {
+    core::set_answer_sink(nullptr);
+    core::lsi_background = false;
+    std::fprintf(stderr, "No connection to the front end at %s\n",
+                 core::trim(core::chan_init_string).c_str());
+    return false;
+  }
+  folder = core::trim(folder);
+  return true;
+}
+
+// Signal handling. A write past the file-size limit fails with an error that
+// is reported, instead of ending the run without a word.
+void install_signal_handling() {
+  core::signal_set_program_name(run.program_name);
+  core::set_signals(!core::lsi_background, false);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// The command-definition and class-definition files: from the front end's
+// folder in front-end mode, else searched for; the class definitions parsed.
+// False after the report.
+bool read_definition_files(const std::string& front_end_folder) {
+  int status = 0;
+  if (core::lsi_background) {
+    // The parse status is not tested: the parser's reports reach the front end.
+    core::cui_set_command_file(front_end_folder + "/" + run.file_stem + ".cmd");
+    run.idl_file = front_end_folder + "/" + run.file_stem + ".idl";
+    classdef::idl_parser(run.idl_file);
+  } else {
+    status = cmd_idl_names();
+  }
+  if (status != 0) {
+    core::error_trace_only = false;  // the parser's own FATAL must not hide this line
+    core::kal_lsi_send("MAIN", "STOP",
+                 status == 2 ? "Error in IDL file - program terminates" : "IDL file not found");
+    return false;
+  }
+  // The run ends by the command QUIT, also the one entered at the end of the
+  // input: a command-definition file without it (empty, binary, cut) would
+  // leave the run no way to end.
+  if (!core::cui_definition_has_command(core::cui_command_file_p(), "QUIT")) {
+    core::error_trace_only = false;
+    core::kal_lsi_send("MAIN", "STOP",
+                 "Command definition file lacks QUIT: " + core::trim(core::cui_command_file_p()));
+    return false;
+  }
+  return true;
+}
+
+// The command interface's prompt and its log, result, command-definition and
+// command-input files. False when they cannot be opened.
+bool open_command_interface() {
+  core::cui_set_prompt(run.prompt_text.substr(0, run.file_stem.size()));
+  bool ok = true;
+  int status = 0;
+  core::kal_cui_chain_file(ok, status);
+  return ok && status == 0;
+}
+
+// A project's object file and its command file. False when reading them
+// issued a FATAL.
+bool read_project_files() {
+  objman::object_manager("readall", run.object_file);
+  core::cui_close_command_input();
+  objman::object_manager("readcmf", core::cui_file_p);
+  if (core::kal_lsi_fatal_issued()) return false;
+  core::cui_reopen_command_input();
+  return true;
+}
+
+// The output-file summary starts with the run's input, log and result files.
+void start_output_file_summary() {
+  core::initialize_output_file_summary(core::lsi_spawned_by_gui, core::cui_file_p);
+  core::add_to_output_file_summary(core::ofs_cmf, core::ofs_text, 0, core::cui_file_p);
+  if (!run.object_file.empty())
+    core::add_to_output_file_summary(core::ofs_kob, core::ofs_text, 0, run.object_file);
+  core::add_to_output_file_summary(core::ofs_log, core::ofs_text, 0, core::lsi_file_p);
+  core::add_to_output_file_summary(core::ofs_out, core::ofs_text, 0, core::lsi_result_file_p);
+}
+
 }  // namespace
 
 ProgramRun& program_run() { return run; }
@@ -279,152 +436,25 @@ const char* get_build_date() { return "2014.0306"; }
 int main_program(int argc, char** argv) {
   // Lines reach a pipe as they are written (the signal handler writes directly).
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  kal_set_args(argc, argv);
-
-  // 1-3. Floating point, threads, names.
-  set_floating_point_mode();
-  int status = 0;
-  kal_parallel_init(status);
-  run = ProgramRun{};
-  run.program_name = get_prg_name();
-  run.prompt_text = to_upper(trim(run.program_name));
-  run.file_stem = to_lower(trim(run.program_name));
-
-  // 4-6. Clock, message system, command interface defaults, file names.
-  run.start_time = second();
-  kal_lsi_init();
-  lsi_threshold = -1;
-  lsi_threshold_screen = 1;
-  bool ok = true;
-  kal_cui_set_default(ok);
-  cui_file_p = run.file_stem + ".cmf";
-  lsi_file_p = run.file_stem + ".log";
-  lsi_result_file_p = run.file_stem + ".out";
-  lsi_background = false;
-  keep_window_open = false;
-  run.summary_switch = true;
-
-  // 7. Command line.
-  int plain = 0;
-  const int nargs = kal_nargs();
-  for (int i = 1; i < nargs; ++i) {
-    std::string arg;
-    kal_getarg(i, arg);
-    if (arg == "background") {
-      lsi_background = true;
-      lsi_threshold = 0;
-      if (i + 1 < nargs) kal_getarg(i + 1, run.chan_init_string);
-      run.chan_init_string = run.chan_init_string.substr(0, 100);
-      run.summary_switch = false;
-    } else if (arg == "spawned_by_gui") {
-      lsi_spawned_by_gui = true;
-      lsi_command_window_width = 150;
-    } else if (arg == "-no-index-file" || arg == "-nif") {
-      run.summary_switch = false;
-    } else if (arg == "debug") {
-    } else if (arg == "prompt_before_exit") {
-      run.prompt_before_exit = true;
-      keep_window_open = true;
-    } else if (arg == "keep_window_open") {
-      keep_window_open = true;
-    } else if (arg == trim(run.chan_init_string)) {
-      // the channel address (or an empty argument before "background")
-    } else if (plain == 0) {
-      plain = 1;
-      bool is_project = false;
-      v9_project_file(arg, cui_file_p, run.object_file, is_project);
-      v9p_flag = is_project;
-      if (!is_project) cui_file_p = arg;
-    } else if (plain == 1) {
-      plain = 2;
-      lsi_result_file_p = arg;
-    } else {
-      lsi_file_p = arg;
-    }
-  }
-  // Front-end mode: connect; the first message names the definition files' folder.
+  core::kal_set_args(argc, argv);
+  start_process();
+  set_run_defaults();
+  read_command_line();
   std::string front_end_folder;
-  if (lsi_background) {
-    chan_init_string = run.chan_init_string;
-    set_answer_sink(&channel_answer_sink());
-    if (kal_ici_send_receive(front_end_folder) != 0) {
-      set_answer_sink(nullptr);
-      lsi_background = false;
-      std::fprintf(stderr, "No connection to the front end at %s\n", trim(chan_init_string).c_str());
-      return start_failure();
-    }
-    front_end_folder = trim(front_end_folder);
-  }
-
+  if (core::lsi_background && !connect_front_end(front_end_folder)) return start_failure();
   if (!output_files_spare_input()) return start_failure();
-
   // Class modules join the registry before the class definitions are used.
   install_modules();
-
-  // 8. Signals. A write past the file-size limit fails with an error that is
-  // reported, instead of ending the run without a word.
-  signal_set_program_name(run.program_name);
-  set_signals(!lsi_background, false);
-  std::signal(SIGXFSZ, SIG_IGN);
-
-  // 9. Definition files.
-  if (lsi_background) {
-    // The parse status is not tested: the parser's reports reach the front end.
-    cui_set_command_file(front_end_folder + "/" + run.file_stem + ".cmd");
-    run.idl_file = front_end_folder + "/" + run.file_stem + ".idl";
-    classdef::idl_parser(run.idl_file);
-    status = 0;
-  } else {
-    status = cmd_idl_names();
-  }
-  if (status != 0) {
-    error_trace_only = false;  // the parser's own FATAL must not hide this line
-    kal_lsi_send("MAIN", "STOP",
-                 status == 2 ? "Error in IDL file - program terminates" : "IDL file not found");
-    return start_failure();
-  }
-
-  // The run ends by the command QUIT, also the one entered at the end of the
-  // input: a command-definition file without it (empty, binary, cut) would
-  // leave the run no way to end.
-  if (!cui_definition_has_command(cui_command_file_p(), "QUIT")) {
-    error_trace_only = false;
-    kal_lsi_send("MAIN", "STOP",
-                 "Command definition file lacks QUIT: " + trim(cui_command_file_p()));
-    return start_failure();
-  }
-
-  // 10. Command interface: log, result, command-definition and command-input files.
-  cui_set_prompt(run.prompt_text.substr(0, run.file_stem.size()));
-  kal_cui_chain_file(ok, status);
-  if (!ok || status != 0) return start_failure();
-
-  // 11-12. Banner and thread count.
+  install_signal_handling();
+  if (!read_definition_files(front_end_folder)) return start_failure();
+  if (!open_command_interface()) return start_failure();
   header();
   thread_count_line();
   basic::constant_init();  // constant tables of the coordinate and unit classes
-
-  // 13. Object file and command file of a project.
-  if (!run.object_file.empty()) {
-    objman::object_manager("readall", run.object_file);
-    cui_close_command_input();
-    objman::object_manager("readcmf", cui_file_p);
-    if (kal_lsi_fatal_issued()) return end_of_run(true);
-    cui_reopen_command_input();
-  }
-
-  // 14. Output-file summary.
-  if (run.summary_switch || lsi_spawned_by_gui) {
-    initialize_output_file_summary(lsi_spawned_by_gui, cui_file_p);
-    add_to_output_file_summary(ofs_cmf, ofs_text, 0, cui_file_p);
-    if (!run.object_file.empty()) add_to_output_file_summary(ofs_kob, ofs_text, 0, run.object_file);
-    add_to_output_file_summary(ofs_log, ofs_text, 0, lsi_file_p);
-    add_to_output_file_summary(ofs_out, ofs_text, 0, lsi_result_file_p);
-  }
-
-  // 15. Commands.
+  if (!run.object_file.empty() && !read_project_files()) return end_of_run(true);
+  if (run.summary_switch || core::lsi_spawned_by_gui) start_output_file_summary();
   main_command_loop();
   return end_of_run(false);
 }
 
-}  // namespace vexil::core
+}  // namespace vexil::app

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-namespace vexil::core {
+namespace vexil::app {
 
 struct ProgramRun {
   std::string program_name;      // "VEXIL"
@@ -29,4 +29,4 @@ int main_program(int argc, char** argv);
 // The main command loop; returns when the run is to end.
 void main_command_loop();
 
-}  // namespace vexil::core
+}  // namespace vexil::app

@@ -102,6 +102,17 @@ void take_previous(std::size_t k) {
   state.fresh->items.push_back(std::move(state.previous[k]));
 }
 
+// Visits, in list order, the items of the previous list with these keys that
+// are not carried over yet (front-end updates only).
+template <class Visit>
+void for_untaken_items_of(const std::vector<int>& keys, Visit visit) {
+  if (!core::lsi_background || !state.active) return;
+  auto it = state.by_keys.find(keys);
+  if (it == state.by_keys.end()) return;
+  for (std::size_t k : it->second)
+    if (!state.taken[k]) visit(k);
+}
+
 void check_input_files() {
   std::vector<InputFile> kept;
   for (InputFile& f : input_files) {
@@ -126,6 +137,9 @@ void check_input_files() {
 }
 
 }  // namespace
+
+ViewUpdateInProgress::ViewUpdateInProgress() { core::lsi_update_view_in_progress = true; }
+ViewUpdateInProgress::~ViewUpdateInProgress() { core::lsi_update_view_in_progress = false; }
 
 bool display_list_in_update() { return state.active; }
 std::vector<bool>& already_drawn_in_this_view() { return state.drawn; }
@@ -273,20 +287,12 @@ void display_list_raise_error() {
 
 void display_list_mark_derived_as_invalid(const std::vector<int>& keys, int& status) {
   status = 0;
-  if (!core::lsi_background || !state.active) return;
-  auto it = state.by_keys.find(keys);
-  if (it == state.by_keys.end()) return;
-  for (std::size_t k : it->second)
-    if (!state.taken[k]) state.previous[k].invalid = true;
+  for_untaken_items_of(keys, [](std::size_t k) { state.previous[k].invalid = true; });
 }
 
 void display_list_mark_derived_as_uptodate(const std::vector<int>& keys, int& status) {
   status = 0;
-  if (!core::lsi_background || !state.active) return;
-  auto it = state.by_keys.find(keys);
-  if (it == state.by_keys.end()) return;
-  for (std::size_t k : it->second)
-    if (!state.taken[k]) take_previous(k);
+  for_untaken_items_of(keys, [](std::size_t k) { take_previous(k); });
 }
 
 int display_list_finalize(std::unique_ptr<DisplayList>& list, int& status) {
@@ -313,7 +319,6 @@ int display_list_finalize(std::unique_ptr<DisplayList>& list, int& status) {
   state.break_seen = false;
   state.active = false;
   core::chan_waiting_data = true;
-  core::lsi_update_view_in_progress = false;
   if (low_memory_in_view != 0) {
     errors_in_view = true;
     core::lsi_fill_plotting_errors(" ");

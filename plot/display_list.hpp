@@ -82,6 +82,16 @@ void display_list_delete_tree(std::unique_ptr<DisplayList>& list);
 // Registers a file whose change refreshes the object (front-end mode only).
 void display_list_register_input_file(int obj_no, const std::string& file_name);
 
+// Marks a view update as running while it lives: the message system collects
+// the front end's lines as the view's plotting errors instead of sending them.
+class ViewUpdateInProgress {
+ public:
+  ViewUpdateInProgress();
+  ~ViewUpdateInProgress();
+  ViewUpdateInProgress(const ViewUpdateInProgress&) = delete;
+  ViewUpdateInProgress& operator=(const ViewUpdateInProgress&) = delete;
+};
+
 // Update state the view sets and reads.
 bool display_list_in_update();
 std::vector<bool>& already_drawn_in_this_view();  // index: object number

@@ -397,123 +397,122 @@ int view_create_object(int view_no, const std::string& name, const std::string& 
   return set_over_tree(view_no, view_tree);
 }
 
-int view_update(int obj_no, bool draw_all) {
-  const char* kTag = "VIEW_UPDATE";
-  if (!core::lsi_background) return fail(obj_no, kTag, "This function is an internal function");
-  PlotStream& s = stream();
-  s.xyz = false;
-  s.ogl = true;
-  s.dxf = false;
-  s.file_unit = -1;
-  core::task_increment();
-  const bool fatal_at_start = core::kal_lsi_fatal_issued();
-  core::lsi_update_view_in_progress = true;
-  ViewRecord* r = view_record_of(obj_no);
-  auto stop = [&](const std::string& text, bool internal) {
-    core::lsi_update_view_in_progress = false;
-    return fail(obj_no, kTag, text, internal);
-  };
-  if (r == nullptr) return stop("Illegal class name", true);
-  s.view_resolution_index = r->resolution_index;
-  current_view_dimension = r->dimension;
+namespace {
 
-  const int cs = r->def_plot.coor_sys_no;
+constexpr const char* kUpdateTag = "VIEW_UPDATE";
+
+// What ended an update early: reported once the update is over.
+struct UpdateStop {
+  const char* text = nullptr;
+  bool internal = false;
+};
+
+// A plot object of the view to draw. Drawing groups: 0 other plot objects,
+// 1 automatic classes naming their members, 2 automatic classes over all
+// objects of their kind.
+struct Member {
+  int obj_no, slot;
+  std::string cls;
+  int group;
+};
+
+// The view's settings into the stream; the display list is dropped when the
+// view's coordinate system changed since the last update or all is to be
+// drawn. Returns the view's coordinate system.
+int begin_update(ViewRecord& r, bool draw_all, PlotStream& s) {
+  s.view_resolution_index = r.resolution_index;
+  current_view_dimension = r.dimension;
+  const int cs = r.def_plot.coor_sys_no;
   if (cs > 0 && objman::om_object_exists(cs)) {
     int own = 0, refs = 0;
-    if (objman::om_get_updtime_r(cs, own, refs) == 0 &&
-        std::max(own, refs) > r->last_update_time)
-      display_list_delete_tree(r->display_list);
+    if (objman::om_get_updtime_r(cs, own, refs) == 0 && std::max(own, refs) > r.last_update_time)
+      display_list_delete_tree(r.display_list);
   }
-  if (draw_all) display_list_delete_tree(r->display_list);
+  if (draw_all) display_list_delete_tree(r.display_list);
   core::task_set_command(draw_all ? "draw_view" : "update_view");
+  return cs;
+}
 
-  // Automatic plot objects for the kinds of objects created since the last update.
-  if (objman::om_vexil_time() > r->last_update_time) {
-    for (int m : r->members) {
-      std::string mcls;
-      if (objman::om_get_class(m, mcls) != 0) continue;
-      const int row = row_of_plot_class(mcls);
-      if (row >= 0) r->auto_flags[static_cast<std::size_t>(row)] = true;
-    }
-    bool created_any = false;
-    const int last = r->last_update_time;
-    const std::string view_name = registry_name(obj_no);
-    for (int n = 1; n <= objman::om_max_obj_index(); ++n) {
-      if (!objman::om_object_exists(n)) continue;
-      int born = 0;
-      if (objman::om_get_creation_time(n, born) != 0 || born < last) continue;
-      const std::string ocls = registry_class(n);
-      int row = -1;
-      bool exact = false;
-      for (int i = 0; i < kAutoViewClasses && row < 0; ++i)
-        if (ocls == kTable[static_cast<std::size_t>(i)].related_class) {
-          row = i;
-          exact = true;
-        }
-      if (exact && r->auto_flags[static_cast<std::size_t>(row)]) continue;
-      if (!exact)
-        for (int i = 0; i < kAutoViewClasses && row < 0; ++i)
-          if (!r->auto_flags[static_cast<std::size_t>(i)] &&
-              derives_from(ocls, kTable[static_cast<std::size_t>(i)].related_class))
-            row = i;
-      if (row < 0) continue;
-      const AutoViewClass& a = kTable[static_cast<std::size_t>(row)];
-      // A plot class the class file does not define yet has nothing to create.
-      if (!class_defined(a.plot_class)) continue;
-      const std::string base = core::trim(view_name) + "_" + a.plot_class;
-      std::string name = base;
-      int taken = 0;
-      for (int i = 1; objman::om_get_no(name, taken) == 0; ++i) name = base + "_" + std::to_string(i);
-      view_create_object(obj_no, name, a.plot_class, " ");
-      r = view_record_of(obj_no);
-      if (r == nullptr) return stop("Illegal class name", true);
-      r->auto_flags[static_cast<std::size_t>(row)] = true;
-      created_any = true;
-    }
-    if (created_any) {
-      ChannelRecord rec;
-      rec.put_i(kRecordAutoObjects);
-      rec.put_i(0);
-      chan_append(rec);
-    }
-  }
-  r->last_update_time = objman::om_vexil_time();
+// The table row whose automatic plot class object n of class ocls asks for:
+// its own related class unless that row is done, else the first row not done
+// whose related class it derives from; -1 for none.
+int auto_row_for(const std::string& ocls, const ViewRecord& r) {
+  for (int i = 0; i < kAutoViewClasses; ++i)
+    if (ocls == kTable[static_cast<std::size_t>(i)].related_class)
+      return r.auto_flags[static_cast<std::size_t>(i)] ? -1 : i;
+  for (int i = 0; i < kAutoViewClasses; ++i)
+    if (!r.auto_flags[static_cast<std::size_t>(i)] &&
+        derives_from(ocls, kTable[static_cast<std::size_t>(i)].related_class))
+      return i;
+  return -1;
+}
 
-  std::vector<bool>& drawn = already_drawn_in_this_view();
-  drawn.assign(static_cast<std::size_t>(objman::om_max_obj_index()) + 1, false);
-  s.p_def_plot = &r->def_plot;
-  const PlotObjectHooks& hooks = d3_plot_plot_objects();
-
-  // Drawing groups: 0 other plot objects, 1 automatic classes naming their
-  // members, 2 automatic classes over all objects of their kind; hidden ones left out.
-  struct Member {
-    int obj_no, slot;
-    std::string cls;
-  };
-  std::vector<Member> visible;  // in member order
-  std::vector<int> group_of;
+// Creates the automatic plot objects for the kinds of objects created since
+// the last update. Returns the view's record afterwards (null when it is gone).
+ViewRecord* create_auto_plot_objects(int obj_no, ViewRecord* r) {
   for (int m : r->members) {
+    std::string mcls;
+    if (objman::om_get_class(m, mcls) != 0) continue;
+    const int row = row_of_plot_class(mcls);
+    if (row >= 0) r->auto_flags[static_cast<std::size_t>(row)] = true;
+  }
+  bool created_any = false;
+  const int last = r->last_update_time;
+  const std::string view_name = registry_name(obj_no);
+  for (int n = 1; n <= objman::om_max_obj_index(); ++n) {
+    if (!objman::om_object_exists(n)) continue;
+    int born = 0;
+    if (objman::om_get_creation_time(n, born) != 0 || born < last) continue;
+    const int row = auto_row_for(registry_class(n), *r);
+    if (row < 0) continue;
+    const AutoViewClass& a = kTable[static_cast<std::size_t>(row)];
+    // A plot class the class file does not define yet has nothing to create.
+    if (!class_defined(a.plot_class)) continue;
+    const std::string base = core::trim(view_name) + "_" + a.plot_class;
+    std::string name = base;
+    int taken = 0;
+    for (int i = 1; objman::om_get_no(name, taken) == 0; ++i) name = base + "_" + std::to_string(i);
+    view_create_object(obj_no, name, a.plot_class, " ");
+    r = view_record_of(obj_no);
+    if (r == nullptr) return nullptr;
+    r->auto_flags[static_cast<std::size_t>(row)] = true;
+    created_any = true;
+  }
+  if (created_any) {
+    ChannelRecord rec;
+    rec.put_i(kRecordAutoObjects);
+    rec.put_i(0);
+    chan_append(rec);
+  }
+  return r;
+}
+
+// The members to draw, in member order, with their drawing groups; hidden
+// automatic classes are left out. False when a member is no object.
+bool visible_members(const ViewRecord& r, const PlotObjectHooks& hooks, std::vector<Member>& visible) {
+  for (int m : r.members) {
     std::string mcls;
     int slot = 0;
     if (!objman::om_object_exists(m) || objman::om_get_class(m, mcls) != 0 ||
-        objman::om_get_pointer(m, slot) != 0) {
-      drawn.clear();
-      return stop("Invalid object no.", false);
-    }
+        objman::om_get_pointer(m, slot) != 0)
+      return false;
     mcls = core::trim(mcls);
     const int row = row_of_plot_class(mcls);
     int g = 0;
     if (row >= 0) {
       const int pos = kTable[static_cast<std::size_t>(row)].show_hide_position;
-      if (!r->show[static_cast<std::size_t>(pos - 1)]) continue;
+      if (!r.show[static_cast<std::size_t>(pos - 1)]) continue;
       int st = 0;
       g = hooks.all_ref != nullptr && hooks.all_ref(m, st) && st == 0 ? 2 : 1;
     }
-    visible.push_back({m, slot, mcls});
-    group_of.push_back(g);
+    visible.push_back({m, slot, mcls, g});
   }
+  return true;
+}
 
-  display_list_initialize(r->display_list);
+// The scene's size from the limits of the visible members (a member whose
+// limits fail adds nothing and leaves no error) and the drawing accuracy.
+void size_scene(const std::vector<Member>& visible, const PlotObjectHooks& hooks, PlotStream& s) {
   bool any = false;
   std::array<double, 6> scene{};
   for (const Member& x : visible) {
@@ -537,19 +536,21 @@ int view_update(int obj_no, bool draw_all) {
   d2 = std::min(d2, 1e12);
   s.plot_size = any && d2 > 0.0 ? std::sqrt(d2) : 1.0;
   s.accuracy = basic::nice_number(s.plot_size * 0.01) / s.view_resolution_index;
+}
 
+// Draws the visible members group by group in the view's coordinate system
+// cs; a failed drawing is a view error.
+void draw_members(int obj_no, ViewRecord& r, int cs, const std::vector<Member>& visible,
+                  const PlotObjectHooks& hooks, PlotStream& s) {
   if (cs > 0 && !objman::om_object_exists(cs)) {
     display_list_note_fatal_state();
-    fail(obj_no, kTag, "View coordinate system does not exist. Change view settings.");
+    fail(obj_no, kUpdateTag, "View coordinate system does not exist. Change view settings.");
     display_list_raise_error();
   }
-
   for (int g = 0; g < 3; ++g) {
-    for (std::size_t i = 0; i < visible.size(); ++i) {
-      if (group_of[i] != g) continue;
-      const Member& x = visible[i];
-      if (basic::coor_global(cs > 0 && objman::om_object_exists(cs) ? cs : 0,
-                             r->def_plot.plot_frame) != 0)
+    for (const Member& x : visible) {
+      if (x.group != g) continue;
+      if (basic::coor_global(cs > 0 && objman::om_object_exists(cs) ? cs : 0, r.def_plot.plot_frame) != 0)
         continue;
       s.obj_plot_no = x.obj_no;
       display_list_note_fatal_state();
@@ -558,9 +559,36 @@ int view_update(int obj_no, bool draw_all) {
       if (rc != 0 || st != 0) display_list_raise_error();
     }
   }
+}
 
+// The phases of an update while it is in progress: the automatic plot
+// objects, the visible members, the scene's size and the drawing.
+UpdateStop run_update(int obj_no, bool draw_all, bool fatal_at_start) {
+  ViewRecord* r = view_record_of(obj_no);
+  if (r == nullptr) return {"Illegal class name", true};
+  PlotStream& s = stream();
+  const int cs = begin_update(*r, draw_all, s);
+  if (objman::om_vexil_time() > r->last_update_time) {
+    r = create_auto_plot_objects(obj_no, r);
+    if (r == nullptr) return {"Illegal class name", true};
+  }
+  r->last_update_time = objman::om_vexil_time();
+
+  std::vector<bool>& drawn = already_drawn_in_this_view();
+  drawn.assign(static_cast<std::size_t>(objman::om_max_obj_index()) + 1, false);
+  s.p_def_plot = &r->def_plot;
+  const PlotObjectHooks& hooks = d3_plot_plot_objects();
+  std::vector<Member> visible;
+  if (!visible_members(*r, hooks, visible)) {
+    drawn.clear();
+    return {"Invalid object no.", false};
+  }
+
+  display_list_initialize(r->display_list);
+  size_scene(visible, hooks, s);
+  draw_members(obj_no, *r, cs, visible, hooks, s);
   if (s.break_flag) {
-    fail(obj_no, kTag, "View update breaked by user");
+    fail(obj_no, kUpdateTag, "View update breaked by user");
     display_list_set_errors_in_view();
     if (!fatal_at_start) core::kal_lsi_fatal_remove();
   }
@@ -568,6 +596,27 @@ int view_update(int obj_no, bool draw_all) {
   int st = 0;
   display_list_finalize(r->display_list, st);
   drawn.clear();
+  return {};
+}
+
+}  // namespace
+
+int view_update(int obj_no, bool draw_all) {
+  if (!core::lsi_background) return fail(obj_no, kUpdateTag, "This function is an internal function");
+  PlotStream& s = stream();
+  s.xyz = false;
+  s.ogl = true;
+  s.dxf = false;
+  s.file_unit = -1;
+  core::task_increment();
+  const bool fatal_at_start = core::kal_lsi_fatal_issued();
+  UpdateStop stop;
+  {
+    ViewUpdateInProgress in_progress;
+    stop = run_update(obj_no, draw_all, fatal_at_start);
+  }
+  // An update that stopped early reports as an ordinary message, not as a view error.
+  if (stop.text != nullptr) return fail(obj_no, kUpdateTag, stop.text, stop.internal);
   return 0;
 }
 

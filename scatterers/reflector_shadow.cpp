@@ -68,26 +68,37 @@ double sign(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
 // Outcome of one search along the current ray.
 enum class Found { kNone, kCrossing, kFailed, kError };  // kError: a rim service failed
 
-// The steps of the search from the box clip to the refined crossing tau.
-// side: the sign of g on the start side of this search.
-Found search(const Ray& ray, const core::Vec3& direction, bool segment, double length, int max_iterations,
-             double& side, double& tau, bool& bracketed) {
-  bracketed = false;
+// A sign change of g on [A, B]: g(A) lies on the start side. sigma is +1 when
+// the start side lies above the surface (g < 0), -1 below, 0 when undecided.
+struct Bracket {
+  double A = 0.0, B = 0.0, gA = 0.0, gB = 0.0, sigma = 0.0;
+};
+
+// Clips the ray by the reflector's box and rim to the interval [lo, hi] of tau
+// that can hold the crossing. False, with the outcome in `end`, when no part
+// of the ray can (kNone) or a rim service failed (kError).
+bool clip(const Ray& ray, const core::Vec3& direction, bool segment, double length, double& lo, double& hi,
+          Found& end) {
+  end = Found::kNone;
   double t_in = 0.0, t_out = 0.0;
   const std::array<double, 6>& b = st.box;
   const int count = box_hit(ray.s, direction, b[0], b[1], b[2], b[3], b[4], b[5], t_in, t_out);
-  if (count == 0) return Found::kNone;
+  if (count == 0) return false;
   if (count == 1) t_in = 0.0;
-  if (segment && t_in >= length) return Found::kNone;
+  if (segment && t_in >= length) return false;
   std::array<double, 2> centre{};
   RimLimits limits;
   bool fresh = false;
-  if (get_centre(st.rim_no, centre) != 0 || rim_limits(st.rim_no, limits, fresh) != 0) return Found::kError;
+  if (get_centre(st.rim_no, centre) != 0 || rim_limits(st.rim_no, limits, fresh) != 0) {
+    end = Found::kError;
+    return false;
+  }
   const double dx0 = ray.s[0] - centre[0], dy0 = ray.s[1] - centre[1];
   // The horizontal interval of the box: the box parameter runs along the unit
   // direction for a segment and in units of the direction for a half-line.
   const double scale = std::hypot(direction[0], direction[1]);
-  double lo = t_in * scale, hi = (segment ? std::min(length, t_out) : t_out) * scale;
+  lo = t_in * scale;
+  hi = (segment ? std::min(length, t_out) : t_out) * scale;
   if (lo == hi) {
     lo = std::max(0.0, 0.99999 * lo);
     hi = 1.00001 * hi;
@@ -96,109 +107,139 @@ Found search(const Ray& ray, const core::Vec3& direction, bool segment, double l
   int crossings = 1;
   bool inside = false;
   if (rim_hit(st.rim_no, st.same_rim, dx0, dy0, limits.r_max * limits.r_max, ray.ux, ray.uy, a, bb, crossings,
-              inside) != 0)
-    return Found::kError;
+              inside) != 0) {
+    end = Found::kError;
+    return false;
+  }
   st.same_rim = true;
   if (crossings > 0) {
     lo = std::max(lo, a);
     hi = std::min(hi, bb);
   } else if (!inside) {
-    return Found::kNone;
+    return false;
   }
-  double A = lo, B = hi;
+  return true;
+}
+
+// Brackets the sign change of g on [lo, hi]: the ends, else a scan of 2, 4, 8
+// and 11 subdivisions. side: the sign of g on the start side. False, with the
+// outcome in `end`, when a sample already meets the surface (kCrossing at
+// tau), no sign change shows (kNone) or the surface fails (kFailed).
+bool bracket(const Ray& ray, double lo, double hi, Bracket& br, double& side, double& tau, Found& end) {
+  br.A = lo;
+  br.B = hi;
   Sample sa, sb;
-  if (!evaluate(ray, A, 1, sa) || !evaluate(ray, B, 0, sb)) return Found::kFailed;
-  double sigma = 0.0;  // +1: the start side lies above the surface (g < 0)
+  if (!evaluate(ray, br.A, 1, sa) || !evaluate(ray, br.B, 0, sb)) {
+    end = Found::kFailed;
+    return false;
+  }
   if (sa.g > 0.0) {
-    sigma = -1.0;
+    br.sigma = -1.0;
   } else if (sa.g < 0.0) {
-    sigma = 1.0;
+    br.sigma = 1.0;
   } else {
     // Normal N = (-dz/dx, -dz/dy, 1): q = -(N . (ux, uy, k)) is the slope of g.
     const double q = sa.g1;
-    sigma = q > 0.0 ? -1.0 : (q < 0.0 ? 1.0 : 0.0);
+    br.sigma = q > 0.0 ? -1.0 : (q < 0.0 ? 1.0 : 0.0);
   }
-  side = -sigma;
-  double gA = sa.g, gB = sb.g;
-  if (std::abs(gB) < st.eps) {
-    tau = B;
-    return Found::kCrossing;
+  side = -br.sigma;
+  br.gA = sa.g;
+  br.gB = sb.g;
+  if (std::abs(br.gB) < st.eps) {
+    tau = br.B;
+    end = Found::kCrossing;
+    return false;
   }
-  if (!(gA * gB < 0.0)) {
-    bool closed = false;
-    for (int m : {2, 4, 8, 11}) {
-      for (int i = 1; i <= m && !closed; i += 2) {
-        const double t = sigma == 0.0 ? B - i * (B - A) / m : A + i * (B - A) / m;
-        Sample si;
-        if (!evaluate(ray, t, 0, si)) return Found::kFailed;
-        if (std::abs(si.g) < st.eps) {
-          tau = t;
-          return Found::kCrossing;
-        }
-        if (sigma != 0.0 && sign(si.g) == sigma) {  // the other side of the start
-          B = t;
-          gB = si.g;
-          closed = true;
-        } else if (sigma == 0.0 && si.g * gB < 0.0) {
-          A = t;
-          gA = si.g;
-          sigma = gA > 0.0 ? -1.0 : 1.0;
-          side = -sigma;
-          closed = true;
+  if (br.gA * br.gB < 0.0) return true;
+  for (int m : {2, 4, 8, 11}) {
+    const double A = br.A, B = br.B;
+    for (int i = 1; i <= m; i += 2) {
+      const double t = br.sigma == 0.0 ? B - i * (B - A) / m : A + i * (B - A) / m;
+      Sample si;
+      if (!evaluate(ray, t, 0, si)) {
+        end = Found::kFailed;
+        return false;
+      }
+      if (std::abs(si.g) < st.eps) {
+        tau = t;
+        end = Found::kCrossing;
+        return false;
+      }
+      if (br.sigma != 0.0 && sign(si.g) == br.sigma) {  // the other side of the start
+        br.B = t;
+        br.gB = si.g;
+        return true;
+      }
+      if (br.sigma == 0.0 && si.g * br.gB < 0.0) {
+        br.A = t;
+        br.gA = si.g;
+        br.sigma = br.gA > 0.0 ? -1.0 : 1.0;
+        side = -br.sigma;
+        return true;
+      }
+    }
+  }
+  end = Found::kNone;
+  return false;
+}
+
+// The next estimate of the crossing from the current sample at tau: regula
+// falsi for order 0, else the Newton step of the order (the nearer root of the
+// quadratic for order 2), the midpoint when it leaves the bracket. False when
+// order 0 has no secant.
+bool next_estimate(const Sample& cur, double tau, const Bracket& br, int order, double& next) {
+  const double A = br.A, B = br.B;
+  if (order == 0) {
+    if (br.gB == br.gA) return false;
+    next = A + std::abs(br.gA / (br.gB - br.gA)) * (B - A);
+    return true;
+  }
+  if (order == 2) {
+    double x1 = 0.0, x2 = 0.0;
+    if (numlib::eqn_2nd_deg(cur.c, cur.g1, cur.g, x1, x2) == 0) {
+      for (double d : {x2, x1}) {
+        if (tau + d > A && tau + d < B) {
+          next = tau + d;
+          return true;
         }
       }
-      if (closed) break;
+      next = 0.5 * (A + B);
+      return true;
     }
-    if (!closed) return Found::kNone;
   }
-  // Refinement.
-  bracketed = true;
-  tau = A + std::abs(gA / (gB - gA)) * (B - A);
-  if (!(tau >= A && tau <= B)) tau = 0.5 * (A + B);
-  const double start_sign = -sigma;  // sign of g on the start side
+  if (cur.g1 == 0.0) {
+    next = 0.5 * (A + B);
+  } else {
+    next = tau - cur.g / cur.g1;
+    if (!(next > A && next < B)) next = 0.5 * (A + B);
+  }
+  return true;
+}
+
+// Refines the bracketed crossing to tau: a regula falsi start, then steps of
+// the search's derivative order, lowered when the steps oscillate.
+Found refine(const Ray& ray, Bracket br, int max_iterations, double& tau) {
+  tau = br.A + std::abs(br.gA / (br.gB - br.gA)) * (br.B - br.A);
+  if (!(tau >= br.A && tau <= br.B)) tau = 0.5 * (br.A + br.B);
+  const double start_sign = -br.sigma;  // sign of g on the start side
+  // The sample at tau narrows the bracket from the side it lies on.
+  auto narrow = [&](const Sample& at) {
+    if (sign(at.g) == start_sign) {
+      br.A = tau, br.gA = at.g;
+    } else {
+      br.B = tau, br.gB = at.g;
+    }
+  };
   Sample cur;
   if (!evaluate(ray, tau, st.order, cur)) return Found::kFailed;
-  if (cur.g == 0.0 || gA == 0.0) return Found::kCrossing;
-  if (sign(cur.g) == start_sign) {
-    A = tau, gA = cur.g;
-  } else {
-    B = tau, gB = cur.g;
-  }
+  if (cur.g == 0.0 || br.gA == 0.0) return Found::kCrossing;
+  narrow(cur);
   const double e = 0.01 * st.eps;
   double previous = 0.0, step = 0.0;
   bool have_previous = false;
   for (int it = 0; it < max_iterations; ++it) {
     double next = 0.0;
-    const int order = st.order;
-    if (order == 0) {
-      if (gB == gA) return Found::kFailed;
-      next = A + std::abs(gA / (gB - gA)) * (B - A);
-    } else {
-      bool chosen = false;
-      if (order == 2) {
-        double x1 = 0.0, x2 = 0.0;
-        if (numlib::eqn_2nd_deg(cur.c, cur.g1, cur.g, x1, x2) == 0) {
-          for (double d : {x2, x1}) {
-            if (!chosen && tau + d > A && tau + d < B) {
-              next = tau + d;
-              chosen = true;
-            }
-          }
-          if (!chosen) {
-            next = 0.5 * (A + B);
-            chosen = true;
-          }
-        }
-      }
-      if (!chosen) {
-        if (cur.g1 == 0.0) {
-          next = 0.5 * (A + B);
-        } else {
-          next = tau - cur.g / cur.g1;
-          if (!(next > A && next < B)) next = 0.5 * (A + B);
-        }
-      }
-    }
+    if (!next_estimate(cur, tau, br, st.order, next)) return Found::kFailed;
     step = next - tau;
     Sample ns;
     int pulls = 0;
@@ -215,15 +256,99 @@ Found search(const Ray& ray, const core::Vec3& direction, bool segment, double l
       --st.order;
       if (!evaluate(ray, tau, st.order, cur)) return Found::kFailed;
     }
-    if (sign(cur.g) == start_sign) {
-      A = tau, gA = cur.g;
-    } else {
-      B = tau, gB = cur.g;
-    }
+    narrow(cur);
     previous = step;
     have_previous = true;
   }
   return std::abs(step) < e ? Found::kCrossing : Found::kFailed;
+}
+
+// The search along a sloped ray from the clip to the refined crossing tau.
+// side: the sign of g on the start side of this search.
+Found search(const Ray& ray, const core::Vec3& direction, bool segment, double length, int max_iterations,
+             double& side, double& tau, bool& bracketed) {
+  bracketed = false;
+  double lo = 0.0, hi = 0.0;
+  Found end = Found::kNone;
+  if (!clip(ray, direction, segment, length, lo, hi, end)) return end;
+  Bracket br;
+  if (!bracket(ray, lo, hi, br, side, tau, end)) return end;
+  bracketed = true;
+  return refine(ray, br, max_iterations, tau);
+}
+
+// The crossing of the vertical ray along d from ray.s: only above or below a
+// point inside the rim. kCrossing with point and side, kNone or kError.
+Found vertical_crossing(Ray& ray, const core::Vec3& d, bool segment, core::Vec3& point, double& side) {
+  std::array<double, 2> centre{};
+  RimLimits limits;
+  bool fresh = false;
+  if (get_centre(st.rim_no, centre) != 0 || rim_limits(st.rim_no, limits, fresh) != 0) return Found::kError;
+  const double ox = ray.s[0] - centre[0], oy = ray.s[1] - centre[1];
+  const double r0 = std::hypot(ox, oy);
+  double rho = 0.0, r1 = 0.0, r2 = 0.0;
+  if (r0 > limits.r_max) return Found::kNone;
+  if (rim_calc(st.rim_no, r0 == 0.0 ? 0.0 : std::atan2(oy, ox), 0, st.same_rim, rho, r1, r2) != 0)
+    return Found::kError;
+  st.same_rim = true;
+  if (r0 > rho) return Found::kNone;
+  ray.ux = ray.uy = 0.0;
+  ray.k = d[2];
+  Sample s0;
+  if (!evaluate(ray, 0.0, 0, s0)) return Found::kError;
+  if (d[2] * s0.g < 0.0 || (segment && std::abs(d[2]) <= std::abs(s0.g))) return Found::kNone;
+  point = {ray.s[0], ray.s[1], s0.z};
+  side = sign(s0.g);
+  return Found::kCrossing;
+}
+
+// The crossing of the sloped ray along d (horizontal length `horizontal`)
+// from ray.s: kCrossing with point and side, kNone or kError. A crossing found
+// but not refined to the accuracy is taken with a warning in the log.
+Found sloped_crossing(Ray& ray, const core::Vec3& d, double horizontal, const core::Vec3& box_direction,
+                      bool segment, double length, int max_iterations, core::Vec3& point, double& side) {
+  ray.ux = d[0] / horizontal;
+  ray.uy = d[1] / horizontal;
+  ray.k = d[2] / horizontal;
+  double tau = 0.0;
+  bool bracketed = false;
+  const Found found = search(ray, box_direction, segment, length, max_iterations, side, tau, bracketed);
+  if (found == Found::kError) return Found::kError;
+  if (found == Found::kFailed && !bracketed) {
+    objman::om_error(st.obj_no, kTag, "WARNING", "No solution of shadow point detection");
+    return Found::kNone;
+  }
+  if (found == Found::kFailed) {
+    std::string name;
+    objman::om_get_name(st.obj_no, name);
+    core::write_log(" WARNING WARNING WARNING");
+    core::write_log(" Existing shadow point is not found in the required accuracy");
+    core::write_log(" for reflector named:" + core::trim(name));
+  }
+  if (found == Found::kNone) return Found::kNone;
+  Sample at;
+  if (!evaluate(ray, tau, 0, at)) return Found::kError;
+  const core::Vec3 p = ray.at(tau);
+  point = {p[0], p[1], at.z};
+  return Found::kCrossing;
+}
+
+// Moves an accepted crossing back along unit toward the start, in growing
+// steps of E, onto the start side of the surface (the last step tried when
+// none reaches it).
+void pull_to_start_side(core::Vec3& point, const core::Vec3& start, const core::Vec3& unit, double side) {
+  const double distance = core::vecmod({point[0] - start[0], point[1] - start[1], point[2] - start[2]});
+  if (distance <= st.eps) return;
+  double moved = 0.0;
+  for (int n = 1; moved + n * st.eps <= distance; ++n) {
+    moved += n * st.eps;
+    const core::Vec3 q{point[0] - moved * unit[0], point[1] - moved * unit[1], point[2] - moved * unit[2]};
+    if (sign(c_value(q)) == side) {
+      point = q;
+      return;
+    }
+    if (moved + (n + 1) * st.eps > distance) point = q;
+  }
 }
 
 }  // namespace
@@ -283,55 +408,12 @@ int reflector_shadow_point(int slot, bool same_object, int pnt_dir, const core::
       d = rest;
     }
     const double horizontal = std::hypot(d[0], d[1]);
-    double tau = 0.0;
-    bool bracketed = false;
-    Found found = Found::kNone;
-    if (horizontal == 0.0) {
-      // The vertical ray: a crossing only above or below a point inside the rim.
-      std::array<double, 2> centre{};
-      RimLimits limits;
-      bool fresh = false;
-      if (get_centre(st.rim_no, centre) != 0 || rim_limits(st.rim_no, limits, fresh) != 0) return fail_search();
-      const double ox = ray.s[0] - centre[0], oy = ray.s[1] - centre[1];
-      const double r0 = std::hypot(ox, oy);
-      double rho = 0.0, r1 = 0.0, r2 = 0.0;
-      if (r0 > limits.r_max) return 0;
-      if (rim_calc(st.rim_no, r0 == 0.0 ? 0.0 : std::atan2(oy, ox), 0, st.same_rim, rho, r1, r2) != 0)
-        return fail_search();
-      st.same_rim = true;
-      if (r0 > rho) return 0;
-      ray.ux = ray.uy = 0.0;
-      ray.k = d[2];
-      Sample s0;
-      if (!evaluate(ray, 0.0, 0, s0)) return fail_search();
-      if (d[2] * s0.g < 0.0 || (segment && std::abs(d[2]) <= std::abs(s0.g))) return 0;
-      point = {ray.s[0], ray.s[1], s0.z};
-      found = Found::kCrossing;
-      bracketed = true;
-      side = sign(s0.g);
-    } else {
-      ray.ux = d[0] / horizontal;
-      ray.uy = d[1] / horizontal;
-      ray.k = d[2] / horizontal;
-      found = search(ray, box_direction, segment, length, max_iterations, side, tau, bracketed);
-      if (found == Found::kError) return fail_search();
-      if (found == Found::kFailed && !bracketed) {
-        objman::om_error(st.obj_no, kTag, "WARNING", "No solution of shadow point detection");
-        return 0;
-      }
-      if (found == Found::kFailed) {
-        std::string name;
-        objman::om_get_name(st.obj_no, name);
-        core::write_log(" WARNING WARNING WARNING");
-        core::write_log(" Existing shadow point is not found in the required accuracy");
-        core::write_log(" for reflector named:" + core::trim(name));
-      }
-      if (found == Found::kNone) return 0;
-      Sample at;
-      if (!evaluate(ray, tau, 0, at)) return fail_search();
-      const core::Vec3 p = ray.at(tau);
-      point = {p[0], p[1], at.z};
-    }
+    const Found found = horizontal == 0.0
+                            ? vertical_crossing(ray, d, segment, point, side)
+                            : sloped_crossing(ray, d, horizontal, box_direction, segment, length,
+                                              max_iterations, point, side);
+    if (found == Found::kError) return fail_search();
+    if (found == Found::kNone) return 0;
     bool in_hole = false;
     if (reflector_inside_holes(st.obj_no, point, false, in_hole) != 0) return fail_search();
     if (in_hole) {
@@ -344,21 +426,7 @@ int reflector_shadow_point(int slot, bool same_object, int pnt_dir, const core::
                point[2] + 2.0 * st.eps * unit[2]};
       continue;
     }
-    if (start_offset) {
-      const double distance = core::vecmod({point[0] - start[0], point[1] - start[1], point[2] - start[2]});
-      if (distance > st.eps) {
-        double moved = 0.0;
-        for (int n = 1; moved + n * st.eps <= distance; ++n) {
-          moved += n * st.eps;
-          const core::Vec3 q{point[0] - moved * unit[0], point[1] - moved * unit[1], point[2] - moved * unit[2]};
-          if (sign(c_value(q)) == side) {
-            point = q;
-            break;
-          }
-          if (moved + (n + 1) * st.eps > distance) point = q;
-        }
-      }
-    }
+    if (start_offset) pull_to_start_side(point, start, unit, side);
     break;
   }
   // Outside the rim, or the start itself: no hit.
@@ -382,7 +450,6 @@ double c_value(const core::Vec3& point) {
   return v[0] - point[2];
 }
 
-int reflector_shadow_order() { return st.order; }
 void reflector_shadow_reset() { st = State{}; }
 
 }  // namespace vexil::scatterers

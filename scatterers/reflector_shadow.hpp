@@ -24,8 +24,6 @@ int reflector_shadow_point(int slot, bool same_object, int pnt_dir, const core::
                            core::Vec3& hit, bool& hit_flag, bool start_offset = false);
 // Height of the current reflector's surface above the point (0 when it cannot be evaluated).
 double c_value(const core::Vec3& point);
-// The derivative order the search uses now (lowered when it oscillated).
-int reflector_shadow_order();
 void reflector_shadow_reset();  // forgets the kept reflector (tests)
 
 }  // namespace vexil::scatterers

@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  vexil::core::install_modules();
+  vexil::app::install_modules();
   return RUN_ALL_TESTS();
 }

@@ -12,7 +12,7 @@
 #include "scatterers/rim.hpp"
 #include "scatterers/scatterer.hpp"
 
-namespace vexil::core {
+namespace vexil::app {
 namespace {
 
 TEST(MainModules, BasicClassModulesOwnTheirRootClasses) {
@@ -35,4 +35,4 @@ TEST(MainModules, BasicClassModulesOwnTheirRootClasses) {
 }
 
 }  // namespace
-}  // namespace vexil::core
+}  // namespace vexil::app

@@ -177,17 +177,20 @@ TEST_F(DisplayListTest, FailedDrawingIsRemovedAndItsErrorsSentAtTheEnd) {
     if (earlier_fatal) core::kal_lsi_send("EARLIER", "FATAL", "An earlier failure");
     display_list_delete_tree(list);
     display_list_initialize(list);
-    core::lsi_update_view_in_progress = true;
-    int st = 0;
-    EXPECT_FALSE(display_list_up2date({a, b}, st));
-    EXPECT_FALSE(display_list_up2date({a, c}, st));
-    core::kal_lsi_send("DRAWING", "FATAL", "The piece could not be drawn");
-    display_list_caused_error(st);
-    EXPECT_EQ(st, 0);
-    // The drawing error does not fail the update; a FATAL from before it stays.
-    EXPECT_EQ(core::kal_lsi_fatal_issued(), earlier_fatal);
-    display_list_finalize(list, st);
-    EXPECT_EQ(st, 0);
+    {
+      ViewUpdateInProgress in_progress;
+      EXPECT_TRUE(core::lsi_update_view_in_progress);
+      int st = 0;
+      EXPECT_FALSE(display_list_up2date({a, b}, st));
+      EXPECT_FALSE(display_list_up2date({a, c}, st));
+      core::kal_lsi_send("DRAWING", "FATAL", "The piece could not be drawn");
+      display_list_caused_error(st);
+      EXPECT_EQ(st, 0);
+      // The drawing error does not fail the update; a FATAL from before it stays.
+      EXPECT_EQ(core::kal_lsi_fatal_issued(), earlier_fatal);
+      display_list_finalize(list, st);
+      EXPECT_EQ(st, 0);
+    }
     EXPECT_FALSE(core::lsi_update_view_in_progress);
     EXPECT_EQ(core::kal_lsi_fatal_issued(), earlier_fatal);
     EXPECT_EQ(records(), (std::vector<std::vector<int>>{
