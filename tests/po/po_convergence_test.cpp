@@ -325,8 +325,10 @@ TEST_F(ConvergenceRun, ChosenCountsAgreeWithDoubledCounts) {
     diff = std::max(diff, power({chosen[i][0] - fine[i][0], chosen[i][1] - fine[i][1], chosen[i][2] - fine[i][2]}));
   }
   ASSERT_GT(peak, 0.0);
-  // The convergence judges its test points at -80 dB of the peak; on the full cut,
-  // between the test points, the issue allows -70 dB.
+  // The convergence judges its test points at -80 dB of the peak. Between the
+  // test points the full cut also samples nulls and far lobes that no test
+  // point lies in, where the difference of the two grids may rise somewhat
+  // above that: -70 dB leaves 10 dB for it.
   EXPECT_LT(10 * std::log10(diff / peak), -70.0) << po1 << "/" << po2;
 }
 
