@@ -9,6 +9,7 @@
 #include "basic/wavelength_queries.hpp"
 #include "core/cps.hpp"
 #include "core/messages.hpp"
+#include "core/run_state.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objman/class_levels.hpp"
 #include "objman/obj_table.hpp"
@@ -48,6 +49,12 @@ std::string read_word(objio::object_structure& tree, const char* attribute, int&
 // The kinds that are built.
 bool kind_built(int kind) {
   return kind == kKindStandard || kind == kKindHertzian || kind == kKindGaussian || kind == kKindConical;
+}
+
+// A built kind without its case in a dispatch: an internal error; returns 1.
+int kind_missing(int obj_no, const char* tag, int kind) {
+  core::internal_error = true;
+  return fatal(obj_no, tag, "No routine for feed kind " + std::to_string(kind));
 }
 
 }  // namespace
@@ -123,10 +130,24 @@ int feed_definition_create(int obj_no, const std::string& name, const std::strin
     feed->feed_def.reset();
     return fatal(obj_no, "FEED_DEFINITION_CREATE", "Class name not found");
   }
-  const int status = kind == kKindStandard   ? standard_feed_create(obj_no, name, cls, slot)
-                     : kind == kKindHertzian ? hertzian_feed_create(obj_no, name, cls, slot)
-                     : kind == kKindConical  ? conical_feed_create(obj_no, name, cls, slot)
-                                             : gaussian_feed_create(obj_no, name, cls, slot);
+  int status = 1;
+  switch (kind) {
+    case kKindStandard:
+      status = standard_feed_create(obj_no, name, cls, slot);
+      break;
+    case kKindHertzian:
+      status = hertzian_feed_create(obj_no, name, cls, slot);
+      break;
+    case kKindConical:
+      status = conical_feed_create(obj_no, name, cls, slot);
+      break;
+    case kKindGaussian:
+      status = gaussian_feed_create(obj_no, name, cls, slot);
+      break;
+    default:
+      feed->feed_def.reset();
+      return kind_missing(obj_no, "FEED_DEFINITION_CREATE", kind);
+  }
   if (status != 0) {
     feed->feed_def.reset();
     return fatal(obj_no, "FEED_DEFINITION_CREATE", "Object not created");
@@ -140,10 +161,23 @@ int feed_definition_del(int obj_no, const std::string& cls) {
   if (feed == nullptr || !feed->feed_def) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object pointer not found");
   const int kind = feed_kind_code(cls);
   if (!kind_built(kind)) return fatal(obj_no, "FEED_DEFINITION_DEL", "Class name not found");
-  const int status = kind == kKindStandard   ? standard_feed_del(obj_no, cls, slot)
-                     : kind == kKindHertzian ? hertzian_feed_del(obj_no, cls, slot)
-                     : kind == kKindConical  ? conical_feed_del(obj_no, cls, slot)
-                                             : gaussian_feed_del(obj_no, cls, slot);
+  int status = 1;
+  switch (kind) {
+    case kKindStandard:
+      status = standard_feed_del(obj_no, cls, slot);
+      break;
+    case kKindHertzian:
+      status = hertzian_feed_del(obj_no, cls, slot);
+      break;
+    case kKindConical:
+      status = conical_feed_del(obj_no, cls, slot);
+      break;
+    case kKindGaussian:
+      status = gaussian_feed_del(obj_no, cls, slot);
+      break;
+    default:
+      return kind_missing(obj_no, "FEED_DEFINITION_DEL", kind);
+  }
   if (status != 0) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object not deleted");
   feed->feed_def.reset();
   return 0;
@@ -176,10 +210,23 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
   }
   const int kind = feed_kind_code(cls);
   if (!kind_built(kind)) return fatal(obj_no, "FEED_DEFINITION_SET", "Class name not found");
-  const int kind_status = kind == kKindStandard   ? standard_feed_set(obj_no, name, cls, slot)
-                          : kind == kKindHertzian ? hertzian_feed_set(obj_no, name, cls, slot)
-                          : kind == kKindConical  ? conical_feed_set(obj_no, name, cls, slot)
-                                                  : gaussian_feed_set(obj_no, name, cls, slot);
+  int kind_status = 1;
+  switch (kind) {
+    case kKindStandard:
+      kind_status = standard_feed_set(obj_no, name, cls, slot);
+      break;
+    case kKindHertzian:
+      kind_status = hertzian_feed_set(obj_no, name, cls, slot);
+      break;
+    case kKindConical:
+      kind_status = conical_feed_set(obj_no, name, cls, slot);
+      break;
+    case kKindGaussian:
+      kind_status = gaussian_feed_set(obj_no, name, cls, slot);
+      break;
+    default:
+      return kind_missing(obj_no, "FEED_DEFINITION_SET", kind);
+  }
   if (kind_status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
   if (objio::is_defined(tree, "ground_plane")) {
     std::string word = read_word(tree, "ground_plane", status);
