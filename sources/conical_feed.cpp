@@ -19,6 +19,7 @@
 #include "objman/om_error.hpp"
 #include "sources/feed.hpp"
 #include "sources/source.hpp"
+#include "sources/source_input.hpp"
 #include "sources/swe_coef_store.hpp"
 
 namespace vexil::sources {
@@ -50,6 +51,21 @@ constexpr PolarisationTable kTables[] = {
     {"rhc", 2, {-90.0, 0.0}, {0.0, -90.0}},
     {"lhc", 2, {-90.0, 0.0}, {0.0, 90.0}},
 };
+
+// The word attributes: mode_power_normalization (echoed in lower case) and
+// the polarisation (lower case, cut to 8 characters).
+constexpr Choice kOnOff[] = {{"on", 1}, {"off", 0}};
+constexpr ChoiceRead kModePowerRead{.attribute = "mode_power_normalization",
+                                    .label = " mode power normalization is : ",
+                                    .no_choice = "Wrong mode_power_normalization definition, use on or off",
+                                    .echo = ChoiceRead::lowered,
+                                    .blank_before = false};
+constexpr ChoiceRead kPolarisationRead{.attribute = "polarisation",
+                                       .label = " Main polarisation is : ",
+                                       .no_choice = "Wrong polarisation definition",
+                                       .echo = ChoiceRead::lowered,
+                                       .blank_before = false,
+                                       .width = 8};
 
 const PolarisationTable* table_of(const std::string& word) {
   for (const PolarisationTable& t : kTables)
@@ -159,22 +175,10 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, ConiRecord& 
     }
   }
   if (objio::is_defined(tree, "mode_power_normalization")) {
-    double unused = 0.0;
     std::string word;
-    if (objio::get_gen_att(tree, "mode_power_normalization", unused, word) != 0) {
-      reason = "Object not set";
-      return 1;
-    }
-    word = core::to_lower(core::trim(word));
-    core::write_log(" mode power normalization is : " + word);
-    if (word == "on") {
-      coni.mode_power_normalization = true;
-    } else if (word == "off") {
-      coni.mode_power_normalization = false;
-    } else {
-      reason = "Wrong mode_power_normalization definition, use on or off";
-      return 1;
-    }
+    int on = 0;
+    if (read_choice(tree, kModePowerRead, kOnOff, word, on, reason) != 0) return 1;
+    coni.mode_power_normalization = on != 0;
     clear_keys(coni);
   }
   if (fundamental_mode_set(obj_no, tree, coni) != 0) {
@@ -326,21 +330,14 @@ int fundamental_mode_set(int obj_no, objio::object_structure& tree, ConiRecord& 
   const PolarisationTable* table = nullptr;
   if (coni.mode_count == 0) table = table_of("linear_x");
   if (objio::is_defined(tree, "polarisation")) {
-    double unused = 0.0;
-    std::string word;
-    if (objio::get_gen_att(tree, "polarisation", unused, word) != 0) {
-      basic::report_fatal(obj_no, "FUNDAMENTAL_MODE_SET", "Object not set");
-      return 1;
-    }
-    word = core::to_lower(core::trim(word)).substr(0, 8);
-    core::write_log(" Main polarisation is : " + word);
-    const PolarisationTable* chosen = table_of(word);
-    if (chosen == nullptr) {
-      basic::report_fatal(obj_no, "FUNDAMENTAL_MODE_SET", "Wrong polarisation definition");
+    std::string word, reason;
+    int code = 0;
+    if (read_choice(tree, kPolarisationRead, kPolarisationChoices, word, code, reason) != 0) {
+      basic::report_fatal(obj_no, "FUNDAMENTAL_MODE_SET", reason);
       return 1;
     }
     coni.polarisation = word;
-    table = chosen;
+    table = table_of(word);
     clear_keys(coni);
   }
   if (table != nullptr) make_modes(coni, *table);

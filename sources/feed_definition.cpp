@@ -19,6 +19,7 @@
 #include "sources/gaussian_feed.hpp"
 #include "sources/hertzian_feed.hpp"
 #include "sources/source.hpp"
+#include "sources/source_input.hpp"
 #include "sources/standard_feed.hpp"
 
 namespace vexil::sources {
@@ -39,12 +40,14 @@ FeedRecord* feed_of(int obj_no, int& slot) {
   return source != nullptr && source->feed_data ? source->feed_data.get() : nullptr;
 }
 
-std::string read_word(objio::object_structure& tree, const char* attribute, int& status) {
-  double unused = 0.0;
-  std::string word;
-  status = objio::get_gen_att(tree, attribute, unused, word);
-  return word;
-}
+// The common word attributes: far_forced (on, off, nar, swe) and ground_plane.
+constexpr Choice kFarForcedChoices[] = {{"on", 1}, {"off", 0}, {"swe", 2}, {"nar", 3}};
+constexpr Choice kOnOff[] = {{"on", 1}, {"off", 0}};
+constexpr ChoiceRead kFarForcedRead{"far_forced", " Forced far field is : ", "Wrong far_forced definition"};
+constexpr ChoiceRead kGroundPlaneRead{.attribute = "ground_plane",
+                                      .label = " Ground plane is : ",
+                                      .no_choice = "Wrong ground plane definition",
+                                      .blank_after = true};
 
 // The kinds that are built.
 bool kind_built(int kind) {
@@ -193,17 +196,13 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
   }
   FeedDefRecord& def = *feed->feed_def;
   objio::object_structure& tree = source->attributes;
-  int status = 0;
   // far_forced "swe" asks for the expansion; it stays asked for (the
   // evaluation code left to the caller) until far_forced is given again.
   if (objio::is_defined(tree, "far_forced")) {
-    std::string word = read_word(tree, "far_forced", status);
-    if (status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
-    core::write_log(" ");
-    core::write_log(" Forced far field is : " + core::trim(word));
-    word = core::to_lower(core::trim(word));
-    if (word != "on" && word != "off" && word != "swe" && word != "nar") {
-      return fatal(obj_no, "FEED_DEFINITION_SET", "Wrong far_forced definition");
+    std::string word, reason;
+    int code = 0;
+    if (read_choice(tree, kFarForcedRead, kFarForcedChoices, word, code, reason) != 0) {
+      return fatal(obj_no, "FEED_DEFINITION_SET", reason);
     }
     def.far_forced = word;
     def.expansion_requested = word == "swe";
@@ -229,19 +228,13 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
   }
   if (kind_status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
   if (objio::is_defined(tree, "ground_plane")) {
-    std::string word = read_word(tree, "ground_plane", status);
-    if (status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
-    core::write_log(" ");
-    core::write_log(" Ground plane is : " + core::trim(word));
-    core::write_log(" ");
-    word = core::to_lower(core::trim(word));
-    if (word == "on") {
-      core::write_log("Feed element is mounted in infinite ground plane");
-    } else if (word == "off") {
-      core::write_log("Feed element is not mounted in ground plane");
-    } else {
-      return fatal(obj_no, "FEED_DEFINITION_SET", "Wrong ground plane definition");
+    std::string word, reason;
+    int on = 0;
+    if (read_choice(tree, kGroundPlaneRead, kOnOff, word, on, reason) != 0) {
+      return fatal(obj_no, "FEED_DEFINITION_SET", reason);
     }
+    core::write_log(on != 0 ? "Feed element is mounted in infinite ground plane"
+                            : "Feed element is not mounted in ground plane");
     def.ground_plane = word;
   }
   def.theta_max = def.ground_plane == "on" ? kThetaMaxGround : kThetaMaxFree;
