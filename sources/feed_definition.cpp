@@ -306,7 +306,7 @@ int feed_def_eval(const ResolvedFeed& feed, double kr, double theta, double phi,
       }
       return 0;
     case kKindConical:
-      if (conical_feed_eval(*feed.coni, theta, phi, eh, e, h, fault) != 0) {
+      if (conical_feed_eval(*feed.coni, theta, phi, eh, e, h, feed.romberg_warning, fault) != 0) {
         return fault.set("FEED_DEF_CALC", "No field calculated");
       }
       return 0;
