@@ -18,7 +18,7 @@ constexpr double pi = 3.141592653589793;
 constexpr double axis_sin = static_cast<double>(1.0e-4f);      // |sin theta| of the axis
 constexpr double limit_gap = static_cast<double>(0.001f);      // ||u| - chi| of the limit forms
 constexpr double romberg_tolerance = static_cast<double>(1.0e-4f);
-constexpr double four_sqrt2 = 5.656854152679443;
+constexpr double four_sqrt2 = static_cast<double>(5.656854f);  // 4 sqrt 2
 constexpr int romberg_max_levels = 10, romberg_min_levels = 4;
 
 constexpr float te_chi[6][5] = {

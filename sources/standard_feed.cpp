@@ -27,7 +27,7 @@ constexpr double kDegree = 0.017453292519943295;
 constexpr char kClass[] = "simple_tapered_pattern";
 // 0.368 in single precision: the diameter (in wavelengths) of a feed whose taper
 // is -1 dB at sin(theta_t) = 0.368.
-constexpr double kDiameterFactor = 0.36800000071525574;
+constexpr double kDiameterFactor = static_cast<double>(0.368f);
 // Amplitude exponents (log10) at or below this give exact zeros, not denormals.
 constexpr double kSmallestExponent = -30.0;
 
