@@ -19,6 +19,7 @@
 #include "objman/om_error.hpp"
 #include "sources/feed.hpp"
 #include "sources/source.hpp"
+#include "sources/source_input.hpp"
 #include "sources/swe_coef_store.hpp"
 
 namespace vexil::sources {
@@ -50,6 +51,21 @@ constexpr PolarisationTable kTables[] = {
     {"rhc", 2, {-90.0, 0.0}, {0.0, -90.0}},
     {"lhc", 2, {-90.0, 0.0}, {0.0, 90.0}},
 };
+
+// The word attributes: mode_power_normalization (echoed in lower case) and
+// the polarisation (lower case, cut to 8 characters).
+constexpr Choice kOnOff[] = {{"on", 1}, {"off", 0}};
+constexpr ChoiceRead kModePowerRead{.attribute = "mode_power_normalization",
+                                    .label = " mode power normalization is : ",
+                                    .no_choice = "Wrong mode_power_normalization definition, use on or off",
+                                    .echo = ChoiceRead::lowered,
+                                    .blank_before = false};
+constexpr ChoiceRead kPolarisationRead{.attribute = "polarisation",
+                                       .label = " Main polarisation is : ",
+                                       .no_choice = "Wrong polarisation definition",
+                                       .echo = ChoiceRead::lowered,
+                                       .blank_before = false,
+                                       .width = 8};
 
 const PolarisationTable* table_of(const std::string& word) {
   for (const PolarisationTable& t : kTables)
@@ -159,22 +175,10 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, ConiRecord& 
     }
   }
   if (objio::is_defined(tree, "mode_power_normalization")) {
-    double unused = 0.0;
     std::string word;
-    if (objio::get_gen_att(tree, "mode_power_normalization", unused, word) != 0) {
-      reason = "Object not set";
-      return 1;
-    }
-    word = core::to_lower(core::trim(word));
-    core::write_log(" mode power normalization is : " + word);
-    if (word == "on") {
-      coni.mode_power_normalization = true;
-    } else if (word == "off") {
-      coni.mode_power_normalization = false;
-    } else {
-      reason = "Wrong mode_power_normalization definition, use on or off";
-      return 1;
-    }
+    int on = 0;
+    if (read_choice(tree, kModePowerRead, kOnOff, word, on, reason) != 0) return 1;
+    coni.mode_power_normalization = on != 0;
     clear_keys(coni);
   }
   if (fundamental_mode_set(obj_no, tree, coni) != 0) {
@@ -204,7 +208,7 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, ConiRecord& 
 
 // The modes' radiation summed with the amplitudes
 // c_l (mode < 0) or mode `mode` alone with amplitude 1.
-int mode_sum(const ConiRecord& coni, double theta, double phi, int mode, C e[3], CylModeIssue& issue) {
+int mode_sum(const ConiRecord& coni, double theta, double phi, int mode, C e[3], CylModeFault& issue) {
   e[0] = e[1] = e[2] = 0.0;
   const bool ground = coni.key_ground_plane;
   if (ground && std::fabs(theta) > kGroundLimit) return 0;
@@ -241,13 +245,15 @@ int mode_sum(const ConiRecord& coni, double theta, double phi, int mode, C e[3],
 }
 
 // A pattern function of feed_power over the record on the main thread: a
-// failing mode is reported at once (its lines), a Romberg warning is kept.
-int power_of(const ConiRecord& coni, int mode, double d_theta, int n_theta, int n_phi, double& power) {
-  const PatternFunction pattern = [&coni, mode](double theta, double phi, C e[3]) {
-    CylModeIssue issue;
+// failing mode is reported at once (its lines), a Romberg warning is kept in
+// warning.
+int power_of(const ConiRecord& coni, int mode, double d_theta, int n_theta, int n_phi, RombergWarning& warning,
+             double& power) {
+  const PatternFunction pattern = [&coni, mode, &warning](double theta, double phi, C e[3]) {
+    CylModeFault issue;
     const int status = mode < 0 ? conical_feed_func(coni, theta, phi, e, issue)
                                 : conical_feed_mode_func(coni, theta, phi, mode, e, issue);
-    if (issue.romberg_warning) coni.romberg_warning.store(issue.te ? 1 : 2, std::memory_order_relaxed);
+    warning.note(issue);
     if (status != 0) report_cyl_mode_fault(issue);
     return status;
   };
@@ -255,7 +261,7 @@ int power_of(const ConiRecord& coni, int mode, double d_theta, int n_theta, int 
 }
 
 int normalise(const FeedDefRecord& def, ConiRecord& coni, int freq_obj, int freq_index, int t_f,
-              PatternFault& fault) {
+              RombergWarning& warning, PatternFault& fault) {
   int query = 0;
   const double lambda = basic::wavelen_val(freq_obj, freq_index, query);
   if (query != 0 || !(lambda > 0.0)) return fault.set("CONICAL_FEED_CALC", "Normalisation error");
@@ -279,14 +285,14 @@ int normalise(const FeedDefRecord& def, ConiRecord& coni, int freq_obj, int freq
     row.c = row.a;
     if (!coni.mode_power_normalization) continue;
     double p = 0.0;
-    if (power_of(coni, l, d_theta, n_theta, n_phi, p) != 0) {
+    if (power_of(coni, l, d_theta, n_theta, n_phi, warning, p) != 0) {
       return fault.set("CONICAL_FEED_CALC", "Normalisation error");
     }
     if (!(p > 0.0)) return fault.set("CONICAL_FEED_CALC", "No power in feed");
     row.c = kFourPi * row.a / (k * std::sqrt(p));
   }
   double p = 0.0;
-  if (power_of(coni, -1, d_theta, n_theta, n_phi, p) != 0) {
+  if (power_of(coni, -1, d_theta, n_theta, n_phi, warning, p) != 0) {
     return fault.set("CONICAL_FEED_CALC", "Normalisation error");
   }
   if (!(p > 0.0)) return fault.set("CONICAL_FEED_CALC", "Normalisation power is zero");
@@ -326,21 +332,14 @@ int fundamental_mode_set(int obj_no, objio::object_structure& tree, ConiRecord& 
   const PolarisationTable* table = nullptr;
   if (coni.mode_count == 0) table = table_of("linear_x");
   if (objio::is_defined(tree, "polarisation")) {
-    double unused = 0.0;
-    std::string word;
-    if (objio::get_gen_att(tree, "polarisation", unused, word) != 0) {
-      basic::report_fatal(obj_no, "FUNDAMENTAL_MODE_SET", "Object not set");
-      return 1;
-    }
-    word = core::to_lower(core::trim(word)).substr(0, 8);
-    core::write_log(" Main polarisation is : " + word);
-    const PolarisationTable* chosen = table_of(word);
-    if (chosen == nullptr) {
-      basic::report_fatal(obj_no, "FUNDAMENTAL_MODE_SET", "Wrong polarisation definition");
+    std::string word, reason;
+    int code = 0;
+    if (read_choice(tree, kPolarisationRead, kPolarisationChoices, word, code, reason) != 0) {
+      basic::report_fatal(obj_no, "FUNDAMENTAL_MODE_SET", reason);
       return 1;
     }
     coni.polarisation = word;
-    table = chosen;
+    table = table_of(word);
     clear_keys(coni);
   }
   if (table != nullptr) make_modes(coni, *table);
@@ -382,14 +381,15 @@ int conical_feed_calc(int slot, FeedDefRecord& def, int freq_obj, int freq_index
     return 0;
   }
   clear_keys(coni);
-  const int status = normalise(def, coni, freq_obj, freq_index, t_f, fault);
+  RombergWarning warning;
+  const int status = normalise(def, coni, freq_obj, freq_index, t_f, warning, fault);
   if (status != 0) clear_keys(coni);
-  conical_feed_send_warning(coni);
+  conical_feed_send_warning(warning);
   return status;
 }
 
 int conical_feed_mode_func(const ConiRecord& coni, double theta, double phi, int mode, C e[3],
-                           CylModeIssue& issue) {
+                           CylModeFault& issue) {
   if (mode < 0 || mode >= coni.mode_count) {
     e[0] = e[1] = e[2] = 0.0;
     return 0;
@@ -397,7 +397,7 @@ int conical_feed_mode_func(const ConiRecord& coni, double theta, double phi, int
   return mode_sum(coni, theta, phi, mode, e, issue);
 }
 
-int conical_feed_func(const ConiRecord& coni, double theta, double phi, C e[3], CylModeIssue& issue) {
+int conical_feed_func(const ConiRecord& coni, double theta, double phi, C e[3], CylModeFault& issue) {
   if (mode_sum(coni, theta, phi, -1, e, issue) != 0) return 1;
   // The aperture at z = -d, on-axis phase 0.
   const double ct = std::cos(theta);
@@ -409,10 +409,10 @@ int conical_feed_func(const ConiRecord& coni, double theta, double phi, C e[3], 
 }
 
 int conical_feed_eval(const ConiRecord& coni, double theta, double phi, int eh, C e[3], C h[3],
-                      PatternFault& fault) {
-  CylModeIssue issue;
+                      RombergWarning* warning, PatternFault& fault) {
+  CylModeFault issue;
   const int status = conical_feed_func(coni, theta, phi, e, issue);
-  if (issue.romberg_warning) coni.romberg_warning.store(issue.te ? 1 : 2, std::memory_order_relaxed);
+  if (warning != nullptr) warning->note(issue);
   if (status != 0) return fault.set("CONICAL_FEED_FUNC", "No mode field calculated");
   if (eh != 1) {
     h[0] = 0.0;
@@ -422,8 +422,8 @@ int conical_feed_eval(const ConiRecord& coni, double theta, double phi, int eh, 
   return 0;
 }
 
-void conical_feed_send_warning(const ConiRecord& coni) {
-  const int warned = coni.romberg_warning.exchange(0);
+void conical_feed_send_warning(RombergWarning& warning) {
+  const int warned = warning.mode.exchange(0);
   if (warned != 0) report_cyl_mode_warning(warned == 1);
 }
 

@@ -7,9 +7,10 @@
 // fields are the far pattern times the caller's spreading factor.
 //
 // Thread contract: conical_feed_eval, conical_feed_func and
-// conical_feed_mode_func only read the record they are given (the Romberg
-// warning flag of the record is an atomic) and are safe from any thread while
-// nothing sets, deletes or normalises the feed; they never report. Everything
+// conical_feed_mode_func only read the record they are given and are safe from
+// any thread while nothing sets, deletes or normalises the feed; they never
+// report. A Romberg warning of conical_feed_eval goes to the RombergWarning of
+// the loop that evaluates (an atomic), which sends it after the loop. Everything
 // else, and in particular conical_feed_calc, which normalises the pattern for a
 // frequency, is main-thread only; the feed definition calls it on the
 // resolving call before any loop.
@@ -55,8 +56,16 @@ struct ConiRecord {
   int key_freq_obj = 0, key_freq_index = 0;
   int key_time = 0;
   bool key_ground_plane = false;
-  // Set by an evaluation whose aperture integral did not converge: 1 TE, 2 TM.
-  mutable std::atomic<int> romberg_warning{0};
+};
+
+// The Romberg warning a loop of evaluations owns: set by an evaluation whose
+// aperture integral did not converge, 1 TE, 2 TM (the latest to warn).
+struct RombergWarning {
+  std::atomic<int> mode{0};
+  // Keeps the warning of one evaluation's fault record, if it has one.
+  void note(const CylModeFault& fault) {
+    if (fault.romberg_warning) mode.store(fault.te ? 1 : 2, std::memory_order_relaxed);
+  }
 };
 
 int conical_feed_create(int obj_no, const std::string& name, const std::string& cls, int slot);
@@ -76,16 +85,18 @@ int conical_feed_sample(int obj_no, const FeedDefRecord& def, int freq_obj, int 
 // inner reports, a mode below cut-off, are made here).
 int conical_feed_calc(int slot, FeedDefRecord& def, int freq_obj, int freq_index,
                       PatternFault& fault);
-// The normalised far pattern at (theta, phi): E, and H unless eh is 1.
+// The normalised far pattern at (theta, phi): E, and H unless eh is 1; a
+// Romberg warning goes to warning (nullptr: not kept).
 int conical_feed_eval(const ConiRecord& coni, double theta, double phi, int eh, std::complex<double> e[3],
-                      std::complex<double> h[3], PatternFault& fault);
+                      std::complex<double> h[3], RombergWarning* warning, PatternFault& fault);
 // The whole pattern with the current amplitudes c_l (what the normalisation
 // integrates), and one mode l of amplitude 1 without the common factor.
 int conical_feed_func(const ConiRecord& coni, double theta, double phi, std::complex<double> e[3],
-                      CylModeIssue& issue);
+                      CylModeFault& issue);
 int conical_feed_mode_func(const ConiRecord& coni, double theta, double phi, int mode,
-                           std::complex<double> e[3], CylModeIssue& issue);
-// Sends the Romberg warning evaluations of coni left, once (main thread).
-void conical_feed_send_warning(const ConiRecord& coni);
+                           std::complex<double> e[3], CylModeFault& issue);
+// Sends the Romberg warning a loop's evaluations left, once, and clears it
+// (main thread).
+void conical_feed_send_warning(RombergWarning& warning);
 
 }  // namespace vexil::sources

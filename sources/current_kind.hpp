@@ -1,8 +1,10 @@
 // sources/current_kind.hpp — the door from the source class to the current
 // kind, whose module lives in a folder above this one: the program's start-up
-// installs the kind's routines here, and the source class and the source
-// interface call them for every object whose level-2 class is "current".
-// Until they are installed the current kind answers that it is not built.
+// installs all of the kind's routines here, and the source class and the
+// source interface call them for every object whose level-2 class is
+// "current". A program that installs none (this folder's own tests) leaves
+// every routine nullptr, and current objects are refused: create, the
+// messages, the field and the ray count answer that the kind is not built.
 // Main thread only.
 #pragma once
 #include <complex>
@@ -24,11 +26,11 @@ struct CurrentKindRoutines {
   // Every message word of a current object beyond create, delete, set and the common ones.
   int (*message)(int obj_no, const std::string& name, const std::string& cls,
                  const std::string& message) = nullptr;
-  // Adds factor x the field of the stored currents (nullptr: not built yet).
+  // Adds factor x the field of the stored currents.
   int (*field)(int obj_no, int slot, int freq_index, int beam_index, std::complex<double> factor,
                fieldlib::field_type& record, int part) = nullptr;
-  // The ray operations: one ray per stored point (nullptr: not built yet).
-  // factor already holds the source's own factor.
+  // The ray operations: one ray per stored point; factor already holds the
+  // source's own factor.
   int (*get_no_rays)(int obj_no, int slot, int freq_index, int beam_index, int& count) = nullptr;
   int (*ray_info)(int obj_no, int slot, int freq_index, int beam_index, int wanted, int& count, int& form,
                   core::Vec3& vector) = nullptr;

@@ -10,11 +10,11 @@
 
 namespace vexil::sources {
 
-int report_cyl_mode_fault(const CylModeIssue& issue) {
-  if (issue.fault == CylModeIssue::none) return 0;
+int report_cyl_mode_fault(const CylModeFault& issue) {
+  if (issue.fault == CylModeFault::none) return 0;
   const char* routine = issue.te ? "TECYL" : "TMCYL";
   const std::string type = issue.te ? "TE" : "TM";
-  if (issue.fault == CylModeIssue::illegal_mode) {
+  if (issue.fault == CylModeFault::illegal_mode) {
     core::kal_lsi_error_line_add("Illegal cylindrical " + type + " mode");
     core::kal_lsi_error_line_add("Only modes with 0<= M <=5 and 1<= N <=5 are allowed");
   } else {

@@ -10,7 +10,7 @@
 // caller's waveguide record and write only the caller's per-thread context and
 // outputs; they allocate nothing and never report, so they may run on any number
 // of loop threads. A failure (illegal mode, mode below cut-off) and the Romberg
-// warning come back in a CylModeIssue; the caller reports it after its loop on
+// warning come back in a CylModeFault; the caller reports it after its loop on
 // the main thread with report_cyl_mode_fault / report_cyl_mode_warning.
 #pragma once
 #include <complex>
@@ -46,7 +46,7 @@ struct CylModeContext {
 };
 
 // Failure or warning of one evaluation, for the main thread to report.
-struct CylModeIssue {
+struct CylModeFault {
   enum Fault { none = 0, illegal_mode = 1, below_cut_off = 2 };
   Fault fault = none;
   bool te = true;              // mode type of the failing or warning call
@@ -54,13 +54,15 @@ struct CylModeIssue {
   double cut_off_radius = 0.0; // chi / k, m (below cut-off)
   bool romberg_warning = false;  // an integral of a flared horn did not converge
 };
+// The name the benchmarks still use.
+using CylModeIssue = CylModeFault;
 
 // psi = M (phi - rotation of the mode); l_ax <= 0: plain waveguide. status 0, or
 // 1 with issue.fault set (outputs then untouched).
 int tecyl(CylModeContext& ctx, double psi, const CylWaveguide& wg, double l_ax, double& xi,
-          std::complex<double>& a, std::complex<double>& b, CylModeIssue& issue);
+          std::complex<double>& a, std::complex<double>& b, CylModeFault& issue);
 int tmcyl(CylModeContext& ctx, double psi, const CylWaveguide& wg, double l_ax, double& xi,
-          std::complex<double>& a, std::complex<double>& b, CylModeIssue& issue);
+          std::complex<double>& a, std::complex<double>& b, CylModeFault& issue);
 // Integrand of the flared-horn aperture integral at the normalised radius t:
 // t [J_{M-1}(u t) J_{M-1}(chi t) + s J_{M+1}(u t) J_{M+1}(chi t)] exp(-j delta(t)),
 // delta(t) = sqrt(k_lax^2 + (ka t)^2) - k_lax.
@@ -68,7 +70,7 @@ std::complex<double> fcyl(const CylModeContext& ctx, const CylWaveguide& wg, dou
 
 // Main thread: the FATAL of a failed evaluation under "TECYL" or "TMCYL" with its
 // lines; returns 1 (0 and nothing sent when issue.fault is none).
-int report_cyl_mode_fault(const CylModeIssue& issue);
+int report_cyl_mode_fault(const CylModeFault& issue);
 // Main thread: the WARNING of an integral that did not converge.
 void report_cyl_mode_warning(bool te);
 

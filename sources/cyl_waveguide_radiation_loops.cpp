@@ -18,7 +18,7 @@ constexpr double pi = 3.141592653589793;
 constexpr double axis_sin = static_cast<double>(1.0e-4f);      // |sin theta| of the axis
 constexpr double limit_gap = static_cast<double>(0.001f);      // ||u| - chi| of the limit forms
 constexpr double romberg_tolerance = static_cast<double>(1.0e-4f);
-constexpr double four_sqrt2 = 5.656854152679443;
+constexpr double four_sqrt2 = static_cast<double>(5.656854f);  // 4 sqrt 2
 constexpr int romberg_max_levels = 10, romberg_min_levels = 4;
 
 constexpr float te_chi[6][5] = {
@@ -47,10 +47,10 @@ cplx j_power(int p) {
 // Steps 1-3 common to both mode types: the mode checks, chi, xi, u and the
 // J-values at chi. false with the issue filled when the mode cannot radiate.
 bool prepare(CylModeContext& ctx, const CylWaveguide& wg, bool te, double& xi,
-             std::array<double, 3>& j_chi, CylModeIssue& issue) {
+             std::array<double, 3>& j_chi, CylModeFault& issue) {
   const int m = ctx.m, n = ctx.n;
   if (!legal(m, n)) {
-    issue.fault = CylModeIssue::illegal_mode;
+    issue.fault = CylModeFault::illegal_mode;
     issue.te = te;
     issue.m = m;
     issue.n = n;
@@ -60,7 +60,7 @@ bool prepare(CylModeContext& ctx, const CylWaveguide& wg, bool te, double& xi,
   const double ratio = chi / wg.ka;
   const double root_arg = 1.0 - ratio * ratio;
   if (root_arg <= 0.0) {
-    issue.fault = CylModeIssue::below_cut_off;
+    issue.fault = CylModeFault::below_cut_off;
     issue.te = te;
     issue.m = m;
     issue.n = n;
@@ -77,7 +77,7 @@ bool prepare(CylModeContext& ctx, const CylWaveguide& wg, bool te, double& xi,
 
 // The integral of fcyl over [0, 1] with the sign s; the warning flag is set when
 // it does not converge (the last estimate is used).
-cplx aperture_integral(CylModeContext& ctx, const CylWaveguide& wg, int s, CylModeIssue& issue,
+cplx aperture_integral(CylModeContext& ctx, const CylWaveguide& wg, int s, CylModeFault& issue,
                        bool te) {
   ctx.s = s;
   const CylModeContext& c = ctx;
@@ -115,7 +115,7 @@ namespace {
 // tecyl and tmcyl: the common checks, then the mode type's closed forms or its
 // two aperture integrals.
 int mode_radiation(bool te, CylModeContext& ctx, double psi, const CylWaveguide& wg,
-                   double l_ax, double& xi, cplx& a, cplx& b, CylModeIssue& issue) {
+                   double l_ax, double& xi, cplx& a, cplx& b, CylModeFault& issue) {
   std::array<double, 3> jc;
   double ratio = 0.0;
   if (!prepare(ctx, wg, te, ratio, jc, issue)) return 1;
@@ -173,12 +173,12 @@ int mode_radiation(bool te, CylModeContext& ctx, double psi, const CylWaveguide&
 }  // namespace
 
 int tecyl(CylModeContext& ctx, double psi, const CylWaveguide& wg, double l_ax, double& xi,
-          cplx& a, cplx& b, CylModeIssue& issue) {
+          cplx& a, cplx& b, CylModeFault& issue) {
   return mode_radiation(true, ctx, psi, wg, l_ax, xi, a, b, issue);
 }
 
 int tmcyl(CylModeContext& ctx, double psi, const CylWaveguide& wg, double l_ax, double& xi,
-          cplx& a, cplx& b, CylModeIssue& issue) {
+          cplx& a, cplx& b, CylModeFault& issue) {
   return mode_radiation(false, ctx, psi, wg, l_ax, xi, a, b, issue);
 }
 

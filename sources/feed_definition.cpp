@@ -9,6 +9,7 @@
 #include "basic/wavelength_queries.hpp"
 #include "core/cps.hpp"
 #include "core/messages.hpp"
+#include "core/run_state.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objman/class_levels.hpp"
 #include "objman/obj_table.hpp"
@@ -18,6 +19,7 @@
 #include "sources/gaussian_feed.hpp"
 #include "sources/hertzian_feed.hpp"
 #include "sources/source.hpp"
+#include "sources/source_input.hpp"
 #include "sources/standard_feed.hpp"
 
 namespace vexil::sources {
@@ -38,16 +40,24 @@ FeedRecord* feed_of(int obj_no, int& slot) {
   return source != nullptr && source->feed_data ? source->feed_data.get() : nullptr;
 }
 
-std::string read_word(objio::object_structure& tree, const char* attribute, int& status) {
-  double unused = 0.0;
-  std::string word;
-  status = objio::get_gen_att(tree, attribute, unused, word);
-  return word;
-}
+// The common word attributes: far_forced (on, off, nar, swe) and ground_plane.
+constexpr Choice kFarForcedChoices[] = {{"on", 1}, {"off", 0}, {"swe", 2}, {"nar", 3}};
+constexpr Choice kOnOff[] = {{"on", 1}, {"off", 0}};
+constexpr ChoiceRead kFarForcedRead{"far_forced", " Forced far field is : ", "Wrong far_forced definition"};
+constexpr ChoiceRead kGroundPlaneRead{.attribute = "ground_plane",
+                                      .label = " Ground plane is : ",
+                                      .no_choice = "Wrong ground plane definition",
+                                      .blank_after = true};
 
 // The kinds that are built.
 bool kind_built(int kind) {
   return kind == kKindStandard || kind == kKindHertzian || kind == kKindGaussian || kind == kKindConical;
+}
+
+// A built kind without its case in a dispatch: an internal error; returns 1.
+int kind_missing(int obj_no, const char* tag, int kind) {
+  core::internal_error = true;
+  return fatal(obj_no, tag, "No routine for feed kind " + std::to_string(kind));
 }
 
 }  // namespace
@@ -123,10 +133,24 @@ int feed_definition_create(int obj_no, const std::string& name, const std::strin
     feed->feed_def.reset();
     return fatal(obj_no, "FEED_DEFINITION_CREATE", "Class name not found");
   }
-  const int status = kind == kKindStandard   ? standard_feed_create(obj_no, name, cls, slot)
-                     : kind == kKindHertzian ? hertzian_feed_create(obj_no, name, cls, slot)
-                     : kind == kKindConical  ? conical_feed_create(obj_no, name, cls, slot)
-                                             : gaussian_feed_create(obj_no, name, cls, slot);
+  int status = 1;
+  switch (kind) {
+    case kKindStandard:
+      status = standard_feed_create(obj_no, name, cls, slot);
+      break;
+    case kKindHertzian:
+      status = hertzian_feed_create(obj_no, name, cls, slot);
+      break;
+    case kKindConical:
+      status = conical_feed_create(obj_no, name, cls, slot);
+      break;
+    case kKindGaussian:
+      status = gaussian_feed_create(obj_no, name, cls, slot);
+      break;
+    default:
+      feed->feed_def.reset();
+      return kind_missing(obj_no, "FEED_DEFINITION_CREATE", kind);
+  }
   if (status != 0) {
     feed->feed_def.reset();
     return fatal(obj_no, "FEED_DEFINITION_CREATE", "Object not created");
@@ -140,10 +164,23 @@ int feed_definition_del(int obj_no, const std::string& cls) {
   if (feed == nullptr || !feed->feed_def) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object pointer not found");
   const int kind = feed_kind_code(cls);
   if (!kind_built(kind)) return fatal(obj_no, "FEED_DEFINITION_DEL", "Class name not found");
-  const int status = kind == kKindStandard   ? standard_feed_del(obj_no, cls, slot)
-                     : kind == kKindHertzian ? hertzian_feed_del(obj_no, cls, slot)
-                     : kind == kKindConical  ? conical_feed_del(obj_no, cls, slot)
-                                             : gaussian_feed_del(obj_no, cls, slot);
+  int status = 1;
+  switch (kind) {
+    case kKindStandard:
+      status = standard_feed_del(obj_no, cls, slot);
+      break;
+    case kKindHertzian:
+      status = hertzian_feed_del(obj_no, cls, slot);
+      break;
+    case kKindConical:
+      status = conical_feed_del(obj_no, cls, slot);
+      break;
+    case kKindGaussian:
+      status = gaussian_feed_del(obj_no, cls, slot);
+      break;
+    default:
+      return kind_missing(obj_no, "FEED_DEFINITION_DEL", kind);
+  }
   if (status != 0) return fatal(obj_no, "FEED_DEFINITION_DEL", "Object not deleted");
   feed->feed_def.reset();
   return 0;
@@ -159,42 +196,45 @@ int feed_definition_set(int obj_no, const std::string& name, const std::string& 
   }
   FeedDefRecord& def = *feed->feed_def;
   objio::object_structure& tree = source->attributes;
-  int status = 0;
   // far_forced "swe" asks for the expansion; it stays asked for (the
   // evaluation code left to the caller) until far_forced is given again.
   if (objio::is_defined(tree, "far_forced")) {
-    std::string word = read_word(tree, "far_forced", status);
-    if (status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
-    core::write_log(" ");
-    core::write_log(" Forced far field is : " + core::trim(word));
-    word = core::to_lower(core::trim(word));
-    if (word != "on" && word != "off" && word != "swe" && word != "nar") {
-      return fatal(obj_no, "FEED_DEFINITION_SET", "Wrong far_forced definition");
+    std::string word, reason;
+    int code = 0;
+    if (read_choice(tree, kFarForcedRead, kFarForcedChoices, word, code, reason) != 0) {
+      return fatal(obj_no, "FEED_DEFINITION_SET", reason);
     }
     def.far_forced = word;
     def.expansion_requested = word == "swe";
   }
   const int kind = feed_kind_code(cls);
   if (!kind_built(kind)) return fatal(obj_no, "FEED_DEFINITION_SET", "Class name not found");
-  const int kind_status = kind == kKindStandard   ? standard_feed_set(obj_no, name, cls, slot)
-                          : kind == kKindHertzian ? hertzian_feed_set(obj_no, name, cls, slot)
-                          : kind == kKindConical  ? conical_feed_set(obj_no, name, cls, slot)
-                                                  : gaussian_feed_set(obj_no, name, cls, slot);
+  int kind_status = 1;
+  switch (kind) {
+    case kKindStandard:
+      kind_status = standard_feed_set(obj_no, name, cls, slot);
+      break;
+    case kKindHertzian:
+      kind_status = hertzian_feed_set(obj_no, name, cls, slot);
+      break;
+    case kKindConical:
+      kind_status = conical_feed_set(obj_no, name, cls, slot);
+      break;
+    case kKindGaussian:
+      kind_status = gaussian_feed_set(obj_no, name, cls, slot);
+      break;
+    default:
+      return kind_missing(obj_no, "FEED_DEFINITION_SET", kind);
+  }
   if (kind_status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
   if (objio::is_defined(tree, "ground_plane")) {
-    std::string word = read_word(tree, "ground_plane", status);
-    if (status != 0) return fatal(obj_no, "FEED_DEFINITION_SET", "Object not set");
-    core::write_log(" ");
-    core::write_log(" Ground plane is : " + core::trim(word));
-    core::write_log(" ");
-    word = core::to_lower(core::trim(word));
-    if (word == "on") {
-      core::write_log("Feed element is mounted in infinite ground plane");
-    } else if (word == "off") {
-      core::write_log("Feed element is not mounted in ground plane");
-    } else {
-      return fatal(obj_no, "FEED_DEFINITION_SET", "Wrong ground plane definition");
+    std::string word, reason;
+    int on = 0;
+    if (read_choice(tree, kGroundPlaneRead, kOnOff, word, on, reason) != 0) {
+      return fatal(obj_no, "FEED_DEFINITION_SET", reason);
     }
+    core::write_log(on != 0 ? "Feed element is mounted in infinite ground plane"
+                            : "Feed element is not mounted in ground plane");
     def.ground_plane = word;
   }
   def.theta_max = def.ground_plane == "on" ? kThetaMaxGround : kThetaMaxFree;
@@ -266,7 +306,7 @@ int feed_def_eval(const ResolvedFeed& feed, double kr, double theta, double phi,
       }
       return 0;
     case kKindConical:
-      if (conical_feed_eval(*feed.coni, theta, phi, eh, e, h, fault) != 0) {
+      if (conical_feed_eval(*feed.coni, theta, phi, eh, e, h, feed.romberg_warning, fault) != 0) {
         return fault.set("FEED_DEF_CALC", "No field calculated");
       }
       return 0;

@@ -4,9 +4,10 @@
 //
 // Thread contract: create, delete, set, feed_def_resolve and the queries are
 // main-thread only. feed_def_eval only reads the ResolvedFeed it is given (and
-// the kind record it points to) and is safe from any thread while nothing sets
-// or deletes the feed; it never reports: a failure comes back as a
-// PatternFault for the caller to report (after the loop, on the main thread).
+// the kind record it points to; it writes only the loop's Romberg warning, an
+// atomic) and is safe from any thread while nothing sets or deletes the feed;
+// it never reports: a failure comes back as a PatternFault for the caller to
+// report (after the loop, on the main thread).
 #pragma once
 #include <complex>
 #include <memory>
@@ -23,6 +24,7 @@ struct SphereWarning;
 struct HertzRecord;
 struct GausRecord;
 struct ConiRecord;
+struct RombergWarning;
 
 // What failed in a pattern evaluation: routine tag and text (static strings).
 struct PatternFault {
@@ -71,6 +73,9 @@ struct ResolvedFeed {
   const SweCoef* swe = nullptr;
   int forced_code = 0;
   SphereWarning* sphere_warning = nullptr;
+  // The Romberg warning of the loop that evaluates the feed (the loop sets it
+  // after resolving and sends it afterwards; nullptr: not kept).
+  RombergWarning* romberg_warning = nullptr;
 };
 
 struct FeedDefRecord {

@@ -20,6 +20,7 @@
 #include "core/loop_policy.hpp"
 #include "core/loop_progress.hpp"
 #include "core/machine.hpp"
+#include "sources/conical_feed.hpp"
 #include "sources/feed.hpp"
 #include "sources/feed_pattern.hpp"
 #include "sources/source.hpp"
@@ -144,6 +145,8 @@ int feed_field(int obj_no, int slot, int freq_obj, int freq_index, std::complex<
       return report_pattern_fault(obj_no, fault);
     }
   }
+  RombergWarning romberg;  // the loop's, sent after it
+  d.feed.romberg_warning = &romberg;
 
   const int n = record.n_points;
   const int team = core::loop_team_size(n, core::kFeedPointsPerThread);

@@ -133,7 +133,7 @@ int feed_pattern_work_reserve(const ResolvedFeed& feed, SweWork& work, PatternFa
 }
 
 void feed_pattern_send_warning(const ResolvedFeed& feed, int obj_no) {
-  if (feed.coni != nullptr) conical_feed_send_warning(*feed.coni);
+  if (feed.romberg_warning != nullptr) conical_feed_send_warning(*feed.romberg_warning);
   SphereWarning* warning = feed.sphere_warning;
   if (warning == nullptr || !warning->pending.exchange(false)) return;
   core::kal_lsi_error_line_add("The field is expanded in spherical modes with maximum mode index N");
@@ -151,6 +151,8 @@ int feed_definition_calc(int obj_no, int freq_obj, int freq_index, double kr, do
                          std::complex<double> h[3], PatternFault& fault) {
   ResolvedFeed feed;
   if (feed_definition_resolve(obj_no, freq_obj, freq_index, feed, fault) != 0) return 1;
+  RombergWarning romberg;
+  feed.romberg_warning = &romberg;
   SweWork work;
   if (feed_pattern_work_reserve(feed, work, fault) != 0) return 1;
   const int status = feed_pattern_eval(feed, kr, theta, phi, near_far, eh, e, h, work, fault);
@@ -179,6 +181,8 @@ int feed_swe_coef(int obj_no, const std::string& cls, FeedDefRecord& def, int n_
     objman::om_error(obj_no, "FEED_DEF_CALC", "FATAL", fault.text != nullptr ? fault.text : "Invalid class name");
     return fail("FEED_SWE_INPUT", "No swe input field calculated");
   }
+  RombergWarning romberg;
+  kind.romberg_warning = &romberg;
   const double d_theta = kPi / (n_theta - 1);
   const double d_phi = kTwoPi / n_phi;
   const bool ground = def.ground_plane == "on";
@@ -205,7 +209,7 @@ int feed_swe_coef(int obj_no, const std::string& cls, FeedDefRecord& def, int n_
       }
     }
   }
-  if (kind.coni != nullptr) conical_feed_send_warning(*kind.coni);
+  conical_feed_send_warning(romberg);
   def.coef.nmax = 0;
   def.coef.mmax = -1;
   if (swe_qcoef(obj_no, e_theta, e_phi, n_theta, n_phi, false, 0.0, "off", def.coef) != 0) {

@@ -43,7 +43,8 @@ int feed_definition_resolve(int obj_no, int freq_obj, int freq_index, ResolvedFe
 // Grows work for the expansion of feed (nothing for the direct route); 0, or 1
 // with the fault set.
 int feed_pattern_work_reserve(const ResolvedFeed& feed, SweWork& work, PatternFault& fault);
-// Sends the near-field warning a loop over feed took, once (main thread).
+// Sends the Romberg warning of feed's loop and the near-field warning a loop
+// over feed took, once (main thread).
 void feed_pattern_send_warning(const ResolvedFeed& feed, int obj_no);
 
 // The expansion route of a resolved feed at one point.

@@ -27,7 +27,7 @@ constexpr double kLn10 = 2.302585092994046;
 constexpr double kEpsilon = 2.2250738585072014e-308;  // smallest positive normal double
 constexpr double kInvSqrt2 = 0.7071067811865476;
 // 0.368 in single precision, as for the tapered pattern.
-constexpr double kDiameterFactor = 0.36800000071525574;
+constexpr double kDiameterFactor = static_cast<double>(0.368f);
 constexpr double kLog10E = 0.4342944819032518;
 // Largest power ratio of a pattern to its on-axis power, as a power of 10.
 constexpr double kMaxPowerExponent = 200.0;

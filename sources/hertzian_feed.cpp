@@ -13,6 +13,7 @@
 #include "objman/om_error.hpp"
 #include "sources/feed.hpp"
 #include "sources/source.hpp"
+#include "sources/source_input.hpp"
 
 namespace vexil::sources {
 
@@ -24,50 +25,22 @@ constexpr double kNorm = 1.224744871391589;
 
 std::string g14(double v) { return core::trim_right(core::fmt_g(v, 14, 6)); }
 
-int read_word(objio::object_structure& tree, const char* attribute, std::string& word) {
-  double unused = 0.0;
-  return objio::get_gen_att(tree, attribute, unused, word);
-}
+// The dipole's word attributes and their codes.
+constexpr Choice kDipoleTypes[] = {{"electric", 1}, {"magnetic", 2}};
+constexpr Choice kOrientations[] = {{"x", 1}, {"y", 2}, {"z", 3}};
+constexpr ChoiceRead kDipoleTypeRead{"dipole_type", " The dipole type is : ", "Illegal definition of dipole type"};
+constexpr ChoiceRead kOrientationRead{"orientation", " The orientation is along : ", "Illegal orientation of dipole"};
 
 int set_steps(int obj_no, SourceRecord& source, HertzRecord& dipole, std::string& reason) {
   objio::object_structure& tree = source.attributes;
-  if (objio::is_defined(tree, "dipole_type")) {
-    std::string word;
-    if (read_word(tree, "dipole_type", word) != 0) {
-      reason = "Object not set";
-      return 1;
-    }
-    core::write_log(" ");
-    core::write_log(" The dipole type is : " + core::trim(word));
-    word = core::to_lower(core::trim(word));
-    if (word == "electric") {
-      dipole.dipole_type = 1;
-    } else if (word == "magnetic") {
-      dipole.dipole_type = 2;
-    } else {
-      reason = "Illegal definition of dipole type";
-      return 1;
-    }
+  std::string word;
+  if (objio::is_defined(tree, "dipole_type") &&
+      read_choice(tree, kDipoleTypeRead, kDipoleTypes, word, dipole.dipole_type, reason) != 0) {
+    return 1;
   }
-  if (objio::is_defined(tree, "orientation")) {
-    std::string word;
-    if (read_word(tree, "orientation", word) != 0) {
-      reason = "Object not set";
-      return 1;
-    }
-    core::write_log(" ");
-    core::write_log(" The orientation is along : " + core::trim(word));
-    word = core::to_lower(core::trim(word));
-    if (word == "x") {
-      dipole.orientation = 1;
-    } else if (word == "y") {
-      dipole.orientation = 2;
-    } else if (word == "z") {
-      dipole.orientation = 3;
-    } else {
-      reason = "Illegal orientation of dipole";
-      return 1;
-    }
+  if (objio::is_defined(tree, "orientation") &&
+      read_choice(tree, kOrientationRead, kOrientations, word, dipole.orientation, reason) != 0) {
+    return 1;
   }
   if (objio::is_defined(tree, "plot_length")) {
     double value = 0.0;

@@ -26,9 +26,13 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kInvSqrt2 = 0.7071067811865476;
 
-bool known_polarisation(const std::string& word) {
-  return word == "linear_x" || word == "linear_y" || word == "rhc" || word == "lhc";
-}
+// The polarisation word, echoed as given.
+constexpr ChoiceRead kPolarisationRead{.attribute = "polarisation",
+                                       .label = " Main polarisation is : ",
+                                       .no_choice = "Wrong polarisation definition",
+                                       .read_failed = "Error returned from subroutine",
+                                       .echo = ChoiceRead::given_right,
+                                       .blank_before = false};
 
 // G14.6 with trailing blanks removed.
 std::string g14(double v) { return core::trim_right(core::fmt_g(v, 14, 6)); }
@@ -76,19 +80,10 @@ int set_steps(int obj_no, SourceRecord& record, PlaneWaveData& wave, std::string
     wave.radius = value;
   }
   if (objio::is_defined(tree, "polarisation")) {
-    double unused = 0.0;
     std::string word;
-    if (objio::get_gen_att(tree, "polarisation", unused, word) != 0) {
-      reason = "Error returned from subroutine";
-      return 1;
-    }
-    core::write_log(" Main polarisation is : " + core::trim_right(word));
-    word = core::to_lower(core::trim(word));
-    if (!known_polarisation(word)) {
-      reason = "Wrong polarisation definition";
-      return 1;
-    }
-    wave.polarisation = word.substr(0, 8);
+    int code = 0;
+    if (read_choice(tree, kPolarisationRead, kPolarisationChoices, word, code, reason) != 0) return 1;
+    wave.polarisation = word;
   }
   if (objio::is_defined(tree, "frequency_index_for_plot")) {
     double x = 0.0;

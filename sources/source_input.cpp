@@ -1,4 +1,5 @@
-// sources/source_input.cpp — reference and factor attributes of the source kinds.
+// sources/source_input.cpp — reference, factor and word attributes of the
+// source kinds.
 #include "sources/source_input.hpp"
 
 #include <cmath>
@@ -70,6 +71,31 @@ int read_source_factor(SourceRecord& record, const std::string& phase_label, std
   record.factor_phase = values[1];
   record.factor = source_factor_value(values[0], values[1]);
   return 0;
+}
+
+int read_choice(objio::object_structure& tree, const ChoiceRead& spec, std::span<const Choice> choices,
+                std::string& word, int& code, std::string& reason) {
+  double unused = 0.0;
+  std::string given;
+  if (objio::get_gen_att(tree, spec.attribute, unused, given) != 0) {
+    reason = spec.read_failed;
+    return 1;
+  }
+  word = core::to_lower(core::trim(given)).substr(0, spec.width);
+  if (spec.blank_before) core::write_log(" ");
+  const std::string echoed = spec.echo == ChoiceRead::given         ? core::trim(given)
+                             : spec.echo == ChoiceRead::given_right ? core::trim_right(given)
+                                                                    : word;
+  core::write_log(spec.label + echoed);
+  if (spec.blank_after) core::write_log(" ");
+  for (const Choice& choice : choices) {
+    if (word == choice.word) {
+      code = choice.code;
+      return 0;
+    }
+  }
+  reason = spec.no_choice;
+  return 1;
 }
 
 }  // namespace vexil::sources

@@ -15,6 +15,7 @@
 #include "objman/om_error.hpp"
 #include "sources/feed.hpp"
 #include "sources/source.hpp"
+#include "sources/source_input.hpp"
 #include "sources/swe_coef_store.hpp"
 
 namespace vexil::sources {
@@ -26,7 +27,7 @@ constexpr double kDegree = 0.017453292519943295;
 constexpr char kClass[] = "simple_tapered_pattern";
 // 0.368 in single precision: the diameter (in wavelengths) of a feed whose taper
 // is -1 dB at sin(theta_t) = 0.368.
-constexpr double kDiameterFactor = 0.36800000071525574;
+constexpr double kDiameterFactor = static_cast<double>(0.368f);
 // Amplitude exponents (log10) at or below this give exact zeros, not denormals.
 constexpr double kSmallestExponent = -30.0;
 
@@ -154,10 +155,8 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, StanRecord& 
 }  // namespace
 
 int feed_polarisation_code(const std::string& word) {
-  if (word == "linear_x") return 1;
-  if (word == "linear_y") return 2;
-  if (word == "rhc") return 3;
-  if (word == "lhc") return 4;
+  for (const Choice& choice : kPolarisationChoices)
+    if (word == choice.word) return choice.code;
   return 0;
 }
 
@@ -187,21 +186,11 @@ int read_taper_angle(objio::object_structure& tree, const char* too_large, doubl
 
 int read_feed_polarisation(objio::object_structure& tree, std::string& polarisation, int& code,
                            std::string& reason) {
-  double unused = 0.0;
+  static constexpr ChoiceRead kRead{"polarisation", " The principal polarisation is : ",
+                                    "Wrong polarisation definition"};
   std::string word;
-  if (objio::get_gen_att(tree, "polarisation", unused, word) != 0) {
-    reason = "Object not set";
-    return 1;
-  }
-  core::write_log(" ");
-  core::write_log(" The principal polarisation is : " + core::trim(word));
-  word = core::to_lower(core::trim(word));
-  if (feed_polarisation_code(word) == 0) {
-    reason = "Wrong polarisation definition";
-    return 1;
-  }
-  polarisation = word.substr(0, 8);
-  code = feed_polarisation_code(polarisation);
+  if (read_choice(tree, kRead, kPolarisationChoices, word, code, reason) != 0) return 1;
+  polarisation = word;
   return 0;
 }
 

@@ -22,9 +22,11 @@ namespace {
 using C = std::complex<double>;
 constexpr C kI(0.0, 1.0);
 constexpr char kTag[] = "SWE_QCOEF";
-// The single-precision constants 0.001 and 1.0e17 as used.
-constexpr double kTruncationShare = 0.0010000000474974513;
-constexpr double kDetLimit = 99999998430674944.0;
+// The single-precision constants 0.001 and 1.0e17 as used: the share of the
+// power the two highest polar indices may carry, and the largest determinant
+// of a response matrix that is inverted.
+constexpr double kTruncationShare = static_cast<double>(0.001f);
+constexpr double kDetLimit = static_cast<double>(1.0e17f);
 
 // Work units (about one multiply-add each) for the progress estimate.
 constexpr std::int64_t kTrigUnits = 8;      // a sine and cosine pair
@@ -263,6 +265,272 @@ void truncation_warning(int obj_no, bool user_limited) {
   objman::om_error(obj_no, kTag, "WARNING", "-------");
 }
 
+// The sample arrays of one expansion; column q of an array holds phi index q.
+struct Samples {
+  std::vector<C>& e_theta;
+  std::vector<C>& e_phi;
+  int n_theta;
+  int n_phi;
+  // Row t, azimuthal index m (columns m >= 0 first, then m < 0 from the end).
+  std::size_t at(int t, int m) const {
+    return static_cast<std::size_t>(n_theta) * (m >= 0 ? m : n_phi + m) + t;
+  }
+  C jp(int t, int m) const { return e_theta[at(t, m)]; }
+  C jm(int t, int m) const { return e_phi[at(t, m)]; }
+};
+
+// The limits N and M of the expansion (coef.nmax >= 1 and coef.mmax >= 0 cap
+// them) and the set's sizes.
+void set_limits(int n_theta, int n_phi, bool near_field, double kr, SweCoef& coef) {
+  int nmax = n_theta - 1;
+  if (near_field) nmax = std::min(nmax, static_cast<int>(kr + 10.0));
+  if (coef.nmax >= 1) nmax = std::min(nmax, coef.nmax);
+  int mmax = n_phi / 2 - 1;
+  if (coef.mmax >= 0) mmax = std::min(mmax, coef.mmax);
+  mmax = std::min(mmax, nmax);
+  coef.nmax = nmax;
+  coef.mmax = mmax;
+  coef.nq = nqtotl(nmax, mmax);
+  coef.n_theta_period = 2 * n_theta - 2;
+  coef.power = 0.0;
+}
+
+// The set's arrays and the working arrays; 1 when memory runs out.
+int allocate(int n_phi, SweCoef& coef, Work& wk) {
+  const int nmax = coef.nmax, mmax = coef.mmax;
+  const int l = 2 * coef.n_theta_period;
+  try {
+    coef.skip_m.assign(mmax + 1, false);
+    coef.q.assign(coef.nq, C(0.0));
+    coef.power_m.assign(mmax + 1, 0.0);
+    coef.power_n.assign(nmax, 0.0);
+    coef.nmax_m.assign(mmax + 1, 0);
+    wk.p.resize(4 * nmax);
+    wk.pi.resize(4 * nmax);
+    wk.h.resize(nmax + 2);
+    wk.hc.resize(nmax + 2);
+    wk.a.resize(nmax + 2);
+    wk.r.resize(l);
+    wk.w.resize(l);
+    wk.d0.resize(nmax);
+    wk.d1.resize(nmax);
+    wk.fft.resize(std::max(l, n_phi));
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return 0;
+}
+
+// The samples turned into Fourier coefficients in phi and theta: the probe
+// components mu = +1 (e_theta) and mu = -1 (e_phi), their phi transforms
+// (column q holds m = q for q < n_phi/2, else m = q - n_phi) and the theta
+// integration, after which row t of column m carries Fourier index t.
+void transform_samples(Samples& x, int nmax, int mmax, Work& wk, core::LoopProgress& progress) {
+  const int n_theta = x.n_theta, n_phi = x.n_phi;
+  const std::size_t n_samples = static_cast<std::size_t>(n_theta) * n_phi;
+  for (std::size_t i = 0; i < n_samples; ++i) {
+    const C et = x.e_theta[i], ep = x.e_phi[i];
+    x.e_theta[i] = et - kI * ep;
+    x.e_phi[i] = et + kI * ep;
+  }
+  const int nn[2] = {n_theta, n_phi};
+  fieldlib::fourth(x.e_theta.data(), nn, 2, -1, 1, wk.fft.data());
+  progress.add(phi_units(n_theta, n_phi));
+  progress.poll();
+  fieldlib::fourth(x.e_phi.data(), nn, 2, -1, 1, wk.fft.data());
+  progress.add(phi_units(n_theta, n_phi));
+  progress.poll();
+  const int k_period = 2 * n_theta - 2;
+  pis(k_period, wk);
+  progress.add(fft_units(2 * k_period));
+  progress.poll();
+  piw(x.e_theta, n_theta, n_phi, nmax, mmax, wk, progress);
+  piw(x.e_phi, n_theta, n_phi, nmax, mmax, wk, progress);
+  for (int q = 0; q < n_phi; ++q) {
+    x.e_theta[static_cast<std::size_t>(n_theta) * q] *= 0.5;
+    x.e_phi[static_cast<std::size_t>(n_theta) * q] *= 0.5;
+  }
+}
+
+// The coefficients of m = 0: per n a sum over the Fourier rows m' = n, n - 2, ...
+// weighted by the table a, through the inverse response matrix of n.
+void azimuthal_zero(const Samples& x, SweCoef& coef, const Work& wk) {
+  const std::vector<double>& a = wk.a;
+  const int nmax = coef.nmax;
+  double power_m0 = 0.0;
+  for (int n = nmax; n >= 1; --n) {
+    C s1 = 0.0, s2 = 0.0;
+    const double rn = std::sqrt(n * (n + 1.0));
+    for (int mp = n; mp > 0; mp -= 2) {
+      const double c = mp * a[(n + mp) / 2] * a[(n - mp) / 2] / rn;
+      s1 += c * x.jp(mp, 0);
+      s2 += c * x.jm(mp, 0);
+    }
+    const C* pi = wk.pi.data() + 4 * (n - 1);
+    const C q1 = kI * (pi[0] * s1 - pi[2] * s2);
+    const C q2 = kI * (pi[1] * s1 - pi[3] * s2);
+    coef.q[2 * n - 2] = q1;
+    coef.q[2 * n - 1] = q2;
+    const double pw = std::norm(q1) + std::norm(q2);
+    coef.power_n[n - 1] += pw;
+    power_m0 += pw;
+  }
+  coef.power_m[0] = power_m0;
+  coef.nmax_m[0] = nmax;
+}
+
+// The coefficients of one m >= 1 through the rotation coefficients
+// Delta(n; m', m) at pi/2, by downward recurrence in m' from the start tables
+// d0 (advanced here to m) and d1.
+void azimuthal_index(const Samples& x, int m, SweCoef& coef, Work& wk) {
+  const int nmax = coef.nmax;
+  const C phase_plus = i_pow(-(m - 1));
+  const C phase_minus = i_pow(m - 1);
+  const std::size_t start = nqtotl(nmax, m - 1);
+  double power_of_m = 0.0;
+  for (int n = nmax; n >= m; --n) {
+    wk.d0[n - 1] *= std::sqrt((n - m + 1.0) / (n + m));
+    double dm = wk.d0[n - 1], d1 = wk.d1[n - 1];
+    double dm_prev = 0.0, d1_prev = 0.0, f_prev = 0.0;
+    double w = dm * d1;
+    C u1 = w * x.jp(n, m), u2 = w * x.jm(n, m), u3 = w * x.jp(n, -m), u4 = w * x.jm(n, -m);
+    double sign = -1.0;
+    for (int mp = n; mp >= 1; --mp) {
+      const double f = std::sqrt((n + mp) * (n - mp + 1.0));
+      const double dm_new = -(2.0 * m * dm + f_prev * dm_prev) / f;
+      const double d1_new = -(2.0 * d1 + f_prev * d1_prev) / f;
+      dm_prev = dm;
+      dm = dm_new;
+      d1_prev = d1;
+      d1 = d1_new;
+      f_prev = f;
+      w = dm * d1;
+      const int row = mp - 1;
+      u1 += w * x.jp(row, m);
+      u4 += w * x.jm(row, -m);
+      u2 += sign * w * x.jm(row, m);
+      u3 += sign * w * x.jp(row, -m);
+      sign = -sign;
+    }
+    const C* pi = wk.pi.data() + 4 * (n - 1);
+    C* block = coef.q.data() + start + 4 * (n - m);
+    block[2] = phase_plus * (pi[0] * u1 - pi[2] * u2);   // Q(1, m, n)
+    block[3] = phase_plus * (pi[1] * u1 - pi[3] * u2);   // Q(2, m, n)
+    block[0] = phase_minus * (pi[2] * u4 - pi[0] * u3);  // Q(1, -m, n)
+    block[1] = phase_minus * (pi[3] * u4 - pi[1] * u3);  // Q(2, -m, n)
+    const double pw = std::norm(block[0]) + std::norm(block[1]) + std::norm(block[2]) + std::norm(block[3]);
+    coef.power_n[n - 1] += pw;
+    power_of_m += pw;
+  }
+  coef.power_m[m] = power_of_m;
+  coef.nmax_m[m] = nmax;
+}
+
+// The expansion itself: the coefficients q of coef with their powers per m
+// and per n, and coef.power their sum (no report but the progress and the
+// terminal's progress line). The samples are overwritten.
+void expand(Samples& x, bool near_field, double kr, SweCoef& coef, Work& wk) {
+  const int nmax = coef.nmax, mmax = coef.mmax;
+  // The progress over the transforms and sums, kept as the last progress.
+  last_progress = SweQcoefProgress{};
+  core::LoopProgress progress(swe_qcoef_work_units(x.n_theta, x.n_phi, nmax, mmax), progress_clock,
+                              progress_sink);
+  struct KeepProgress {
+    const core::LoopProgress& p;
+    ~KeepProgress() {
+      last_progress = {p.total(), p.finished(), p.estimates_made(), p.first_estimate(), p.last_estimate()};
+    }
+  } keep{progress};
+
+  transform_samples(x, nmax, mmax, wk, progress);
+  // The table a, the probe response constants and their inverses.
+  binoma(nmax, wk.a);
+  if (near_field) nearc(nmax, kr, wk);
+  else farc(nmax, wk);
+  invert(nmax, x.n_phi, coef.n_theta_period, wk);
+
+  azimuthal_zero(x, coef, wk);
+  progress.add(mode_units(nmax, 0));
+  progress.poll();
+  double power = coef.power_m[0];
+  // Start tables of the recurrence in m'.
+  for (int n = 1; n <= nmax; ++n) {
+    wk.d0[n - 1] = std::sqrt(wk.a[n]);
+    wk.d1[n - 1] = std::sqrt(wk.a[n]) * std::sqrt(n / (n + 1.0));
+  }
+  for (int m = 1; m <= mmax; ++m) {
+    azimuthal_index(x, m, coef, wk);
+    progress.add(mode_units(nmax, m));
+    progress.poll();
+    power += coef.power_m[m];
+    core::write_screen_cr("  expansion in spherical modes: M =" + core::fmt_i(m, 4) + " /" + core::fmt_i(mmax, 4));
+  }
+  if (mmax >= 1) core::write_screen_cr("  expansion in spherical modes:       completed");
+  core::write_screen("    ");
+  coef.power = power;
+}
+
+// ---- the power report ------------------------------------------------------
+
+// Power per azimuthal index as expanded, with the running sum.
+void write_azimuthal_table(const SweCoef& coef, bool normalise) {
+  core::write_log(" ");
+  core::write_log(normalise ? "   Unnormalized Power/(4*pi watt) in each Azimuthal mode"
+                            : "      Power/(4*pi watt) in each Azimuthal mode");
+  core::write_log("       M       Power        Accumulated");
+  double power = 0.0;
+  for (int m = 0; m <= coef.mmax; ++m) {
+    power += coef.power_m[m];
+    core::write_log(table_line(m, coef.power_m[m], power));
+  }
+}
+
+// Scales the coefficients and their powers to a total power of 1 (coef.power > 0).
+void normalise_to_unit_power(SweCoef& coef) {
+  const double power = coef.power;
+  const double f = 1.0 / std::sqrt(power);
+  for (C& v : coef.q) v *= f;
+  for (double& v : coef.power_n) v /= power;
+  for (double& v : coef.power_m) v /= power;
+}
+
+// Power per azimuthal index after the normalisation, with what is left of 1;
+// coef.power becomes the normalised sum.
+void write_normalised_azimuthal_table(SweCoef& coef) {
+  core::write_log(" ");
+  core::write_log("   Normalized Power");
+  core::write_log(" ");
+  core::write_log("      Power/(4*pi watt) in each Azimuthal mode");
+  core::write_log("       M       Power        Accumulated    1.-Accumulated");
+  double power = 0.0;
+  for (int m = 0; m <= coef.mmax; ++m) {
+    power += coef.power_m[m];
+    core::write_log(table_line(m, coef.power_m[m], power, 1.0 - power));
+  }
+  coef.power = power;
+}
+
+// Power per polar index with what is left of the total (1 when normalised);
+// coef.power becomes the sum over the polar indices.
+void write_polar_table(SweCoef& coef, bool normalise) {
+  const double total = coef.power;
+  core::write_log("");
+  if (normalise) {
+    core::write_log("      Power/(4*pi watt) in each Polar mode");
+    core::write_log("       N       Power        Accumulated    1.-Accumulated");
+  } else {
+    core::write_log("      Power in each Polar mode");
+    core::write_log("       N       Power        Accumulated    Total-Accumulated");
+  }
+  double power = 0.0;
+  for (int n = 1; n <= coef.nmax; ++n) {
+    power += coef.power_n[n - 1];
+    const double rest = std::max(0.0, (normalise ? 1.0 : total) - power);
+    core::write_log(table_line(n, coef.power_n[n - 1], power, rest));
+  }
+  coef.power = power;
+}
+
 }  // namespace
 
 std::int64_t swe_qcoef_work_units(int n_theta, int n_phi, int nmax, int mmax) {
@@ -327,220 +595,28 @@ int swe_qcoef(int obj_no, std::vector<C>& e_theta, std::vector<C>& e_phi, int n_
     return refuse(obj_no, "Fewer field samples than n_theta x n_phi");
   if (near_field && !(kr > 0.0)) return refuse(obj_no, "Near-field samples need k r > 0");
 
-  // 1. Limits.
-  int nmax = n_theta - 1;
-  if (near_field) nmax = std::min(nmax, static_cast<int>(kr + 10.0));
   const bool user_limited = coef.nmax >= 1;
-  if (user_limited) nmax = std::min(nmax, coef.nmax);
-  int mmax = n_phi / 2 - 1;
-  if (coef.mmax >= 0) mmax = std::min(mmax, coef.mmax);
-  mmax = std::min(mmax, nmax);
-  const int k_period = 2 * n_theta - 2;
-  const int l = 2 * k_period;
-  coef.nmax = nmax;
-  coef.mmax = mmax;
-  coef.nq = nqtotl(nmax, mmax);
-  coef.n_theta_period = k_period;
-  coef.power = 0.0;
-
-  // 2. The set's arrays and the working arrays.
+  set_limits(n_theta, n_phi, near_field, kr, coef);
   Work wk;
-  try {
-    coef.skip_m.assign(mmax + 1, false);
-    coef.q.assign(coef.nq, C(0.0));
-    coef.power_m.assign(mmax + 1, 0.0);
-    coef.power_n.assign(nmax, 0.0);
-    coef.nmax_m.assign(mmax + 1, 0);
-    wk.p.resize(4 * nmax);
-    wk.pi.resize(4 * nmax);
-    wk.h.resize(nmax + 2);
-    wk.hc.resize(nmax + 2);
-    wk.a.resize(nmax + 2);
-    wk.r.resize(l);
-    wk.w.resize(l);
-    wk.d0.resize(nmax);
-    wk.d1.resize(nmax);
-    wk.fft.resize(std::max(l, n_phi));
-  } catch (const std::bad_alloc&) {
-    return refuse(obj_no, "Could not allocate enough memory for field data");
-  }
+  if (allocate(n_phi, coef, wk) != 0) return refuse(obj_no, "Could not allocate enough memory for field data");
+  Samples x{e_theta, e_phi, n_theta, n_phi};
+  expand(x, near_field, kr, coef, wk);
 
-  // The progress over the transforms and sums below, kept as the last progress
-  // however the expansion ends.
-  last_progress = SweQcoefProgress{};
-  core::LoopProgress progress(swe_qcoef_work_units(n_theta, n_phi, nmax, mmax), progress_clock, progress_sink);
-  struct KeepProgress {
-    const core::LoopProgress& p;
-    ~KeepProgress() {
-      last_progress = {p.total(), p.finished(), p.estimates_made(), p.first_estimate(), p.last_estimate()};
-    }
-  } keep{progress};
-
-  // 3. Probe components mu = +1 and mu = -1.
-  for (std::size_t i = 0; i < n_samples; ++i) {
-    const C et = e_theta[i], ep = e_phi[i];
-    e_theta[i] = et - kI * ep;
-    e_phi[i] = et + kI * ep;
-  }
-  // 4. Phi transform: column q holds m = q (q < n_phi/2) or m = q - n_phi.
-  const int nn[2] = {n_theta, n_phi};
-  fieldlib::fourth(e_theta.data(), nn, 2, -1, 1, wk.fft.data());
-  progress.add(phi_units(n_theta, n_phi));
-  progress.poll();
-  fieldlib::fourth(e_phi.data(), nn, 2, -1, 1, wk.fft.data());
-  progress.add(phi_units(n_theta, n_phi));
-  progress.poll();
-  // 5.-7. Theta integration; row t of column m then carries Fourier index t.
-  pis(k_period, wk);
-  progress.add(fft_units(l));
-  progress.poll();
-  piw(e_theta, n_theta, n_phi, nmax, mmax, wk, progress);
-  piw(e_phi, n_theta, n_phi, nmax, mmax, wk, progress);
-  for (int q = 0; q < n_phi; ++q) {
-    e_theta[static_cast<std::size_t>(n_theta) * q] *= 0.5;
-    e_phi[static_cast<std::size_t>(n_theta) * q] *= 0.5;
-  }
-  auto column = [&](int m) { return static_cast<std::size_t>(n_theta) * (m >= 0 ? m : n_phi + m); };
-  auto jp = [&](int t, int m) { return e_theta[column(m) + t]; };
-  auto jm = [&](int t, int m) { return e_phi[column(m) + t]; };
-
-  // 8.-10. Table a, response constants and their inverses.
-  binoma(nmax, wk.a);
-  if (near_field) nearc(nmax, kr, wk);
-  else farc(nmax, wk);
-  invert(nmax, n_phi, k_period, wk);
-  const std::vector<double>& a = wk.a;
-
-  core::write_log(" ");
-  core::write_log(power_norm_on(power_norm) ? "   Unnormalized Power/(4*pi watt) in each Azimuthal mode"
-                                            : "      Power/(4*pi watt) in each Azimuthal mode");
-  core::write_log("       M       Power        Accumulated");
-
-  // 11. m = 0.
-  double power_m0 = 0.0;
-  for (int n = nmax; n >= 1; --n) {
-    C s1 = 0.0, s2 = 0.0;
-    const double rn = std::sqrt(n * (n + 1.0));
-    for (int mp = n; mp > 0; mp -= 2) {
-      const double c = mp * a[(n + mp) / 2] * a[(n - mp) / 2] / rn;
-      s1 += c * jp(mp, 0);
-      s2 += c * jm(mp, 0);
-    }
-    const C* pi = wk.pi.data() + 4 * (n - 1);
-    const C q1 = kI * (pi[0] * s1 - pi[2] * s2);
-    const C q2 = kI * (pi[1] * s1 - pi[3] * s2);
-    coef.q[2 * n - 2] = q1;
-    coef.q[2 * n - 1] = q2;
-    const double pw = std::norm(q1) + std::norm(q2);
-    coef.power_n[n - 1] += pw;
-    power_m0 += pw;
-  }
-  coef.power_m[0] = power_m0;
-  coef.nmax_m[0] = nmax;
-  progress.add(mode_units(nmax, 0));
-  progress.poll();
-  double power = power_m0;
-  core::write_log(table_line(0, power_m0, power));
-
-  // 12.-13. m >= 1 through the rotation coefficients Delta(n; m', m) at pi/2,
-  // by downward recurrence in m' from the start tables.
-  for (int n = 1; n <= nmax; ++n) {
-    wk.d0[n - 1] = std::sqrt(a[n]);
-    wk.d1[n - 1] = std::sqrt(a[n]) * std::sqrt(n / (n + 1.0));
-  }
-  for (int m = 1; m <= mmax; ++m) {
-    const C phase_plus = i_pow(-(m - 1));
-    const C phase_minus = i_pow(m - 1);
-    const std::size_t start = nqtotl(nmax, m - 1);
-    double power_of_m = 0.0;
-    for (int n = nmax; n >= m; --n) {
-      wk.d0[n - 1] *= std::sqrt((n - m + 1.0) / (n + m));
-      double dm = wk.d0[n - 1], d1 = wk.d1[n - 1];
-      double dm_prev = 0.0, d1_prev = 0.0, f_prev = 0.0;
-      double w = dm * d1;
-      C u1 = w * jp(n, m), u2 = w * jm(n, m), u3 = w * jp(n, -m), u4 = w * jm(n, -m);
-      double sign = -1.0;
-      for (int mp = n; mp >= 1; --mp) {
-        const double f = std::sqrt((n + mp) * (n - mp + 1.0));
-        const double dm_new = -(2.0 * m * dm + f_prev * dm_prev) / f;
-        const double d1_new = -(2.0 * d1 + f_prev * d1_prev) / f;
-        dm_prev = dm;
-        dm = dm_new;
-        d1_prev = d1;
-        d1 = d1_new;
-        f_prev = f;
-        w = dm * d1;
-        const int row = mp - 1;
-        u1 += w * jp(row, m);
-        u4 += w * jm(row, -m);
-        u2 += sign * w * jm(row, m);
-        u3 += sign * w * jp(row, -m);
-        sign = -sign;
-      }
-      const C* pi = wk.pi.data() + 4 * (n - 1);
-      C* block = coef.q.data() + start + 4 * (n - m);
-      block[2] = phase_plus * (pi[0] * u1 - pi[2] * u2);   // Q(1, m, n)
-      block[3] = phase_plus * (pi[1] * u1 - pi[3] * u2);   // Q(2, m, n)
-      block[0] = phase_minus * (pi[2] * u4 - pi[0] * u3);  // Q(1, -m, n)
-      block[1] = phase_minus * (pi[3] * u4 - pi[1] * u3);  // Q(2, -m, n)
-      const double pw = std::norm(block[0]) + std::norm(block[1]) + std::norm(block[2]) + std::norm(block[3]);
-      coef.power_n[n - 1] += pw;
-      power_of_m += pw;
-    }
-    progress.add(mode_units(nmax, m));
-    progress.poll();
-    coef.power_m[m] = power_of_m;
-    power += power_of_m;
-    coef.nmax_m[m] = nmax;
-    core::write_log(table_line(m, power_of_m, power));
-    core::write_screen_cr("  expansion in spherical modes: M =" + core::fmt_i(m, 4) + " /" + core::fmt_i(mmax, 4));
-  }
-  if (mmax >= 1) core::write_screen_cr("  expansion in spherical modes:       completed");
-  core::write_screen("    ");
-  coef.power = power;
-
-  // 14. Power normalisation.
+  // The power tables; a normalised expansion is scaled to a total power of 1
+  // between the azimuthal table and the normalised tables.
   const bool normalise = power_norm_on(power_norm);
+  write_azimuthal_table(coef, normalise);
   if (normalise) {
-    if (!(power > 0.0)) return refuse(obj_no, "No power in field");
-    const double f = 1.0 / std::sqrt(power);
-    for (C& v : coef.q) v *= f;
-    for (double& v : coef.power_n) v /= power;
-    for (double& v : coef.power_m) v /= power;
-    core::write_log(" ");
-    core::write_log("   Normalized Power");
-    core::write_log(" ");
-    core::write_log("      Power/(4*pi watt) in each Azimuthal mode");
-    core::write_log("       M       Power        Accumulated    1.-Accumulated");
-    power = 0.0;
-    for (int m = 0; m <= mmax; ++m) {
-      power += coef.power_m[m];
-      core::write_log(table_line(m, coef.power_m[m], power, 1.0 - power));
-    }
+    if (!(coef.power > 0.0)) return refuse(obj_no, "No power in field");
+    normalise_to_unit_power(coef);
+    write_normalised_azimuthal_table(coef);
   }
+  write_polar_table(coef, normalise);
 
-  // 15. Polar table.
-  const double total = power;
-  core::write_log("");
-  if (normalise) {
-    core::write_log("      Power/(4*pi watt) in each Polar mode");
-    core::write_log("       N       Power        Accumulated    1.-Accumulated");
-  } else {
-    core::write_log("      Power in each Polar mode");
-    core::write_log("       N       Power        Accumulated    Total-Accumulated");
-  }
-  power = 0.0;
-  for (int n = 1; n <= nmax; ++n) {
-    power += coef.power_n[n - 1];
-    const double rest = std::max(0.0, (normalise ? 1.0 : total) - power);
-    core::write_log(table_line(n, coef.power_n[n - 1], power, rest));
-  }
-  coef.power = power;
-  double top = coef.power_n[nmax - 1];
-  if (nmax >= 2) top += coef.power_n[nmax - 2];
-
-  // 16. Truncation check.
-  if (top > kTruncationShare * power) truncation_warning(obj_no, user_limited);
+  // The two highest polar indices should carry next to no power.
+  double top = coef.power_n[coef.nmax - 1];
+  if (coef.nmax >= 2) top += coef.power_n[coef.nmax - 2];
+  if (top > kTruncationShare * coef.power) truncation_warning(obj_no, user_limited);
   return 0;
 }
 

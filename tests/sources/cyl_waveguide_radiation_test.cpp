@@ -130,7 +130,7 @@ void transform(const Mode& md, const CylWaveguide& wg, double theta, double phi,
 }
 
 int radiate(const Mode& md, const CylWaveguide& wg, double l_ax, double theta, double phi,
-            double& xi, cplx& a, cplx& b, CylModeIssue& issue) {
+            double& xi, cplx& a, cplx& b, CylModeFault& issue) {
   CylModeContext ctx;
   ctx.m = md.m;
   ctx.n = md.n;
@@ -170,7 +170,7 @@ TEST(CylWaveguideRadiation, ModalRatioOfTe11AtKaTwo) {
   const CylWaveguide wg{0.01, 2.0, 0.0};
   double xi = 0;
   cplx a, b;
-  CylModeIssue issue;
+  CylModeFault issue;
   ASSERT_EQ(radiate({true, 1, 1}, wg, -1, 0.3, 0.2, xi, a, b, issue), 0);
   EXPECT_NEAR(xi, 0.390530, 1e-6);
   EXPECT_NEAR(xi, std::sqrt(1 - std::pow(1.84118 / 2, 2)), 1e-7);
@@ -178,7 +178,7 @@ TEST(CylWaveguideRadiation, ModalRatioOfTe11AtKaTwo) {
   const CylWaveguide wg3{0.01, 3.0, 0.0};
   ASSERT_EQ(radiate({false, 0, 1}, wg3, -1, 0.3, 0.2, xi, a, b, issue), 0);
   EXPECT_NEAR(xi, 1 / std::sqrt(1 - std::pow(2.40483 / 3, 2)), 1e-6);
-  EXPECT_EQ(issue.fault, CylModeIssue::none);
+  EXPECT_EQ(issue.fault, CylModeFault::none);
   EXPECT_FALSE(issue.romberg_warning);
 }
 
@@ -186,33 +186,33 @@ TEST(CylWaveguideRadiation, IllegalModesAndModesBelowCutOffAreRefused) {
   struct Row {
     Mode mode;
     double ka;
-    CylModeIssue::Fault fault;
+    CylModeFault::Fault fault;
   };
-  const Row rows[] = {{{true, 6, 1}, 30, CylModeIssue::illegal_mode},
-                      {{false, 1, 0}, 30, CylModeIssue::illegal_mode},
-                      {{true, -1, 1}, 30, CylModeIssue::illegal_mode},
-                      {{true, 1, 6}, 30, CylModeIssue::illegal_mode},
-                      {{true, 1, 1}, 1.84, CylModeIssue::below_cut_off},
-                      {{true, 1, 1}, 1.8411, CylModeIssue::below_cut_off},
-                      {{false, 0, 1}, 2.3, CylModeIssue::below_cut_off},
-                      {{true, 1, 1}, 1.8412, CylModeIssue::none}};
+  const Row rows[] = {{{true, 6, 1}, 30, CylModeFault::illegal_mode},
+                      {{false, 1, 0}, 30, CylModeFault::illegal_mode},
+                      {{true, -1, 1}, 30, CylModeFault::illegal_mode},
+                      {{true, 1, 6}, 30, CylModeFault::illegal_mode},
+                      {{true, 1, 1}, 1.84, CylModeFault::below_cut_off},
+                      {{true, 1, 1}, 1.8411, CylModeFault::below_cut_off},
+                      {{false, 0, 1}, 2.3, CylModeFault::below_cut_off},
+                      {{true, 1, 1}, 1.8412, CylModeFault::none}};
   for (const Row& r : rows)
     for (double l_ax : {-1.0, 0.05}) {
       const double a = 0.02;
       const CylWaveguide wg{a, r.ka, l_ax > 0 ? r.ka / a * l_ax : 0.0};
       double xi = -5;
       cplx fa(9, 9), fb(9, 9);
-      CylModeIssue issue;
+      CylModeFault issue;
       const int status = radiate(r.mode, wg, l_ax, 0.4, 0.1, xi, fa, fb, issue);
-      EXPECT_EQ(status, r.fault == CylModeIssue::none ? 0 : 1);
+      EXPECT_EQ(status, r.fault == CylModeFault::none ? 0 : 1);
       EXPECT_EQ(issue.fault, r.fault) << r.mode.m << r.mode.n << " " << r.ka;
-      if (r.fault == CylModeIssue::none) continue;
+      if (r.fault == CylModeFault::none) continue;
       EXPECT_EQ(xi, -5.0);
       EXPECT_EQ(fa, cplx(9, 9));
       EXPECT_EQ(issue.te, r.mode.te);
       EXPECT_EQ(issue.m, r.mode.m);
       EXPECT_EQ(issue.n, r.mode.n);
-      if (r.fault == CylModeIssue::below_cut_off) {
+      if (r.fault == CylModeFault::below_cut_off) {
         EXPECT_NEAR(issue.cut_off_radius, chi_of(r.mode) / (r.ka / a), 1e-15);
       }
     }
@@ -221,8 +221,8 @@ TEST(CylWaveguideRadiation, IllegalModesAndModesBelowCutOffAreRefused) {
 class CylWaveguideReports : public vexil::sources::test::SourcesTest {};
 
 TEST_F(CylWaveguideReports, FaultsAndWarningsAreReportedWhole) {
-  CylModeIssue cut;
-  cut.fault = CylModeIssue::below_cut_off;
+  CylModeFault cut;
+  cut.fault = CylModeFault::below_cut_off;
   cut.te = true;
   cut.m = 1;
   cut.n = 1;
@@ -234,8 +234,8 @@ TEST_F(CylWaveguideReports, FaultsAndWarningsAreReportedWhole) {
   EXPECT_NE(text.find("cut off radius: 0.29300E-01meter"), std::string::npos) << text;
   EXPECT_NE(text.find("Correct input"), std::string::npos) << text;
 
-  CylModeIssue illegal;
-  illegal.fault = CylModeIssue::illegal_mode;
+  CylModeFault illegal;
+  illegal.fault = CylModeFault::illegal_mode;
   illegal.te = false;
   illegal.m = 6;
   EXPECT_EQ(report_cyl_mode_fault(illegal), 1);
@@ -243,7 +243,7 @@ TEST_F(CylWaveguideReports, FaultsAndWarningsAreReportedWhole) {
   EXPECT_NE(text.find("Illegal cylindrical TM mode"), std::string::npos) << text;
   EXPECT_NE(text.find("Only modes with 0<= M <=5 and 1<= N <=5 are allowed"), std::string::npos) << text;
 
-  EXPECT_EQ(report_cyl_mode_fault(CylModeIssue{}), 0);
+  EXPECT_EQ(report_cyl_mode_fault(CylModeFault{}), 0);
   EXPECT_EQ(terminal(), "");
 
   report_cyl_mode_warning(false);
@@ -275,7 +275,7 @@ TEST(CylWaveguideRadiation, FarFieldFactorsAreTheApertureFieldTransform) {
         const double phi = 0.35;
         double xi;
         cplx fa, fb, pt, pp;
-        CylModeIssue issue;
+        CylModeFault issue;
         ASSERT_EQ(radiate(md, wg, l_ax, theta, phi, xi, fa, fb, issue), 0);
         EXPECT_FALSE(issue.romberg_warning);
         transform(md, wg, theta, phi, pt, pp);
@@ -310,7 +310,7 @@ TEST(CylWaveguideRadiation, LimitFormsJoinTheGeneralForms) {
       const double theta = std::asin((chi + gap) / wg.ka);
       double xi;
       cplx fa, fb;
-      CylModeIssue issue;
+      CylModeFault issue;
       ASSERT_EQ(radiate(md, wg, -1, theta, 0.3, xi, fa, fb, issue), 0);
       if (std::fabs(gap) < 1e-3) {
         inner_a += fa / 2.0;
@@ -336,14 +336,14 @@ TEST(CylWaveguideRadiation, LongFlaredHornTendsToThePlainAperture) {
     for (double theta = 0; theta < 1.6; theta += 0.05) {
       double xi;
       cplx pa, pb;
-      CylModeIssue issue;
+      CylModeFault issue;
       radiate(md, plain, -1, theta, 0.6, xi, pa, pb, issue);
       size = std::max({size, std::abs(pa), std::abs(pb)});
     }
     for (double theta : {0.0, 0.4, 1.1}) {
       double xi;
       cplx pa, pb, fa, fb;
-      CylModeIssue issue;
+      CylModeFault issue;
       ASSERT_EQ(radiate(md, plain, -1, theta, 0.6, xi, pa, pb, issue), 0);
       ASSERT_EQ(radiate(md, flared, 1e7 / 250.0, theta, 0.6, xi, fa, fb, issue), 0);
       EXPECT_NEAR(std::abs(fa - pa), 0.0, 5e-5 * size) << md.te << md.m << " " << theta;
@@ -354,7 +354,7 @@ TEST(CylWaveguideRadiation, LongFlaredHornTendsToThePlainAperture) {
   const CylWaveguide short_horn{a, 5.0, 1e-3};
   double xi;
   cplx fa, fb;
-  CylModeIssue issue;
+  CylModeFault issue;
   ASSERT_EQ(radiate({true, 1, 1}, short_horn, 1e-3 / 250.0, 0.3, 0.0, xi, fa, fb, issue), 0);
   EXPECT_TRUE(std::isfinite(std::abs(fb)));
   EXPECT_GT(std::abs(fb), 0.0);
@@ -373,7 +373,7 @@ TEST(CylWaveguideRadiation, NormalisedTe11PatternRadiatesFourPi) {
     const auto pattern = [&](double theta, double phi, cplx e[3]) {
       double xi;
       cplx fa, fb;
-      CylModeIssue issue;
+      CylModeFault issue;
       if (radiate({true, 1, 1}, wg, l_ax, theta, phi + pi / 2, xi, fa, fb, issue) != 0) return 1;
       const double g = std::sqrt(xi), c = std::cos(theta);
       e[0] = 0;
@@ -414,7 +414,7 @@ TEST(CylWaveguideRadiation, ParallelEvaluationEqualsSerial) {
       for (const Mode& md : modes) {
         double xi;
         cplx fa, fb;
-        CylModeIssue issue;
+        CylModeFault issue;
         radiate(md, wg, l_ax, theta, phi, xi, fa, fb, issue);
         sum_a += fa * xi;
         sum_b += fb;

@@ -129,7 +129,7 @@ double independent_power(const ConiRecord& r) {
     for (int j = 0; j < 8; ++j) {
       C e[3], h[3];
       PatternFault fault;
-      EXPECT_EQ(conical_feed_eval(r, theta, 2 * M_PI * j / 8, 1, e, h, fault), 0);
+      EXPECT_EQ(conical_feed_eval(r, theta, 2 * M_PI * j / 8, 1, e, h, nullptr, fault), 0);
       sum += std::norm(e[1]) + std::norm(e[2]);
     }
     return sum * 2 * M_PI / 8 * std::sin(theta);
@@ -276,7 +276,7 @@ TEST_F(WaveguideFeed, GroundPlaneCutsTheFieldBeyondNinetyDegrees) {
   for (double theta : {1.5709, 1.570953406427576 + 1e-12, 1.6, 2.5, M_PI}) {
     C ek[3], hk[3];
     PatternFault fault;
-    ASSERT_EQ(conical_feed_eval(r, theta, 0.7, 3, ek, hk, fault), 0);
+    ASSERT_EQ(conical_feed_eval(r, theta, 0.7, 3, ek, hk, nullptr, fault), 0);
     const bool inside = theta < 1.570953406427576;
     EXPECT_EQ(std::abs(ek[1]) + std::abs(ek[2]) > 0.0, inside) << theta;
     ASSERT_EQ(calc("g", theta, 0.7, e, &h), 0);
@@ -505,23 +505,24 @@ TEST_F(WaveguideFeed, RombergWarningOfTheLoopThreadsIsSentOnceAfterwards) {
   r.modes[0].rotation = -M_PI / 2;
   r.key_freq_obj = 1;
   int failed = 0;
+  RombergWarning warning;  // the loop's
 #pragma omp parallel for num_threads(4) reduction(+ : failed)
   for (int i = 0; i < 64; ++i) {
     C e[3], h[3];
     PatternFault fault;
-    failed += conical_feed_eval(r, 0.05 * i, 0.3, 3, e, h, fault);
+    failed += conical_feed_eval(r, 0.05 * i, 0.3, 3, e, h, &warning, fault);
   }
   EXPECT_EQ(failed, 0);
-  EXPECT_NE(r.romberg_warning.load(), 0);
+  EXPECT_NE(warning.mode.load(), 0);
   const std::size_t before = terminal().size();
-  conical_feed_send_warning(r);
-  conical_feed_send_warning(r);
+  conical_feed_send_warning(warning);
+  conical_feed_send_warning(warning);
   const std::string text = terminal().substr(before);
   const std::string line = "Romberg integration error in cylindrical TE mode";
   ASSERT_NE(text.find(line), std::string::npos) << text;
   EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << text;
   EXPECT_THAT(text, HasSubstr("Accuracy criterium net met in IMAX iterations"));
-  EXPECT_EQ(r.romberg_warning.load(), 0);
+  EXPECT_EQ(warning.mode.load(), 0);
 }
 
 TEST_F(WaveguideFeed, OneThreadAndAllThreadsGiveBitIdenticalFields) {
