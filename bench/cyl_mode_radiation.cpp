@@ -26,11 +26,11 @@ void radiate_points(const CylWaveguide& wg, double l_ax, int threads, std::vecto
       ctx.n = 1;
       ctx.cos_theta = std::cos(theta);
       ctx.sin_theta = std::sin(theta);
-      CylModeIssue issue;
+      CylModeFault fault;
       double xi;
       std::complex<double> a, b;
-      const int status = te ? tecyl(ctx, phi, wg, l_ax, xi, a, b, issue)
-                            : tmcyl(ctx, phi, wg, l_ax, xi, a, b, issue);
+      const int status = te ? tecyl(ctx, phi, wg, l_ax, xi, a, b, fault)
+                            : tmcyl(ctx, phi, wg, l_ax, xi, a, b, fault);
       if (status == 0) sum += a + b;
     }
     out[i] = sum;

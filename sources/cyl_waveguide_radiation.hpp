@@ -54,8 +54,6 @@ struct CylModeFault {
   double cut_off_radius = 0.0; // chi / k, m (below cut-off)
   bool romberg_warning = false;  // an integral of a flared horn did not converge
 };
-// The name the benchmarks still use.
-using CylModeIssue = CylModeFault;
 
 // psi = M (phi - rotation of the mode); l_ax <= 0: plain waveguide. status 0, or
 // 1 with issue.fault set (outputs then untouched).

@@ -5,7 +5,7 @@
 // conjugates of the coefficients of sources/swe_qcoef.hpp.
 //
 // Thread contract: swe_coef_field, znyn, fldazm and nassle are pure per-point
-// kernels (sources/swe_field_loops.cpp): they read the set, write only their
+// kernels (sources/swe_field_kernels.cpp): they read the set, write only their
 // outputs and the caller's SweWork, never allocate once the work arrays are
 // reserved, and never reach the message system; a failure comes back as a
 // status and a SweFault. Give each thread its own SweWork and reserve it before

@@ -1,4 +1,4 @@
-// sources/swe_field_loops.cpp — per-point kernels of the field from
+// sources/swe_field_kernels.cpp — per-point kernels of the field from
 // spherical-wave coefficients: radial functions, normalised associated
 // Legendre functions and the sum of one azimuthal index. They run inside the
 // feed-field loop, so they allocate nothing once the work is reserved and

@@ -1,4 +1,4 @@
-// sources/cyl_waveguide_radiation_loops.cpp — the per-direction mode radiation
+// sources/cyl_waveguide_radiation_kernels.cpp — the per-direction mode radiation
 // functions; they run on the feed loop's threads, so nothing here allocates,
 // locks or reports.
 #include <array>
