@@ -192,6 +192,16 @@ Next item_failed(int plot_no, const char* text, int& status) {
   return Next::kStop;
 }
 
+// Whether the display list holds the item of these keys; 1 after the report
+// when the list cannot say.
+int item_current(const std::vector<int>& keys, int plot_no, bool& current, int& status) {
+  int st = 0;
+  current = plot::display_list_up2date(keys, st);
+  if (st == 0) return 0;
+  report(plot_no, kDrawTag, "Display list not updated", status);
+  return 1;
+}
+
 // The outline of the rim being drawn, curved or of straight edges.
 void draw_rim(ReflDrawing& dr, int& status) {
   const bool straight = scatterers::rim_straight(dr.rim, 1, status);
@@ -205,14 +215,10 @@ void draw_rim(ReflDrawing& dr, int& status) {
 Next rim_item(ReflDrawing& dr, const PlotObjectRecord& r, int plot_no, int& status) {
   const plot::PlotStream& s = plot::stream();
   const int rim = dr.rim;
-  const std::vector<int> keys{r.obj_no, dr.refl, rim};
-  int st = 0;
-  const bool current = plot::display_list_up2date(keys, st);
-  if (st != 0) {
-    report(plot_no, kDrawTag, "Display list not updated", status);
-    return Next::kStop;
-  }
+  bool current = false;
+  if (item_current({r.obj_no, dr.refl, rim}, plot_no, current, status) != 0) return Next::kStop;
   if (current) return Next::kGoOn;
+  int st = 0;
   draw_rim(dr, st);
   if (st == 0 && !s.break_flag && scatterers::reflector_any_serrations(dr.refl)) {
     dr.rim = scatterers::reflector_serration_obj_no(dr.refl, st);
@@ -259,15 +265,11 @@ Next surface_item(ReflDrawing& dr, const PlotObjectRecord& r, int plot_no, int& 
   scatterers::reflector_surface_obj_nos(dr.refl, surfaces);
   std::vector<int> keys{r.obj_no, dr.refl};
   keys.insert(keys.end(), surfaces.begin(), surfaces.end());
-  int st = 0;
-  const bool current = plot::display_list_up2date(keys, st);
-  if (st != 0) {
-    report(plot_no, kDrawTag, "Display list not updated", status);
-    return Next::kStop;
-  }
+  bool current = false;
+  if (item_current(keys, plot_no, current, status) != 0) return Next::kStop;
   if (current) return Next::kSkip;
   check_rim_class(dr.rim);
-  st = 0;
+  int st = 0;
   if (on(dr.data->rim_plot)) reflector_hole_plot(dr, st);
   if (st == 0) {
     if (!scatterers::reflector_plot(dr.refl)) return Next::kSkip;
