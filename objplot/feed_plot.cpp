@@ -172,17 +172,23 @@ void feed_get_3d_plot(const std::string& cls, int slot, int feed, int freq_obj, 
     if (st != 0) report(plot_no(), kTag, " ", status);
     return;  // the horn plot draws no spheres
   }
-  if (feed_class == "gaussian_beam_pattern" || feed_class == "gaussian_beam")
-    gaussian_feed_plot(feed, def, freq_obj, st);
-  else if (feed_class == "conical_horn" || feed_class == "potter_horn" ||
-           feed_class == "fundamental_mode_circular_waveguide")
-    conical_feed_plot(def, feed_class, st);
-  else if (feed_class == "hertzian_dipole")
-    hertzian_dipole_plot(feed, def, freq_obj, st);
-  else if (feed_class == "simple_tapered_pattern")
-    standard_feed_plot(feed, def, freq_obj, st);
-  else
-    default_feed_plot(feed, def, feed_class, freq_obj, st);
+  switch (sources::feed_kind_code(feed_class)) {
+    case sources::kKindGaussian:
+      gaussian_feed_plot(feed, def, freq_obj, st);
+      break;
+    case sources::kKindConical:
+      conical_feed_plot(def, feed_class, st);
+      break;
+    case sources::kKindHertzian:
+      hertzian_dipole_plot(feed, def, freq_obj, st);
+      break;
+    case sources::kKindStandard:
+      standard_feed_plot(feed, def, freq_obj, st);
+      break;
+    default:
+      default_feed_plot(feed, def, feed_class, freq_obj, st);
+      break;
+  }
   if (st != 0) return (void)report(plot_no(), kTag, "No feed plot", status);
   if (r->feed_plot->rayleigh_sphere == "on ") {
     rayleigh_sphere_plot(feed, freq_obj, st);
