@@ -21,19 +21,13 @@ void report(int obj_no, const char* tag, const std::string& text, int& status) {
 }  // namespace
 
 void plane_wave_plot_create(int obj_no, const std::string& cls, int slot, int& status) {
-  const char* kTag = "PLANE_WAVE_PLOT_CREATE";
-  status = 0;
-  if (core::trim(cls) != kClass) return report(obj_no, kTag, "Incorrect class", status);
-  PlotObjectRecord* r = obj_plot_record(slot);
-  if (r == nullptr) return report(obj_no, kTag, "Object not created", status);
-  r->plane_wave_plot = std::make_unique<PlaneWavePlotRecord>();
-  status = finish_plot_create(obj_no, cls, kTag);
+  plot_class_create(obj_no, cls, kClass, "PLANE_WAVE_PLOT_CREATE", slot,
+                    &PlotObjectRecord::plane_wave_plot, true, status);
 }
 
 void plane_wave_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
-  status = 0;
-  if (core::trim(cls) != kClass) return report(obj_no, "PLANE_WAVE_PLOT_DEL", "Incorrect class", status);
-  if (PlotObjectRecord* r = obj_plot_record(slot)) r->plane_wave_plot.reset();
+  plot_class_delete(obj_no, cls, kClass, "PLANE_WAVE_PLOT_DEL", slot,
+                    &PlotObjectRecord::plane_wave_plot, status);
 }
 
 void plane_wave_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {

@@ -72,9 +72,7 @@ void para_plot_create(int obj_no, const std::string& cls, int slot, int& status)
 }
 
 void para_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
-  status = 0;
-  if (core::trim(cls) != kClass) return (void)fatal(obj_no, "PARA_PLOT_DEL", "Incorrect class", status);
-  if (PlotObjectRecord* r = obj_plot_record(slot)) r->plate_plot.reset();
+  plot_class_delete(obj_no, cls, kClass, "PARA_PLOT_DEL", slot, &PlotObjectRecord::plate_plot, status);
 }
 
 void para_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
