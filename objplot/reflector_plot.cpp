@@ -66,44 +66,42 @@ void refl_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
 }
 
 void refl_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
-  const char* kTag = "REFL_PLOT_SET";
-  status = 0;
-  auto fail = [&](const std::string& text) {
-    report(obj_no, kTag, text, status);
-    objman::om_set_complete(obj_no, false);
+  auto steps = [](PlotObjectRecord& r, ReflectorPlotRecord& d, objio::object_structure& tree,
+                  PlotSetOutcome& out) {
+    std::string& reason = out.reason;
+    if (read_switch(tree, "rim_plot", " Rim plot is : ", "Wrong rim plot definition", d.rim_plot,
+                    reason) != 0 ||
+        read_switch(tree, "surface_plot", " Surface plot is : ", "Wrong surface plot definition",
+                    d.surface_plot, reason) != 0 ||
+        read_switch(tree, "el_prop_plot", " El_prop_plot is : ", "Wrong el_prop plot definition",
+                    d.el_prop_plot, reason) != 0 ||
+        read_count(tree, "x_lines", " Lines along x-axis :", 9, d.x_lines, reason, kDefaultLine) != 0 ||
+        read_count(tree, "y_lines", " Lines along y-axis :", 9, d.y_lines, reason, kDefaultLine) != 0 ||
+        read_count(tree, "obsolete_phi_facets", " Number of facets in phi :", 36,
+                   d.obsolete_phi_facets, reason, kDefaultLine) != 0 ||
+        read_count(tree, "obsolete_rho_facets", " Number of facets in rho :", 11,
+                   d.obsolete_rho_facets, reason, kDefaultLine) != 0 ||
+        read_objects(tree, "objects", " number of reflectors to be plotted : ", r, reason, true) !=
+            0)
+      return 1;
+    // Each grid line is stepped at the crossings of the other lines and the
+    // surface is drawn on a grid of three cells per line gap: many lines both
+    // ways would ask for billions of segments.
+    if (9.0 * (std::max(d.x_lines, 0) + 1.0) * (std::max(d.y_lines, 0) + 1.0) > kMaxGridCells) {
+      reason = " x_lines and y_lines ask for more than " +
+               std::to_string(static_cast<long long>(kMaxGridCells)) +
+               " surface cells, the largest count allowed";
+      return 1;
+    }
+    return 0;
   };
-  core::mess_log(name, cls, "Definition of reflector_plot");
-  int slot = 0;
-  PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
-  if (r == nullptr) return fail("Object number does not exist");
-  if (core::trim(cls) != kClass || !r->reflector_plot) return fail("Incorrect class");
-  ReflectorPlotRecord& d = *r->reflector_plot;
-  objio::object_structure& tree = r->attributes;
-  std::string reason;
-  if (read_switch(tree, "rim_plot", " Rim plot is : ", "Wrong rim plot definition", d.rim_plot,
-                  reason) != 0 ||
-      read_switch(tree, "surface_plot", " Surface plot is : ", "Wrong surface plot definition",
-                  d.surface_plot, reason) != 0 ||
-      read_switch(tree, "el_prop_plot", " El_prop_plot is : ", "Wrong el_prop plot definition",
-                  d.el_prop_plot, reason) != 0 ||
-      read_count(tree, "x_lines", " Lines along x-axis :", 9, d.x_lines, reason, kDefaultLine) != 0 ||
-      read_count(tree, "y_lines", " Lines along y-axis :", 9, d.y_lines, reason, kDefaultLine) != 0 ||
-      read_count(tree, "obsolete_phi_facets", " Number of facets in phi :", 36,
-                 d.obsolete_phi_facets, reason, kDefaultLine) != 0 ||
-      read_count(tree, "obsolete_rho_facets", " Number of facets in rho :", 11,
-                 d.obsolete_rho_facets, reason, kDefaultLine) != 0 ||
-      read_objects(tree, "objects", " number of reflectors to be plotted : ", *r, reason, true) !=
-          0)
-    return fail(reason);
-  // Each grid line is stepped at the crossings of the other lines and the
-  // surface is drawn on a grid of three cells per line gap: many lines both
-  // ways would ask for billions of segments.
-  if (9.0 * (std::max(d.x_lines, 0) + 1.0) * (std::max(d.y_lines, 0) + 1.0) > kMaxGridCells)
-    return fail(" x_lines and y_lines ask for more than " +
-                std::to_string(static_cast<long long>(kMaxGridCells)) +
-                " surface cells, the largest count allowed");
-  if (objman::om_set_complete(obj_no, true) != 0)
-    return fail("Not able to set status as complete for object " + core::trim(name));
+  PlotSetFrame frame{"REFL_PLOT_SET", kClass, core::trim(cls) == kClass};
+  frame.class_first = false;
+  frame.no_data = "Incorrect class";
+  PlotSetOutcome out;
+  status = plot_class_set(obj_no, name, cls, frame, &PlotObjectRecord::reflector_plot, steps, &out);
+  // The reflector plot keeps the text of its latest failure.
+  if (status != 0) state.mess = out.reason;
 }
 
 namespace {
