@@ -56,6 +56,15 @@ std::string level_name(const std::string& cls, int level) {
   return core::trim(name);
 }
 
+// Reports the failure text with the operation's suffix, cut to the 80
+// characters of a message line; 1.
+int report_not_done(int obj_no, const char* tag, const std::string& text, const char* suffix) {
+  std::string line = core::trim_right(text) + suffix;
+  if (line.size() > 80) line.resize(80);
+  basic::report_fatal(obj_no, tag, line);
+  return 1;
+}
+
 // Undoes a create after the table entry was made: tree, slot and entry go.
 void undo_create(int obj_no, int slot) {
   if (SourceRecord* record = records.get(slot)) objio::object_delete(record->attributes);
@@ -119,9 +128,7 @@ int source_create(const std::string& name, const std::string& cls, int& obj_no) 
   // Every failure after the table entry undoes the whole create, so no later
   // message finds a record whose class path or tree is missing.
   auto fail = [&](const std::string& text) {
-    std::string line = core::trim_right(text) + " - object not created.";
-    if (line.size() > 80) line.resize(80);
-    basic::report_fatal(entered, "SOURCE_CREATE", line);
+    report_not_done(entered, "SOURCE_CREATE", text, " - object not created.");
     undo_create(entered, slot);
     obj_no = 0;
     return 1;
@@ -175,10 +182,7 @@ int source_create(const std::string& name, const std::string& cls, int& obj_no) 
 
 int source_del(int obj_no) {
   auto fail = [obj_no](const std::string& text) {
-    std::string line = core::trim_right(text) + " - object not deleted.";
-    if (line.size() > 80) line.resize(80);
-    basic::report_fatal(obj_no, "SOURCE_DEL", line);
-    return 1;
+    return report_not_done(obj_no, "SOURCE_DEL", text, " - object not deleted.");
   };
   int slot = 0;
   SourceRecord* record = source_record_of(obj_no, slot);
@@ -212,10 +216,7 @@ int source_del(int obj_no) {
 
 int source_set(int obj_no) {
   auto fail = [obj_no](const std::string& text) {
-    std::string line = core::trim_right(text) + " - object not updated";
-    if (line.size() > 80) line.resize(80);
-    basic::report_fatal(obj_no, "SOURCE_SET", line);
-    return 1;
+    return report_not_done(obj_no, "SOURCE_SET", text, " - object not updated");
   };
   int slot = 0;
   SourceRecord* record = source_record_of(obj_no, slot);
