@@ -44,29 +44,25 @@ void coor_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
   plot_class_delete(obj_no, cls, kClass, "COOR_PLOT_DEL", slot, &PlotObjectRecord::coor_sys_plot, status);
 }
 
-void coor_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
-  const char* kTag = "COOR_PLOT_SET";
-  status = 0;
-  auto fail = [&](const std::string& text) {
-    report(obj_no, kTag, text, status);
-    objman::om_set_complete(obj_no, false);
-  };
-  std::string reason;
-  PlotObjectRecord* r =
-      plot_class_set_record(obj_no, name, cls, kClass, &PlotObjectRecord::coor_sys_plot, reason);
-  if (r == nullptr) return fail(reason);
-  CoorSysPlotRecord& data = *r->coor_sys_plot;
-  objio::object_structure& tree = r->attributes;
+namespace {
+
+// The attributes of a coor_sys_plot set.
+int read_coor_plot(PlotObjectRecord& r, CoorSysPlotRecord& data, objio::object_structure& tree,
+                   PlotSetOutcome& out) {
+  std::string& reason = out.reason;
   bool given = false;
   double length = 0;
   if (read_length(tree, "axis_length", " Length of coordinate system axis : ",
                   "  and in SI units                 : ", length, given, reason) != 0)
-    return fail(reason);
+    return 1;
   if (given) data.axis_length = length;
   if (objio::is_defined(tree, "relative_arrow_length")) {
     double v = 0;
     std::string text;
-    if (objio::get_gen_att(tree, "relative_arrow_length", v, text) != 0) return fail("Object not set");
+    if (objio::get_gen_att(tree, "relative_arrow_length", v, text) != 0) {
+      reason = "Object not set";
+      return 1;
+    }
     core::write_log("");
     core::write_log(" Length of arrow head relative to coordinate system axis: " +
                     core::fmt_g(v, 14, 6));
@@ -78,10 +74,14 @@ void coor_plot_set(int obj_no, const std::string& name, const std::string& cls, 
     }
     data.relative_arrow_length = v;
   }
-  if (read_objects(tree, "objects", " number of coordinate systems to be plotted : ", *r, reason) != 0)
-    return fail(reason);
-  if (objman::om_set_complete(obj_no, true) != 0)
-    return fail("Not able to set status as complete for object " + core::trim(name));
+  return read_objects(tree, "objects", " number of coordinate systems to be plotted : ", r, reason);
+}
+
+}  // namespace
+
+void coor_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
+  status = plot_class_set(obj_no, name, cls, {"COOR_PLOT_SET", kClass, core::trim(cls) == kClass},
+                          &PlotObjectRecord::coor_sys_plot, read_coor_plot);
 }
 
 void coor_plot_limits(int slot, bool& valid, PlotBox& box, int& status) {

@@ -60,26 +60,29 @@ int kind_data(int obj_no, const char* tag, FeedKindPlotData& data, int& status) 
 int feed_kind_plot_data(int obj_no, const std::string& cls, FeedKindPlotData& data) {
   const sources::FeedDefRecord* def = sources::feed_def_record_of(obj_no);
   if (def == nullptr) return 1;
-  if (cls == "gaussian_beam_pattern" && def->gaus) {
-    data.taper = def->gaus->taper;
-    data.taper_angle = def->gaus->taper_angle;
-    return 0;
+  switch (sources::feed_kind_code(cls)) {
+    case sources::kKindGaussian:
+      if (!def->gaus) return 1;
+      data.taper = def->gaus->taper;
+      data.taper_angle = def->gaus->taper_angle;
+      return 0;
+    case sources::kKindHertzian: {
+      static const char axes[] = {'x', 'y', 'z'};
+      const int o = def->hertz ? def->hertz->orientation : 0;
+      if (o < 1 || o > 3) return 1;
+      data.plot_length = def->hertz->plot_length;
+      data.orientation = axes[o - 1];
+      return 0;
+    }
+    case sources::kKindConical:
+      if (!def->coni) return 1;
+      data.aperture_radius = def->coni->aperture_radius;
+      data.flare_length = def->coni->flare_length;
+      data.phase_displacement = def->coni->phase_displacement;
+      return 0;
+    default:
+      return 1;
   }
-  if (cls == "hertzian_dipole" && def->hertz) {
-    static const char axes[] = {'x', 'y', 'z'};
-    const int o = def->hertz->orientation;
-    if (o < 1 || o > 3) return 1;
-    data.plot_length = def->hertz->plot_length;
-    data.orientation = axes[o - 1];
-    return 0;
-  }
-  if (cls == "fundamental_mode_circular_waveguide" && def->coni) {
-    data.aperture_radius = def->coni->aperture_radius;
-    data.flare_length = def->coni->flare_length;
-    data.phase_displacement = def->coni->phase_displacement;
-    return 0;
-  }
-  return 1;
 }
 
 int feed_body_lines() { return plot::stream().ogl ? 4 : 16; }
@@ -185,7 +188,8 @@ void gaussian_feed_3d_plot(int obj_no, int freq_obj, int freq_index, int& status
   std::string cls;
   if (objman::om_get_class(obj_no, cls) != 0) return (void)report(obj_no, kTag, "NO CLASS NAME", status);
   cls = core::trim(cls);
-  if (cls != "gaussian_beam_pattern") return (void)report(obj_no, kTag, "Incorrect class", status);
+  if (sources::feed_kind_code(cls) != sources::kKindGaussian)
+    return (void)report(obj_no, kTag, "Incorrect class", status);
   FeedKindPlotData data;
   if (feed_kind_plot_data(obj_no, cls, data) != 0)
     return (void)report(obj_no, kTag, "Object number does not exist", status);

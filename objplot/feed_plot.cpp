@@ -27,6 +27,7 @@ namespace {
 
 const char* kFeedPlot = "feed_plot";
 const char* kHorn = "plot_feed_as_conical_horn";
+const char* kSetTag = "FEED_PLOT_SET";
 
 // Feed definition resolved by the latest feed_get_3d_plot.
 int feed_def_no = 0;
@@ -93,47 +94,58 @@ void feed_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
   r->feed_plot.reset();
 }
 
-void feed_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
-  const char* kTag = "FEED_PLOT_SET";
-  status = 0;
-  auto fail = [&](const std::string& text, bool internal = false) {
-    report(obj_no, kTag, text, status, internal);
-    objman::om_set_complete(obj_no, false);
-  };
-  if (!feed_plot_class(cls)) return fail("Illegal class name", true);
-  core::mess_log(name, cls, "Definition of feed_plot");
-  int slot = 0;
-  PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
-  if (r == nullptr || !r->feed_plot) return fail("Object number does not exist", true);
-  FeedPlotRecord& d = *r->feed_plot;
-  objio::object_structure& tree = r->attributes;
-  std::string reason;
-  if (core::trim(cls) == kHorn) {
-    int st = 0;
-    feed_cone_plot_set(obj_no, name, cls, st);
-    if (st != 0) return fail("No set of feed cone plot");
-  } else {
-    if (objio::is_defined(tree, "frequency_index")) {
-      double unused = 0;
-      std::string text;
-      if (objio::get_gen_att(tree, "frequency_index", unused, text) != 0)
-        return fail("Object not set", true);
-      core::kal_lsi_error_line_add("The attribute frequency_index is obsolete");
-      core::kal_lsi_error_line_add("The frequency index for plot must now be set in the feed object");
-      core::kal_lsi_error_line_add("-");
-      core::kal_lsi_send(kTag, "WARNING", " ");
+namespace {
+
+// The attributes of feed_plot itself: the obsolete frequency_index warned of
+// and the two sphere switches.
+int read_feed_plot(FeedPlotRecord& d, objio::object_structure& tree, PlotSetOutcome& out) {
+  if (objio::is_defined(tree, "frequency_index")) {
+    double unused = 0;
+    std::string text;
+    if (objio::get_gen_att(tree, "frequency_index", unused, text) != 0) {
+      out.reason = "Object not set";
+      out.internal = true;
+      return 1;
     }
-    if (read_switch(tree, "spherical_mode_sphere", " Plot of spherical mode sphere is: ",
-                    "Wrong spherical_mode_sphere definition: ", d.spherical_mode_sphere,
-                    reason) != 0 ||
-        read_switch(tree, "rayleigh_sphere", " Plot of Rayleigh sphere is: ",
-                    "Wrong rayleigh_sphere definition: ", d.rayleigh_sphere, reason) != 0)
-      return fail(reason, reason == "Object not set");
+    core::kal_lsi_error_line_add("The attribute frequency_index is obsolete");
+    core::kal_lsi_error_line_add("The frequency index for plot must now be set in the feed object");
+    core::kal_lsi_error_line_add("-");
+    core::kal_lsi_send(kSetTag, "WARNING", " ");
   }
-  if (read_objects(tree, "objects", " number of feeds to be plotted : ", *r, reason) != 0)
-    return fail(reason, true);
-  if (objman::om_set_complete(obj_no, true) != 0)
-    return fail("Not able to set status as complete for object " + core::trim(name));
+  if (read_switch(tree, "spherical_mode_sphere", " Plot of spherical mode sphere is: ",
+                  "Wrong spherical_mode_sphere definition: ", d.spherical_mode_sphere,
+                  out.reason) != 0 ||
+      read_switch(tree, "rayleigh_sphere", " Plot of Rayleigh sphere is: ",
+                  "Wrong rayleigh_sphere definition: ", d.rayleigh_sphere, out.reason) != 0) {
+    out.internal = out.reason == "Object not set";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void feed_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
+  const bool horn = core::trim(cls) == kHorn;
+  auto steps = [&](PlotObjectRecord& r, FeedPlotRecord& d, objio::object_structure& tree,
+                   PlotSetOutcome& out) {
+    if (horn) {
+      int st = 0;
+      feed_cone_plot_set(obj_no, name, cls, st);
+      if (st != 0) {
+        out.reason = "No set of feed cone plot";
+        return 1;
+      }
+    } else if (read_feed_plot(d, tree, out) != 0) {
+      return 1;
+    }
+    out.internal = true;
+    return read_objects(tree, "objects", " number of feeds to be plotted : ", r, out.reason);
+  };
+  PlotSetFrame frame{kSetTag, kFeedPlot, feed_plot_class(cls)};
+  frame.wrong_class = "Illegal class name";
+  frame.internal = true;
+  status = plot_class_set(obj_no, name, cls, frame, &PlotObjectRecord::feed_plot, steps);
 }
 
 // ---- drawing --------------------------------------------------------------------------
@@ -160,17 +172,23 @@ void feed_get_3d_plot(const std::string& cls, int slot, int feed, int freq_obj, 
     if (st != 0) report(plot_no(), kTag, " ", status);
     return;  // the horn plot draws no spheres
   }
-  if (feed_class == "gaussian_beam_pattern" || feed_class == "gaussian_beam")
-    gaussian_feed_plot(feed, def, freq_obj, st);
-  else if (feed_class == "conical_horn" || feed_class == "potter_horn" ||
-           feed_class == "fundamental_mode_circular_waveguide")
-    conical_feed_plot(def, feed_class, st);
-  else if (feed_class == "hertzian_dipole")
-    hertzian_dipole_plot(feed, def, freq_obj, st);
-  else if (feed_class == "simple_tapered_pattern")
-    standard_feed_plot(feed, def, freq_obj, st);
-  else
-    default_feed_plot(feed, def, feed_class, freq_obj, st);
+  switch (sources::feed_kind_code(feed_class)) {
+    case sources::kKindGaussian:
+      gaussian_feed_plot(feed, def, freq_obj, st);
+      break;
+    case sources::kKindConical:
+      conical_feed_plot(def, feed_class, st);
+      break;
+    case sources::kKindHertzian:
+      hertzian_dipole_plot(feed, def, freq_obj, st);
+      break;
+    case sources::kKindStandard:
+      standard_feed_plot(feed, def, freq_obj, st);
+      break;
+    default:
+      default_feed_plot(feed, def, feed_class, freq_obj, st);
+      break;
+  }
   if (st != 0) return (void)report(plot_no(), kTag, "No feed plot", status);
   if (r->feed_plot->rayleigh_sphere == "on ") {
     rayleigh_sphere_plot(feed, freq_obj, st);

@@ -54,23 +54,18 @@ void gtd_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
   plot_class_delete(obj_no, cls, kClass, "GTD_PLOT_DEL", slot, &PlotObjectRecord::gtd_plot, status);
 }
 
-void gtd_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
-  const char* kTag = "GTD_PLOT_SET";
-  status = 0;
-  auto fail = [&](const std::string& text) {
-    report(obj_no, kTag, text, status);
-    objman::om_set_complete(obj_no, false);
-  };
-  std::string reason;
-  PlotObjectRecord* r = plot_class_set_record(obj_no, name, cls, kClass, &PlotObjectRecord::gtd_plot, reason);
-  if (r == nullptr) return fail(reason);
-  GtdPlotRecord& data = *r->gtd_plot;
-  objio::object_structure& tree = r->attributes;
+namespace {
 
+// field_points, colour_shifts and ray_path_range of a gtd_plot set. 0, or 1 with reason.
+int read_gtd_plot(GtdPlotRecord& data, objio::object_structure& tree, std::string& reason) {
+  auto refuse = [&](const std::string& text) {
+    reason = text;
+    return 1;
+  };
   if (objio::is_defined(tree, "field_points")) {
     double unused = 0;
     std::string text;
-    if (objio::get_gen_att(tree, "field_points", unused, text) != 0) return fail("Object not set");
+    if (objio::get_gen_att(tree, "field_points", unused, text) != 0) return refuse("Object not set");
     core::write_log("");
     core::write_log(" Field direction is : " + core::trim(text));
     data.field_points = core::to_lower(core::trim(text));
@@ -79,7 +74,7 @@ void gtd_plot_set(int obj_no, const std::string& name, const std::string& cls, i
     double v = 0;
     std::string text;
     if (objio::get_gen_att(tree, "colour_shifts", v, text) != 0 || !std::isfinite(v))
-      return fail("Object not set");
+      return refuse("Object not set");
     const double t = std::trunc(std::clamp(v, -1e9, 1e9));
     const int shifts = static_cast<int>(t);
     core::write_log(" number of colour shifts: " + core::trim(core::fmt_i(shifts, 11)));
@@ -91,10 +86,10 @@ void gtd_plot_set(int obj_no, const std::string& name, const std::string& cls, i
     std::vector<double> written, si;
     std::vector<std::string> units, texts;
     int n = 0;
-    if (objio::get_seq_un(tree, attr, written, units, n) != 0) return fail("Object not set");
+    if (objio::get_seq_un(tree, attr, written, units, n) != 0) return refuse("Object not set");
     // The range needs its start and its end; nothing beyond the values given is read.
     if (n < 2 || written.size() < 2)
-      return fail(std::string(" The attribute ") + attr + " must hold a start and an end value.");
+      return refuse(std::string(" The attribute ") + attr + " must hold a start and an end value.");
     units.resize(2);
     core::write_log("");
     core::write_log(" Ray path range : ");
@@ -102,26 +97,34 @@ void gtd_plot_set(int obj_no, const std::string& name, const std::string& cls, i
     core::write_log(value_line(" End  : ", written[1], units[1]));
     int m = 0;
     if (objio::get_seq_att(tree, attr, si, texts, m) != 0 || m < 2 || si.size() < 2)
-      return fail("Object not set");
+      return refuse("Object not set");
     core::write_log("  and in SI units");
     core::write_log(" Start: " + core::fmt_g(si[0], 14, 6) + " meter");
     core::write_log(" End  : " + core::fmt_g(si[1], 14, 6) + " meter");
     if (si[0] < 0.0)
-      return fail(std::string(" The start value of ") + attr + " must be larger or equal to zero.");
+      return refuse(std::string(" The start value of ") + attr + " must be larger or equal to zero.");
     if (!(si[1] > si[0]))
-      return fail(std::string(" The end value must be greater than the start value in ") + attr + ".");
+      return refuse(std::string(" The end value must be greater than the start value in ") + attr + ".");
     data.path_start = si[0];
     data.path_end = si[1];
     data.path_given = true;
   }
-  if (read_objects(tree, "objects", " number of sources to be plotted : ", *r, reason) != 0)
-    return fail(reason);
-  if (!data.field_points.empty() && data.path_given) {
-    if (objman::om_set_complete(obj_no, true) != 0)
-      return fail("Not able to set status as complete for object " + core::trim(name));
-  } else if (objman::om_set_complete(obj_no, false) != 0) {
-    return fail("Not able to set status as incomplete for object " + core::trim(name));
-  }
+  return 0;
+}
+
+}  // namespace
+
+void gtd_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
+  auto steps = [](PlotObjectRecord& r, GtdPlotRecord& data, objio::object_structure& tree,
+                  PlotSetOutcome& out) {
+    if (read_gtd_plot(data, tree, out.reason) != 0 ||
+        read_objects(tree, "objects", " number of sources to be plotted : ", r, out.reason) != 0)
+      return 1;
+    out.complete = !data.field_points.empty() && data.path_given;
+    return 0;
+  };
+  status = plot_class_set(obj_no, name, cls, {"GTD_PLOT_SET", kClass, core::trim(cls) == kClass},
+                          &PlotObjectRecord::gtd_plot, steps);
 }
 
 void gtd_get_3d_plot(int slot, int gtd_no, int& status) {

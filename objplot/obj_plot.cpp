@@ -30,7 +30,6 @@
 #include "objplot/feed_plot.hpp"
 #include "objplot/plane_wave_plot.hpp"
 #include "objplot/source_plot.hpp"
-#include "sources/source_interface.hpp"
 #include "plot/plot_stream.hpp"
 #include "scatterers/scatterer.hpp"
 #include "scatterers/scatterer_geometry.hpp"
@@ -82,6 +81,12 @@ std::vector<int> box_members;
 
 int fail(int obj_no, const char* tag, const std::string& text) {
   return plot::plot_fatal(obj_no, tag, text);
+}
+
+// A failed create or delete of a source plot class gets a line of the source
+// plots under tag as well.
+void source_plot_failed(const char* tag, const char* text, int obj_no, int& status) {
+  if (status != 0) status = fail(obj_no, tag, text);
 }
 
 using basic::registry_class;
@@ -177,8 +182,12 @@ int obj_plot_create(int& obj_no, const std::string& name, const std::string& cls
     // source plots
     case PlotClass::feed_plot:
     case PlotClass::plot_feed_as_conical_horn:
+      feed_plot_create(obj_no, cls, slot, status);
+      source_plot_failed("SOURCE_PLOT_CREATE", "Object not created", obj_no, status);
+      break;
     case PlotClass::plane_wave_plot:
-      source_plot_create(obj_no, cls, slot, status);
+      plane_wave_plot_create(obj_no, cls, slot, status);
+      source_plot_failed("SOURCE_PLOT_CREATE", "Object not created", obj_no, status);
       break;
     case PlotClass::output_points_plot:
       output_plot_create(obj_no, cls, slot, status);
@@ -218,8 +227,12 @@ int obj_plot_del(int obj_no, const std::string& name, const std::string& cls) {
     // source plots
     case PlotClass::feed_plot:
     case PlotClass::plot_feed_as_conical_horn:
+      feed_plot_del(obj_no, cls, slot, status);
+      source_plot_failed("SOURCE_PLOT_DEL", "Object not deleted", obj_no, status);
+      break;
     case PlotClass::plane_wave_plot:
-      source_plot_del(obj_no, cls, slot, status);
+      plane_wave_plot_del(obj_no, cls, slot, status);
+      source_plot_failed("SOURCE_PLOT_DEL", "Object not deleted", obj_no, status);
       break;
     case PlotClass::output_points_plot:
       output_plot_del(obj_no, cls, slot, status);
@@ -347,9 +360,13 @@ int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
     // source plots
     case PlotClass::feed_plot:
     case PlotClass::plot_feed_as_conical_horn:
+      source_plot_get_3d_plot(SourcePlotKind::feed, cls, slot, status);
+      break;
     case PlotClass::plane_wave_plot:
+      source_plot_get_3d_plot(SourcePlotKind::plane_wave, cls, slot, status);
+      break;
     case PlotClass::gtd_plot:
-      source_plot_get_3d_plot(cls, slot, status);
+      source_plot_get_3d_plot(SourcePlotKind::gtd, cls, slot, status);
       break;
     case PlotClass::rays_from_point_sources:
       ray_plot_get_3d_plot(slot, status);
@@ -390,12 +407,8 @@ int obj_plot_limits(const std::string& cls, int slot, bool& found, PlotBox& box,
     if (scatterer_plot_limits(slot, c == "plate_plot" ? "plate" : "reflector", found, box,
                               status) != 0)
       fail(plot::stream().obj_plot_no, "OBJ_PLOT_LIMITS", " Error in getting plot limits");
-  } else if (c == "feed_plot") {
-    // source plots: the box of every feed that gives one (no feed kind does)
-    double x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
-    sources::source_plot_limits(found, x0, x1, y0, y1, z0, z1);
-    if (found) box = {x0, x1, y0, y1, z0, z1};
   }
+  // A source plot gives no box: no feed kind has an extent of its own.
   return status;
 }
 

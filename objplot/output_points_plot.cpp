@@ -38,28 +38,18 @@ void output_plot_del(int obj_no, const std::string& cls, int slot, int& status) 
 }
 
 void output_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
-  const char* kTag = "OUTPUT_PLOT_SET";
-  status = 0;
-  auto fail = [&](const std::string& text) {
-    report(obj_no, kTag, text, status);
-    objman::om_set_complete(obj_no, false);
+  auto steps = [](PlotObjectRecord& r, OutputPointsPlotRecord& data, objio::object_structure& tree,
+                  PlotSetOutcome& out) {
+    bool given = false;
+    double distance = 0;
+    if (read_length(tree, "distance", " Distance for far field plot : ",
+                    "  and in SI units            : ", distance, given, out.reason) != 0)
+      return 1;
+    if (given) data.distance = distance;
+    return read_objects(tree, "objects", " number of output objects to be plotted : ", r, out.reason);
   };
-  std::string reason;
-  PlotObjectRecord* r =
-      plot_class_set_record(obj_no, name, cls, kClass, &PlotObjectRecord::output_points_plot, reason);
-  if (r == nullptr) return fail(reason);
-  OutputPointsPlotRecord& data = *r->output_points_plot;
-  objio::object_structure& tree = r->attributes;
-  bool given = false;
-  double distance = 0;
-  if (read_length(tree, "distance", " Distance for far field plot : ",
-                  "  and in SI units            : ", distance, given, reason) != 0)
-    return fail(reason);
-  if (given) data.distance = distance;
-  if (read_objects(tree, "objects", " number of output objects to be plotted : ", *r, reason) != 0)
-    return fail(reason);
-  if (objman::om_set_complete(obj_no, true) != 0)
-    return fail("Not able to set status as complete for object " + core::trim(name));
+  status = plot_class_set(obj_no, name, cls, {"OUTPUT_PLOT_SET", kClass, core::trim(cls) == kClass},
+                          &PlotObjectRecord::output_points_plot, steps);
 }
 
 void output_plot_get_3d_plot(int slot, int& status) {

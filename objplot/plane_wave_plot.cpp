@@ -21,46 +21,32 @@ void report(int obj_no, const char* tag, const std::string& text, int& status) {
 }  // namespace
 
 void plane_wave_plot_create(int obj_no, const std::string& cls, int slot, int& status) {
-  const char* kTag = "PLANE_WAVE_PLOT_CREATE";
-  status = 0;
-  if (core::trim(cls) != kClass) return report(obj_no, kTag, "Incorrect class", status);
-  PlotObjectRecord* r = obj_plot_record(slot);
-  if (r == nullptr) return report(obj_no, kTag, "Object not created", status);
-  r->plane_wave_plot = std::make_unique<PlaneWavePlotRecord>();
-  status = finish_plot_create(obj_no, cls, kTag);
+  plot_class_create(obj_no, cls, kClass, "PLANE_WAVE_PLOT_CREATE", slot,
+                    &PlotObjectRecord::plane_wave_plot, true, status);
 }
 
 void plane_wave_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
-  status = 0;
-  if (core::trim(cls) != kClass) return report(obj_no, "PLANE_WAVE_PLOT_DEL", "Incorrect class", status);
-  if (PlotObjectRecord* r = obj_plot_record(slot)) r->plane_wave_plot.reset();
+  plot_class_delete(obj_no, cls, kClass, "PLANE_WAVE_PLOT_DEL", slot,
+                    &PlotObjectRecord::plane_wave_plot, status);
 }
 
 void plane_wave_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
-  const char* kTag = "PLANE_WAVE_PLOT_SET";
-  status = 0;
-  auto fail = [&](const std::string& text) {
-    report(obj_no, kTag, text, status);
-    objman::om_set_complete(obj_no, false);
+  auto steps = [](PlotObjectRecord& r, PlaneWavePlotRecord& d, objio::object_structure& tree,
+                  PlotSetOutcome& out) {
+    std::string& reason = out.reason;
+    const bool failed =
+        read_switch(tree, "direction_plot", " direction plot is : ", "Wrong direction plot definition",
+                    d.direction_plot, reason) != 0 ||
+        read_switch(tree, "rim_plot", " Aperture rim plot is : ", "Wrong rim plot definition",
+                    d.rim_plot, reason) != 0 ||
+        read_count(tree, "lines", " Lines from centre to aperture rim:", 4, d.lines, reason,
+                   " Due to negative definition the default value is used") != 0 ||
+        read_objects(tree, "objects", " number of sources to be plotted : ", r, reason) != 0;
+    return failed ? 1 : 0;
   };
-  if (core::trim(cls) != kClass) return fail("Incorrect class");
-  core::mess_log(name, cls, "Definition of plane_wave_plot");
-  int slot = 0;
-  PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
-  if (r == nullptr || !r->plane_wave_plot) return fail("Object number does not exist");
-  PlaneWavePlotRecord& d = *r->plane_wave_plot;
-  objio::object_structure& tree = r->attributes;
-  std::string reason;
-  if (read_switch(tree, "direction_plot", " direction plot is : ", "Wrong direction plot definition",
-                  d.direction_plot, reason) != 0 ||
-      read_switch(tree, "rim_plot", " Aperture rim plot is : ", "Wrong rim plot definition",
-                  d.rim_plot, reason) != 0 ||
-      read_count(tree, "lines", " Lines from centre to aperture rim:", 4, d.lines, reason,
-                 " Due to negative definition the default value is used") != 0 ||
-      read_objects(tree, "objects", " number of sources to be plotted : ", *r, reason) != 0)
-    return fail(reason);
-  if (objman::om_set_complete(obj_no, true) != 0)
-    return fail("Not able to set status as complete for object " + core::trim(name));
+  status = plot_class_set(obj_no, name, cls,
+                          {"PLANE_WAVE_PLOT_SET", kClass, core::trim(cls) == kClass},
+                          &PlotObjectRecord::plane_wave_plot, steps);
 }
 
 void plane_wave_get_3d_plot(int slot, int plane_wave, int& status) {

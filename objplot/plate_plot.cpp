@@ -72,41 +72,29 @@ void para_plot_create(int obj_no, const std::string& cls, int slot, int& status)
 }
 
 void para_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
-  status = 0;
-  if (core::trim(cls) != kClass) return (void)fatal(obj_no, "PARA_PLOT_DEL", "Incorrect class", status);
-  if (PlotObjectRecord* r = obj_plot_record(slot)) r->plate_plot.reset();
+  plot_class_delete(obj_no, cls, kClass, "PARA_PLOT_DEL", slot, &PlotObjectRecord::plate_plot, status);
 }
 
 void para_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
-  const char* kTag = "PARA_PLOT_SET";
-  status = 0;
-  auto fail = [&](const std::string& text) {
-    fatal(obj_no, kTag, text, status);
-    objman::om_set_complete(obj_no, false);
+  auto steps = [](PlotObjectRecord& r, PlatePlotRecord& d, objio::object_structure& tree,
+                  PlotSetOutcome& out) {
+    const char* kDefault = " default value 9 is used";
+    std::string& reason = out.reason;
+    const bool failed =
+        read_switch(tree, "rim_plot", " Rim plot is : ", "Wrong rim plot definition", d.rim_plot,
+                    reason) != 0 ||
+        read_switch(tree, "el_prop_plot", " El_prop_plot is : ", "Wrong el_prop plot definition",
+                    d.el_prop_plot, reason) != 0 ||
+        read_switch(tree, "normal_plot", " Normal plot is : ", "Wrong normal plot definition",
+                    d.normal_plot, reason) != 0 ||
+        read_count(tree, "s1_lines", " Lines along 1st side : ", 9, d.s1_lines, reason, kDefault) != 0 ||
+        read_count(tree, "s2_lines", " Lines along 2nd side : ", 9, d.s2_lines, reason, kDefault) != 0 ||
+        read_objects(tree, "objects", " Number of plates to be plotted : ", r, reason) != 0;
+    return failed ? 1 : 0;
   };
-  core::mess_log(name, cls, "Definition of parallelogram_plot");
-  int slot = 0;
-  PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
-  if (r == nullptr || !r->plate_plot) return fail("Object number does not exist");
-  if (core::trim(cls) != kClass) return fail("Incorrect class");
-  PlatePlotRecord& d = *r->plate_plot;
-  objio::object_structure& tree = r->attributes;
-  const char* kDefault = " default value 9 is used";
-  std::string reason;
-  if (read_switch(tree, "rim_plot", " Rim plot is : ", "Wrong rim plot definition", d.rim_plot,
-                  reason) != 0 ||
-      read_switch(tree, "el_prop_plot", " El_prop_plot is : ", "Wrong el_prop plot definition",
-                  d.el_prop_plot, reason) != 0 ||
-      read_switch(tree, "normal_plot", " Normal plot is : ", "Wrong normal plot definition",
-                  d.normal_plot, reason) != 0 ||
-      read_count(tree, "s1_lines", " Lines along 1st side : ", 9, d.s1_lines, reason, kDefault) !=
-          0 ||
-      read_count(tree, "s2_lines", " Lines along 2nd side : ", 9, d.s2_lines, reason, kDefault) !=
-          0 ||
-      read_objects(tree, "objects", " Number of plates to be plotted : ", *r, reason) != 0)
-    return fail(reason);
-  if (objman::om_set_complete(obj_no, true) != 0)
-    return fail("Not able to set status as complete for object " + core::trim(name));
+  PlotSetFrame frame{"PARA_PLOT_SET", "parallelogram_plot", core::trim(cls) == kClass};
+  frame.class_first = false;
+  status = plot_class_set(obj_no, name, cls, frame, &PlotObjectRecord::plate_plot, steps);
 }
 
 void para_plot_get_3d_plot(int slot, int& status) {

@@ -189,6 +189,12 @@ int plot_class_created(int obj_no, const std::string& cls, bool complete, std::s
   return 0;
 }
 
+int plot_class_set_failed(int obj_no, const char* tag, const std::string& text, bool internal) {
+  plot::plot_fatal(obj_no, tag, text, internal);
+  objman::om_set_complete(obj_no, false);
+  return 1;
+}
+
 int plot_class_fatal(int obj_no, const char* tag, const std::string& text) {
   return plot::plot_fatal(obj_no, tag, text);
 }

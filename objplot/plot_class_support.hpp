@@ -11,6 +11,7 @@
 
 #include "core/cps.hpp"
 #include "core/messages.hpp"
+#include "objman/obj_table.hpp"
 #include "objio/attribute_tree.hpp"
 #include "objplot/obj_plot.hpp"
 
@@ -95,27 +96,58 @@ void plot_class_delete(int obj_no, const std::string& cls, const char* expected,
   if (core::trim(cls) != expected) return void(status = plot_class_fatal(obj_no, tag, "Incorrect class"));
   if (PlotObjectRecord* r = obj_plot_record(slot)) (r->*member).reset();
 }
-// The first steps of a plot class's set: the class checked ("Incorrect
-// class"), "Definition of " and the class name logged, the record found
-// ("Object number does not exist" also when it has no class data of member).
-// The record, or nullptr with reason.
-template <class Data>
-PlotObjectRecord* plot_class_set_record(int obj_no, const std::string& name, const std::string& cls,
-                                        const char* expected,
-                                        std::unique_ptr<Data> PlotObjectRecord::*member,
-                                        std::string& reason) {
-  if (core::trim(cls) != expected) {
-    reason = "Incorrect class";
-    return nullptr;
-  }
-  core::mess_log(name, cls, std::string("Definition of ") + expected);
+// What the steps of a plot class's set leave for its frame.
+struct PlotSetOutcome {
+  std::string reason;     // the text of a failure
+  bool internal = false;  // the failure is an internal error
+  bool complete = true;   // the object's status after a set that succeeds
+};
+// The start of a plot class's set, as the class gives it.
+struct PlotSetFrame {
+  const char* tag;                // FATAL tag of every failure
+  const char* heading;            // logged as "Definition of " and the heading
+  bool class_ok;                  // the class name is one the module sets
+  bool class_first = true;        // class checked before the heading; else after the record
+  const char* wrong_class = "Incorrect class";
+  const char* no_data = "Object number does not exist";  // record without class data, class_first false
+  bool internal = false;          // the frame's own refusals are internal errors
+};
+// A failed set of a plot class: FATAL of tag with text, the object left incomplete; 1.
+int plot_class_set_failed(int obj_no, const char* tag, const std::string& text, bool internal);
+// The set of a plot class: the class (frame.class_ok) and the record with its
+// class data (member) checked, "Definition of " and the heading logged, then
+// steps(record, data, attribute tree, outcome), and the object marked complete
+// or incomplete as outcome.complete says ("Not able to set status as
+// complete for object " and the name when it cannot be). 0, or 1 after
+// plot_class_set_failed with the outcome's reason (also left in *outcome).
+template <class Data, class Steps>
+int plot_class_set(int obj_no, const std::string& name, const std::string& cls,
+                   const PlotSetFrame& frame, std::unique_ptr<Data> PlotObjectRecord::*member,
+                   Steps&& steps, PlotSetOutcome* outcome = nullptr) {
+  PlotSetOutcome local;
+  PlotSetOutcome& out = outcome != nullptr ? *outcome : local;
+  auto refuse = [&](const char* text, bool internal) {
+    out.reason = text;
+    out.internal = internal;
+    return plot_class_set_failed(obj_no, frame.tag, out.reason, out.internal);
+  };
+  if (frame.class_first && !frame.class_ok) return refuse(frame.wrong_class, frame.internal);
+  core::mess_log(name, cls, std::string("Definition of ") + frame.heading);
   int slot = 0;
   PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
-  if (r == nullptr || !(r->*member)) {
-    reason = "Object number does not exist";
-    return nullptr;
+  if (r == nullptr) return refuse("Object number does not exist", frame.internal);
+  if (!(r->*member))
+    return refuse(frame.class_first ? "Object number does not exist" : frame.no_data, frame.internal);
+  if (!frame.class_ok) return refuse(frame.wrong_class, frame.internal);
+  if (steps(*r, *(r->*member), r->attributes, out) != 0)
+    return plot_class_set_failed(obj_no, frame.tag, out.reason, out.internal);
+  if (objman::om_set_complete(obj_no, out.complete) != 0) {
+    out.reason = std::string("Not able to set status as ") +
+                 (out.complete ? "complete" : "incomplete") + " for object " + core::trim(name);
+    out.internal = false;
+    return plot_class_set_failed(obj_no, frame.tag, out.reason, out.internal);
   }
-  return r;
+  return 0;
 }
 // The line written when a negative length or count falls back to its default.
 void write_negative_default();

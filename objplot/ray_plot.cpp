@@ -225,155 +225,205 @@ int check_kind(int obj_no, RayKind kind, std::string& reason) {
   return 0;
 }
 
-void draw_rays(RayKind kind, int slot, int& status) {
+// Names of one ray drawing: its FATAL tag and the text of a failed object.
+struct RayDrawing {
+  RayKind kind;
+  const char* tag;
+  const char* not_plotted;
+  int plot_no;
+};
+
+RayDrawing ray_drawing(RayKind kind) {
   const char* tag = kind == RayKind::plane_wave     ? "RAY_PLANE_PLOT_GET_3D_PLOT"
                     : kind == RayKind::point_source ? "RAY_PLOT_GET_3D_PLOT"
                                                     : "RAY_COOR_PLOT_GET_3D_PLOT";
   const char* not_plotted = kind == RayKind::coor_sys ? "no plot of ray path" : "Ray not plotted";
-  plot::PlotStream& s = plot::stream();
-  const int plot_no = s.obj_plot_no;
+  return {kind, tag, not_plotted, plot::stream().obj_plot_no};
+}
+
+// The objects whose rays the plot object draws, into ray_objects. 0, or 1 after the report.
+int collect_ray_objects(const RayDrawing& w, PlotObjectRecord& r, int& status) {
+  std::string reason;
+  if (w.kind == RayKind::plane_wave && r.all_objects) {
+    int count = 0;
+    if (all_objects_ray_plane(count, ray_objects) != 0)
+      return fatal(w.plot_no, w.tag, "Not able to find all objects", status, true);
+    ray_objects.resize(static_cast<std::size_t>(count));
+  } else if (collect_members(r, w.kind == RayKind::coor_sys ? "coor_sys" : "feed", ray_objects,
+                             reason) != 0) {
+    if (reason != "Plotter object does not exist") reason = " ";
+    return fatal(w.plot_no, w.tag, reason, status, true);
+  }
+  return 0;
+}
+
+// Opens the ray data file of the record, when it names one. The name is
+// checked as every result file's: never one of the run's own files, nor the
+// plot file this drawing goes to. 0, or 1 after the report.
+int open_ray_file(const RayDrawing& w, const RayPlotRecord& d, RayFile& file, int& status) {
+  if (w.kind == RayKind::plane_wave || core::trim(d.file_name).empty()) return 0;
+  const plot::PlotStream& s = plot::stream();
+  file.name = core::trim(d.file_name);
+  std::string target, refused;
+  if (core::check_output_file(file.name, target, refused) != 0)
+    return fatal(w.plot_no, w.tag, refused, status);
+  if (s.file_unit >= 0 && s.p_def_plot != nullptr &&
+      (core::same_file(file.name, s.p_def_plot->output_file_name) ||
+       core::same_file(target, s.p_def_plot->output_file_name)))
+    return fatal(w.plot_no, w.tag, "The file " + file.name + " is the plot file being written",
+                 status);
+  int st = 0;
+  core::kal_open_write(file.name, "formatted", "UNKNOWN", file.unit, st);
+  if (st != 0) {
+    file.unit = -1;
+    return fatal(w.plot_no, w.tag, "Unable to open file: " + file.name, status);
+  }
+  return 0;
+}
+
+// Where the rays of one object start: its frame, the fan's origin (a feed's
+// phase centre), the path start measured from there, the frequency of a
+// source and the field its rays carry first. false when the object cannot
+// give them.
+struct RayOrigin {
+  core::Frame frame;
+  core::Vec3 origin{};
+  double path_start = 0.0;
+  int freq_obj = 0, freq_index = 0;
+};
+
+bool ray_origin(RayKind kind, int member, const RayPlotRecord& d, RayOrigin& o,
+                core::CVec3& field) {
+  o.path_start = d.path_start;
+  if (kind == RayKind::coor_sys) {
+    if (basic::coor_global(member, o.frame) != 0) return false;
+    o.origin = o.frame.origin;
+    field = {1.0, 1.0, 1.0};
+    return true;
+  }
+  int beams = 0, form = 0, coor_sys = 0;
+  core::Vec3 pc{};
+  bool ok = sources::source_info(member, o.freq_obj, beams, form, coor_sys) == 0 &&
+            sources::source_get_plot_freq(member, o.freq_index) == 0 &&
+            basic::coor_global(coor_sys, o.frame) == 0;
+  if (ok && kind == RayKind::plane_wave) {
+    ok = sources::plane_wave_polarisation_info(member, field) == 0;
+  } else if (ok) {
+    ok = sources::feed_phase_centre(member, o.freq_obj, o.freq_index, pc) == 0;
+  }
+  if (!ok) return false;
+  const core::Frame& f = o.frame;
+  o.origin = f.origin;
+  for (int c = 0; c < 3; ++c)
+    o.origin[c] += pc[0] * f.x_axis[c] + pc[1] * f.y_axis[c] + pc[2] * f.z_axis[c];
+  o.path_start = d.path_start - pc[2];
+  return true;
+}
+
+enum class FanResult { drawn, object_failed, write_failed };
+
+// Traces and draws the rays of one object: per azimuth the points of the inner
+// range (rho on a plane wave, theta in a fan), each ray written to the file.
+FanResult trace_fan(RayKind kind, int member, const RayPlotRecord& d, const RayOrigin& o,
+                    core::CVec3& field, RayFile& file) {
+  const core::Frame& frame = o.frame;
+  const double dphi = d.phi_points >= 2 ? (d.phi_end - d.phi_start) / (d.phi_points - 1) : 0.0;
+  const int inner = kind == RayKind::plane_wave ? d.plane->rho_points : d.theta_points;
+  const double first = kind == RayKind::plane_wave ? d.plane->rho_start : d.theta_start;
+  const double last = kind == RayKind::plane_wave ? d.plane->rho_end : d.theta_end;
+  const double step = inner >= 2 ? (last - first) / (inner - 1) : 0.0;
+  for (int i = 0; i < d.phi_points; ++i) {
+    const double phi = d.phi_start + i * dphi;
+    const double cp = std::cos(phi), sp = std::sin(phi);
+    for (int j = 0; j < inner; ++j) {
+      const double t = first + j * step;
+      core::Vec3 start = o.origin, dir{};
+      if (kind == RayKind::plane_wave) {
+        for (int c = 0; c < 3; ++c) {
+          start[c] += t * cp * frame.x_axis[c] + t * sp * frame.y_axis[c];
+          dir[c] = frame.z_axis[c];
+        }
+      } else {
+        const double st_ = std::sin(t), ct = std::cos(t);
+        for (int c = 0; c < 3; ++c)
+          dir[c] = st_ * cp * frame.x_axis[c] + st_ * sp * frame.y_axis[c] + ct * frame.z_axis[c];
+        if (kind == RayKind::point_source &&
+            sources::feed_polarisation_info(member, o.freq_obj, 1, dir, field) != 0)
+          return FanResult::object_failed;
+      }
+      const core::Vec3 start_dir = dir;
+      core::Vec3 end{};
+      if (ray_path_plot(d, o.path_start, start, dir, field, d.colour_shifts, o.freq_obj,
+                        o.freq_index, end) != 0)
+        return FanResult::object_failed;
+      if (file.unit >= 0) {
+        core::kal_write_line(file.unit, core::fmt_i(j + 1, 4) + e18(plot_vector(start_dir)));
+        core::kal_write_line(file.unit, e18(plot_vector(dir)));
+        core::kal_write_line(file.unit, e18(plot::to_plot_point(end)));
+        if (file.failed()) return FanResult::write_failed;
+      }
+    }
+  }
+  return FanResult::drawn;
+}
+
+// A failed object: dropped from a view update, else the drawing ends (true).
+bool object_failed(const RayDrawing& w, int& status) {
+  int caused = 0;
+  plot::display_list_caused_error(caused);
+  if (caused != 0) fatal(w.plot_no, w.tag, w.not_plotted, status);
+  return caused != 0;
+}
+
+// The rays of one member not up to date in the display list. 0 to go on
+// with the next member, 1 when the drawing ends (after the reports).
+int draw_member_rays(const RayDrawing& w, const PlotObjectRecord& r, int member, RayFile& file,
+                     core::CVec3& field, int& status) {
+  const RayPlotRecord& d = *r.ray_plot;
+  std::string reason;
+  if (check_kind(member, w.kind, reason) != 0)
+    return fatal(w.plot_no, w.tag, reason, status, reason != "Invalid object in input");
+  if (plot::display_list_skip(member, false)) return 0;
+  int st = 0;
+  const std::vector<int> keys =
+      w.kind == RayKind::plane_wave
+          ? std::vector<int>{r.obj_no, r.obj_no, member}
+          : std::vector<int>{r.obj_no, r.obj_no, member, plot::kItemDerived103};
+  const bool current = plot::display_list_up2date(keys, st);
+  if (st != 0) return fatal(w.plot_no, w.tag, " ", status);
+  if (current) return 0;
+  RayOrigin o;
+  if (!ray_origin(w.kind, member, d, o, field)) return object_failed(w, status) ? 1 : 0;
+  plot::d3_plot_object_name(o.origin, member, "RAY_plot", "Ray_from_");
+  switch (trace_fan(w.kind, member, d, o, field, file)) {
+    case FanResult::drawn:
+      return 0;
+    case FanResult::object_failed:
+      return object_failed(w, status) ? 1 : 0;
+    case FanResult::write_failed:
+      return fatal(w.plot_no, w.tag, "Unable to write file: " + file.name, status);
+  }
+  return 0;
+}
+
+void draw_rays(RayKind kind, int slot, int& status) {
+  const RayDrawing w = ray_drawing(kind);
   status = 0;
   PlotObjectRecord* r = obj_plot_record(slot);
   if (r == nullptr || !r->ray_plot || (kind == RayKind::plane_wave && !r->ray_plot->plane))
-    return (void)fatal(plot_no, tag, "Ray class name not found.", status, true);
+    return (void)fatal(w.plot_no, w.tag, "Ray class name not found.", status, true);
   const RayPlotRecord& d = *r->ray_plot;
   if (kind != RayKind::plane_wave && d.path_end - d.path_start <= 0.0) return;
-
-  std::string reason;
-  if (kind == RayKind::plane_wave && r->all_objects) {
-    int count = 0;
-    if (all_objects_ray_plane(count, ray_objects) != 0)
-      return (void)fatal(plot_no, tag, "Not able to find all objects", status, true);
-    ray_objects.resize(static_cast<std::size_t>(count));
-  } else if (collect_members(*r, kind == RayKind::coor_sys ? "coor_sys" : "feed", ray_objects,
-                             reason) != 0) {
-    if (reason != "Plotter object does not exist") reason = " ";
-    return (void)fatal(plot_no, tag, reason, status, true);
-  }
-  if (ray_objects.empty()) return;
-
+  if (collect_ray_objects(w, *r, status) != 0 || ray_objects.empty()) return;
   RayFile file;
-  if (kind != RayKind::plane_wave && !core::trim(d.file_name).empty()) {
-    file.name = core::trim(d.file_name);
-    // The name is checked as every result file's: never one of the run's own
-    // files, nor the plot file this drawing goes to.
-    std::string target, refused;
-    if (core::check_output_file(file.name, target, refused) != 0)
-      return (void)fatal(plot_no, tag, refused, status);
-    if (s.file_unit >= 0 && s.p_def_plot != nullptr &&
-        (core::same_file(file.name, s.p_def_plot->output_file_name) ||
-         core::same_file(target, s.p_def_plot->output_file_name)))
-      return (void)fatal(plot_no, tag,
-                         "The file " + file.name + " is the plot file being written", status);
-    int st = 0;
-    core::kal_open_write(file.name, "formatted", "UNKNOWN", file.unit, st);
-    if (st != 0) {
-      file.unit = -1;
-      return (void)fatal(plot_no, tag, "Unable to open file: " + file.name, status);
-    }
-  }
-
-  s.colour = 13;
-  const double dphi = d.phi_points >= 2 ? (d.phi_end - d.phi_start) / (d.phi_points - 1) : 0.0;
-  for (int member : ray_objects) {
-    if (check_kind(member, kind, reason) != 0)
-      return (void)fatal(plot_no, tag, reason, status, reason != "Invalid object in input");
-    if (plot::display_list_skip(member, false)) continue;
-    int st = 0;
-    const std::vector<int> keys = kind == RayKind::plane_wave
-                                      ? std::vector<int>{r->obj_no, r->obj_no, member}
-                                      : std::vector<int>{r->obj_no, r->obj_no, member, 103};
-    const bool current = plot::display_list_up2date(keys, st);
-    if (st != 0) return (void)fatal(plot_no, tag, " ", status);
-    if (current) continue;
-
-    // A failed object: dropped from a view update, else the drawing ends.
-    auto object_failed = [&]() {
-      int caused = 0;
-      plot::display_list_caused_error(caused);
-      if (caused != 0) fatal(plot_no, tag, not_plotted, status);
-      return caused != 0;
-    };
-
-    int freq_obj = 0, freq_index = 0;
-    core::Frame frame;
-    core::Vec3 origin{};
-    double path_start = d.path_start;
-    if (kind == RayKind::coor_sys) {
-      if (basic::coor_global(member, frame) != 0) {
-        if (object_failed()) return;
-        continue;
-      }
-      origin = frame.origin;
-      e_field() = {1.0, 1.0, 1.0};
-    } else {
-      int beams = 0, form = 0, coor_sys = 0;
-      core::Vec3 pc{};
-      bool ok = sources::source_info(member, freq_obj, beams, form, coor_sys) == 0 &&
-                sources::source_get_plot_freq(member, freq_index) == 0 &&
-                basic::coor_global(coor_sys, frame) == 0;
-      if (ok && kind == RayKind::plane_wave) {
-        ok = sources::plane_wave_polarisation_info(member, e_field()) == 0;
-      } else if (ok) {
-        ok = sources::feed_phase_centre(member, freq_obj, freq_index, pc) == 0;
-      }
-      if (!ok) {
-        if (object_failed()) return;
-        continue;
-      }
-      origin = frame.origin;
-      for (int c = 0; c < 3; ++c)
-        origin[c] += pc[0] * frame.x_axis[c] + pc[1] * frame.y_axis[c] + pc[2] * frame.z_axis[c];
-      path_start = d.path_start - pc[2];
-    }
-    plot::d3_plot_object_name(origin, member, "RAY_plot", "Ray_from_");
-
-    const int inner = kind == RayKind::plane_wave ? d.plane->rho_points : d.theta_points;
-    const double first = kind == RayKind::plane_wave ? d.plane->rho_start : d.theta_start;
-    const double last = kind == RayKind::plane_wave ? d.plane->rho_end : d.theta_end;
-    const double step = inner >= 2 ? (last - first) / (inner - 1) : 0.0;
-    bool failed = false;
-    for (int i = 0; i < d.phi_points && !failed; ++i) {
-      const double phi = d.phi_start + i * dphi;
-      const double cp = std::cos(phi), sp = std::sin(phi);
-      for (int j = 0; j < inner; ++j) {
-        const double t = first + j * step;
-        core::Vec3 start = origin, dir{};
-        if (kind == RayKind::plane_wave) {
-          for (int c = 0; c < 3; ++c) {
-            start[c] += t * cp * frame.x_axis[c] + t * sp * frame.y_axis[c];
-            dir[c] = frame.z_axis[c];
-          }
-        } else {
-          const double st_ = std::sin(t), ct = std::cos(t);
-          for (int c = 0; c < 3; ++c)
-            dir[c] = st_ * cp * frame.x_axis[c] + st_ * sp * frame.y_axis[c] + ct * frame.z_axis[c];
-          if (kind == RayKind::point_source &&
-              sources::feed_polarisation_info(member, freq_obj, 1, dir, e_field()) != 0) {
-            failed = true;
-            break;
-          }
-        }
-        const core::Vec3 start_dir = dir;
-        core::Vec3 end{};
-        if (ray_path_plot(d, path_start, start, dir, d.colour_shifts, freq_obj, freq_index, end) !=
-            0) {
-          failed = true;
-          break;
-        }
-        if (file.unit >= 0) {
-          core::kal_write_line(file.unit, core::fmt_i(j + 1, 4) + e18(plot_vector(start_dir)));
-          core::kal_write_line(file.unit, e18(plot_vector(dir)));
-          core::kal_write_line(file.unit, e18(plot::to_plot_point(end)));
-          if (file.failed())
-            return (void)fatal(plot_no, tag, "Unable to write file: " + file.name, status);
-        }
-      }
-    }
-    if (failed && object_failed()) return;
-  }
+  if (open_ray_file(w, d, file, status) != 0) return;
+  plot::stream().colour = 13;
+  // The field each ray carries; every object sets it before its first ray.
+  core::CVec3 field{};
+  for (int member : ray_objects)
+    if (draw_member_rays(w, *r, member, file, field, status) != 0) return;
   if (file.unit >= 0 && (core::kal_flush(file.unit) != 0 || file.failed()))
-    return (void)fatal(plot_no, tag, "Unable to write file: " + file.name, status);
+    return (void)fatal(w.plot_no, w.tag, "Unable to write file: " + file.name, status);
 }
 
 }  // namespace
@@ -428,43 +478,37 @@ void ray_plane_plot_del(int obj_no, const std::string& cls, int slot, int& statu
   if (r != nullptr && r->ray_plot) r->ray_plot->plane.reset();
 }
 
-void ray_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
-  const char* kTag = "RAY_PLOT_SET";
-  status = 0;
-  auto fail = [&](const std::string& text) {
-    fatal(obj_no, kTag, text, status);
-    objman::om_set_complete(obj_no, false);
-  };
-  core::mess_log(name, cls, "Definition of ray_plot");
-  int slot = 0;
-  PlotObjectRecord* r = obj_plot_record_of(obj_no, slot);
-  if (r == nullptr || !r->ray_plot) return fail("Object number does not exist");
-  RayPlotRecord& d = *r->ray_plot;
-  objio::object_structure& tree = r->attributes;
-  const std::string c = core::trim(cls);
-  std::string reason;
+namespace {
+
+// The attributes of a ray plot set; the object is complete once a valid
+// ray_path_range is stored.
+int read_ray_plot(int obj_no, const std::string& name, const std::string& c, PlotObjectRecord& r,
+                  RayPlotRecord& d, objio::object_structure& tree, PlotSetOutcome& out) {
+  std::string& reason = out.reason;
   bool inner_given = false, phi_given = false;
-  if (c == "rays_from_plane_waves") {
-    int st = 0;
+  const bool plane = c == "rays_from_plane_waves";
+  if (plane) {
+    int st = 0, slot = 0;
     const int rings_before = d.plane ? d.plane->rho_points : 0;
+    obj_plot_record_of(obj_no, slot);
     ray_plane_plot_set(obj_no, name, c, slot, st);
-    if (st != 0) return fail("Object not set");
+    if (st != 0) {
+      reason = "Object not set";
+      return 1;
+    }
     inner_given = d.plane->rho_points != rings_before;
-  } else if (c == "rays_from_point_sources" || c == "rays_from_coordinate_systems") {
-    if (read_angle_range(tree, "theta_range", " Theta range : ", " Invalid theta range",
-                         d.theta_start, d.theta_end, d.theta_points, reason, inner_given) != 0)
-      return fail(reason);
-  } else {
-    return fail("Incorrect class");
+  } else if (read_angle_range(tree, "theta_range", " Theta range : ", " Invalid theta range",
+                              d.theta_start, d.theta_end, d.theta_points, reason,
+                              inner_given) != 0) {
+    return 1;
   }
   if (read_angle_range(tree, "phi_range", " Phi range : ", " Invalid phi range", d.phi_start,
                        d.phi_end, d.phi_points, reason, phi_given) != 0 ||
       read_path_range(tree, d, reason) != 0 ||
-      read_objects(tree, "objects", " number of objects: ", *r, reason, false, true) != 0 ||
+      read_objects(tree, "objects", " number of objects: ", r, reason, false, true) != 0 ||
       read_colour_shifts(tree, d, reason) != 0 || read_file_name(tree, d, reason) != 0)
-    return fail(reason);
+    return 1;
   // The rays of one object: the points of the inner range times the azimuths.
-  const bool plane = c == "rays_from_plane_waves";
   const std::string inner_name = plane ? "rho_range" : "theta_range";
   const int inner = plane ? d.plane->rho_points : d.theta_points;
   if (static_cast<long long>(inner) * d.phi_points > kMaxRays) {
@@ -473,12 +517,23 @@ void ray_plot_set(int obj_no, const std::string& name, const std::string& cls, i
     const std::string named = phi_named ? "phi_range" : inner_name;
     const std::string other = phi_named ? inner_name : "phi_range";
     const int other_points = phi_named ? inner : d.phi_points;
-    return fail(too_many(named, kMaxRays / other_points,
-                         " with the " + std::to_string(other_points) + " points of " + other));
+    reason = too_many(named, kMaxRays / other_points,
+                      " with the " + std::to_string(other_points) + " points of " + other);
+    return 1;
   }
-  const std::string which = d.path_range_given ? "complete" : "incomplete";
-  if (objman::om_set_complete(obj_no, d.path_range_given) != 0)
-    return fail("Not able to set status as " + which + " for object " + core::trim(name));
+  out.complete = d.path_range_given;
+  return 0;
+}
+
+}  // namespace
+
+void ray_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status) {
+  const std::string c = core::trim(cls);
+  auto steps = [&](PlotObjectRecord& r, RayPlotRecord& d, objio::object_structure& tree,
+                   PlotSetOutcome& out) { return read_ray_plot(obj_no, name, c, r, d, tree, out); };
+  PlotSetFrame frame{"RAY_PLOT_SET", "ray_plot", is_ray_class(c)};
+  frame.class_first = false;
+  status = plot_class_set(obj_no, name, cls, frame, &PlotObjectRecord::ray_plot, steps);
 }
 
 void ray_plane_plot_set(int obj_no, const std::string& name, const std::string& cls, int slot,

@@ -9,7 +9,7 @@
 // (final direction) and one 3E18.10 (end point), in the plot frame. Its name
 // is checked as every result file's and must not be the plot file's.
 //
-// Main thread only: the work lists and the carried field are process-wide.
+// Main thread only: the work lists are process-wide.
 #pragma once
 #include <string>
 #include <vector>

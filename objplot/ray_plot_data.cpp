@@ -10,18 +10,14 @@
 namespace vexil::objplot {
 namespace {
 
-core::CVec3 carried_field{};
-
 core::Vec3 along(const core::Vec3& p, double t, const core::Vec3& d) {
   return {p[0] + t * d[0], p[1] + t * d[1], p[2] + t * d[2]};
 }
 
 }  // namespace
 
-core::CVec3& e_field() { return carried_field; }
-
 int ray_path_plot(const RayPlotRecord& record, double path_start, const core::Vec3& start,
-                  core::Vec3& direction, int colour_shift, int freq_obj, int freq_index,
+                  core::Vec3& direction, core::CVec3& field, int colour_shift, int freq_obj, int freq_index,
                   core::Vec3& end_point) {
   (void)freq_obj;  // the perfectly conducting faces answer alike at every frequency
   (void)freq_index;
@@ -68,7 +64,7 @@ int ray_path_plot(const RayPlotRecord& record, double path_start, const core::Ve
     }
     scatterers::RayResponseRecord response;
     response.normal = normal;
-    if (scatterers::scatterer_ray_respons(scatterer, d, carried_field, response) != 0)
+    if (scatterers::scatterer_ray_respons(scatterer, d, field, response) != 0)
       return fail("no scatterer respons", true);
     if (draws) {
       int st = 0;
@@ -86,7 +82,7 @@ int ray_path_plot(const RayPlotRecord& record, double path_start, const core::Ve
     if (colour_shift > 0 && ++s.colour > 15) s.colour = 1;
     remaining -= delta;
     d = response.reflected_direction;
-    carried_field = response.reflected_field;
+    field = response.reflected_field;
     p = hit;
     ++reflections;
   }

@@ -25,18 +25,16 @@ const char* kTag = "XY_LINES_REFL_PLOT";
 // The most steps along a grid line per step of its chord.
 constexpr double kMaxArcRefinement = 100.0;
 
-// Set by a crossing function whose rim evaluation failed.
-bool crossing_failed = false;
-
-double rim_radius(double phi, const char* tag) {
-  ReflPlotState& st = refl_plot_state();
+// The rim radius at phi; a failed evaluation is reported under tag at once,
+// sets failed and gives 0.
+double rim_radius(ReflDrawing& dr, double phi, const char* tag, bool& failed) {
   double rho = 0, d1 = 0, d2 = 0;
-  const int status = scatterers::rim_calc(st.rim_obj_no, phi, 0, st.as_be_rim, rho, d1, d2);
-  st.as_be_rim = true;
+  const int status = scatterers::rim_calc(dr.rim, phi, 0, dr.same_rim, rho, d1, d2);
+  dr.same_rim = true;
   if (status != 0) {
-    st.mess = "Rim radius not found";
-    objman::om_error(plot::stream().obj_plot_no, tag, "FATAL", st.mess);
-    crossing_failed = true;
+    dr.mess = "Rim radius not found";
+    objman::om_error(plot::stream().obj_plot_no, tag, "FATAL", dr.mess);
+    failed = true;
     return 0.0;
   }
   return rho;
@@ -47,6 +45,7 @@ double rim_radius(double phi, const char* tag) {
 struct Line {
   bool along_x = true;   // an x line: y fixed, stepping in x
   double fixed = 0.0;    // y of an x line, x of a y line
+  double offset = 0.0;   // fixed less the rim centre's coordinate
   double a = 0.0, b = 0.0;  // rim-angle interval of the search
   bool through_hole = false;
   double half_chord = 0.0;
@@ -55,105 +54,104 @@ struct Line {
 
 class GridLines {
  public:
-  GridLines(int refl, int& status) : refl_(refl), status_(status) {}
+  GridLines(ReflDrawing& dr, int& status) : dr_(dr), refl_(dr.refl), status_(status) {}
 
   // Setup; 1 after the report.
   int start() {
-    ReflPlotState& st = refl_plot_state();
-    if (scatterers::get_centre(st.rim_obj_no, centre_) != 0) return fail(" Rim center not found");
+    if (scatterers::get_centre(dr_.rim, centre_) != 0) return fail(" Rim center not found");
     int hst = 0;
     r_h_ = scatterers::reflector_centre_hole_radius(refl_, hst);
     if (hst != 0) return fail(" Reflector centre hole not found");
     bool recomputed = false;
-    if (scatterers::rim_limits(st.rim_obj_no, limits_, recomputed) != 0)
+    if (scatterers::rim_limits(dr_.rim, limits_, recomputed) != 0)
       return fail(" Rim limits not found");
-    st.centre = centre_;
-    st.ex_hole = r_h_ > 0.0;
-    st.as_be_rim = false;
+    dr_.same_rim = false;
     double rho0 = 0, d1 = 0, d2 = 0;
-    const int rst = scatterers::rim_calc(st.rim_obj_no, 0.0, 0, false, rho0, d1, d2);
-    st.as_be_rim = true;
+    const int rst = scatterers::rim_calc(dr_.rim, 0.0, 0, false, rho0, d1, d2);
+    dr_.same_rim = true;
     if (rst != 0) return fail(" ");
     std::array<double, 6> v{};
-    st.as_be_sur = false;
+    dr_.same_surface = false;
     const int zst = scatterers::reflector_calc(refl_, centre_[0] + rho0, centre_[1], 0, false, v);
-    st.as_be_sur = true;
+    dr_.same_surface = true;
     if (zst != 0) return fail(" ");
     plot::stream().colour = 0;
-    st.mess = " ";
+    dr_.mess = " ";
     return 0;
   }
 
-  int x_lines(int n, int other) {
-    ReflPlotState& st = refl_plot_state();
+  // The n lines of one direction (x lines: constant y), each stepped at the
+  // crossings of the other lines; 1 after the report.
+  int lines(bool along_x, int n, int other) {
     for (int i = 1; i <= n; ++i) {
-      Line line;
-      line.along_x = true;
-      line.fixed = limits_.y_min + i * (limits_.y_max - limits_.y_min) / (n + 1);
-      st.y_rim = line.fixed - centre_[1];
-      set_hole(line, st.y_rim);
-      const double phi1 = std::atan2(st.y_rim, limits_.x_min - centre_[0]);
-      const double phi2 = std::atan2(st.y_rim, limits_.x_max - centre_[0]);
-      line.a = std::min(phi1, phi2) - 1e-5;
-      line.b = std::max(phi1, phi2) + 1e-5;
-      line.other_lines = other;
-      if (draw(line, &x_line_refl_plot) != 0) return 1;
-      if (plot::stream().break_flag) return 0;
-    }
-    return 0;
-  }
-
-  int y_lines(int n, int other) {
-    ReflPlotState& st = refl_plot_state();
-    for (int j = 1; j <= n; ++j) {
-      Line line;
-      line.along_x = false;
-      line.fixed = limits_.x_min + j * (limits_.x_max - limits_.x_min) / (n + 1);
-      st.x_rim = line.fixed - centre_[0];
-      set_hole(line, st.x_rim);
-      const double phi1 = std::atan2(limits_.y_min - centre_[1], st.x_rim);
-      const double phi2 = std::atan2(limits_.y_max - centre_[1], st.x_rim);
-      if (st.x_rim >= 0.0) {
-        line.a = phi1;
-        line.b = phi2;
-      } else {
-        line.a = phi2;
-        line.b = phi1 + 2.0 * std::numbers::pi;
-      }
-      line.a -= 1e-5;
-      line.b += 1e-5;
-      line.other_lines = other;
-      if (draw(line, &y_line_refl_plot) != 0) return 1;
+      const Line line = along_x ? x_line(i, n, other) : y_line(i, n, other);
+      if (draw(line) != 0) return 1;
       if (plot::stream().break_flag) return 0;
     }
     return 0;
   }
 
   int fail(const char* text) {
-    if (text != nullptr) refl_plot_state().mess = text;
-    refl_plot_fail(plot::stream().obj_plot_no, kTag, status_);
+    if (text != nullptr) dr_.mess = text;
+    refl_plot_fail(dr_, plot::stream().obj_plot_no, kTag, status_);
     return 1;
   }
 
  private:
-  void set_hole(Line& line, double offset) const {
-    line.through_hole = r_h_ > 0.0 && std::fabs(offset) < r_h_;
-    line.half_chord = line.through_hole ? std::sqrt(r_h_ * r_h_ - offset * offset) : 0.0;
+  // Line i of n at constant fixed, its offset from the rim centre c and its
+  // passage through the centre hole.
+  Line line_at(bool along_x, int i, int n, double lo, double hi, double c, int other) const {
+    Line line;
+    line.along_x = along_x;
+    line.fixed = lo + i * (hi - lo) / (n + 1);
+    line.offset = line.fixed - c;
+    line.through_hole = r_h_ > 0.0 && std::fabs(line.offset) < r_h_;
+    line.half_chord =
+        line.through_hole ? std::sqrt(r_h_ * r_h_ - line.offset * line.offset) : 0.0;
+    line.other_lines = other;
+    return line;
+  }
+
+  // An x line and the rim-angle interval over its ends.
+  Line x_line(int i, int n, int other) const {
+    Line line = line_at(true, i, n, limits_.y_min, limits_.y_max, centre_[1], other);
+    const double phi1 = std::atan2(line.offset, limits_.x_min - centre_[0]);
+    const double phi2 = std::atan2(line.offset, limits_.x_max - centre_[0]);
+    line.a = std::min(phi1, phi2) - 1e-5;
+    line.b = std::max(phi1, phi2) + 1e-5;
+    return line;
+  }
+
+  // A y line and the rim-angle interval over its ends, through phi = pi on the
+  // left of the centre.
+  Line y_line(int j, int n, int other) const {
+    Line line = line_at(false, j, n, limits_.x_min, limits_.x_max, centre_[0], other);
+    const double phi1 = std::atan2(limits_.y_min - centre_[1], line.offset);
+    const double phi2 = std::atan2(limits_.y_max - centre_[1], line.offset);
+    if (line.offset >= 0.0) {
+      line.a = phi1;
+      line.b = phi2;
+    } else {
+      line.a = phi2;
+      line.b = phi1 + 2.0 * std::numbers::pi;
+    }
+    line.a -= 1e-5;
+    line.b += 1e-5;
+    return line;
   }
 
   // Surface height and slope along the line at the point; with fallback a failed
   // evaluation with derivatives is retried without them (slope then unknown).
   int surface(const Line& line, double along, bool fallback, double& z, double& slope,
               bool& slope_known) {
-    ReflPlotState& st = refl_plot_state();
     const double x = line.along_x ? along : line.fixed;
     const double y = line.along_x ? line.fixed : along;
     std::array<double, 6> v{};
-    int zst = scatterers::reflector_calc(refl_, x, y, 1, st.as_be_sur, v);
-    st.as_be_sur = true;
+    int zst = scatterers::reflector_calc(refl_, x, y, 1, dr_.same_surface, v);
+    dr_.same_surface = true;
     slope_known = zst == 0;
     if (zst != 0 && fallback) {
-      zst = scatterers::reflector_calc(refl_, x, y, 0, st.as_be_sur, v);
+      zst = scatterers::reflector_calc(refl_, x, y, 0, dr_.same_surface, v);
     }
     z = v[0];
     slope = line.along_x ? v[1] : v[2];
@@ -163,38 +161,39 @@ class GridLines {
   int add(const Line& line, double along, double z, int pen) {
     const Vec3 p = line.along_x ? Vec3{along, line.fixed, z} : Vec3{line.fixed, along, z};
     int ast = 0;
-    add_point(p, pen, ast);
+    add_point(dr_, p, pen, ast);
     return ast;
   }
 
-  int draw(Line& line, double (*crossing)(double)) {
-    ReflPlotState& st = refl_plot_state();
-    plot::PlotStream& s = plot::stream();
+  int draw(const Line& line) {
+    const plot::PlotStream& s = plot::stream();
     const int centre_index = line.along_x ? 0 : 1;
     const double c = centre_[centre_index];
+    bool failed = false;
+    const std::function<double(double)> crossing =
+        grid_crossing(dr_, line.along_x, line.offset, failed);
     double a = line.a;
     for (;;) {
       int iterations = 0, sst = 0;
       double root1 = 0, root2 = 0;
       std::string message;
-      crossing_failed = false;
-      solve2(a, line.b, 1e-5, crossing, 100, iterations, root1, root2, sst, message,
-             &crossing_failed);
+      failed = false;
+      solve2(a, line.b, 1e-5, crossing, 100, iterations, root1, root2, sst, message, &failed);
       if (sst == kSolve2EvaluationFailed) return fail(" Grid line not clipped at the rim");
       const bool more = sst == kSolve2MoreRoots;
       if (more) sst = 0;
       if (sst != 0) {
         core::write_log(message);
         core::write_log(" Warning: plot limits not found");
-        st.mess = " ";
+        dr_.mess = " ";
         return 0;
       }
       double ends[2];
       const double roots[2] = {root1, root2};
       for (int k = 0; k < 2; ++k) {
-        crossing_failed = false;
-        const double rho = rim_radius(roots[k], kTag);
-        if (crossing_failed) return fail(" ");
+        failed = false;
+        const double rho = rim_radius(dr_, roots[k], kTag, failed);
+        if (failed) return fail(" ");
         ends[k] = c + rho * (line.along_x ? std::cos(roots[k]) : std::sin(roots[k]));
       }
       const double lo = std::min(ends[0], ends[1]), hi = std::max(ends[0], ends[1]);
@@ -207,8 +206,7 @@ class GridLines {
   }
 
   int step_line(const Line& line, double lo, double hi, double delta, double c) {
-    ReflPlotState& st = refl_plot_state();
-    plot::PlotStream& s = plot::stream();
+    const plot::PlotStream& s = plot::stream();
     double along = lo, z = 0, slope = 0;
     bool slope_known = true;
     if (surface(line, along, true, z, slope, slope_known) != 0) return fail(" ");
@@ -233,7 +231,6 @@ class GridLines {
       int pen = s.ipen2;
       if (line.through_hole) {
         const double offset = along - c;
-        (line.along_x ? st.x_rim : st.y_rim) = offset;
         // Reaching the hole: also when one step jumps over its near edge.
         if (!in_hole && (std::fabs(offset) < h || (before <= -h && offset >= h))) {
           along = c - h;
@@ -257,6 +254,7 @@ class GridLines {
     return 0;
   }
 
+  ReflDrawing& dr_;
   int refl_;
   int& status_;
   std::array<double, 2> centre_{};
@@ -266,8 +264,6 @@ class GridLines {
 
 }  // namespace
 
-bool& grid_crossing_failed() { return crossing_failed; }
-
 int grid_line_steps(double length, double accuracy, int other_lines, int resolution) {
   const double step = std::min(accuracy, length / 2.0);
   int m = step > 0.0 ? std::max(12, static_cast<int>(std::min(1e8, std::floor(length / step))))
@@ -276,14 +272,15 @@ int grid_line_steps(double length, double accuracy, int other_lines, int resolut
   return resolution * (other_lines + 1) * std::max(3, m / (other_lines + 1));
 }
 
-double x_line_refl_plot(double phi) {
-  const double rho = rim_radius(phi, "X_LINE_REFL_PLOT");
-  return refl_plot_state().y_rim - rho * std::sin(phi);
-}
-
-double y_line_refl_plot(double phi) {
-  const double rho = rim_radius(phi, "Y_LINE_REFL_PLOT");
-  return refl_plot_state().x_rim - rho * std::cos(phi);
+std::function<double(double)> grid_crossing(ReflDrawing& dr, bool along_x, double offset,
+                                            bool& failed) {
+  if (along_x)
+    return [&dr, offset, &failed](double phi) {
+      return offset - rim_radius(dr, phi, "X_LINE_REFL_PLOT", failed) * std::sin(phi);
+    };
+  return [&dr, offset, &failed](double phi) {
+    return offset - rim_radius(dr, phi, "Y_LINE_REFL_PLOT", failed) * std::cos(phi);
+  };
 }
 
 void solve2(double a, double b, double tol, const std::function<double(double)>& f, int nmax,
@@ -365,15 +362,14 @@ void solve2(double a, double b, double tol, const std::function<double(double)>&
   }
 }
 
-void xy_lines_refl_plot(int refl, int& status) {
-  ReflPlotState& st = refl_plot_state();
+void xy_lines_refl_plot(ReflDrawing& dr, int& status) {
   status = 0;
-  st.vertices_in_buffer = 0;
-  const ReflectorPlotRecord& d = *st.p_refp;
+  dr.vertices_in_buffer = 0;
+  const ReflectorPlotRecord& d = *dr.data;
   if (d.x_lines <= 0 && d.y_lines <= 0) return;
   int sst = 0;
   numlib::storage_alloc_short_real_vector_i(kLineBufferVertices, sst);
-  GridLines lines(refl, status);
+  GridLines lines(dr, status);
   if (sst != 0) {
     core::internal_error = true;
     lines.fail(" Insufficient temporary memory");
@@ -383,10 +379,10 @@ void xy_lines_refl_plot(int refl, int& status) {
     ~Release() { numlib::storage_free_short_real_vector(); }
   } release;
   if (lines.start() != 0) return;
-  if (lines.x_lines(d.x_lines, d.y_lines) != 0) return;
-  if (!plot::stream().break_flag && lines.y_lines(d.y_lines, d.x_lines) != 0) return;
+  if (lines.lines(true, d.x_lines, d.y_lines) != 0) return;
+  if (!plot::stream().break_flag && lines.lines(false, d.y_lines, d.x_lines) != 0) return;
   int fst = 0;
-  flush_points(fst);
+  flush_points(dr, fst);
   if (fst != 0) lines.fail(" ");
 }
 

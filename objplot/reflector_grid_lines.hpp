@@ -3,15 +3,17 @@
 // rim's extent, clipped at the rim by a root search on the rim angle and
 // broken at the centre hole; the step along a line follows the surface slope.
 //
-// Main thread only: module state of the reflector plot and the scratch vectors.
+// Main thread only: the plot stream and the scratch vectors of the pool.
 #pragma once
 #include <functional>
 #include <string>
 
+#include "objplot/reflector_plot.hpp"
+
 namespace vexil::objplot {
 
-// The grid lines of the reflector (rim of the module state) through the line buffer.
-void xy_lines_refl_plot(int refl_obj_no, int& status);
+// The grid lines of the reflector (and rim) of the drawing through the line buffer.
+void xy_lines_refl_plot(ReflDrawing& drawing, int& status);
 
 // Statuses of solve2.
 inline constexpr int kSolve2OddRoots = 2;       // also: a refinement did not converge
@@ -27,14 +29,13 @@ void solve2(double a, double b, double tol, const std::function<double(double)>&
             int& iterations, double& root1, double& root2, int& status, std::string& message,
             const bool* failed = nullptr);
 
-// The crossing functions of an x line (offset y_rim) and a y line (offset
-// x_rim) with the rim at angle phi; a failed rim evaluation is reported and
-// marks the search as failed.
-double x_line_refl_plot(double phi);
-double y_line_refl_plot(double phi);
-// Set by a crossing function whose rim evaluation failed; its caller clears it
-// before a search and hands it to solve2.
-bool& grid_crossing_failed();
+// The crossing function of a grid line with the rim of the drawing at angle
+// phi: the line's offset from the rim centre (y of an x line, x of a y line)
+// less the rim's. A failed rim evaluation is reported and sets failed, which
+// the caller clears before a search and hands to solve2. The function holds
+// drawing and failed by reference.
+std::function<double(double)> grid_crossing(ReflDrawing& drawing, bool along_x, double offset,
+                                            bool& failed);
 
 // Steps of a line of the given length: at least 12 of at most the accuracy,
 // then a multiple of the other direction's line count + 1, times the resolution.

@@ -29,10 +29,6 @@ constexpr double kMaxSurfaceCells = 1e7;
 using core::Vec3f;
 const char* kTag = "REFL_PLOT_GET_OGL_PLOT";
 
-// The two rows of inside flags keep their storage between calls (one entry each
-// outside a call).
-std::vector<char> flags_previous(1, 0), flags_current(1, 0);
-
 // A point of the plane (rim-centred or absolute, as the caller says).
 struct P2 {
   double x = 0.0, y = 0.0;
@@ -47,7 +43,7 @@ struct Vertex {
 // The tessellation of one call: grid, element buffer, strip and the boundary steps.
 class Surface {
  public:
-  Surface(int refl, int& status) : refl_(refl), status_(status) {}
+  Surface(ReflDrawing& dr, int& status) : dr_(dr), refl_(dr.refl), status_(status) {}
   ~Surface() {
     if (scratch_held_) numlib::storage_free_short_real_vector();
   }
@@ -68,23 +64,22 @@ class Surface {
 
  private:
   int start() {
-    ReflPlotState& st = refl_plot_state();
     plot::PlotStream& s = plot::stream();
-    refl_plot_ogl_grid(refl_, grid_, status_);
+    refl_plot_ogl_grid(dr_, grid_, status_);
     if (status_ != 0) return 1;
     nx_ = grid_.nx;
     ny_ = grid_.ny;
-    flags_previous.assign(static_cast<std::size_t>(nx_) + 3, 0);
-    flags_current.assign(static_cast<std::size_t>(nx_) + 3, 0);
+    flags_previous_.assign(static_cast<std::size_t>(nx_) + 3, 0);
+    flags_current_.assign(static_cast<std::size_t>(nx_) + 3, 0);
 
-    st.as_be_rim = false;
+    dr_.same_rim = false;
     double rho0 = 0, d1 = 0, d2 = 0;
-    int pst = scatterers::rim_calc(st.rim_obj_no, 0.0, 0, false, rho0, d1, d2);
-    st.as_be_rim = true;
+    int pst = scatterers::rim_calc(dr_.rim, 0.0, 0, false, rho0, d1, d2);
+    dr_.same_rim = true;
     if (pst == 0) {
-      st.as_be_sur = false;
-      scatterers::reflector_zval(refl_, st.centre[0] + rho0, st.centre[1], false, pst);
-      st.as_be_sur = true;
+      dr_.same_surface = false;
+      scatterers::reflector_zval(refl_, grid_.centre[0] + rho0, grid_.centre[1], false, pst);
+      dr_.same_surface = true;
     }
     s.colour = 0;
     if (pst != 0) return fail(" ");
@@ -103,27 +98,17 @@ class Surface {
   }
 
   int fail(const char* text) {
-    if (text != nullptr) refl_plot_state().mess = text;
-    refl_plot_fail(plot::stream().obj_plot_no, kTag, status_);
-    shrink_flags();
+    if (text != nullptr) dr_.mess = text;
+    refl_plot_fail(dr_, plot::stream().obj_plot_no, kTag, status_);
     return 1;
   }
-  static void shrink_flags() {
-    flags_previous.assign(1, 0);
-    flags_current.assign(1, 0);
-  }
-  int end_step() {
-    if (empty_triquad_buffer() != 0) return fail(" ");
-    shrink_flags();
-    return 0;
-  }
+  int end_step() { return empty_triquad_buffer() != 0 ? fail(" ") : 0; }
 
   // ---- surface values ----
   int surface(double x, double y, Vertex& v) {
-    ReflPlotState& st = refl_plot_state();
     std::array<double, 6> d{};
-    const int zst = scatterers::reflector_calc(refl_, x, y, 1, st.as_be_sur, d);
-    st.as_be_sur = true;
+    const int zst = scatterers::reflector_calc(refl_, x, y, 1, dr_.same_surface, d);
+    dr_.same_surface = true;
     if (zst != 0) return 1;
     const double w = 1.0 / std::sqrt(1.0 + d[1] * d[1] + d[2] * d[2]);
     v = {x, y, d[0],
@@ -131,8 +116,7 @@ class Surface {
     return 0;
   }
   Vertex absolute(const P2& rim_centred) const {
-    const ReflPlotState& st = refl_plot_state();
-    return {rim_centred.x + st.centre[0], rim_centred.y + st.centre[1], 0.0, {}};
+    return {rim_centred.x + grid_.centre[0], rim_centred.y + grid_.centre[1], 0.0, {}};
   }
   int surface_at(const P2& rim_centred, Vertex& v) {
     const Vertex a = absolute(rim_centred);
@@ -141,20 +125,19 @@ class Surface {
 
   // ---- inside test ----
   int inside(double x, double y, bool& in) {
-    ReflPlotState& st = refl_plot_state();
-    st.x_rim = x - st.centre[0];
-    st.y_rim = y - st.centre[1];
-    const double d2 = st.x_rim * st.x_rim + st.y_rim * st.y_rim;
+    const double x_rim = x - grid_.centre[0];
+    const double y_rim = y - grid_.centre[1];
+    const double d2 = x_rim * x_rim + y_rim * y_rim;
     in = false;
-    if (d2 > st.rho_max_sq || d2 < st.radius_hole_sq) return 0;
+    if (d2 > grid_.rho_max_sq || d2 < grid_.radius_hole_sq) return 0;
     if (d2 < grid_.rho_min * grid_.rho_min) {
       in = true;
       return 0;
     }
     double rho = 0, d1 = 0, dd = 0;
-    const int rst = scatterers::rim_calc(st.rim_obj_no, std::atan2(st.y_rim, st.x_rim), 0,
-                                         st.as_be_rim, rho, d1, dd);
-    st.as_be_rim = true;
+    const int rst =
+        scatterers::rim_calc(dr_.rim, std::atan2(y_rim, x_rim), 0, dr_.same_rim, rho, d1, dd);
+    dr_.same_rim = true;
     if (rst != 0) return 1;
     in = d2 <= rho * rho + grid_.eps;
     return 0;
@@ -217,9 +200,7 @@ class Surface {
 
   // ---- cell walk ----
   int walk() {
-    ReflPlotState& st = refl_plot_state();
-    plot::PlotStream& s = plot::stream();
-    const double cx = st.centre[0], cy = st.centre[1];
+    const plot::PlotStream& s = plot::stream();
     // Flags of column c (-1 ... nx + 1) of a row.
     auto at = [](std::vector<char>& row, int c) -> char& { return row[static_cast<std::size_t>(c + 1)]; };
     for (int j = 0; j <= ny_ + 1; ++j) {
@@ -227,15 +208,15 @@ class Surface {
       int pst = 0;
       plot::break_plot(pst);
       if (s.break_flag) return 0;
-      at(flags_previous, -1) = 0;
-      at(flags_current, -1) = 0;
+      at(flags_previous_, -1) = 0;
+      at(flags_current_, -1) = 0;
       for (int i = 0; i <= nx_ + 1; ++i) {
         const double x1 = grid_.x_lo + i * grid_.dx, x0 = x1 - grid_.dx;
         bool in = false;
         if (inside(x1, y1, in) != 0) return fail(" ");
-        at(flags_current, i) = in;
-        const bool ll = at(flags_previous, i - 1), lr = at(flags_previous, i);
-        const bool ul = at(flags_current, i - 1), ur = in;
+        at(flags_current_, i) = in;
+        const bool ll = at(flags_previous_, i - 1), lr = at(flags_previous_, i);
+        const bool ul = at(flags_current_, i - 1), ur = in;
         if (ll && lr && ul && ur) {
           if (!strip_open_) {
             if (empty_triquad_buffer() != 0) return fail(" ");
@@ -247,43 +228,43 @@ class Surface {
           continue;
         }
         if (strip_open_ && flush_strip() != 0) return fail(" ");
-        // A failure inside a boundary cell ends the call with its report.
-        if (ll || ul || ur) {
-          if (ll && ul && ur) {
-            Vertex a, b, c;
-            if (surface(x0, y0, a) != 0 || surface(x0, y1, b) != 0 || surface(x1, y1, c) != 0 ||
-                add_triangle(a, b, c) != 0)
-              return fail(" ");
-          } else if (corners(ul, ur, ll, {x0 - cx, y1 - cy}, {x1 - cx, y1 - cy},
-                             {x0 - cx, y0 - cy}) != 0) {
-            return fail(" ");
-          }
-        }
-        if (ll || lr || ur) {
-          if (ll && lr && ur) {
-            Vertex a, b, c;
-            if (surface(x0, y0, a) != 0 || surface(x1, y0, b) != 0 || surface(x1, y1, c) != 0 ||
-                add_triangle(a, b, c) != 0)
-              return fail(" ");
-          } else if (corners(lr, ll, ur, {x1 - cx, y0 - cy}, {x0 - cx, y0 - cy},
-                             {x1 - cx, y1 - cy}) != 0) {
-            return fail(" ");
-          }
-        }
+        // A failure inside a boundary cell ends the call with its report: the
+        // upper-left and the lower-right triangle of the cell.
+        if (half_cell({ll, ul, ur}, {P2{x0, y0}, P2{x0, y1}, P2{x1, y1}}, {1, 2, 0}) != 0 ||
+            half_cell({ll, lr, ur}, {P2{x0, y0}, P2{x1, y0}, P2{x1, y1}}, {1, 0, 2}) != 0)
+          return fail(" ");
       }
       // On very fine grids column nx + 1 can lie inside the rim: a row's strip
       // ends with the row.
       if (strip_open_ && flush_strip() != 0) return fail(" ");
-      flags_previous.swap(flags_current);
+      flags_previous_.swap(flags_current_);
     }
     return 0;
+  }
+
+  // One triangle of a cell (absolute corners, the lower-left first): whole when
+  // its corners are all inside, else its inside part, with the corners handed
+  // to the boundary search in the order cut.
+  int half_cell(const std::array<bool, 3>& in, const std::array<P2, 3>& v,
+                const std::array<int, 3>& cut) {
+    if (!in[0] && !in[1] && !in[2]) return 0;
+    if (in[0] && in[1] && in[2]) {
+      Vertex a, b, c;
+      if (surface(v[0].x, v[0].y, a) != 0 || surface(v[1].x, v[1].y, b) != 0 ||
+          surface(v[2].x, v[2].y, c) != 0)
+        return 1;
+      return add_triangle(a, b, c);
+    }
+    const double cx = grid_.centre[0], cy = grid_.centre[1];
+    auto rim_centred = [&](int k) { return P2{v[k].x - cx, v[k].y - cy}; };
+    return corners(in[cut[0]], in[cut[1]], in[cut[2]], rim_centred(cut[0]), rim_centred(cut[1]),
+                   rim_centred(cut[2]));
   }
 
   // ---- boundary triangle ----
   // Where the boundary (rim, or hole edge) crosses Q -> X, rim-centred; code
   // -3 (Q = X), -1 (at Q or none near X), -2 (at X or beyond), 1 (between).
   int corners_cut(const P2& q, const P2& x, P2& crossing, int& code) {
-    const ReflPlotState& st = refl_plot_state();
     const double ex = x.x - q.x, ey = x.y - q.y;
     const double eps = grid_.eps;
     if (ex * ex + ey * ey < eps) {
@@ -296,15 +277,15 @@ class Surface {
     double t_lo = 0.0, t_hi = length;
     int count = 1;
     bool start_inside = false;
-    if (ogl_rim_hit(st.rim_obj_no, st.as_be_rim, q.x, q.y, st.rho_max_sq, dx, dy, t_lo, t_hi,
-                    count, start_inside) != 0)
+    if (ogl_rim_hit(dr_.rim, dr_.same_rim, q.x, q.y, grid_.rho_max_sq, dx, dy, t_lo, t_hi, count,
+                    start_inside) != 0)
       return 1;
     double t = start_inside ? t_hi : t_lo;
-    if (st.ex_hole && count == 0) {
+    if (grid_.ex_hole && count == 0) {
       double t1 = 0, t2 = 0;
       int hits = 0;
       bool in_hole = false;
-      scatterers::circle_hit(q.x, q.y, dx, dy, st.radius_hole_sq, t1, t2, hits, in_hole);
+      scatterers::circle_hit(q.x, q.y, dx, dy, grid_.radius_hole_sq, t1, t2, hits, in_hole);
       if (hits >= 1 && t1 < length) {
         count = 1;
         t = in_hole ? t2 : t1;
@@ -406,9 +387,12 @@ class Surface {
     return 0;
   }
 
+  ReflDrawing& dr_;
   int refl_;
   int& status_;
   OglGrid grid_;
+  // Inside flags of the last row of grid points and of the current one.
+  std::vector<char> flags_previous_, flags_current_;
   int nx_ = 0, ny_ = 0, n_alloc_ = 0;
   bool scratch_held_ = false;
   Vec3f* positions_ = nullptr;
@@ -421,34 +405,33 @@ class Surface {
 
 }  // namespace
 
-void refl_plot_ogl_grid(int refl, OglGrid& g, int& status) {
-  ReflPlotState& st = refl_plot_state();
+void refl_plot_ogl_grid(ReflDrawing& dr, OglGrid& g, int& status) {
   const plot::PlotStream& s = plot::stream();
   status = 0;
   auto fail = [&](const std::string& text) {
-    st.mess = text;
-    refl_plot_fail(s.obj_plot_no, kTag, status);
+    dr.mess = text;
+    refl_plot_fail(dr, s.obj_plot_no, kTag, status);
   };
-  if (scatterers::get_centre(st.rim_obj_no, st.centre) != 0) return fail(" Rim center not found");
+  if (scatterers::get_centre(dr.rim, g.centre) != 0) return fail(" Rim center not found");
   int hst = 0;
-  const double r_h = scatterers::reflector_centre_hole_radius(refl, hst);
+  const double r_h = scatterers::reflector_centre_hole_radius(dr.refl, hst);
   if (hst != 0) return fail(" Reflector centre hole not found");
-  st.ex_hole = r_h > 0.0;
-  st.radius_hole_sq = st.ex_hole ? r_h * r_h : 0.0;
+  g.ex_hole = r_h > 0.0;
+  g.radius_hole_sq = g.ex_hole ? r_h * r_h : 0.0;
   scatterers::RimLimits lim;
   bool recomputed = false;
-  if (scatterers::rim_limits(st.rim_obj_no, lim, recomputed) != 0)
+  if (scatterers::rim_limits(dr.rim, lim, recomputed) != 0)
     return fail(" Rim limits not found");
   const double o = lim.x_max - lim.x_min, u = lim.y_max - lim.y_min;
   g.eps = 1e-12 * std::max(o, u);
   g.rho_min = lim.r_min;
   const double rho_max = lim.r_max * (1.0 + g.eps);
-  st.rho_max_sq = rho_max * rho_max;
+  g.rho_max_sq = rho_max * rho_max;
   double x_lo = lim.x_min + 1e-8 * o, x_hi = lim.x_max - 1e-8 * o;
   double y_lo = lim.y_min + 1e-8 * u, y_hi = lim.y_max - 1e-8 * u;
   const double wx = x_hi - x_lo, wy = y_hi - y_lo;
   int n_x = 12, n_y = 12;
-  if (st.ex_hole) {
+  if (g.ex_hole) {
     const double w = lim.r_min - r_h;
     double c_x = o, c_y = u;
     if (w < o) {
@@ -470,7 +453,7 @@ void refl_plot_ogl_grid(int refl, OglGrid& g, int& status) {
   y_lo += v_y;
   y_hi -= v_y;
   const int r = s.view_resolution_index;
-  const ReflectorPlotRecord& d = *st.p_refp;
+  const ReflectorPlotRecord& d = *dr.data;
   g.nx = d.x_lines >= 1 ? r * (d.x_lines + 1) * std::max(3, n_x / (d.x_lines + 1)) : r * n_x;
   g.ny = d.y_lines >= 1 ? r * (d.y_lines + 1) * std::max(3, n_y / (d.y_lines + 1)) : r * n_y;
   // The surface is drawn cell by cell: a grid finer than any drawing needs
@@ -486,16 +469,16 @@ void refl_plot_ogl_grid(int refl, OglGrid& g, int& status) {
   g.n_alloc = std::max(2 * g.nx + 2, 500);
 }
 
-void refl_plot_get_ogl_plot(int refl, int& status) {
+void refl_plot_get_ogl_plot(ReflDrawing& dr, int& status) {
   status = 0;
-  Surface surface(refl, status);
+  Surface surface(dr, status);
   surface.run();
 }
 
-void refl_plot_ogl_triangle(int refl, const std::array<bool, 3>& inside,
+void refl_plot_ogl_triangle(ReflDrawing& dr, const std::array<bool, 3>& inside,
                             const std::array<std::array<double, 2>, 3>& corners, int& status) {
   status = 0;
-  Surface surface(refl, status);
+  Surface surface(dr, status);
   surface.triangle(inside, corners);
 }
 

@@ -4,21 +4,24 @@
 // triangles whose inside parts follow the boundary, each vertex with the unit
 // surface normal. Points are in the reflector's coordinate system; the
 // reflector plot has made it the current plot frame and set the rim and
-// reflector of the module state.
+// reflector of the drawing.
 //
-// Main thread only: module state of the reflector plot and the scratch vectors.
+// Main thread only: the plot stream, the scratch vectors of the pool and the
+// test hooks below.
 #pragma once
 #include <array>
 #include <vector>
 
+#include "objplot/reflector_plot.hpp"
+
 namespace vexil::objplot {
 
 // Draws the shaded surface of the reflector; status 0, or 1 after the report.
-void refl_plot_get_ogl_plot(int refl_obj_no, int& status);
+void refl_plot_get_ogl_plot(ReflDrawing& drawing, int& status);
 
 // The inside part of one triangle (corners relative to the rim centre, their
 // inside flags not all equal), drawn as a boundary cell of the tessellation is.
-void refl_plot_ogl_triangle(int refl_obj_no, const std::array<bool, 3>& inside,
+void refl_plot_ogl_triangle(ReflDrawing& drawing, const std::array<bool, 3>& inside,
                             const std::array<std::array<double, 2>, 3>& corners, int& status);
 
 // The grid of the tessellation: nx by ny cells of dx by dy from (x_lo, y_lo).
@@ -28,10 +31,14 @@ struct OglGrid {
   double rho_min = 0.0;   // smallest distance of the rim from its centre
   double eps = 0.0;       // length tolerance, 1e-12 of the rim's larger extent
   int n_alloc = 0;        // vertices of one emptying of the element buffer
+  std::array<double, 2> centre{0.0, 0.0};  // rim centre in the rim plane
+  bool ex_hole = false;        // the reflector has a centre hole
+  double radius_hole_sq = 0.0; // squared hole radius, 0 without hole
+  double rho_max_sq = 0.0;     // squared radius of a circle about the centre holding the rim
 };
-// The grid of the reflector (rim of the module state) as the surface lays it;
-// sets the rim quantities of the module state. Status 0, or 1 after the report.
-void refl_plot_ogl_grid(int refl_obj_no, OglGrid& grid, int& status);
+// The grid of the reflector of the drawing as the surface lays it, with the
+// rim quantities the inside test reads. Status 0, or 1 after the report.
+void refl_plot_ogl_grid(ReflDrawing& drawing, OglGrid& grid, int& status);
 
 // What the tessellation sent, when a record is given (tests): the vertex and
 // element count of every emptying of the element buffer with its kinds, the

@@ -24,15 +24,6 @@ int report(int obj_no, const char* tag, const std::string& text, int& status) {
   return status = plot::plot_fatal(obj_no, tag, text);
 }
 
-// The level-2 source kind a plot class draws ("" for a class that draws none).
-std::string kind_drawn_by(const std::string& cls) {
-  const std::string c = core::trim(cls);
-  if (c == "feed_plot" || c == "plot_feed_as_conical_horn") return "feed";
-  if (c == "plane_wave_plot") return "plane_wave";
-  if (c == "gtd_plot") return "gtd";
-  return "";
-}
-
 // Level-2 kind of a source object; 0, or 1 when the class cannot be read.
 int source_kind(int obj_no, std::string& kind, std::string& cls) {
   if (objman::om_get_class(obj_no, cls) != 0) return 1;
@@ -42,50 +33,33 @@ int source_kind(int obj_no, std::string& kind, std::string& cls) {
   return 0;
 }
 
+// The kind code of a level-2 source class name; false for a name no source plot draws.
+bool source_plot_kind(const std::string& level2, SourcePlotKind& kind) {
+  if (level2 == "feed") kind = SourcePlotKind::feed;
+  else if (level2 == "plane_wave") kind = SourcePlotKind::plane_wave;
+  else if (level2 == "gtd") kind = SourcePlotKind::gtd;
+  else return false;
+  return true;
+}
+
 }  // namespace
 
-void source_plot_create(int obj_no, const std::string& cls, int slot, int& status) {
-  const char* kTag = "SOURCE_PLOT_CREATE";
-  const std::string kind = kind_drawn_by(cls);
-  status = 0;
-  int st = 0;
-  if (kind == "feed")
-    feed_plot_create(obj_no, cls, slot, st);
-  else if (kind == "plane_wave")
-    plane_wave_plot_create(obj_no, cls, slot, st);
-  else
-    return (void)report(obj_no, kTag, "Class name not found", status);
-  if (st != 0) report(obj_no, kTag, "Object not created", status);
-}
-
-void source_plot_del(int obj_no, const std::string& cls, int slot, int& status) {
-  const char* kTag = "SOURCE_PLOT_DEL";
-  const std::string kind = kind_drawn_by(cls);
-  status = 0;
-  int st = 0;
-  if (kind == "feed")
-    feed_plot_del(obj_no, cls, slot, st);
-  else if (kind == "plane_wave")
-    plane_wave_plot_del(obj_no, cls, slot, st);
-  else
-    return (void)report(obj_no, kTag, "Class name not found", status);
-  if (st != 0) report(obj_no, kTag, "Object not deleted", status);
-}
-
-int all_objects_source_plot(const std::string& cls, std::vector<int>& sources,
-                            std::string& reason) {
+int all_objects_source_plot(SourcePlotKind kind, std::vector<int>& sources, std::string& reason) {
   // Only the sources of the plot's own kind are listed, so that a source of
   // another kind in error cannot stop this plot.
-  const std::string kind = kind_drawn_by(cls);
   sources.clear();
   int count = 0;
   int failed = 0;
-  if (kind == "feed") {
-    failed = objman::om_get_mem_derived("feed", class_members, count);
-  } else if (kind == "plane_wave") {
-    failed = objman::om_get_members("plane_wave", class_members, count);
-  } else if (kind == "gtd") {
-    failed = objman::om_get_members("single_reflector_gtd", class_members, count);
+  switch (kind) {
+    case SourcePlotKind::feed:
+      failed = objman::om_get_mem_derived("feed", class_members, count);
+      break;
+    case SourcePlotKind::plane_wave:
+      failed = objman::om_get_members("plane_wave", class_members, count);
+      break;
+    case SourcePlotKind::gtd:
+      failed = objman::om_get_members("single_reflector_gtd", class_members, count);
+      break;
   }
   if (failed != 0) {
     reason = "Not able to allocate plotter objects array";
@@ -99,10 +73,10 @@ int all_objects_source_plot(const std::string& cls, std::vector<int>& sources,
       reason = "Invalid object no.";
       return 1;
     }
+    SourcePlotKind found = SourcePlotKind::feed;
     const bool gtd_class = source_class == "single_reflector_gtd" ||
                            source_class == "multi_reflector_gtd" || source_class == "multi_gtd";
-    if ((level2 != "feed" && level2 != "plane_wave" && level2 != "gtd") ||
-        (level2 == "gtd" && !gtd_class)) {
+    if (!source_plot_kind(level2, found) || (found == SourcePlotKind::gtd && !gtd_class)) {
       reason = "Invalid class name";
       return 1;
     }
@@ -111,18 +85,17 @@ int all_objects_source_plot(const std::string& cls, std::vector<int>& sources,
   return 0;
 }
 
-void source_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
+void source_plot_get_3d_plot(SourcePlotKind kind, const std::string& cls, int slot, int& status) {
   const char* kTag = "SOURCE_PLOT_GET_3D_PLOT";
   plot::PlotStream& s = plot::stream();
   const int plot_no = s.obj_plot_no;
   status = 0;
   PlotObjectRecord* r = obj_plot_record(slot);
   if (r == nullptr) return (void)report(plot_no, kTag, "Plotter object does not exist", status);
-  const std::string kind = kind_drawn_by(cls);
   int n = r->member_count;
   if (r->all_objects) {
     std::string reason;
-    if (all_objects_source_plot(cls, source_list, reason) != 0) {
+    if (all_objects_source_plot(kind, source_list, reason) != 0) {
       report(plot_no, "ALL_OBJECTS_SOURCE_PLOT", reason, status);
       return (void)report(plot_no, kTag, " ", status);
     }
@@ -143,13 +116,14 @@ void source_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
       return (void)report(plot_no, kTag, "Plotter object does not exist", status);
     }
     std::string level2, source_class;
+    SourcePlotKind found = SourcePlotKind::feed;
     if (source_kind(source, level2, source_class) != 0)
       return (void)report(plot_no, kTag, "Invalid object no.", status);
-    if (level2 != "feed" && level2 != "plane_wave" && level2 != "gtd")
+    if (!source_plot_kind(level2, found))
       return (void)report(plot_no, kTag, "Invalid class name", status);
     // The kind is decided before the source is queried: a source the plot
     // does not draw is passed over whatever its state.
-    if (level2 != kind) continue;
+    if (found != kind) continue;
     int freq_obj = 0, n_beams = 0, ray_form = 0, coor_sys = 0;
     if (sources::source_info(source, freq_obj, n_beams, ray_form, coor_sys) != 0)
       return (void)report(plot_no, kTag, "Object number not found", status);
@@ -159,7 +133,7 @@ void source_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
       return (void)report(plot_no, kTag, "Error in generating new plotter def coor sys", status);
     bool up2date = false;
     st = 0;
-    if (level2 == "gtd") {
+    if (kind == SourcePlotKind::gtd) {
       // The GTD plot is asked about itself: an incomplete plot object (its
       // field points, range or GTD objects missing) ends its whole drawing.
       if (plot::display_list_skip(r->obj_no, false)) return;
@@ -174,12 +148,17 @@ void source_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
       continue;
     }
     if (st != 0) return (void)report(plot_no, kTag, "Display list query failed", status);
-    if (level2 == "feed")
-      feed_get_3d_plot(cls, slot, source, freq_obj, st);
-    else if (level2 == "plane_wave")
-      plane_wave_get_3d_plot(slot, source, st);
-    else
-      gtd_get_3d_plot(slot, source, st);
+    switch (kind) {
+      case SourcePlotKind::feed:
+        feed_get_3d_plot(cls, slot, source, freq_obj, st);
+        break;
+      case SourcePlotKind::plane_wave:
+        plane_wave_get_3d_plot(slot, source, st);
+        break;
+      case SourcePlotKind::gtd:
+        gtd_get_3d_plot(slot, source, st);
+        break;
+    }
     if (st != 0) {
       plot::display_list_caused_error(st);
       if (st != 0) return (void)report(plot_no, kTag, "Error in 3D_plot of source", status);

@@ -346,7 +346,7 @@ int reflector_gtd_points(int obj_no, int slot, bool same_object, int edge, int s
   return 0;
 }
 
-int reflector_n_rays_gtd(int obj_no, int slot, int /*unused*/, int& count) {
+int reflector_n_rays_gtd(int obj_no, int slot, int& count) {
   const ReflectorRecord* refl = reflector_make_current(slot);
   std::string rim_class;
   if (refl == nullptr || objman::om_get_class(refl->rim_no, rim_class) != 0)

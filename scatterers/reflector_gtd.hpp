@@ -36,7 +36,7 @@ int reflector_gtd_points(int obj_no, int slot, bool same_object, int edge, int s
                          int field_kind, const core::Vec3& source, const core::Vec3& field,
                          DiffData& diff);
 // 4 for a rectangular or triangular rim, 8 otherwise.
-int reflector_n_rays_gtd(int obj_no, int slot, int unused, int& count);
+int reflector_n_rays_gtd(int obj_no, int slot, int& count);
 // The diffraction functions of the current search (zero at a diffraction
 // point): on the rim at polar angle phi, on the straight edge at s in [-1, 1],
 // on the hole circle at phi.

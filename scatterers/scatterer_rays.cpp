@@ -310,14 +310,14 @@ int gtd_points(int obj_no, bool same_object, int edge, int source_kind, int fiel
   return 0;
 }
 
-int n_rays_gtd(int obj_no, int unused, int& count) {
+int n_rays_gtd(int obj_no, int& count) {
   const char* tag = "N_RAYS_GTD";
   std::string cls;
   if (objman::om_get_class(obj_no, cls) != 0) return scat_fail(obj_no, tag, "Invalid object No.");
   if (core::to_lower(core::trim(cls)) != "reflector") return scat_fail(obj_no, tag, "Invalid class name");
   int slot = 0;
   if (scatterer_object_record(obj_no, slot) == nullptr) return scat_fail(obj_no, tag, "Invalid object No.");
-  return reflector_n_rays_gtd(obj_no, slot, unused, count);
+  return reflector_n_rays_gtd(obj_no, slot, count);
 }
 
 int box_hit(const core::Vec3& point, const core::Vec3& direction, double xmin, double xmax,

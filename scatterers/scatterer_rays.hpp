@@ -72,8 +72,8 @@ int go_point(int obj_no, bool same_object, int face, int source_kind, int field_
 // The diffraction points of one edge of a reflector, global.
 int gtd_points(int obj_no, bool same_object, int edge, int source_kind, int field_kind,
                const core::Vec3& source, const core::Vec3& field, DiffData& diff);
-// The most diffraction points one gtd_points call can give for the reflector.
-int n_rays_gtd(int obj_no, int unused, int& count);
+// The most diffraction points one gtd_points call can give for any edge of the reflector.
+int n_rays_gtd(int obj_no, int& count);
 
 // The ray point + t direction against an axis-aligned box: 0 no hit, 1 the
 // point is inside (the exit lies ahead), 2 the box lies ahead.

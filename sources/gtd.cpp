@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 
 #include "basic/class_support.hpp"
@@ -22,8 +21,6 @@
 
 namespace vexil::sources {
 namespace {
-
-std::map<int, std::unique_ptr<GtdRecord>> records;  // by source slot
 
 int fatal(int obj_no, const char* tag, const std::string& text) {
   basic::report_fatal(obj_no, tag, text);
@@ -113,8 +110,8 @@ int read_selection(int obj_no, objio::object_structure& tree, GtdRecord& g) {
 }  // namespace
 
 GtdRecord* gtd_record_at(int slot) {
-  const auto it = records.find(slot);
-  return it == records.end() ? nullptr : it->second.get();
+  SourceRecord* source = source_record_at(slot);
+  return source == nullptr ? nullptr : source->gtd_data.get();
 }
 
 int gtd_message(int obj_no, const std::string& name, const std::string& cls, const std::string& message) {
@@ -135,7 +132,9 @@ int single_refl_gtd_message(int obj_no, const std::string& /*name*/, const std::
 
 int gtd_create(int obj_no, int slot) {
   if (level3_of_object(obj_no) != "single_reflector_gtd") return fatal(obj_no, "GTD_CREATE", "Illegal class name");
-  records[slot] = std::make_unique<GtdRecord>();
+  SourceRecord* source = source_record_at(slot);
+  if (source == nullptr) return fatal(obj_no, "GTD_CREATE", "Error in subroutine called from GTD_CREATE");
+  source->gtd_data = std::make_unique<GtdRecord>();
   if (single_refl_gtd_create(obj_no, slot) != 0)
     return fatal(obj_no, "GTD_CREATE", "Error in subroutine called from GTD_CREATE");
   return 0;
@@ -152,7 +151,7 @@ int gtd_del(int obj_no, int slot) {
     return fatal(obj_no, "GTD_DEL", "Illegal class name");
   if (single_refl_gtd_del(obj_no, slot) != 0)
     return fatal(obj_no, "GTD_DEL", "Error in subroutine called from GTD_DEL");
-  records.erase(slot);
+  source_record_at(slot)->gtd_data.reset();
   return 0;
 }
 
@@ -226,9 +225,7 @@ int gtd_source_info(int obj_no, int slot, int& freq_obj, int& n_beams, int& ray_
   SourceRecord* src = source_record_at(slot);
   // A GTD object as the source would be asked for its own source in turn, without
   // end when the sources form a ring: only feeds are traced, so it is refused here.
-  std::string source_kind;
-  if (objman::get_object_level_name(g->source, 2, source_kind) == 0 &&
-      core::to_lower(core::trim(source_kind)) == "gtd")
+  if (source_kind_code(g->source) == kKindGtd)
     return fatal(obj_no, tag, "Illegal source specified in the GTD object. Only feeds are allowed.");
   int feed_freq = 0, feed_beams = 0, feed_rays = 0, feed_cs = 0;
   if (source_info(g->source, feed_freq, feed_beams, feed_rays, feed_cs) != 0) return 1;
@@ -267,9 +264,10 @@ int gtd_rays_per_feed_ray(int obj_no, int slot, const char* tag, int& per_ray) {
   if (get_edges(obj_no, slot, n) != 0) return 1;
   per_ray = g->go + (g->direct ? 1 : 0);
   if (g->gtd_edges == 0) return 0;
-  for (int edge : g->edge_list) {
+  // Every selected edge can give the reflector's most diffraction points.
+  for (std::size_t e = 0; e < g->edge_list.size(); ++e) {
     int count = 0;
-    if (scatterers::n_rays_gtd(g->reflector, edge, count) != 0) return fatal(obj_no, tag, "GTD field for invalid edge No.");
+    if (scatterers::n_rays_gtd(g->reflector, count) != 0) return fatal(obj_no, tag, "GTD field for invalid edge No.");
     per_ray += count;
   }
   return 0;
@@ -332,6 +330,9 @@ int gtd_ray_field(int obj_no, int slot, int freq_obj, int freq_index, int beam_i
                            point, rays);
 }
 
-void gtd_reset_records() { records.clear(); }
+void gtd_reset_records() {
+  for (int slot = 1; slot <= source_max_pointers(); ++slot)
+    if (SourceRecord* source = source_record_at(slot)) source->gtd_data.reset();
+}
 
 }  // namespace vexil::sources

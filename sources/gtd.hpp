@@ -5,7 +5,7 @@
 // their echo lines, and the source-interface operations of the kind; the
 // field itself is sources/gtd_field.hpp.
 //
-// Main thread only: the kind data live in a table by source slot.
+// Main thread only: the kind data hang on the source record (gtd_data).
 #pragma once
 #include <complex>
 #include <string>
@@ -25,10 +25,9 @@ struct GtdRecord {
   std::vector<int> edge_list{-1};
   bool direct = false;
   std::string ray_trace = "simple   ";  // 9 characters, handed to the reflector
-  bool count_misses = false;      // warn about field points without a reflection point (no attribute sets it)
 };
 
-// The kind data of a source slot; nullptr when it has none.
+// The kind data of a source slot; nullptr when it has none (no record or another kind).
 GtdRecord* gtd_record_at(int slot);
 
 int gtd_message(int obj_no, const std::string& name, const std::string& cls, const std::string& message);

@@ -39,6 +39,11 @@ int kind_code(const std::string& kind) {
   return kKindNone;
 }
 
+// The level-2 kind code the record holds (set at its create).
+int record_kind(const SourceRecord& record) {
+  return record.level_kinds.empty() ? kKindNone : record.level_kinds[0];
+}
+
 // Text of a kind that is declared but has no module in this build.
 std::string not_built(const std::string& kind) {
   return "The " + kind + " kind is not available in this build";
@@ -49,6 +54,15 @@ std::string level_name(const std::string& cls, int level) {
   std::string name;
   if (objman::get_level_name(cls, level, name) != 0) return std::string();
   return core::trim(name);
+}
+
+// Reports the failure text with the operation's suffix, cut to the 80
+// characters of a message line; 1.
+int report_not_done(int obj_no, const char* tag, const std::string& text, const char* suffix) {
+  std::string line = core::trim_right(text) + suffix;
+  if (line.size() > 80) line.resize(80);
+  basic::report_fatal(obj_no, tag, line);
+  return 1;
 }
 
 // Undoes a create after the table entry was made: tree, slot and entry go.
@@ -85,19 +99,22 @@ int source_message(int obj_no, const std::string& message) {
     status = source_default(obj_no, message);
   } else {
     const std::string kind = level_name(cls, 2);
-    if (kind == "feed") {
-      status = feed_message(obj_no, basic::registry_name(obj_no), cls, message);
-    } else if (kind == "current" && current_kind().message != nullptr) {
-      status = current_kind().message(obj_no, basic::registry_name(obj_no), cls, message);
-    } else if (kind == "gtd") {
-      status = gtd_message(obj_no, basic::registry_name(obj_no), cls, message);
-    } else if (kind == "current") {
-      return report(not_built(kind));
-    } else if (kind == "plane_wave") {
-      return report("Illegal message");
-    } else {
-      core::internal_error = true;
-      return report("Illegal class name");
+    switch (kind_code(kind)) {
+      case kKindFeed:
+        status = feed_message(obj_no, basic::registry_name(obj_no), cls, message);
+        break;
+      case kKindCurrent:
+        if (current_kind().message == nullptr) return report(not_built(kind));
+        status = current_kind().message(obj_no, basic::registry_name(obj_no), cls, message);
+        break;
+      case kKindGtd:
+        status = gtd_message(obj_no, basic::registry_name(obj_no), cls, message);
+        break;
+      case kKindPlaneWave:
+        return report("Illegal message");
+      default:
+        core::internal_error = true;
+        return report("Illegal class name");
     }
   }
   if (status != 0) return report("Not able to execute message.");
@@ -111,9 +128,7 @@ int source_create(const std::string& name, const std::string& cls, int& obj_no) 
   // Every failure after the table entry undoes the whole create, so no later
   // message finds a record whose class path or tree is missing.
   auto fail = [&](const std::string& text) {
-    std::string line = core::trim_right(text) + " - object not created.";
-    if (line.size() > 80) line.resize(80);
-    basic::report_fatal(entered, "SOURCE_CREATE", line);
+    report_not_done(entered, "SOURCE_CREATE", text, " - object not created.");
     undo_create(entered, slot);
     obj_no = 0;
     return 1;
@@ -138,21 +153,26 @@ int source_create(const std::string& name, const std::string& cls, int& obj_no) 
   if (injected(4)) return fail("Not able to allocate array(s)");
   record.obj_no = entered;
   const std::string kind = record.n_levels > 1 ? record.class_path[1] : std::string();
-  if (!record.level_kinds.empty()) record.level_kinds[0] = kind_code(kind);
+  const int code = kind_code(kind);
+  if (!record.level_kinds.empty()) record.level_kinds[0] = code;
 
   int status = 0;
-  if (kind == "feed") {
-    status = feed_create(entered, slot);
-  } else if (kind == "plane_wave") {
-    status = plane_wave_create(entered, slot);
-  } else if (kind == "current" && current_kind().create != nullptr) {
-    status = current_kind().create(entered, slot);
-  } else if (kind == "gtd") {
-    status = gtd_create(entered, slot);
-  } else if (kind == "current") {
-    return fail(not_built(kind));
-  } else {
-    return fail("Illegal class name");
+  switch (code) {
+    case kKindFeed:
+      status = feed_create(entered, slot);
+      break;
+    case kKindPlaneWave:
+      status = plane_wave_create(entered, slot);
+      break;
+    case kKindCurrent:
+      if (current_kind().create == nullptr) return fail(not_built(kind));
+      status = current_kind().create(entered, slot);
+      break;
+    case kKindGtd:
+      status = gtd_create(entered, slot);
+      break;
+    default:
+      return fail("Illegal class name");
   }
   if (status != 0) return fail("Error returned from subroutine");
   obj_no = entered;
@@ -162,26 +182,28 @@ int source_create(const std::string& name, const std::string& cls, int& obj_no) 
 
 int source_del(int obj_no) {
   auto fail = [obj_no](const std::string& text) {
-    std::string line = core::trim_right(text) + " - object not deleted.";
-    if (line.size() > 80) line.resize(80);
-    basic::report_fatal(obj_no, "SOURCE_DEL", line);
-    return 1;
+    return report_not_done(obj_no, "SOURCE_DEL", text, " - object not deleted.");
   };
   int slot = 0;
   SourceRecord* record = source_record_of(obj_no, slot);
   if (record == nullptr) return fail("Illegal class name");
-  const std::string kind = level_name(basic::registry_class(obj_no), 2);
   int status = 0;
-  if (kind == "feed") {
-    status = feed_del(obj_no, slot);
-  } else if (kind == "plane_wave") {
-    status = plane_wave_del(obj_no, slot);
-  } else if (kind == "current" && current_kind().del != nullptr) {
-    status = current_kind().del(obj_no, slot);
-  } else if (kind == "gtd") {
-    status = gtd_del(obj_no, slot);
-  } else {
-    return fail("Illegal class name");
+  switch (record_kind(*record)) {
+    case kKindFeed:
+      status = feed_del(obj_no, slot);
+      break;
+    case kKindPlaneWave:
+      status = plane_wave_del(obj_no, slot);
+      break;
+    case kKindCurrent:
+      if (current_kind().del == nullptr) return fail("Illegal class name");
+      status = current_kind().del(obj_no, slot);
+      break;
+    case kKindGtd:
+      status = gtd_del(obj_no, slot);
+      break;
+    default:
+      return fail("Illegal class name");
   }
   if (status != 0) return fail("Error returned from subroutine");
   objman::om_mess_log(obj_no, "Object deleted");
@@ -194,10 +216,7 @@ int source_del(int obj_no) {
 
 int source_set(int obj_no) {
   auto fail = [obj_no](const std::string& text) {
-    std::string line = core::trim_right(text) + " - object not updated";
-    if (line.size() > 80) line.resize(80);
-    basic::report_fatal(obj_no, "SOURCE_SET", line);
-    return 1;
+    return report_not_done(obj_no, "SOURCE_SET", text, " - object not updated");
   };
   int slot = 0;
   SourceRecord* record = source_record_of(obj_no, slot);
@@ -205,18 +224,23 @@ int source_set(int obj_no) {
   const std::string name = basic::registry_name(obj_no);
   if (objio::object_input(name, record->attributes) != 0) return fail("Object data does not exist");
   objman::om_mess_log(obj_no, "New values in object");
-  const std::string kind = record->n_levels > 1 ? record->class_path[1] : std::string();
   int status = 0;
-  if (kind == "feed") {
-    status = feed_set(obj_no, slot, name);
-  } else if (kind == "plane_wave") {
-    status = plane_wave_set(obj_no, slot, name);
-  } else if (kind == "current" && current_kind().set != nullptr) {
-    status = current_kind().set(obj_no, slot);
-  } else if (kind == "gtd") {
-    status = single_refl_gtd_set(obj_no, slot);
-  } else {
-    return fail("Illegal class name");
+  switch (record_kind(*record)) {
+    case kKindFeed:
+      status = feed_set(obj_no, slot, name);
+      break;
+    case kKindPlaneWave:
+      status = plane_wave_set(obj_no, slot, name);
+      break;
+    case kKindCurrent:
+      if (current_kind().set == nullptr) return fail("Illegal class name");
+      status = current_kind().set(obj_no, slot);
+      break;
+    case kKindGtd:
+      status = single_refl_gtd_set(obj_no, slot);
+      break;
+    default:
+      return fail("Illegal class name");
   }
   if (status != 0) return fail("Error in subroutine");
   return 0;
@@ -235,6 +259,13 @@ int del_pointer(int slot) { return records.del_pointer(slot); }
 
 SourceRecord* source_record_of(int obj_no, int& slot) { return basic::object_record(records, obj_no, slot); }
 SourceRecord* source_record_at(int slot) { return records.get(slot); }
+int source_kind_code(int obj_no) {
+  int slot = 0;
+  // Only a created object is looked up: a failed look-up would name the object
+  // in the registry's next "does not exist" report.
+  const SourceRecord* record = objman::om_object_exists(obj_no) ? source_record_of(obj_no, slot) : nullptr;
+  return record == nullptr ? kKindNone : record_kind(*record);
+}
 int source_max_pointers() { return records.max_pointers(); }
 void source_reset_records() { records.clear(); }
 void source_fail_create_after(int step) { fail_create_after = step; }

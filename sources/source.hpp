@@ -17,6 +17,7 @@ namespace vexil::sources {
 
 struct PlaneWaveData;
 struct FeedRecord;
+struct GtdRecord;
 
 // Codes of the level-2 kinds (level_kinds[0]).
 inline constexpr int kKindNone = 0;
@@ -43,6 +44,7 @@ struct SourceRecord {
   std::vector<std::string> beam_names{std::string()};
   std::unique_ptr<FeedRecord> feed_data;
   std::unique_ptr<PlaneWaveData> plane_wave_data;
+  std::unique_ptr<GtdRecord> gtd_data;
   int obj_no = 0;
   int n_levels = 0;                       // names in class_path
   std::vector<std::string> class_path;    // "source" first, [1] the kind
@@ -69,6 +71,9 @@ int del_pointer(int slot);
 SourceRecord* source_record_of(int obj_no, int& slot);
 // Record of a used slot, nullptr otherwise (allocation- and lock-free).
 SourceRecord* source_record_at(int slot);
+// The level-2 kind code of a created source object; kKindNone for any other
+// object number (nothing reported, the registry's error object left as it is).
+int source_kind_code(int obj_no);
 int source_max_pointers();
 void source_reset_records();  // frees every record (a new run, tests)
 

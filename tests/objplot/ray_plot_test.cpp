@@ -80,7 +80,8 @@ class RayPlot : public PlotTest {
     rec.path_end = end;
     open_plot_file();
     stream().xyz = true;
-    EXPECT_EQ(objplot::ray_path_plot(rec, start, from, dir, colour_shift, 0, 0, to), 0)
+    core::CVec3 field{};
+    EXPECT_EQ(objplot::ray_path_plot(rec, start, from, dir, field, colour_shift, 0, 0, to), 0)
         << log_text();
     return vertices(close_plot_file());
   }

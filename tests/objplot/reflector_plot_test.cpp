@@ -303,11 +303,12 @@ TEST_F(ReflectorPlot, StepCountsAndSlopeSteps) {
   int st = 0;
   numlib::storage_alloc_short_real_vector_i(10, st);
   ASSERT_EQ(st, 0);
-  objplot::ReflPlotState& state = objplot::refl_plot_state();
-  state.p_refp = &data("none");
-  state.rim_obj_no = number_of("wide");
+  objplot::ReflDrawing drawing;
+  drawing.data = &data("none");
+  drawing.refl = number_of("s");
+  drawing.rim = number_of("wide");
   int status = 5;
-  objplot::xy_lines_refl_plot(number_of("s"), status);
+  objplot::xy_lines_refl_plot(drawing, status);
   numlib::storage_free_short_real_vector();
   EXPECT_EQ(status, 0);
   EXPECT_THAT(log_text(), Not(HasSubstr("Insufficient temporary memory")));
@@ -343,16 +344,15 @@ TEST_F(ReflectorPlot, Solve2FindsTheFirstTwoRoots) {
   }
   // A crossing function whose rim evaluation fails ends the search as a failure,
   // it is not taken for a root.
-  objplot::ReflPlotState& state = objplot::refl_plot_state();
-  state.rim_obj_no = number_of("dish");  // not a rim
-  state.as_be_rim = false;
-  state.y_rim = 0.1;
-  objplot::grid_crossing_failed() = false;
+  objplot::ReflDrawing drawing;
+  drawing.rim = number_of("dish");  // not a rim
+  drawing.same_rim = false;
+  bool failed = false;
   int iterations = 0, status = 0;
   double r1 = 0, r2 = 0;
   std::string message;
-  objplot::solve2(-0.1, 3.3, 1e-5, &objplot::x_line_refl_plot, 100, iterations, r1, r2, status,
-                  message, &objplot::grid_crossing_failed());
+  objplot::solve2(-0.1, 3.3, 1e-5, objplot::grid_crossing(drawing, true, 0.1, failed), 100,
+                  iterations, r1, r2, status, message, &failed);
   EXPECT_EQ(status, objplot::kSolve2EvaluationFailed);
   EXPECT_THAT(log_text(), HasSubstr("Illegal class."));
   EXPECT_TRUE(core::kal_lsi_fatal_issued());

@@ -1,6 +1,6 @@
 // tests/objplot/reflector_support.hpp — fixture of the reflector plot tests:
-// the plot fixture with the surface, rim and scatterer records and the
-// reflector plot's module state fresh, and a model read at the start.
+// the plot fixture with the surface, rim and scatterer records fresh, and a
+// model read at the start.
 #pragma once
 #include <string>
 
@@ -13,12 +13,11 @@
 
 namespace vexil::plot::test {
 
-// Fresh surface, rim and scatterer records and reflector plot state.
+// Fresh surface, rim and scatterer records.
 inline void reset_geometry_records() {
   basic::surface_reset_records();
   scatterers::rim_reset_records();
   scatterers::scatterer_reset_records();
-  objplot::refl_plot_reset_state();
 }
 
 // Counts the break polls and answers "break" from the given poll on.

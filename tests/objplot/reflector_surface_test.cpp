@@ -109,11 +109,11 @@ class ReflectorSurface : public ReflectorPlotTest {
   }
   // Makes the reflector the one being drawn by plot object p, in its own frame.
   void prepare(const std::string& p, const std::string& refl, int resolution, double accuracy) {
-    objplot::ReflPlotState& st = objplot::refl_plot_state();
-    st.p_refp = &data(p);
-    st.scat_obj_no = number_of(refl);
+    drawing = objplot::ReflDrawing{};
+    drawing.data = &data(p);
+    drawing.refl = number_of(refl);
     int status = 0;
-    st.rim_obj_no = scatterers::reflector_rim_obj_no(number_of(refl), status);
+    drawing.rim = scatterers::reflector_rim_obj_no(number_of(refl), status);
     int cs = 0;
     scatterers::scatterer_coor_sys(number_of(refl), cs);
     plot::plot_stream_reset();
@@ -127,7 +127,7 @@ class ReflectorSurface : public ReflectorPlotTest {
     prepare(p, refl, resolution, 0.01);
     objplot::OglGrid g;
     int status = 5;
-    objplot::refl_plot_ogl_grid(number_of(refl), g, status);
+    objplot::refl_plot_ogl_grid(drawing, g, status);
     EXPECT_EQ(status, 0) << log_text();
     return g;
   }
@@ -138,13 +138,15 @@ class ReflectorSurface : public ReflectorPlotTest {
     front_end();
     sink.buffer.clear();
     int status = 5;
-    objplot::refl_plot_get_ogl_plot(number_of(refl), status);
+    objplot::refl_plot_get_ogl_plot(drawing, status);
     EXPECT_EQ(status, expected_status) << log_text();
     EXPECT_FALSE(numlib::short_vector_locked);  // the scratch vectors are free after every exit
     front_end(false);
     // A failure's report goes to the front end as well: no meshes to read then.
     return expected_status == 0 ? meshes(sink.buffer) : std::vector<Mesh>{};
   }
+  // The reflector being drawn, as prepare sets it.
+  objplot::ReflDrawing drawing;
 };
 
 TEST_F(ReflectorSurface, CellCounts) {
@@ -300,7 +302,7 @@ TEST_F(ReflectorSurface, BoundaryTriangles) {
     front_end();
     sink.buffer.clear();
     int status = 5;
-    objplot::refl_plot_ogl_triangle(number_of("whole"), c.inside, c.corners, status);
+    objplot::refl_plot_ogl_triangle(drawing, c.inside, c.corners, status);
     front_end(false);
     EXPECT_EQ(status, 0) << log_text();
     ASSERT_EQ(trace.corner_steps.size(), 1u);
@@ -333,7 +335,7 @@ TEST_F(ReflectorSurface, BreaksAndFailuresReturnTheScratchVectors) {
   prepare("p", "ring", 1, 0.01);
   front_end();
   int status = 5;
-  objplot::refl_plot_get_ogl_plot(number_of("ring"), status);
+  objplot::refl_plot_get_ogl_plot(drawing, status);
   front_end(false);
   EXPECT_EQ(status, 0) << log_text();
   EXPECT_FALSE(numlib::short_vector_locked);

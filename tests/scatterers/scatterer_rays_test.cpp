@@ -230,11 +230,11 @@ TEST_F(Rays, RayCountsAndClassChecksOfTheReflectorSearches) {
                          square("unit", 0.0)),
             0);
   int count = 0;
-  ASSERT_EQ(n_rays_gtd(number_of("r"), 0, count), 0) << terminal();
+  ASSERT_EQ(n_rays_gtd(number_of("r"), count), 0) << terminal();
   EXPECT_EQ(count, 8);
-  ASSERT_EQ(n_rays_gtd(number_of("rb"), 0, count), 0);
+  ASSERT_EQ(n_rays_gtd(number_of("rb"), count), 0);
   EXPECT_EQ(count, 4);
-  EXPECT_EQ(n_rays_gtd(number_of("unit"), 0, count), 1);
+  EXPECT_EQ(n_rays_gtd(number_of("unit"), count), 1);
   EXPECT_THAT(terminal(), HasSubstr("Invalid class name"));
   core::Vec3 point{}, e1{}, e2{}, n{};
   double k1 = 0, k2 = 0;

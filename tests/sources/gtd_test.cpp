@@ -203,6 +203,47 @@ TEST_F(Gtd, AGtdObjectAsTheSourceIsRefused) {
   EXPECT_EQ(freq, number_of("f1"));
 }
 
+// The kind code the GTD object checks its source by: the record's code for a
+// created source, none for anything else (a scatterer, a ghost, no object).
+TEST_F(Gtd, KindCodesOfTheObjectsASourceMayName) {
+  ASSERT_EQ(load_objects(gtd("g", "go: on") + "\n" +
+                         "gh single_reflector_gtd (frequency: ref(f1), source: ref(nowhere), reflector: ref(refl))\n"),
+            0)
+      << terminal();
+  terminal();
+  const int ghost = record("gh").source;
+  ASSERT_NE(ghost, 0);
+  struct Case { int obj_no; int code; } cases[] = {
+      {number_of("feed"), kKindFeed}, {number_of("pw"), kKindPlaneWave}, {number_of("g"), kKindGtd},
+      {number_of("refl"), kKindNone}, {number_of("f1"), kKindNone},     {ghost, kKindNone},
+      {0, kKindNone},                 {-3, kKindNone},
+  };
+  for (const Case& c : cases) EXPECT_EQ(source_kind_code(c.obj_no), c.code) << c.obj_no;
+  EXPECT_EQ(terminal(), "");
+}
+
+// The kind record lives and dies with its source record: deleting the object
+// frees it, a feed in the freed slot has none, and a reset frees every one.
+TEST_F(Gtd, TheKindRecordHangsOnTheSourceRecord) {
+  ASSERT_EQ(load_objects(gtd("g", "go: on") + "\n" + gtd("h", "direct: on") + "\n"), 0) << terminal();
+  const int slot = slot_of("g");
+  ASSERT_NE(gtd_record_at(slot), nullptr);
+  EXPECT_EQ(source_record_at(slot)->gtd_data.get(), gtd_record_at(slot));
+  EXPECT_EQ(gtd_record_at(slot_of("feed")), nullptr);
+  ASSERT_EQ(send("g", "delete"), 0) << terminal();
+  EXPECT_EQ(gtd_record_at(slot), nullptr);
+  ASSERT_EQ(load_objects("feed2 simple_tapered_pattern (frequency: ref(f1), coor_sys: ref(focus), taper_angle: 53.13, "
+                         "taper: sequence(-12, -12), polarisation: linear_x)\n"),
+            0)
+      << terminal();
+  EXPECT_EQ(slot_of("feed2"), slot);
+  EXPECT_EQ(gtd_record_at(slot), nullptr);
+  EXPECT_TRUE(record("h").direct);
+  gtd_reset_records();
+  EXPECT_EQ(gtd_record_at(slot_of("h")), nullptr);
+  EXPECT_NE(source_record_at(slot_of("h")), nullptr);
+}
+
 TEST_F(Gtd, GoFieldOfAFocusFedParaboloidIsAPlaneWave) {
   ASSERT_EQ(load_objects(gtd("go", "go: on")), 0) << terminal();
   core::task_increment();
