@@ -33,6 +33,7 @@
 #include "plot/plot_stream.hpp"
 #include "scatterers/scatterer.hpp"
 #include "scatterers/scatterer_geometry.hpp"
+#include "sources/source_interface.hpp"
 
 namespace vexil::objplot {
 namespace {
@@ -407,8 +408,14 @@ int obj_plot_limits(const std::string& cls, int slot, bool& found, PlotBox& box,
     if (scatterer_plot_limits(slot, c == "plate_plot" ? "plate" : "reflector", found, box,
                               status) != 0)
       fail(plot::stream().obj_plot_no, "OBJ_PLOT_LIMITS", " Error in getting plot limits");
+  } else if (c == "feed_plot") {
+    // Source plots: the box of every feed that gives one. No feed kind has an
+    // extent of its own today, so this finds none; a kind that gets one
+    // widens the plot limits through its feed definition.
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+    sources::source_plot_limits(found, x0, x1, y0, y1, z0, z1);
+    if (found) box = {x0, x1, y0, y1, z0, z1};
   }
-  // A source plot gives no box: no feed kind has an extent of its own.
   return status;
 }
 

@@ -98,10 +98,7 @@ void refl_plot_set(int obj_no, const std::string& name, const std::string& cls, 
   PlotSetFrame frame{"REFL_PLOT_SET", kClass, core::trim(cls) == kClass};
   frame.class_first = false;
   frame.no_data = "Incorrect class";
-  PlotSetOutcome out;
-  status = plot_class_set(obj_no, name, cls, frame, &PlotObjectRecord::reflector_plot, steps, &out);
-  // The reflector plot keeps the text of its latest failure.
-  if (status != 0) state.mess = out.reason;
+  status = plot_class_set(obj_no, name, cls, frame, &PlotObjectRecord::reflector_plot, steps);
 }
 
 namespace {

@@ -1010,6 +1010,8 @@ void current_file_encode_block(int current_type, const FaceBlock& block, char* p
 bool current_file_block_fits(int current_type, const FaceBlock& block) {
   const std::int64_t n = block.last - block.first + 1;
   const bool electric = current_type != 2, magnetic = current_type != 1;
+  // A block of no points (a face too small to carry any) has no arrays to check.
+  if (n == 0 && block.size() == 0) return true;
   return n >= 0 && (block.all_zero || (n == block.size() && (!electric || block.electric()) &&
                                        (!magnetic || block.magnetic())));
 }

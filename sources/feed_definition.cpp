@@ -330,11 +330,10 @@ int feed_def_phase_centre(int obj_no, int freq_obj, int freq_index, core::Vec3& 
   return 0;
 }
 
-void feed_def_plot_limits(int slot, bool& found, double box[6]) {
-  (void)slot;
-  (void)box;
-  found = false;
-}
+// The drawing box of a feed definition, asked by the source plots' limits.
+// No feed kind draws beyond its coordinate system's axes, so none gives a box
+// and the box is left as it is.
+void feed_def_plot_limits(int /*slot*/, bool& found, double /*box*/[6]) { found = false; }
 
 double feed_aperture_diameter(int obj_no, int freq_obj, int freq_index, int& status) {
   status = 0;

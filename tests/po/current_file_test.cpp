@@ -14,6 +14,7 @@
 #include "core/file_units.hpp"
 #include "core/tasks.hpp"
 #include "objman/obj_table.hpp"
+#include "po/current_set.hpp"
 #include "po/current_file.hpp"
 #include "po_support.hpp"
 
@@ -281,6 +282,25 @@ TEST_F(CurrentFile, AllZeroPointBlockIsItsHeaderAlone) {
   double x = 0.0;
   std::memcpy(&x, bytes.data() + with_currents + 24, sizeof x);
   EXPECT_EQ(x, 1.0);
+}
+
+// A face too small to carry PO points gives blocks of no points: they fit and
+// are written as their header alone, for either kind of current.
+TEST_F(CurrentFile, EmptyBlockIsItsHeaderAlone) {
+  CurFile cf;
+  cf.write_flag = true;
+  ASSERT_EQ(current_file_header(obj_, slot_, cf), 0);
+  core::kal_flush(cf.unit_write);
+  const auto header = file_bytes().size();
+  for (int type : {1, 3}) {
+    FaceBlock empty;
+    empty.first = 1;
+    empty.last = 0;
+    EXPECT_TRUE(current_file_block_fits(type, empty)) << type;
+    ASSERT_EQ(current_file_write_block(obj_, cf, type, empty), 0) << terminal();
+  }
+  core::kal_flush(cf.unit_write);
+  EXPECT_EQ(file_bytes().size() - header, 2u * 24u);
 }
 
 TEST_F(CurrentFile, IllegalBlockModesAreRefused) {
