@@ -143,23 +143,13 @@ void mixed_radix(Line<T> x, int n, int s, T* work) {
   Line<T> src = x, dst = w;
   bool in_work = false;
   int l = 1, rest = n;
-  auto pass = [&](int p) {
+  fft_radix_passes(n, [&](int p) {
     stockham_pass(src, dst, l, p, rest / p, s);
     l *= p;
     rest /= p;
     std::swap(src, dst);
     in_work = !in_work;
-  };
-  while (rest % 4 == 0) pass(4);
-  if (rest % 2 == 0) pass(2);
-  for (int d = 3; rest > 1;) {
-    if (static_cast<long long>(d) * d > rest) {
-      pass(rest);
-      break;
-    }
-    if (rest % d == 0) pass(d);
-    else d += 2;
-  }
+  });
   if (in_work)
     for (int e = 0; e < n; ++e) {
       x.re(e) = w.re(e);

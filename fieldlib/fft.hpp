@@ -21,6 +21,28 @@ void fourth(double* data, const int* nn, int ndim, int isign, int iform, double*
 // fourt in single precision.
 void fourt_single(float* data, const int* nn, int ndim, int isign, int iform, float* work);
 
+// The radices of the passes a length n that is not a power of two is
+// transformed in, in their order: fours, one two, then odd factors from the
+// smallest, the last factor whole once it is prime. pass(p) is called for each.
+template <class Pass>
+void fft_radix_passes(int n, Pass&& pass) {
+  int rest = n;
+  auto take = [&](int p) {
+    pass(p);
+    rest /= p;
+  };
+  while (rest % 4 == 0) take(4);
+  if (rest % 2 == 0) take(2);
+  for (int d = 3; rest > 1;) {
+    if (static_cast<long long>(d) * d > rest) {
+      take(rest);
+      break;
+    }
+    if (rest % d == 0) take(d);
+    else d += 2;
+  }
+}
+
 // Conveniences on complex arrays (same layout).
 inline void fourt(std::complex<double>* data, const int* nn, int ndim, int isign, int iform,
                   std::complex<double>* work) {

@@ -49,22 +49,10 @@ std::int64_t fft_units(int n) {
     return values * bits;
   }
   std::int64_t units = 0;
-  int rest = n;
-  auto pass = [&](int p) {
+  fieldlib::fft_radix_passes(n, [&](int p) {
     units += values * (p + 2);
     if (p > 64) units += values * (2 + p / 32) * kTrigUnits;
-    rest /= p;
-  };
-  while (rest % 4 == 0) pass(4);
-  if (rest % 2 == 0) pass(2);
-  for (int d = 3; rest > 1;) {
-    if (static_cast<long long>(d) * d > rest) {
-      pass(rest);
-      break;
-    }
-    if (rest % d == 0) pass(d);
-    else d += 2;
-  }
+  });
   return units;
 }
 
