@@ -257,7 +257,6 @@ int run_body(CurrentsRun& run) {
   if (objman::om_get_class(obj_no, cls) != 0) return run_fatal(obj_no, "Illegal class name");
   run.object_class = core::trim(cls);
   new_currents = true;
-  ray_new_currents = true;
   if (!w.allocated) {
     fieldlib::field_type_allocate(w.record, kSizePo, true);
     w.record.e.clear();
