@@ -200,6 +200,48 @@ TEST_F(ScratchFile, EveryStoredPointAnsweredInOrderWithoutARewind) {
   EXPECT_EQ(after.rewinds, before.rewinds);
 }
 
+TEST_F(ScratchFile, TheKeptSetAnswersAsTheScratchFileDoes) {
+  // Every point and element from the kept set (no scratch file read), then
+  // from the scratch file once the set is forgotten: the same bits, in plain
+  // and in turned axes.
+  for (const bool turned : {false, true}) {
+    SCOPED_TRACE(turned);
+    scratch_file_reset();
+    if (turned) source("both").coor_sys = number_of("down");
+    ASSERT_EQ(compute("both"), 0) << terminal();
+    ASSERT_NE(current_set_kept(number_of("both")), nullptr);
+    const Answer count = ask("both", 0);
+    ASSERT_EQ(count.status, 0) << terminal();
+    ASSERT_EQ(count.count, face_points() + ptd_points());
+    const auto before = scratch_file_counters();
+    std::vector<Answer> from_set;
+    for (std::int64_t v = 1; v <= count.count + 1; ++v) {
+      from_set.push_back(ask("both", v));
+      for (int w = 1; from_set.back().kind == 2 && w <= static_cast<int>(from_set.back().r[12]); ++w) {
+        from_set.push_back(ask("both", -w));
+      }
+    }
+    EXPECT_EQ(scratch_file_counters().reads, before.reads);
+    current_set_forget();
+    std::size_t i = 0;
+    for (std::int64_t v = 1; v <= count.count + 1; ++v) {
+      const Answer a = ask("both", v);
+      ASSERT_EQ(a.status, 0) << terminal();
+      const Answer& want = from_set[i++];
+      ASSERT_EQ(a.kind, want.kind) << v;
+      EXPECT_EQ(a.ak, want.ak);
+      for (int k = 0; k < kReals; ++k) EXPECT_EQ(a.r[k], want.r[k]) << v << " " << k;
+      for (int k = 0; k < kComplex; ++k) EXPECT_EQ(a.c[k], want.c[k]) << v << " " << k;
+      for (int w = 1; a.kind == 2 && w <= static_cast<int>(a.r[12]); ++w) {
+        const Answer el = ask("both", -w), &want_el = from_set[i++];
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(el.r[k], want_el.r[k]) << v << " " << w;
+        for (int k = 0; k < 2; ++k) EXPECT_EQ(el.c[k], want_el.c[k]) << v << " " << w;
+      }
+    }
+    EXPECT_GT(scratch_file_counters().reads, before.reads);
+  }
+}
+
 TEST_F(ScratchFile, RepeatsReadNothingAndGoingBackRewinds) {
   current_set_forget();  // the points come through the scratch file
   ASSERT_EQ(ask("both", 0).status, 0);
