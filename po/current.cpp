@@ -25,7 +25,6 @@
 namespace vexil::po {
 
 bool new_currents = false;
-bool ray_new_currents = false;
 
 CurrentRecord::CurrentRecord() = default;
 CurrentRecord::~CurrentRecord() = default;
@@ -122,7 +121,6 @@ CurrentRecord* current_record_of(int obj_no, int& slot) {
 void current_reset_records() {
   records.clear();
   new_currents = false;
-  ray_new_currents = false;
   if (composite.built) objio::object_delete(composite.tree);
   composite = CompositeCommand{};
   if (command.built) objio::object_delete(command.tree);

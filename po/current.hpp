@@ -2,10 +2,10 @@
 // of a current object, its create / delete / set with their hand-over to the
 // po kind, the commands "get_currents" and "get_composite_currents", the
 // single entry through which currents are computed, the re-initialisation
-// check on the logical clock, and the flags that tell the field computations
+// check on the logical clock, and the flag that tells the field computation
 // that currents were written.
 //
-// Main thread only: the records, the flags and the command state are not locked.
+// Main thread only: the records, the flag and the command state are not locked.
 #pragma once
 #include <array>
 #include <memory>
@@ -45,9 +45,8 @@ struct CurrentRecord {
 };
 
 // True whenever currents were written or a po object completed its input;
-// cleared by the field and the ray operations of stored currents.
+// cleared by the field of stored currents.
 extern bool new_currents;
-extern bool ray_new_currents;
 
 // Message words beyond create, delete, set and the common messages.
 int current_message(int obj_no, const std::string& name, const std::string& cls,

@@ -17,21 +17,6 @@ using C = std::complex<double>;
 constexpr double kPi = 3.141592653589793;
 constexpr C kJ{0.0, 1.0};
 
-// One stored point as the scratch file answers it.
-struct Stored {
-  std::int64_t count = 0;
-  int kind = 0;
-  double k = 0.0;
-  double r[kScratchReals] = {};
-  C c[kScratchComplex] = {};
-};
-
-int ask(int obj_no, int slot, int freq_obj, int freq_index, int beam_index, std::int64_t point, Stored& s) {
-  return scratch_file_manager(obj_no, slot, freq_obj, freq_index, beam_index, point, s.count, s.kind, s.k, s.r, s.c);
-}
-
-core::Vec3 vec(const double* v) { return {v[0], v[1], v[2]}; }
-core::CVec3 cvec(const C* v) { return {v[0], v[1], v[2]}; }
 C cdot3(const core::Vec3& a, const core::CVec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 core::CVec3 rcross(const core::Vec3& a, const core::CVec3& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -69,12 +54,13 @@ int on_point(int obj_no) {
 }
 
 // Electric and magnetic dipole of one PO point.
-int calc_po_ray_field(int obj_no, const Stored& s, C f, const core::Vec3& P, sources::RayRecord& ray) {
-  const core::Vec3 rp = vec(s.r);
-  const core::CVec3 J = cvec(s.c), M = cvec(s.c + 3);
+int calc_po_ray_field(int obj_no, const StoredPoint& s, C f, const core::Vec3& P, sources::RayRecord& ray) {
+  const core::Vec3& rp = s.position;
+  const core::CVec3& J = s.j;
+  const core::CVec3& M = s.m;
   if (!near_field(ray)) {
     const core::Vec3& p = P;
-    const C ph = std::exp(kJ * (s.k * core::dot(p, rp)));
+    const C ph = std::exp(kJ * (s.ak * core::dot(p, rp)));
     const C pj = cdot3(p, J), pm = cdot3(p, M);
     const core::CVec3 pxm = rcross(p, M), pxj = rcross(p, J);
     for (int c = 0; c < 3; ++c) {
@@ -88,7 +74,7 @@ int calc_po_ray_field(int obj_no, const Stored& s, C f, const core::Vec3& P, sou
   const double dist = std::sqrt(core::dot(R, R));
   near_geometry(R, dist, ray);
   if (dist == 0.0) return on_point(obj_no);
-  const double x = s.k * dist, y = 1.0 / x;
+  const double x = s.ak * dist, y = 1.0 / x;
   const core::Vec3 Rh{R[0] / dist, R[1] / dist, R[2] / dist};
   const C c2(-y * y, y * y * y - y), c3(3.0 * y * y, y - 3.0 * y * y * y), c1(y * y, y);
   const C g = f * std::exp(-kJ * x);
@@ -102,11 +88,10 @@ int calc_po_ray_field(int obj_no, const Stored& s, C f, const core::Vec3& P, sou
 }
 
 // Equivalent edge currents of the elements of one PTD point.
-int calc_ptd_ray_field(int obj_no, int slot, int freq_obj, int freq_index, int beam_index, const Stored& s, C f,
-                       const core::Vec3& P, sources::RayRecord& ray) {
-  const core::Vec3 rp = vec(s.r), a1 = vec(s.r + 3), a2 = vec(s.r + 6), a3 = vec(s.r + 9);
-  const int n_el = static_cast<int>(std::lround(s.r[12]));
-  const double n = s.r[13];
+int calc_ptd_ray_field(int obj_no, const StoredPoint& s, C f, const core::Vec3& P, sources::RayRecord& ray) {
+  const core::Vec3 &rp = s.position, &a1 = s.a1, &a2 = s.a2, &a3 = s.a3;
+  const int n_el = s.n_elements;
+  const double n = s.wedge;
   const bool near = near_field(ray);
   const core::Vec3 R = near ? core::Vec3{P[0] - rp[0], P[1] - rp[1], P[2] - rp[2]} : P;
   double r = 0.0, theta = 0.0, phi = 0.0;
@@ -123,24 +108,24 @@ int calc_ptd_ray_field(int obj_no, int slot, int freq_obj, int freq_index, int b
     th[c] = std::cos(theta) * (std::cos(phi) * a1[c] + std::sin(phi) * a2[c]) - std::sin(theta) * a3[c];
     ph[c] = -std::sin(phi) * a1[c] + std::cos(phi) * a2[c];
   }
-  const C G = near ? std::exp(-kJ * (s.k * r)) / (4.0 * kPi * r)
-                   : s.k * std::exp(kJ * (s.k * core::dot(P, rp))) / (4.0 * kPi);
+  const C G = near ? std::exp(-kJ * (s.ak * r)) / (4.0 * kPi * r)
+                   : s.ak * std::exp(kJ * (s.ak * core::dot(P, rp))) / (4.0 * kPi);
   core::CVec3 E{}, H{};
   for (int w = 1; w <= n_el; ++w) {
-    Stored el;
-    if (ask(obj_no, slot, freq_obj, freq_index, beam_index, -w, el) != 0) return 1;
-    const double s0 = el.r[0], s1 = el.r[1], s2 = el.r[2], s3 = el.r[3];
+    StoredElement el;
+    if (stored_element(obj_no, w, el) != 0) return 1;
+    const double s0 = el.s0, s1 = el.s1, s2 = el.s2, s3 = el.s3;
     if (s0 == 0.0 || s0 == kPi || s1 > n * kPi) continue;
     const double sin2 = std::sin(s0) * std::sin(s0);
     C ct, cp;
     if (n == 2.0) {
-      ptd_eec_hp(s0, s1, theta, phi, s.k * s2 * sin2, el.c[0], el.c[1], ct, cp);
+      ptd_eec_hp(s0, s1, theta, phi, s.ak * s2 * sin2, el.c0, el.c1, ct, cp);
     } else {
       C ct1, cp1, ct2, cp2;
-      ptd_eec_wedge(n, s0, s1, theta, phi, s.k * s2 * sin2, el.c[0], el.c[1], ct1, cp1);
+      ptd_eec_wedge(n, s0, s1, theta, phi, s.ak * s2 * sin2, el.c0, el.c1, ct1, cp1);
       double phi2 = n * kPi - phi;
       if (phi2 < 0.0) phi2 += 2.0 * kPi;
-      ptd_eec_wedge(n, kPi - s0, n * kPi - s1, kPi - theta, phi2, s.k * s3 * sin2, el.c[0], el.c[1], ct2, cp2);
+      ptd_eec_wedge(n, kPi - s0, n * kPi - s1, kPi - theta, phi2, s.ak * s3 * sin2, el.c0, el.c1, ct2, cp2);
       ct = ct1 + ct2;
       cp = cp1 + cp2;
     }
@@ -163,12 +148,12 @@ int current_get_no_rays(int obj_no, int slot, int freq_index, int beam_index, in
     basic::report_fatal(obj_no, "CURRENT_GET_NO_RAYS", "Not able to initialize CURRENT class-data");
     return 1;
   }
-  Stored s;
-  if (ask(obj_no, slot, 0, freq_index, beam_index, 0, s) != 0) {
+  std::int64_t n_points = 0;
+  if (stored_point_count({obj_no, slot, 0, freq_index, beam_index}, n_points) != 0) {
     basic::report_fatal(obj_no, "CURRENT_GET_NO_RAYS", "Error in current_get_no_rays");
     return 1;
   }
-  count += static_cast<int>(s.count);
+  count += static_cast<int>(n_points);
   return 0;
 }
 
@@ -176,14 +161,24 @@ int current_ray_info(int obj_no, int slot, int freq_index, int beam_index, int w
                      core::Vec3& vector) {
   if (current_init(obj_no) != 0) return 1;
   form = 2;
-  Stored s;
-  if (ask(obj_no, slot, 0, freq_index, beam_index, static_cast<std::int64_t>(wanted) - count, s) != 0) return 1;
+  const std::int64_t v = static_cast<std::int64_t>(wanted) - count;
+  // A target behind the running index asks for an element of the PTD point
+  // answered last, as a negative point number always has: it adds no rays.
+  if (v < 0) {
+    StoredElement el;
+    return stored_element(obj_no, -v, el);
+  }
+  const StoredRequest request{obj_no, slot, 0, freq_index, beam_index};
+  StoredPoint s;
+  if (stored_point(request, v, s) != 0) return 1;
   if (s.kind == 0) {
-    count += static_cast<int>(s.count);
+    std::int64_t n_points = 0;
+    if (stored_point_count(request, n_points) != 0) return 1;
+    count += static_cast<int>(n_points);
     return 0;
   }
   count = wanted;
-  vector = vec(s.r);
+  vector = s.position;
   return 0;
 }
 
@@ -192,9 +187,10 @@ int current_ray_field(int obj_no, int slot, int freq_obj, int freq_index, int be
   const int last = first + n - 1;
   if (count >= last) return 0;
   if (current_init(obj_no) != 0) return 1;
-  Stored s;
-  if (ask(obj_no, slot, freq_obj, freq_index, beam_index, 0, s) != 0) return 1;
-  const std::int64_t n_points = s.count;
+  const StoredRequest request{obj_no, slot, freq_obj, freq_index, beam_index};
+  std::int64_t n_points = 0;
+  if (stored_point_count(request, n_points) != 0) return 1;
+  StoredPoint s;
   for (std::int64_t i = 1; i <= n_points; ++i) {
     if (count >= last) break;
     ++count;
@@ -204,14 +200,13 @@ int current_ray_field(int obj_no, int slot, int freq_obj, int freq_index, int be
       basic::report_fatal(obj_no, "CURRENT_RAY_FIELD", "Too few ray records for the wanted rays");
       return 1;
     }
-    if (ask(obj_no, slot, freq_obj, freq_index, beam_index, i, s) != 0) return 1;
+    if (stored_point(request, i, s) != 0) return 1;
     sources::RayRecord& ray = rays[static_cast<std::size_t>(j - 1)];
     ray.field_point = point;
     ray.field_present = true;
-    ray.ray_start = vec(s.r);
+    ray.ray_start = s.position;
     const int status = s.kind == 1 ? calc_po_ray_field(obj_no, s, factor, point, ray)
-                                   : calc_ptd_ray_field(obj_no, slot, freq_obj, freq_index, beam_index, s, factor,
-                                                        point, ray);
+                                   : calc_ptd_ray_field(obj_no, s, factor, point, ray);
     if (status != 0) return status;
   }
   return 0;

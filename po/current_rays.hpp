@@ -2,7 +2,7 @@
 // per stored point (PO points of the faces, then PTD points of the edges),
 // starting at that point, whose field is that of the point alone: an electric
 // and magnetic dipole for a PO point, the equivalent edge currents of its
-// elements for a PTD point. The points are read through the scratch file
+// elements for a PTD point. The points come from the stored-point interface
 // (po/scratch_file_manager.hpp).
 //
 // Main thread only (the source interface holds the thread count at one).

@@ -248,6 +248,51 @@ int run_fatal(int obj_no, const std::string& text) {
   return 1;
 }
 
+// PTD refused or dropped where the scatterer's materials or serrations do not allow it.
+int check_ptd_allowed(CurrentsRun& run, int ptd_max) {
+  const int obj_no = run.obj_no;
+  CurrentRecord& cur = *run.current;
+  const PoClassData& data = *run.po_data;
+  if (data.n_ptd_edges >= 1 && data.special_materials && ptd_max >= 1) {
+    if (cur.method == kMethodPtd) {
+      return run_fatal(obj_no, "PTD is not allowed when special materials are present on the scatterer");
+    }
+    if (cur.method == kMethodPoPlusPtd) {
+      objman::om_error(obj_no, kRunTag, "WARNING",
+                       "PTD is not allowed when special materials are present on the scatterer, only PO is used.");
+      cur.method = kMethodPo;
+    }
+  }
+  if (data.n_ptd_edges >= 1 && ptd_max >= 1 && scatterers::reflector_any_serrations(cur.scatterer)) {
+    return run_fatal(obj_no, "PTD is not allowed when the reflector has serrations");
+  }
+  return 0;
+}
+
+// The run's set, with the header the file gets.
+void begin_set(const CurrentsRun& run, const CurFile& cf) {
+  CurrentsWork& w = currents_work();
+  CurrentSet& set = w.set;
+  set = CurrentSet{};
+  set.obj_no = run.obj_no;
+  objman::om_get_name(run.obj_no, set.name);
+  set.name = core::trim_right(set.name);
+  set.file = w.target;
+  set.init_time = run.current->init_time;
+  set.n_freq = cf.n_freq;
+  set.n_beams = cf.n_beams;
+  auto first = [](const std::vector<int>& list, int n) {
+    return std::vector<int>(list.begin(), list.begin() + std::min<std::size_t>(list.size(), static_cast<std::size_t>(std::max(n, 0))));
+  };
+  set.face_nos = first(cf.face_nos, cf.n_po_faces);
+  set.edge_nos = first(cf.edge_nos, cf.n_ptd_edges);
+  set.gap_nos = first(cf.gap_nos, cf.n_ptd_gaps);
+  set.wave_nos = cf.wave_nos;
+  set.beam_names = run.source->beam_names;
+  set.beams.assign(static_cast<std::size_t>(std::max(cf.n_freq, 0)) * static_cast<std::size_t>(std::max(cf.n_beams, 0)),
+                   BeamCurrents{});
+}
+
 int run_body(CurrentsRun& run) {
   const int obj_no = run.obj_no;
   CurrentsWork& w = currents_work();
@@ -257,7 +302,6 @@ int run_body(CurrentsRun& run) {
   if (objman::om_get_class(obj_no, cls) != 0) return run_fatal(obj_no, "Illegal class name");
   run.object_class = core::trim(cls);
   new_currents = true;
-  ray_new_currents = true;
   if (!w.allocated) {
     fieldlib::field_type_allocate(w.record, kSizePo, true);
     w.record.e.clear();
@@ -276,19 +320,7 @@ int run_body(CurrentsRun& run) {
   const std::string class4 = level4(*run.source);
   int ptd_max = 0;
   for (int c : data.ptd_counts) ptd_max = std::max(ptd_max, c);
-  if (data.n_ptd_edges >= 1 && data.special_materials && ptd_max >= 1) {
-    if (cur.method == kMethodPtd) {
-      return run_fatal(obj_no, "PTD is not allowed when special materials are present on the scatterer");
-    }
-    if (cur.method == kMethodPoPlusPtd) {
-      objman::om_error(obj_no, kRunTag, "WARNING",
-                       "PTD is not allowed when special materials are present on the scatterer, only PO is used.");
-      cur.method = kMethodPo;
-    }
-  }
-  if (data.n_ptd_edges >= 1 && ptd_max >= 1 && scatterers::reflector_any_serrations(cur.scatterer)) {
-    return run_fatal(obj_no, "PTD is not allowed when the reflector has serrations");
-  }
+  if (check_ptd_allowed(run, ptd_max) != 0) return 1;
   // Points to compute?
   int po_max = 0;
   for (int f = 0; f < cur.face_count && 2 * f + 1 < static_cast<int>(data.po_counts.size()); ++f) {
@@ -329,26 +361,7 @@ int run_body(CurrentsRun& run) {
   cf.n_po_faces = po_method ? cur.face_count : 0;
   cf.n_ptd_edges = ptd_method && (cur.ptd_part == 0 || cur.ptd_part == 1) ? data.n_ptd_edges : 0;
   cf.n_ptd_gaps = ptd_method && (cur.ptd_part == 0 || cur.ptd_part == 2) ? data.n_ptd_gaps : 0;
-  // The run's set, with the header the file gets.
-  CurrentSet& set = w.set;
-  set = CurrentSet{};
-  set.obj_no = obj_no;
-  objman::om_get_name(obj_no, set.name);
-  set.name = core::trim_right(set.name);
-  set.file = w.target;
-  set.init_time = cur.init_time;
-  set.n_freq = cf.n_freq;
-  set.n_beams = cf.n_beams;
-  auto first = [](const std::vector<int>& list, int n) {
-    return std::vector<int>(list.begin(), list.begin() + std::min<std::size_t>(list.size(), static_cast<std::size_t>(std::max(n, 0))));
-  };
-  set.face_nos = first(cf.face_nos, cf.n_po_faces);
-  set.edge_nos = first(cf.edge_nos, cf.n_ptd_edges);
-  set.gap_nos = first(cf.gap_nos, cf.n_ptd_gaps);
-  set.wave_nos = cf.wave_nos;
-  set.beam_names = run.source->beam_names;
-  set.beams.assign(static_cast<std::size_t>(std::max(cf.n_freq, 0)) * static_cast<std::size_t>(std::max(cf.n_beams, 0)),
-                   BeamCurrents{});
+  begin_set(run, cf);
   w.keep = true;
   w.set_bytes = 0;
   // A trial's currents stay in memory: its file is opened only when they leave it.

@@ -100,7 +100,6 @@ int standard_po_set(int slot, bool old_generation, std::string& reason) {
   const bool complete = current->scatterer != 0 && source->frequency != 0;
   if (complete) {
     new_currents = true;
-    ray_new_currents = true;
   }
   if (objman::om_set_complete(obj_no, complete) != 0) {
     reason = complete ? "Not able to set object status as complete"

@@ -94,7 +94,6 @@ TEST_F(PoObjects, MethodValues) {
 
 TEST_F(PoObjects, ScattererAloneIsIncompleteAndALaterFrequencyCompletesIt) {
   new_currents = false;
-  ray_new_currents = false;
   ASSERT_EQ(load_objects("p po_single_face_scatterer(scatterer: ref(refl))"), 0) << terminal();
   EXPECT_THAT(terminal(), Not(HasSubstr("ERROR")));
   EXPECT_FALSE(complete("p"));
@@ -105,7 +104,6 @@ TEST_F(PoObjects, ScattererAloneIsIncompleteAndALaterFrequencyCompletesIt) {
   ASSERT_EQ(load_objects("p po_single_face_scatterer(frequency: ref(F10))"), 0) << terminal();
   EXPECT_TRUE(complete("p"));
   EXPECT_TRUE(new_currents);
-  EXPECT_TRUE(ray_new_currents);
   out = result();
   EXPECT_THAT(out, HasSubstr(" Frequency : F10\n"));  // the name in the case of the input
   EXPECT_EQ(current("p").scatterer, number_of("refl"));

@@ -81,7 +81,6 @@ class RayPtd : public PoTest {
     current("src").currents_file = source_file_.string();
     ASSERT_EQ(current_init(number_of("src")), 0) << terminal();
     write_source_file();
-    ray_new_currents = true;
     source("src").ray_form = 1;  // a ray form of the current kind (no class sets one)
     source("src").factor = kSourceFactor;
     saved_ = sources::current_kind();

@@ -9,8 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "core/tasks.hpp"
 #include "po/current_field.hpp"
@@ -29,13 +31,61 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 namespace fs = std::filesystem;
 
+// One request as the stored-point interface answers it, laid out by index so
+// that the checks read as a table: reals position, then normal (PO) or the
+// edge frame a1 a2 a3, element count and wedge (PTD); complex J then M. An
+// element (point -w) fills reals s0..s3 and complex c0, c1.
+constexpr int kReals = 14, kComplex = 6;
 struct Answer {
   int status = 0, kind = -1;
   std::int64_t count = -1;
   double ak = 0.0;
-  double r[kScratchReals] = {};
-  std::complex<double> c[kScratchComplex] = {};
+  double r[kReals] = {};
+  std::complex<double> c[kComplex] = {};
 };
+
+void put3(double* to, const core::Vec3& v) {
+  for (int k = 0; k < 3; ++k) to[k] = v[k];
+}
+
+Answer ask_stored(const StoredRequest& request, std::int64_t point) {
+  Answer a;
+  a.kind = 0;
+  if (point < 0) {
+    StoredElement el;
+    a.status = stored_element(request.obj_no, -point, el);
+    if (a.status != 0) return a;
+    a.r[0] = el.s0, a.r[1] = el.s1, a.r[2] = el.s2, a.r[3] = el.s3;
+    a.c[0] = el.c0, a.c[1] = el.c1;
+    return a;
+  }
+  a.status = stored_point_count(request, a.count);
+  if (a.status != 0 || point == 0) return a;
+  StoredPoint p;
+  a.status = stored_point(request, point, p);
+  a.kind = p.kind;
+  if (a.status != 0 || p.kind == 0) return a;
+  a.ak = p.ak;
+  put3(a.r, p.position);
+  if (p.kind == 1) {
+    put3(a.r + 3, p.normal);
+    for (int k = 0; k < 3; ++k) a.c[k] = p.j[k], a.c[3 + k] = p.m[k];
+  } else {
+    put3(a.r + 3, p.a1);
+    put3(a.r + 6, p.a2);
+    put3(a.r + 9, p.a3);
+    a.r[12] = p.n_elements;
+    a.r[13] = p.wedge;
+  }
+  return a;
+}
+
+// Gives a file a stamp no earlier one had (a modification time later than
+// any given before), as a new write of the currents would.
+void restamp(const std::filesystem::path& file) {
+  static int given = 0;
+  std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++given));
+}
 
 class ScratchFile : public PoFilesTest {
  protected:
@@ -67,10 +117,7 @@ class ScratchFile : public PoFilesTest {
     PoFilesTest::TearDown();
   }
   Answer ask(const std::string& name, std::int64_t point, int beam = 1, int freq_obj = 0) {
-    Answer a;
-    a.status = scratch_file_manager(number_of(name), slot_of(name), freq_obj, 1, beam, point, a.count, a.kind, a.ak,
-                                    a.r, a.c);
-    return a;
+    return ask_stored({number_of(name), slot_of(name), freq_obj, 1, beam}, point);
   }
   std::int64_t face_points() const {
     std::int64_t n = 0;
@@ -153,10 +200,57 @@ TEST_F(ScratchFile, EveryStoredPointAnsweredInOrderWithoutARewind) {
   EXPECT_EQ(after.rewinds, before.rewinds);
 }
 
+TEST_F(ScratchFile, TheKeptSetAnswersAsTheScratchFileDoes) {
+  // Every point and element from the kept set (no scratch file read), then
+  // from the scratch file once the set is forgotten: the same bits, in plain
+  // and in turned axes.
+  for (const bool turned : {false, true}) {
+    SCOPED_TRACE(turned);
+    scratch_file_reset();
+    if (turned) source("both").coor_sys = number_of("down");
+    ASSERT_EQ(compute("both"), 0) << terminal();
+    ASSERT_NE(current_set_kept(number_of("both")), nullptr);
+    const Answer count = ask("both", 0);
+    ASSERT_EQ(count.status, 0) << terminal();
+    ASSERT_EQ(count.count, face_points() + ptd_points());
+    const auto before = scratch_file_counters();
+    std::vector<Answer> from_set;
+    for (std::int64_t v = 1; v <= count.count + 1; ++v) {
+      from_set.push_back(ask("both", v));
+      for (int w = 1; from_set.back().kind == 2 && w <= static_cast<int>(from_set.back().r[12]); ++w) {
+        from_set.push_back(ask("both", -w));
+      }
+    }
+    EXPECT_EQ(scratch_file_counters().reads, before.reads);
+    current_set_forget();
+    std::size_t i = 0;
+    for (std::int64_t v = 1; v <= count.count + 1; ++v) {
+      const Answer a = ask("both", v);
+      ASSERT_EQ(a.status, 0) << terminal();
+      const Answer& want = from_set[i++];
+      ASSERT_EQ(a.kind, want.kind) << v;
+      EXPECT_EQ(a.ak, want.ak);
+      for (int k = 0; k < kReals; ++k) EXPECT_EQ(a.r[k], want.r[k]) << v << " " << k;
+      for (int k = 0; k < kComplex; ++k) EXPECT_EQ(a.c[k], want.c[k]) << v << " " << k;
+      for (int w = 1; a.kind == 2 && w <= static_cast<int>(a.r[12]); ++w) {
+        const Answer el = ask("both", -w), &want_el = from_set[i++];
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(el.r[k], want_el.r[k]) << v << " " << w;
+        for (int k = 0; k < 2; ++k) EXPECT_EQ(el.c[k], want_el.c[k]) << v << " " << w;
+      }
+    }
+    EXPECT_GT(scratch_file_counters().reads, before.reads);
+  }
+}
+
 TEST_F(ScratchFile, RepeatsReadNothingAndGoingBackRewinds) {
+  current_set_forget();  // the points come through the scratch file
   ASSERT_EQ(ask("both", 0).status, 0);
   const auto built = scratch_file_counters();
-  fs::remove(files_[0]);  // a current scratch file never opens the currents file
+  // A current scratch file never opens the currents file: its bytes go, its stamp stays.
+  const auto size = fs::file_size(files_[0]);
+  const auto written = fs::last_write_time(files_[0]);
+  std::ofstream(files_[0], std::ios::binary | std::ios::trunc) << std::string(size, '\0');
+  fs::last_write_time(files_[0], written);
   const Answer again = ask("both", 0);
   ASSERT_EQ(again.status, 0) << terminal();
   ASSERT_EQ(ask("both", 3).kind, 1);
@@ -182,10 +276,11 @@ TEST_F(ScratchFile, NewCurrentsForceARebuild) {
   const int builds = scratch_file_counters().builds;
   ASSERT_EQ(ask("both", 0).status, 0);
   EXPECT_EQ(scratch_file_counters().builds, builds);
-  ray_new_currents = true;
+  restamp(files_[0]);
   ASSERT_EQ(ask("both", 0).status, 0) << terminal();
   EXPECT_EQ(scratch_file_counters().builds, builds + 1);
-  EXPECT_FALSE(ray_new_currents);
+  ASSERT_EQ(ask("both", 0).status, 0) << terminal();  // the new build holds
+  EXPECT_EQ(scratch_file_counters().builds, builds + 1);
 }
 
 TEST_F(ScratchFile, ARotatedObjectAnswersInGlobalAxes) {
@@ -193,7 +288,7 @@ TEST_F(ScratchFile, ARotatedObjectAnswersInGlobalAxes) {
   ASSERT_EQ(plain.kind, 1) << terminal();
   ASSERT_EQ(plain_ptd.kind, 2);
   source("both").coor_sys = number_of("down");  // axes x, -y, -z of the global system
-  ray_new_currents = true;
+  restamp(files_[0]);
   const Answer turned = ask("both", 7), turned_ptd = ask("both", face_points() + 2);
   ASSERT_EQ(turned.kind, 1) << terminal();
   const double sign[3] = {1, -1, -1};
@@ -222,7 +317,6 @@ TEST_F(ScratchFile, AFailedBuildForgetsTheRememberedCurrents) {
   // A second beam that the file does not hold: the build fails after the
   // scratch file was emptied.
   source("other").n_beams = 2;
-  ray_new_currents = false;
   EXPECT_EQ(ask("other", 1, 2).status, 1);
   EXPECT_THAT(terminal(), HasSubstr("Beam not found"));
   // The scratch file no longer holds "both": the next request builds it anew.
@@ -237,11 +331,11 @@ TEST_F(ScratchFile, MethodWarningOncePerTask) {
   current("both").method = kMethodPo;  // the file holds PTD elements it will not use
   ASSERT_EQ(ask("both", 0).status, 0);
   EXPECT_THAT(terminal(), HasSubstr("PTD-elements exist in the cur-file but are not used."));
-  ray_new_currents = true;
+  restamp(files_[0]);
   ASSERT_EQ(ask("both", 0).status, 0);
   EXPECT_THAT(terminal(), Not(HasSubstr("PTD-elements")));
   core::task_increment();
-  ray_new_currents = true;
+  restamp(files_[0]);
   ASSERT_EQ(ask("both", 0).status, 0);
   EXPECT_THAT(terminal(), HasSubstr("PTD-elements exist in the cur-file but are not used."));
 }
@@ -312,9 +406,9 @@ TEST_F(ScratchFile, RayFieldFillsTheWantedRecordsOnly) {
     EXPECT_TRUE(rays[j].field_present);
     EXPECT_EQ(rays[j].ray_start, (core::Vec3{a.r[0], a.r[1], a.r[2]}));
   }
-  // Already at the last wanted ray: nothing is looked at, not even the files.
+  // Already at the last wanted ray: nothing is looked at, not even the files
+  // (gone, so any look would build anew and fail).
   fs::remove(files_[0]);
-  ray_new_currents = true;
   const auto before = scratch_file_counters();
   std::vector<RayRecord> none(3);
   count = 7;
