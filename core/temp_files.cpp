@@ -83,6 +83,21 @@ void delete_all() {
   signal_forget_temp_files();
 }
 
+// Under table_mutex: the recorded file of the name takes the identity (device
+// and inode) of the file that now stands under that name; nullptr when the
+// name is not recorded or nothing stands there.
+TempFile* renew_identity(const std::string& key) {
+  for (TempFile& t : recorded) {
+    if (t.name != key) continue;
+    struct stat st{};
+    if (::lstat(t.name.c_str(), &st) != 0) return nullptr;
+    t.dev = st.st_dev;
+    t.ino = st.st_ino;
+    return &t;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int temp_file_restore_at_end(const std::string& name, const std::string& original) {
@@ -94,31 +109,17 @@ int temp_file_restore_at_end(const std::string& name, const std::string& origina
     if (::getcwd(cwd, sizeof cwd) != nullptr) target = std::string(cwd) + "/" + target;
   }
   std::lock_guard<std::mutex> lock(table_mutex);
-  for (TempFile& t : recorded) {
-    if (t.name != key) continue;
-    struct stat st{};
-    if (::lstat(t.name.c_str(), &st) != 0) return 1;
-    t.dev = st.st_dev;
-    t.ino = st.st_ino;
-    t.restore = target;
-    signal_note_restore(t.name, target);
-    return 0;
-  }
-  return 1;
+  TempFile* t = renew_identity(key);
+  if (t == nullptr) return 1;
+  t->restore = target;
+  signal_note_restore(t->name, target);
+  return 0;
 }
 
 int temp_file_renamed_over(const std::string& name) {
   const std::string key = trim_right(name);
   std::lock_guard<std::mutex> lock(table_mutex);
-  for (TempFile& t : recorded) {
-    if (t.name != key) continue;
-    struct stat st{};
-    if (::lstat(t.name.c_str(), &st) != 0) return 1;
-    t.dev = st.st_dev;
-    t.ino = st.st_ino;
-    return 0;
-  }
-  return 1;
+  return renew_identity(key) != nullptr ? 0 : 1;
 }
 
 bool is_t_file_name(const std::string& name) {
