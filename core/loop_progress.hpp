@@ -12,9 +12,9 @@
 // every thread of the team that has work finished something. Before that the
 // team is still starting (a thread of a busy machine may start long after the
 // first), and a rate over the threads already running would take the others
-// for idle; the first points also carry the start-up of the loop. The
+// for idle (all but a quarter of the threads must run: a few very late ones
+// count as slow); the first points also carry the start-up of the loop. The
 // estimate is the elapsed time plus the work left at the rate since the base.
-// (A thread not started when 1 % of the work is done counts as a slow one.)
 // It is first made once, since the base, 1 % of the work or 0.5 s are done
 // and every thread that started finished at least four of its items (so that
 // the items still running elsewhere do not bias it), then renewed at most
@@ -116,11 +116,11 @@ class LoopProgress {
     const bool last_chance =
         d >= total_ || slots_[slot_of(omp_get_thread_num())].count.load(std::memory_order_relaxed) * working >= total_;
     if (!based_) {
-      // The team is still starting: the base waits for every thread with
-      // work, but no longer than the first 1 % (a thread not started by then
-      // counts as slow); on a last chance the rate is taken from the start.
-      bool all_started = threads_with(1) >= working && d < total_;
-      if (!all_started && !last_chance && d < one_percent) return;
+      // The team is still starting: the base waits until all but a quarter
+      // of the threads with work run (the few late ones count as slow); on a
+      // last chance the rate is taken from the start.
+      bool all_started = threads_with(1) >= working - working / 4 && d < total_;
+      if (!all_started && !last_chance) return;
       all_started = all_started || !last_chance;
       based_ = true;
       base_t_ = all_started ? t : t0_;
