@@ -92,12 +92,15 @@ class LoopProgress {
   void poll(int team = 1) {
     // Inside a team, the own count times the team stands for the whole count
     // until a check is due: the other threads' counters are read only then.
-    if (team > 1) {
-      const std::int64_t own = slots_[slot_of(omp_get_thread_num())].count.load(std::memory_order_relaxed);
-      if (own * team < next_check_) return;
-    }
+    // The threads that have work: the team, but no more than the items.
+    const int working = static_cast<int>(std::min<std::int64_t>({team, n_slots_, items_}));
+    const std::int64_t own = slots_[slot_of(omp_get_thread_num())].count.load(std::memory_order_relaxed);
+    // Through its share of the work, this thread may not come back: a check
+    // is then due, and the rules that wait for the other threads are waived.
+    const bool share_done = made_ == 0 && own * working >= total_;
+    if (team > 1 && own * team < next_check_ && !share_done) return;
     const std::int64_t d = finished();
-    if (d < next_check_ || d <= 0 || total_ <= 0) return;
+    if ((d < next_check_ && !share_done) || d <= 0 || total_ <= 0) return;
     const double t = clock_();
     const double elapsed = t - t0_;
     // The next clock read after about kCheckEvery seconds of work at the rate so far.
@@ -109,12 +112,7 @@ class LoopProgress {
     // Never step over the first 1 % after the base, nor more than 1 % at a time.
     const auto one_percent = std::max<std::int64_t>(1, static_cast<std::int64_t>(kFirstFraction * static_cast<double>(total_)));
     next_check_ = d + std::min(step, one_percent);
-    // The threads that have work: the team, but no more than the items.
-    const int working = static_cast<int>(std::min<std::int64_t>({team, n_slots_, items_}));
-    // This thread is through its share of the work and may not come back: the
-    // rules that wait for the other threads are then waived.
-    const bool last_chance =
-        d >= total_ || slots_[slot_of(omp_get_thread_num())].count.load(std::memory_order_relaxed) * working >= total_;
+    const bool last_chance = d >= total_ || share_done;
     if (!based_) {
       // The team is still starting: the base waits until all but a quarter
       // of the threads with work run (the few late ones count as slow); on a
