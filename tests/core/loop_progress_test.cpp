@@ -94,6 +94,76 @@ TEST(LoopProgress, NoEstimateBeforeOnePercentOrHalfASecond) {
   EXPECT_NEAR(progress.first_estimate(), 0.01, 0.002);
 }
 
+// A team in lock step on the virtual clock: at every step of `cost` seconds
+// each running thread finishes one point of its even share; thread j runs
+// from step start[j]. The main thread polls after each of its own points, as
+// the loops do. Returns the virtual time when the last point is done.
+double lockstep(LoopProgress& progress, int n, int threads, const std::vector<int>& start, double cost) {
+  bool done = false;
+  const double t_begin = virtual_clock();
+#pragma omp parallel num_threads(threads)
+  {
+    const int team = omp_get_num_threads(), me = omp_get_thread_num();
+    const int lo = static_cast<int>(static_cast<std::int64_t>(n) * me / team);
+    const int hi = static_cast<int>(static_cast<std::int64_t>(n) * (me + 1) / team);
+    int next = lo;
+    for (int step = 0; !done; ++step) {
+      const bool works = step >= start[static_cast<std::size_t>(me) % start.size()] && next < hi;
+      if (works) {
+        ++next;
+        progress.add();
+      }
+#pragma omp barrier
+      if (me == 0) {
+        virtual_ns = static_cast<std::int64_t>((t_begin + (step + 1) * cost) * 1e9);
+        if (works) progress.poll_from_team();
+        done = progress.finished() >= n;
+      }
+#pragma omp barrier
+    }
+  }
+  return virtual_clock();
+}
+
+TEST(LoopProgress, FirstEstimateOfAnUnevenTeamStartAndOfAWholeCall) {
+  // Eight threads, 1000 points each of 1 ms; a call of one or two regions of
+  // the same work, each with its own team start. The first estimate of every
+  // region is of the whole call and within 1.5 x of the call's time.
+  struct Case {
+    const char* name;
+    int regions;
+    std::vector<int> start;  // step at which each thread starts
+  } cases[] = {
+      {"even start", 1, {0}},
+      {"the others after 0.3 s", 1, {0, 300, 300, 300, 300, 300, 300, 300}},
+      {"staggered", 1, {0, 50, 100, 150, 200, 250, 300, 350}},
+      {"one thread very late", 1, {0, 0, 0, 0, 0, 0, 0, 500}},
+      {"two regions, the others after 0.3 s", 2, {0, 300, 300, 300, 300, 300, 300, 300}},
+      {"three regions, staggered", 3, {0, 50, 100, 150, 200, 250, 300, 350}},
+  };
+  const int n = 8000;
+  sink_thread_seen = std::this_thread::get_id();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    virtual_ns = 0;
+    std::vector<double> firsts;
+    for (int r = 0; r < c.regions; ++r) {
+      estimates.clear();
+      LoopProgress progress(n, &virtual_clock, &record_estimate);
+      progress.set_part(progress.start(), static_cast<std::int64_t>(n) * (c.regions - 1 - r));
+      lockstep(progress, n, 8, c.start, 1e-3);
+      ASSERT_GT(progress.estimates_made(), 0);
+      firsts.push_back(progress.first_estimate());
+    }
+    const double call_time = virtual_clock();
+    for (double first : firsts) {
+      EXPECT_LT(first, 1.5 * call_time) << "call time " << call_time;
+      EXPECT_GT(first, call_time / 1.5) << "call time " << call_time;
+    }
+    EXPECT_EQ(sinks_from_other_threads.load(), 0);
+  }
+}
+
 TEST(LoopPolicy, TeamSizeFollowsTheWork) {
   const int max_threads = omp_get_max_threads();
   struct Row {
