@@ -38,7 +38,7 @@ struct CurIntCall {
   std::array<std::complex<double>, 4> media{};
   bool near = false, gap = false, electric = false, magnetic = false;
   int aux = 0, code = 0, medium = 0;
-  core::LoopProgress* progress = nullptr;  // counts the points of each block
+  core::LoopProgress* progress = nullptr;
   core::LoopErrors* errors = nullptr;
 };
 

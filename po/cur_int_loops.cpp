@@ -1,6 +1,5 @@
 // po/cur_int_loops.cpp — the radiation integral: the samples, the team, the
-// progress and the schedule of one call (one parallel region for each run of
-// blocks with the same currents), and the choice of the loop bodies
+// progress and the schedule of one call (one parallel region for all its blocks), and the choice of the loop bodies
 // (po/cur_int_bodies.hpp): the wide build on a processor with AVX2 and FMA
 // unless the setting VEXIL_GENERIC_LOOPS asks for the generic one.
 #include <omp.h>
@@ -33,13 +32,9 @@ bool cur_int_wide_body() {
 namespace {
 
 // The blocks from..to - 1, which all carry the same currents, in one region.
-// The region is a part of the call: `call_start` is the clock when the call
-// began, `later` the points of the blocks of the regions after this one, so
-// that the estimate handed on is of the whole call.
 void radiate_run(const FaceBlock* const* blocks, int from, int to, bool electric, bool magnetic, bool gap,
                  const std::array<std::complex<double>, 4>& media, double k, std::complex<double> factor,
-                 fieldlib::field_type& record, core::LoopErrors* errors, const LoopTiming& timing,
-                 double call_start, std::int64_t later) {
+                 fieldlib::field_type& record, core::LoopErrors* errors, const LoopTiming& timing) {
   const int n = record.n_points;
   CurIntCall call;
   call.near = record.near_far_flag == 1;
@@ -92,15 +87,11 @@ void radiate_run(const FaceBlock* const* blocks, int from, int to, bool electric
   call.stride = static_cast<std::size_t>(largest);
   std::vector<double> scratch(static_cast<std::size_t>(call.team) * 3 * call.stride);
   call.scratch = scratch.data();
-  // The far-field wide-gap body goes point by point to the next free thread.
-  call.dynamic = !call.near && call.gap && electric && magnetic;
-  // Progress by the points of each block: the dynamic body counts a point of
-  // all blocks at once.
   core::LoopProgress progress(static_cast<std::int64_t>(n) * call.n_blocks, timing.clock, timing.sink);
-  progress.set_items(n, call.dynamic ? call.n_blocks : 1);
-  progress.set_part(progress.start() - call_start, later);
   const LoopWatch watch(timing, progress);
   call.progress = &progress;
+  // The far-field wide-gap body goes point by point to the next free thread.
+  call.dynamic = !call.near && call.gap && electric && magnetic;
   if (cur_int_wide_body()) {
     cur_int_wide::run(call);
   } else {
@@ -118,10 +109,7 @@ void cur_int_blocks(const FaceBlock* const* blocks, int n_blocks, FaceKind face_
   if (record.n_points <= 0) return;
   const bool gap = face_kind == FaceKind::wide_gap;
   // Runs of blocks that carry the same currents share a region; blocks
-  // without samples or currents are passed over (left out of their run).
-  std::vector<const FaceBlock*> kept;
-  std::vector<int> run_ends;  // end of each run in `kept`
-  kept.reserve(static_cast<std::size_t>(n_blocks));
+  // without samples or currents are passed over.
   int b = 0;
   while (b < n_blocks) {
     if (!radiates(*blocks[b])) {
@@ -129,25 +117,20 @@ void cur_int_blocks(const FaceBlock* const* blocks, int n_blocks, FaceKind face_
       continue;
     }
     const bool electric = blocks[b]->electric(), magnetic = blocks[b]->magnetic();
-    int end = b;
+    int end = b + 1;
     while (end < n_blocks && (!radiates(*blocks[end]) ||
                               (blocks[end]->electric() == electric && blocks[end]->magnetic() == magnetic))) {
-      if (radiates(*blocks[end])) kept.push_back(blocks[end]);
       ++end;
     }
-    run_ends.push_back(static_cast<int>(kept.size()));
+    // Passed-over blocks inside the run are left out of it.
+    std::vector<const FaceBlock*> run;
+    run.reserve(static_cast<std::size_t>(end - b));
+    for (int i = b; i < end; ++i) {
+      if (radiates(*blocks[i])) run.push_back(blocks[i]);
+    }
+    radiate_run(run.data(), 0, static_cast<int>(run.size()), electric, magnetic, gap, media, k, factor, record,
+                errors, timing);
     b = end;
-  }
-  // Each region's estimate is of the whole call: the time before it and the
-  // points of the blocks after it are added in.
-  const int n_kept = static_cast<int>(kept.size());
-  const double call_start = timing.clock();
-  int from = 0;
-  for (const int to : run_ends) {
-    radiate_run(kept.data(), from, to, kept[static_cast<std::size_t>(from)]->electric(),
-                kept[static_cast<std::size_t>(from)]->magnetic(), gap, media, k, factor, record, errors, timing,
-                call_start, static_cast<std::int64_t>(record.n_points) * (n_kept - to));
-    from = to;
   }
 }
 
