@@ -227,8 +227,7 @@ void conical_feed_3d_plot(int obj_no, int& status) {
                     data.phase_displacement, status);
 }
 
-void plane_wave_3d_plot(int obj_no, const std::string& rim, const std::string& direction,
-                        int lines, int& status) {
+void plane_wave_3d_plot(int obj_no, bool rim, bool direction, int lines, int& status) {
   const char* kTag = "PLANE_WAVE_3D_PLOT";
   status = 0;
   std::string name;
@@ -238,8 +237,7 @@ void plane_wave_3d_plot(int obj_no, const std::string& rim, const std::string& d
   const sources::SourceRecord* record = sources::source_record_of(obj_no, slot);
   if (record == nullptr || !record->plane_wave_data)
     return (void)report(obj_no, kTag, "Object number does not exist", status);
-  plane_wave_symbol(obj_no, record->plane_wave_data->radius, core::trim(rim) == "on",
-                    core::trim(direction) == "on", lines, status);
+  plane_wave_symbol(obj_no, record->plane_wave_data->radius, rim, direction, lines, status);
 }
 
 }  // namespace vexil::objplot

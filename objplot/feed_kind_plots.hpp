@@ -41,9 +41,8 @@ void standard_feed_3d_plot(int obj_no, int freq_obj, int freq_index, int& status
 void gaussian_feed_3d_plot(int obj_no, int freq_obj, int freq_index, int& status);
 void hertzian_feed_3d_plot(int obj_no, int freq_obj, int freq_index, int& status);
 void conical_feed_3d_plot(int obj_no, int& status);
-// The plane wave with the plot object's settings (rim and direction "on"/"off").
-void plane_wave_3d_plot(int obj_no, const std::string& rim, const std::string& direction,
-                        int lines, int& status);
+// The plane wave with the plot object's settings (rim and direction switched on).
+void plane_wave_3d_plot(int obj_no, bool rim, bool direction, int lines, int& status);
 
 // ---- geometry (label: the feed's name; taper angles in degrees) ----------------
 // Tapered feed: radius 0.35 lambda, or 0.35 o with o = 0.368 lambda sqrt(-T) /

@@ -190,11 +190,11 @@ void feed_get_3d_plot(const std::string& cls, int slot, int feed, int freq_obj, 
       break;
   }
   if (st != 0) return (void)report(plot_no(), kTag, "No feed plot", status);
-  if (r->feed_plot->rayleigh_sphere == "on ") {
+  if (r->feed_plot->rayleigh_sphere) {
     rayleigh_sphere_plot(feed, freq_obj, st);
     if (st != 0) return (void)report(plot_no(), kTag, "No RAYLEIGH_SPHERE plot", status);
   }
-  if (r->feed_plot->spherical_mode_sphere == "on ") {
+  if (r->feed_plot->spherical_mode_sphere) {
     min_sphere_plot(feed, def, freq_obj, st);
     if (st != 0) return (void)report(plot_no(), kTag, "No MIN_SPHERE plot", status);
   }

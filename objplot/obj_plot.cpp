@@ -159,7 +159,7 @@ int obj_plot_create(int& obj_no, const std::string& name, const std::string& cls
     return undo("Object not initialised");
   if (objman::get_object_class_path(obj_no, r.class_path) != 0)
     return undo("Unable to set class path");
-  r.plot_status = "on ";
+  r.plot_status = true;
   r.member_count = 0;
   r.all_objects = true;
   r.member_names = {"all"};
@@ -273,7 +273,7 @@ int obj_plot_set(int obj_no, const std::string& name, const std::string& cls) {
     core::write_log(" Plot status is : " + core::trim(value));
     const std::string word = core::to_lower(core::trim(value));
     if (word != "on" && word != "off") return set_fail("Wrong plot status definition");
-    r->plot_status = word == "on" ? "on " : "off";
+    r->plot_status = word == "on";
   }
   int status = 0;
   switch (plot_class_of(cls)) {
@@ -349,7 +349,7 @@ int obj_plot_get_3d_plot(const std::string& cls, int slot, int& status) {
     status = 1;
     return fail(obj_no, "OBJ_PLOT_GET_3D_PLOT", "Invalid class name");
   }
-  if (r->plot_status == "off") return 0;
+  if (!r->plot_status) return 0;
   limit_plot_accuracy(obj_no);
   switch (plot_class_of(cls)) {
     case PlotClass::coor_sys_plot:
@@ -400,7 +400,7 @@ int obj_plot_limits(const std::string& cls, int slot, bool& found, PlotBox& box,
   status = 0;
   found = false;
   const PlotObjectRecord* r = records.get(slot);
-  if (r == nullptr || r->plot_status == "off") return 0;
+  if (r == nullptr || !r->plot_status) return 0;
   const std::string c = core::trim(cls);
   if (c == "coor_sys_plot") {
     coor_plot_limits(slot, found, box, status);

@@ -25,9 +25,9 @@ struct CoorSysPlotRecord {
 
 // Class data of the reflector plot.
 struct ReflectorPlotRecord {
-  std::string rim_plot = "on ";      // "on " draws the rim and the centre-hole outline
-  std::string surface_plot = "on ";  // "on " draws the shaded surface in ogl mode
-  std::string el_prop_plot = "on ";  // kept; nothing draws it
+  bool rim_plot = true;              // draws the rim and the centre-hole outline
+  bool surface_plot = true;          // draws the shaded surface in ogl mode
+  bool el_prop_plot = true;          // kept; nothing draws it
   int x_lines = 9;                   // grid lines of constant y
   int y_lines = 9;                   // grid lines of constant x
   int obsolete_phi_facets = 36;      // angular sectors of the DXF mesh (automatic below 3)
@@ -76,14 +76,14 @@ struct FeedConeRecord {
 // Class data of feed_plot and plot_feed_as_conical_horn objects.
 struct FeedPlotRecord {
   std::unique_ptr<FeedConeRecord> cone;      // plot_feed_as_conical_horn only
-  std::string spherical_mode_sphere = "off";
-  std::string rayleigh_sphere = "off";
+  bool spherical_mode_sphere = false;
+  bool rayleigh_sphere = false;
 };
 
 // Class data of plane_wave_plot objects.
 struct PlaneWavePlotRecord {
-  std::string rim_plot = "on ";
-  std::string direction_plot = "on ";
+  bool rim_plot = true;
+  bool direction_plot = true;
   int lines = 4;  // spokes from the centre to the rim
 };
 // -------------------------------------------------------------------------------
@@ -105,7 +105,7 @@ struct GtdPlotRecord {
 };
 
 struct PlotObjectRecord {
-  std::string plot_status = "on ";           // "on " or "off"
+  bool plot_status = true;                   // plot status "on"; false: "off", not drawn
   int member_count = 0;
   std::vector<std::string> member_names{"all"};
   bool all_objects = true;                   // the member list is the single "all"

@@ -115,7 +115,7 @@ int read_on_off(objio::object_structure& tree, const std::string& attribute, boo
 }
 
 int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
-                const char* refused, std::string& stored, std::string& reason) {
+                const char* refused, bool& on, std::string& reason) {
   if (!objio::is_defined(tree, attribute)) return 0;
   double unused = 0;
   std::string value;
@@ -130,7 +130,7 @@ int read_switch(objio::object_structure& tree, const char* attribute, const char
     reason = refused;
     return 1;
   }
-  stored = word == "on" ? "on " : "off";
+  on = word == "on";
   return 0;
 }
 
@@ -158,14 +158,6 @@ int read_count(objio::object_structure& tree, const char* attribute, const char*
   } else {
     stored = n;
   }
-  return 0;
-}
-
-int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
-                const char* refused, bool& on, std::string& reason) {
-  std::string stored = on ? "on " : "off";
-  if (read_switch(tree, attribute, heading, refused, stored, reason) != 0) return 1;
-  on = stored == "on ";
   return 0;
 }
 

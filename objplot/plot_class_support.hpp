@@ -43,9 +43,10 @@ int read_length(objio::object_structure& tree, const std::string& attribute,
 int read_on_off(objio::object_structure& tree, const std::string& attribute, bool& on,
                 bool& given, std::string& reason);
 // An on/off attribute given in the latest input: a blank line, heading and the
-// value as given; stored "on " or "off"; another word is refused with refused.
+// value as given; on true for "on", false for "off" (any case); another word
+// is refused with refused and on is left as it was.
 int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
-                const char* refused, std::string& stored, std::string& reason);
+                const char* refused, bool& on, std::string& reason);
 // The largest line, facet or ray count a plot class takes: far above any real
 // drawing, low enough that no count fills a disk or loops for hours.
 inline constexpr int kMaxPlotCount = 100000;
@@ -59,9 +60,6 @@ int read_count(objio::object_structure& tree, const char* attribute, const char*
 // created"), the object marked complete, "Object created" logged. 0, or 1
 // after the FATAL under tag.
 int finish_plot_create(int obj_no, const std::string& cls, const char* tag);
-// The same for a switch kept as a flag.
-int read_switch(objio::object_structure& tree, const char* attribute, const char* heading,
-                const char* refused, bool& on, std::string& reason);
 // The last steps of a plot class's create: the object's name ("Object not
 // created" when it has none), the object marked complete when complete is
 // true ("Not able to set status as complete for object " and the name), then

@@ -39,8 +39,6 @@ constexpr const char* kDefaultLine = " default value is used";
 // The most cells of the surface grid (1000 lines each way need 9e6).
 constexpr double kMaxGridCells = 1e7;
 
-bool on(const std::string& word) { return word == "on "; }
-
 }  // namespace
 
 void refl_plot_fail(const ReflDrawing& drawing, int obj_no, const char* tag, int& status,
@@ -244,7 +242,7 @@ void draw_surface(ReflDrawing& dr, int& status) {
   const plot::PlotStream& s = plot::stream();
   if (s.dxf) return refl_plot_get_dxf_plot(dr, status);
   if (!s.ogl) return xy_lines_refl_plot(dr, status);
-  if (on(dr.data->surface_plot)) refl_plot_get_ogl_plot(dr, status);
+  if (dr.data->surface_plot) refl_plot_get_ogl_plot(dr, status);
   if (status == 0 && !s.break_flag) {
     plot::set_ipen_ogl_lines();
     xy_lines_refl_plot(dr, status);
@@ -265,7 +263,7 @@ Next surface_item(ReflDrawing& dr, const PlotObjectRecord& r, int plot_no, int& 
   if (current) return Next::kSkip;
   check_rim_class(dr.rim);
   int st = 0;
-  if (on(dr.data->rim_plot)) reflector_hole_plot(dr, st);
+  if (dr.data->rim_plot) reflector_hole_plot(dr, st);
   if (st == 0) {
     if (!scatterers::reflector_plot(dr.refl)) return Next::kSkip;
     if (s.break_flag) return Next::kStop;
@@ -283,7 +281,7 @@ Next draw_member(const PlotObjectRecord& r, const std::vector<int>& numbers, int
   if (next != Next::kGoOn) return next;
   if (reflector_frame(dr, plot_no, status) != 0 || identify(dr, plot_no, status) != 0)
     return Next::kStop;
-  if (on(dr.data->rim_plot)) {
+  if (dr.data->rim_plot) {
     next = rim_item(dr, r, plot_no, status);
     if (next != Next::kGoOn) return next;
   }

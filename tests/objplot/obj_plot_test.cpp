@@ -33,7 +33,7 @@ TEST_F(ObjPlot, NewPlotObjectDrawsAllOfItsKind) {
   ASSERT_NE(r, nullptr);
   EXPECT_THAT(r->member_names, ElementsAre("all"));
   EXPECT_TRUE(r->all_objects);
-  EXPECT_EQ(r->plot_status, "on ");
+  EXPECT_TRUE(r->plot_status);
   EXPECT_TRUE(complete("p"));
   int status = 5;
   EXPECT_TRUE(objplot::obj_plot_all_ref(number_of("p"), status));
@@ -44,12 +44,12 @@ TEST_F(ObjPlot, PlotStatusWords) {
   struct Case {
     const char* input;
     bool accepted;
-    const char* status;   // stored plot status
+    bool status;          // stored plot status: true for "on"
     double axis_length;   // the class's own attribute of the same input
   };
-  const Case cases[] = {{"plot_status: \"OFF\", axis_length: 2 m", true, "off", 2.0},
-                        {"plot_status: \"On\", axis_length: 3 m", true, "on ", 3.0},
-                        {"plot_status: \"yes\", axis_length: 4 m", false, "on ", 0.0}};
+  const Case cases[] = {{"plot_status: \"OFF\", axis_length: 2 m", true, false, 2.0},
+                        {"plot_status: \"On\", axis_length: 3 m", true, true, 3.0},
+                        {"plot_status: \"yes\", axis_length: 4 m", false, true, 0.0}};
   int k = 0;
   for (const Case& c : cases) {
     const std::string name = "p" + std::to_string(++k);
@@ -65,7 +65,7 @@ TEST_F(ObjPlot, PlotStatusWords) {
 
   // The automatic load plot keeps its plot status.
   ASSERT_EQ(load_objects("load_plot coor_sys_plot (plot_status: \"off\")"), 0);
-  EXPECT_EQ(record("load_plot")->plot_status, "on ");
+  EXPECT_TRUE(record("load_plot")->plot_status);
 }
 
 TEST_F(ObjPlot, OffDrawsAndMeasuresNothing) {

@@ -126,7 +126,7 @@ class ReflectorPlot : public ReflectorPlotTest {
 TEST_F(ReflectorPlot, SetReadsRoundsAndRefuses) {
   ASSERT_EQ(load_objects("p reflector_plot ()"), 0);
   const objplot::ReflectorPlotRecord fresh = data("p");
-  EXPECT_EQ(fresh.rim_plot, "on ");
+  EXPECT_TRUE(fresh.rim_plot);
   EXPECT_EQ(fresh.x_lines, 9);
   EXPECT_EQ(fresh.obsolete_phi_facets, 36);
   EXPECT_EQ(fresh.obsolete_rho_facets, 10);
@@ -134,12 +134,12 @@ TEST_F(ReflectorPlot, SetReadsRoundsAndRefuses) {
     const char* input;
     bool accepted;
     int x_lines, y_lines, rho_facets;
-    const char* rim_plot;
+    bool rim_plot;
   };
   const Case cases[] = {
-      {"x_lines: 2.5, y_lines: -2.5, obsolete_rho_facets: -1, rim_plot: \"ON\"", true, 3, 9, 11, "on "},
-      {"x_lines: -0.4, y_lines: 0, rim_plot: \"Off\"", true, 0, 0, 10, "off"},
-      {"rim_plot: \"yes\"", false, 9, 9, 10, "on "},
+      {"x_lines: 2.5, y_lines: -2.5, obsolete_rho_facets: -1, rim_plot: \"ON\"", true, 3, 9, 11, true},
+      {"x_lines: -0.4, y_lines: 0, rim_plot: \"Off\"", true, 0, 0, 10, false},
+      {"rim_plot: \"yes\"", false, 9, 9, 10, true},
   };
   int k = 0;
   for (const Case& c : cases) {

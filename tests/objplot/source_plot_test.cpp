@@ -157,10 +157,10 @@ TEST_F(SourcePlot, OnOffWords) {
   ASSERT_EQ(load_objects("f feed_plot (spherical_mode_sphere: ON, rayleigh_sphere: On)\n"
                          "w plane_wave_plot (rim_plot: OFF, direction_plot: off)"),
             0);
-  EXPECT_EQ(record("f").feed_plot->spherical_mode_sphere, "on ");
-  EXPECT_EQ(record("f").feed_plot->rayleigh_sphere, "on ");
-  EXPECT_EQ(record("w").plane_wave_plot->rim_plot, "off");
-  EXPECT_EQ(record("w").plane_wave_plot->direction_plot, "off");
+  EXPECT_TRUE(record("f").feed_plot->spherical_mode_sphere);
+  EXPECT_TRUE(record("f").feed_plot->rayleigh_sphere);
+  EXPECT_FALSE(record("w").plane_wave_plot->rim_plot);
+  EXPECT_FALSE(record("w").plane_wave_plot->direction_plot);
   EXPECT_THAT(result_text(), HasSubstr("  Plot of spherical mode sphere is: ON\n"));
   const Case cases[] = {
       {"a feed_plot (spherical_mode_sphere: yes)", "Wrong spherical_mode_sphere definition: "},
