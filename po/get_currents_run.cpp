@@ -177,15 +177,102 @@ int input_source_info(CurrentsRun& run) {
   return 0;
 }
 
+namespace {
+
+// The failure report of the surface currents: the routine that failed has said why.
+int surface_fail(CurrentsRun& run) {
+  basic::report_fatal(run.obj_no, "PO", "Error returned from subroutine");
+  run.status = 1;
+  return 1;
+}
+
+// One pass of the surface currents of a face: partitions p0 to p1 of its grid
+// side by side in the record, their incident field and currents on the team,
+// their blocks stored (and their file bytes made) in order; the face's power
+// grows by theirs.
+int surface_currents_pass(CurrentsRun& run, scatterers::PoGridData& grid, int face, const std::string& face_kind,
+                          int n_faces, std::int64_t p0, std::int64_t p1, double& power) {
+  CurrentsWork& w = currents_work();
+  CurFile& cf = w.cf;
+  fieldlib::field_type& rec = w.record;
+  std::vector<int>& offsets = w.pass_offsets;
+  std::vector<FaceBlock>& blocks = w.pass_blocks;
+  if (n_faces == 1) {
+    core::time_concat_dyn_out_long(grid.n_points, "$ No. of PO-points (target): ");
+  } else {
+    core::time_concat_dyn_out_long(grid.n_points, "$   PO-points on face " + std::to_string(face) + ": ");
+  }
+  BlockTimerGuard output_faces(grid.bounds[p0 - 1][0], grid.bounds[p1 - 1][1], grid.n_points,
+                               "Output faces");
+  // The scatterer gives the points one partition at a time; they go side by side into the record.
+  offsets.assign(1, 0);
+  for (std::int64_t p = p0; p <= p1; ++p) {
+    if (generic_po_grid(run.slot, face, cf.po1, cf.po2, p, grid, run.grid_kind) != 0) return surface_fail(run);
+    const int n = static_cast<int>(grid.count(p));
+    const int at = offsets.back();
+    if (n > kSizePo || at + n > rec.capacity) return surface_fail(run);
+    for (int i = 0; i < n; ++i) {
+      rec.points[at + i] = {grid.x[i], grid.y[i], grid.z[i]};
+      rec.aux[at + i] = {grid.nx[i], grid.ny[i], grid.nz[i]};
+    }
+    offsets.push_back(at + n);
+  }
+  const int n = offsets.back();
+  rec.partition = p1 == grid.n_partitions ? -static_cast<int>(p1) : static_cast<int>(p1);
+  rec.n_points = n;
+  clear_incident_field(rec, rec.capacity, rec.e_h != 2);
+  core::time_concat_dyn_out_short(run.n_sources, "$ No. of sources: ");
+  for (int s = 1; s <= run.n_sources; ++s) {
+    BlockTimerGuard input(s, s, run.n_sources, "Input sources");
+    if (face_kind == "standard" || face_kind == "canonical_po") {
+      rec.near_far_flag = 1;
+      rec.n_aux = run.po_data->normal_count;
+      if (sources::field(run.sources[static_cast<std::size_t>(s - 1)], run.freq_obj, run.freq_index,
+                         run.beam_index, {1.0, 0.0}, rec) != 0) {
+        return surface_fail(run);
+      }
+    }
+  }
+  form_po_currents_points(rec, n, run.power_norm, cf.current_type != 2, cf.current_type != 1,
+                          run.power_requested, w.power_scratch);
+  if (run.power_requested) {
+    // Summed partition by partition in point order, as one partition at a time would.
+    for (std::size_t b = 0; b + 1 < offsets.size(); ++b) {
+      double sum = 0.0;
+      for (int i = offsets[b]; i < offsets[b + 1]; ++i) sum += w.power_scratch[static_cast<std::size_t>(i)];
+      power += sum;
+    }
+  }
+  if (!run.global_frame) {
+    fieldlib::field_data_trans(rec, run.frame.origin, run.frame.x_axis, run.frame.y_axis,
+                               run.frame.z_axis, 2, 1);
+  }
+  face_blocks_from_record(rec, offsets, cf.current_type, blocks);
+  const int n_blocks = static_cast<int>(p1 - p0 + 1);
+  for (int b = 0; b < n_blocks; ++b) {
+    blocks[static_cast<std::size_t>(b)].first = grid.bounds[p0 - 1 + b][0];
+    blocks[static_cast<std::size_t>(b)].last = grid.bounds[p0 - 1 + b][1];
+    if (!current_file_block_fits(cf.current_type, blocks[static_cast<std::size_t>(b)])) return surface_fail(run);
+  }
+  // The file's bytes of the pass are made on the team, then written in order.
+  const bool encoded = w.file_open;
+  if (encoded) encode_face_blocks(blocks, n_blocks, cf.current_type, w.pass_bytes);
+  for (int b = 0; b < n_blocks; ++b) {
+    // A block kept in the set is moved there; one only written keeps its
+    // arrays for the next pass. The file may open on the way (the set
+    // passed the budget): the blocks after that are encoded one by one.
+    const std::string* bytes = encoded ? &w.pass_bytes[static_cast<std::size_t>(b)] : nullptr;
+    if (currents_store_block(run, std::move(blocks[static_cast<std::size_t>(b)]), bytes) != 0) return surface_fail(run);
+  }
+  return 0;
+}
+
+}  // namespace
+
 int po_surface_currents(CurrentsRun& run) {
   CurrentsWork& w = currents_work();
   CurFile& cf = w.cf;
   fieldlib::field_type& rec = w.record;
-  auto fail = [&run]() {
-    basic::report_fatal(run.obj_no, "PO", "Error returned from subroutine");
-    run.status = 1;
-    return 1;
-  };
   run.status = 0;
   cf.read_flag = false;
   cf.write_flag = true;
@@ -203,7 +290,7 @@ int po_surface_currents(CurrentsRun& run) {
     const std::string face_kind = run.po_data->face_kind.empty() ? "standard" : run.po_data->face_kind;
     cf.current_type = 1;  // a "standard" face carries electric currents only
     if (grid.capacity < kSizePo) grid.allocate(kSizePo);
-    if (generic_po_grid(run.slot, face, cf.po1, cf.po2, 0, grid, run.grid_kind) != 0) return fail();
+    if (generic_po_grid(run.slot, face, cf.po1, cf.po2, 0, grid, run.grid_kind) != 0) return surface_fail(run);
     if (rec.capacity < kSizePo) {
       fieldlib::field_type_allocate(rec, kSizePo, true);
       rec.e.clear();
@@ -218,7 +305,7 @@ int po_surface_currents(CurrentsRun& run) {
     header.max_points = static_cast<int>(largest);
     header.n_partitions = grid.n_partitions;
     header.coef = cf.face_coef;
-    if (currents_store_face(run, header) != 0) return fail();
+    if (currents_store_face(run, header) != 0) return surface_fail(run);
     if (grid.n_partitions >= 1) {
       const bool with_e = run.power_requested;
       // The partitions of a pass share one record, so that the incident field
@@ -234,77 +321,9 @@ int po_surface_currents(CurrentsRun& run) {
         rec.e.assign(static_cast<std::size_t>(rec.capacity), core::CVec3{});
       }
       rec.n_partitions = static_cast<int>(grid.n_partitions);
-      std::vector<int>& offsets = w.pass_offsets;
-      std::vector<FaceBlock>& blocks = w.pass_blocks;
       for (std::int64_t p0 = 1; p0 <= grid.n_partitions; p0 += pass_parts) {
         const std::int64_t p1 = std::min(grid.n_partitions, p0 + pass_parts - 1);
-        if (n_faces == 1) {
-          core::time_concat_dyn_out_long(grid.n_points, "$ No. of PO-points (target): ");
-        } else {
-          core::time_concat_dyn_out_long(grid.n_points, "$   PO-points on face " + std::to_string(face) + ": ");
-        }
-        BlockTimerGuard output_faces(grid.bounds[p0 - 1][0], grid.bounds[p1 - 1][1], grid.n_points,
-                                     "Output faces");
-        // The scatterer gives the points one partition at a time; they go side by side into the record.
-        offsets.assign(1, 0);
-        for (std::int64_t p = p0; p <= p1; ++p) {
-          if (generic_po_grid(run.slot, face, cf.po1, cf.po2, p, grid, run.grid_kind) != 0) return fail();
-          const int n = static_cast<int>(grid.count(p));
-          const int at = offsets.back();
-          if (n > kSizePo || at + n > rec.capacity) return fail();
-          for (int i = 0; i < n; ++i) {
-            rec.points[at + i] = {grid.x[i], grid.y[i], grid.z[i]};
-            rec.aux[at + i] = {grid.nx[i], grid.ny[i], grid.nz[i]};
-          }
-          offsets.push_back(at + n);
-        }
-        const int n = offsets.back();
-        rec.partition = p1 == grid.n_partitions ? -static_cast<int>(p1) : static_cast<int>(p1);
-        rec.n_points = n;
-        clear_incident_field(rec, rec.capacity, rec.e_h != 2);
-        core::time_concat_dyn_out_short(run.n_sources, "$ No. of sources: ");
-        for (int s = 1; s <= run.n_sources; ++s) {
-          BlockTimerGuard input(s, s, run.n_sources, "Input sources");
-          if (face_kind == "standard" || face_kind == "canonical_po") {
-            rec.near_far_flag = 1;
-            rec.n_aux = run.po_data->normal_count;
-            if (sources::field(run.sources[static_cast<std::size_t>(s - 1)], run.freq_obj, run.freq_index,
-                               run.beam_index, {1.0, 0.0}, rec) != 0) {
-              return fail();
-            }
-          }
-        }
-        form_po_currents_points(rec, n, run.power_norm, cf.current_type != 2, cf.current_type != 1,
-                                run.power_requested, w.power_scratch);
-        if (run.power_requested) {
-          // Summed partition by partition in point order, as one partition at a time would.
-          for (std::size_t b = 0; b + 1 < offsets.size(); ++b) {
-            double sum = 0.0;
-            for (int i = offsets[b]; i < offsets[b + 1]; ++i) sum += w.power_scratch[static_cast<std::size_t>(i)];
-            power += sum;
-          }
-        }
-        if (!run.global_frame) {
-          fieldlib::field_data_trans(rec, run.frame.origin, run.frame.x_axis, run.frame.y_axis,
-                                     run.frame.z_axis, 2, 1);
-        }
-        face_blocks_from_record(rec, offsets, cf.current_type, blocks);
-        const int n_blocks = static_cast<int>(p1 - p0 + 1);
-        for (int b = 0; b < n_blocks; ++b) {
-          blocks[static_cast<std::size_t>(b)].first = grid.bounds[p0 - 1 + b][0];
-          blocks[static_cast<std::size_t>(b)].last = grid.bounds[p0 - 1 + b][1];
-          if (!current_file_block_fits(cf.current_type, blocks[static_cast<std::size_t>(b)])) return fail();
-        }
-        // The file's bytes of the pass are made on the team, then written in order.
-        const bool encoded = w.file_open;
-        if (encoded) encode_face_blocks(blocks, n_blocks, cf.current_type, w.pass_bytes);
-        for (int b = 0; b < n_blocks; ++b) {
-          // A block kept in the set is moved there; one only written keeps its
-          // arrays for the next pass. The file may open on the way (the set
-          // passed the budget): the blocks after that are encoded one by one.
-          const std::string* bytes = encoded ? &w.pass_bytes[static_cast<std::size_t>(b)] : nullptr;
-          if (currents_store_block(run, std::move(blocks[static_cast<std::size_t>(b)]), bytes) != 0) return fail();
-        }
+        if (surface_currents_pass(run, grid, face, face_kind, n_faces, p0, p1, power) != 0) return 1;
       }
     }
     if (run.power_requested && run.grid_kind == "face") {
