@@ -18,7 +18,6 @@ namespace vexil::fieldout {
 
 namespace {
 
-
 int fatal(int obj_no, const char* tag, const std::string& text) {
   basic::report_fatal(obj_no, tag, text);
   return 1;
