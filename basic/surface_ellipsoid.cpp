@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -13,7 +14,6 @@
 namespace vexil::basic {
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
 constexpr const char* kCalc = "ELLIPSOIDAL_SURFACE_CALC";
 
 SurfaceKindCache<EllipsoidData> cache;
@@ -70,7 +70,7 @@ int ellipsoidal_surface_set(int obj_no, int slot, const std::string& name) {
     surface_echo("");
     surface_echo(" Angle between z-axis and ellipsoid axis: " + surface_echo_number(degrees) +
                  " degrees");
-    e.axis_angle = degrees * kDegree;
+    e.axis_angle = degrees * core::kDegree;
     e.angle_given = true;
   }
   record->complete = e.vertex_given && e.foci_given;

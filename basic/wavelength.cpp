@@ -10,6 +10,7 @@
 #include "basic/class_support.hpp"
 #include "basic/units_constants.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -29,8 +30,6 @@ namespace {
 
 core::RecordStore<WavelengthRecord> records;
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kSpeedOfLight = 299792458.0;
 // Wavelengths, frequencies and wave numbers outside this range overflow the
 // two-digit exponents of the files and listings they are written to.
 constexpr double kSmallestValue = 1e-90;
@@ -153,9 +152,9 @@ int completion_steps(int obj_no, WavelengthRecord& record, bool frequencies,
   // number) must be finite and printable with a two-digit exponent.
   for (int i = 0; i < record.n_freq; ++i) {
     const double given = record.wavelengths[i];
-    const double wavelength = frequencies ? kSpeedOfLight / given : given;
-    const double frequency = frequencies ? given : kSpeedOfLight / given;
-    const double wave_number = kTwoPi / wavelength;
+    const double wavelength = frequencies ? core::kSpeedOfLight / given : given;
+    const double frequency = frequencies ? given : core::kSpeedOfLight / given;
+    const double wave_number = core::kTwoPi / wavelength;
     bool fits = true;
     for (double v : {wavelength, frequency, wave_number})
       fits = fits && std::isfinite(v) && v >= kSmallestValue && v <= kLargestValue;
@@ -171,9 +170,9 @@ int completion_steps(int obj_no, WavelengthRecord& record, bool frequencies,
     }
   }
   if (frequencies) {
-    for (double& v : record.wavelengths) v = kSpeedOfLight / v;
+    for (double& v : record.wavelengths) v = core::kSpeedOfLight / v;
   }
-  for (int i = 0; i < record.n_freq; ++i) record.wave_numbers[i] = kTwoPi / record.wavelengths[i];
+  for (int i = 0; i < record.n_freq; ++i) record.wave_numbers[i] = core::kTwoPi / record.wavelengths[i];
   if (objman::om_set_complete(obj_no, true) != 0) {
     reason = "Not able to set object status as complete: " + name;
     return 1;

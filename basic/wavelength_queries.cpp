@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "basic/wavelength.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/output_file_summary.hpp"
@@ -19,7 +20,6 @@ namespace vexil::basic {
 
 namespace {
 
-constexpr double kSpeedOfLight = 299792458.0;
 constexpr double kGigahertzFactor = 0.29979245800000004;  // c * 1e-9
 constexpr double kSqrtTwoEta0 = 27.44923727398525;
 constexpr double kSqrtHalfEta0 = 13.724618636992625;
@@ -144,7 +144,7 @@ int wavelength_freq_n_print(int obj_no, int i, std::string& text) {
   const double wavelength = wavelen_val(obj_no, i, status);
   if (status != 0) return 1;
   static const char* const kUnits[] = {" Hz", " KHz", " MHz", " GHz", " THz"};
-  double f = kSpeedOfLight / wavelength;
+  double f = core::kSpeedOfLight / wavelength;
   int divisions = 0;
   while (f > 1000.0 && divisions < 4) {
     f /= 1000.0;

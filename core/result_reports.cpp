@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/constants.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/object_reports.hpp"
@@ -11,7 +12,6 @@
 namespace vexil::core {
 namespace {
 constexpr double tiny_amplitude = 9.999999682655225e-21;  // 1e-20 in single precision
-constexpr double rad_to_deg = 57.29577951308232;
 
 std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 }  // namespace
@@ -75,7 +75,7 @@ void vecto(std::complex<double> v, double& amplitude, double& phase) {
     return;
   }
   amplitude = std::abs(v);
-  phase = amplitude < tiny_amplitude ? 0.0 : std::atan2(v.imag(), v.real()) * rad_to_deg;
+  phase = amplitude < tiny_amplitude ? 0.0 : std::atan2(v.imag(), v.real()) * kRadian;
 }
 
 void dbdegr(std::complex<double> v, double& amplitude_db, double& phase) {

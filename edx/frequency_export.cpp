@@ -3,6 +3,7 @@
 
 #include "EDI/edi_files.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/run_state.hpp"
 #include "edx/kal_edi_store.hpp"
@@ -44,7 +45,7 @@ void wavelength_edi_put(int obj_no, int descriptor, int& status, const std::opti
       status = 1;
       return;
     }
-    numlib::rt1[static_cast<std::size_t>(i - 1)] = 299792458.0 / wl;
+    numlib::rt1[static_cast<std::size_t>(i - 1)] = core::kSpeedOfLight / wl;
   }
   std::string name;
   if (var_name) {

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <numbers>
 #include <type_traits>
+
+#include "core/constants.hpp"
 
 namespace vexil::fieldlib {
 
@@ -113,7 +114,7 @@ void field_lib_si_conversion2(double frequency, double& factor_e, double& factor
     status = 1;
     return;
   }
-  const double k = 2.0 * std::numbers::pi * frequency / 299792458.0;
+  const double k = core::kTwoPi * frequency / core::kSpeedOfLight;
   factor_e = 27.44923727398525 * k;
   factor_h = k / 13.724618636992625;
   status = 0;

@@ -8,13 +8,13 @@
 
 #include <cmath>
 #include <cstddef>
-#include <numbers>
+
+#include "core/constants.hpp"
 
 namespace vexil::fieldlib {
 namespace {
 
 using std::size_t;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // A strided view of complex values stored as (re, im) pairs.
 template <class T>
@@ -44,7 +44,7 @@ void radix2(Line<T> x, int n, int s) {
     j |= bit;
   }
   for (int len = 2; len <= n; len <<= 1) {
-    const double theta = s * kTwoPi / len;
+    const double theta = s * core::kTwoPi / len;
     const double sh = std::sin(0.5 * theta);
     const double wpr = -2.0 * sh * sh, wpi = std::sin(theta);
     double wr = 1.0, wi = 0.0;
@@ -75,15 +75,15 @@ void stockham_pass(Line<T> in, Line<T> out, int l, int p, int m, int s) {
   const bool table = p <= kTable;
   if (table)
     for (int q = 0; q < p; ++q) {
-      tr[q] = std::cos(kTwoPi * q / p);
-      ti[q] = s * std::sin(kTwoPi * q / p);
+      tr[q] = std::cos(core::kTwoPi * q / p);
+      ti[q] = s * std::sin(core::kTwoPi * q / p);
     }
   const int N = p * m;
   double twr[kTable], twi[kTable];  // twiddles w_N^(t1 k2) of the current t1
   for (int t1 = 0; t1 < m; ++t1) {
     if (table)
       for (int k2 = 0; k2 < p; ++k2) {
-        const double ang = kTwoPi * static_cast<double>((static_cast<long long>(t1) * k2) % N) / N;
+        const double ang = core::kTwoPi * static_cast<double>((static_cast<long long>(t1) * k2) % N) / N;
         twr[k2] = std::cos(ang);
         twi[k2] = s * std::sin(ang);
       }
@@ -102,11 +102,11 @@ void stockham_pass(Line<T> in, Line<T> out, int l, int p, int m, int s) {
           }
         } else {
           // Powers of w_p^k2 by multiplication, renewed exactly every 32 steps.
-          const double sr = std::cos(kTwoPi * k2 / p), si = s * std::sin(kTwoPi * k2 / p);
+          const double sr = std::cos(core::kTwoPi * k2 / p), si = s * std::sin(core::kTwoPi * k2 / p);
           double cr = 1.0, ci = 0.0;
           for (int t2 = 0; t2 < p; ++t2) {
             if (t2 % 32 == 0) {
-              const double ang = kTwoPi * static_cast<double>((static_cast<long long>(t2) * k2) % p) / p;
+              const double ang = core::kTwoPi * static_cast<double>((static_cast<long long>(t2) * k2) % p) / p;
               cr = std::cos(ang);
               ci = s * std::sin(ang);
             }
@@ -124,7 +124,7 @@ void stockham_pass(Line<T> in, Line<T> out, int l, int p, int m, int s) {
           wr = twr[k2];
           wi = twi[k2];
         } else {
-          const double ang = kTwoPi * static_cast<double>((static_cast<long long>(t1) * k2) % N) / N;
+          const double ang = core::kTwoPi * static_cast<double>((static_cast<long long>(t1) * k2) % N) / N;
           wr = std::cos(ang);
           wi = s * std::sin(ang);
         }
@@ -188,7 +188,7 @@ void real_row(T* row, int n, int s, T* work) {
     const double ar = x.re(j), ai = x.im(j), br = x.re(k), bi = x.im(k);
     const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);  // E = (Z_j + conj Z_k) / 2
     const double or_ = 0.5 * (ai + bi), oi = -0.5 * (ar - br);  // O = (Z_j - conj Z_k) / 2i
-    const double wr = std::cos(kTwoPi * j / n), wi = s * std::sin(kTwoPi * j / n);
+    const double wr = std::cos(core::kTwoPi * j / n), wi = s * std::sin(core::kTwoPi * j / n);
     const double pr = wr * or_ - wi * oi, pi = wr * oi + wi * or_;
     x.re(j) = static_cast<T>(er + pr);
     x.im(j) = static_cast<T>(ei + pi);

@@ -7,6 +7,7 @@
 
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/run_state.hpp"
@@ -16,8 +17,6 @@
 namespace vexil::fieldout {
 
 namespace {
-
-constexpr double kDegree = 0.017453292519943295;
 
 int fatal(int obj_no, const char* tag, const std::string& text) {
   basic::report_fatal(obj_no, tag, text);
@@ -70,12 +69,11 @@ int cut_test_points(int slot, std::vector<core::Vec3>& points, int& near_far_fla
   if (r == nullptr || !r->cut_rec) return 0;
   const CutRecord& c = *r->cut_rec;
   near_far_flag = r->stored_field.near_far_flag;
-  const double deg = std::acos(-1.0) / 180.0;
   const double phi_span = c.n_phi == 1 ? 90.0 : c.phi_end - c.phi_start;
   const double theta_span = c.theta_end - c.theta_start;
   const bool one_theta = c.n_theta == 1;
-  auto add = [&points, deg](double theta, double phi) {
-    const double t = theta * deg, p = phi * deg;
+  auto add = [&points](double theta, double phi) {
+    const double t = theta * core::kDegree, p = phi * core::kDegree;
     points.push_back({std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)});
   };
   if (c.cut_type == kCutPolar) {
@@ -115,8 +113,8 @@ int cut_info(int slot, fieldlib::field_type& record) {
   const double d_theta = step(c.theta_start, c.theta_end, c.n_theta);
   const double d_phi = step(c.phi_start, c.phi_end, c.n_phi);
   for (int i = 0; i < count; ++i) {
-    const double theta = (polar ? c.theta_start + i * d_theta : c.theta_start + (k - 1) * d_theta) * kDegree;
-    const double phi = (polar ? c.phi_start + (k - 1) * d_phi : c.phi_start + i * d_phi) * kDegree;
+    const double theta = (polar ? c.theta_start + i * d_theta : c.theta_start + (k - 1) * d_theta) * core::kDegree;
+    const double phi = (polar ? c.phi_start + (k - 1) * d_phi : c.phi_start + i * d_phi) * core::kDegree;
     record.points[i] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
   }
   fieldlib::field_data_trans(record, f.origin, f.x_axis, f.y_axis, f.z_axis, 1, 2);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "fieldlib/polarisation.hpp"
 #include "fieldout/cut.hpp"
@@ -13,7 +14,6 @@ namespace vexil::fieldout {
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
 constexpr int kTheta = 12, kPhi = 13, kDistance = 19, kScanRange = 28, kBeamPointing = 41;
 
 }  // namespace
@@ -33,8 +33,8 @@ int cut_edi_classes(const FieldStorageRecord& record, fieldlib::edi_data& edi,
   const CutRecord& c = *record.cut_rec;
   edi.i_scanr_class = kScanRange;
   edi.i_scan = {kTheta, kPhi, kDistance};
-  edi.s_start = {c.theta_start * kDegree, c.phi_start * kDegree, c.radius};
-  edi.s_end = {c.theta_end * kDegree, c.phi_end * kDegree, c.radius};
+  edi.s_start = {c.theta_start * core::kDegree, c.phi_start * core::kDegree, c.radius};
+  edi.s_end = {c.theta_end * core::kDegree, c.phi_end * core::kDegree, c.radius};
   edi.s_start_un = {c.theta_start, c.phi_start, c.radius};
   edi.s_end_un = {c.theta_end, c.phi_end, c.radius};
   edi.s_start_edx[0] = c.theta_start;
@@ -86,7 +86,7 @@ int cut_polarisation_conv(int slot, fieldlib::field_type& record, int partition)
   while (first <= n && cut <= p.n_rows && cut <= static_cast<int>(angles.size())) {
     const int block = std::min(p.row_length - start + 1, n - first + 1);
     const int last = first + block - 1;
-    const double phi = angles[cut - 1] * kDegree;
+    const double phi = angles[cut - 1] * core::kDegree;
     fieldlib::cocx(record, phi, first, last);
     fieldlib::polar(record, r->polarisation_code, 1, phi, first, last);
     first = last + 1;

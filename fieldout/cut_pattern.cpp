@@ -8,6 +8,7 @@
 
 #include "basic/class_support.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
@@ -32,7 +33,6 @@ namespace {
 
 using CVec3 = core::CVec3;
 using C = std::complex<double>;
-constexpr double kDegree = 0.017453292519943295;
 constexpr std::size_t kTextWidth = 72;
 constexpr std::size_t kCommentWidth = 132;
 const double kInsideTolerance = static_cast<double>(1.0e-10f);
@@ -337,13 +337,13 @@ int cut_get_pattern(int target_obj, const std::string& class_name, int target_sl
       for (int i = 1; i <= n_points; ++i) {
         const double x = start + (i - 1) * increment;
         if (pattern_interpolate(c, i, x, w[i - 1]) != 0) return fail(target_obj, "No pattern interpolation");
-        const double theta = (polar ? x : constant) * kDegree, phi = (polar ? constant : x) * kDegree;
+        const double theta = (polar ? x : constant) * core::kDegree, phi = (polar ? constant : x) * core::kDegree;
         data.points[i - 1] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
       }
       if (change) {
         if (c.pattern_code >= 4) return fail(target_obj, "Wrong polarisation in file");
         const int flag = polar ? 1 : 0;
-        const double angle = polar ? constant * kDegree : 0.0;
+        const double angle = polar ? constant * core::kDegree : 0.0;
         if (!fieldlib::polar_co_cx(data, c.pattern_code, flag, angle)) {
           return fail(target_obj, "polarisation could not be changed to Ludvig3");
         }

@@ -8,6 +8,7 @@
 #include "EDI/flat_support.hpp"
 #include "basic/class_support.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
@@ -157,7 +158,7 @@ int field_storage_add_check(int d, int rank, const std::vector<int>& classes, co
   }
   if (!values(names[0], n_freq, v)) return 1;
   for (int i = 1; i <= n_freq; ++i) {
-    const double f = 299792458.0 / basic::wavelen_val(e.frequency, i, status);
+    const double f = core::kSpeedOfLight / basic::wavelen_val(e.frequency, i, status);
     if (std::abs(f - v[static_cast<std::size_t>(i - 1)]) > 1e-7 * std::abs(f))
       return refuse("Frequency of field in file differs from frequency of field to be added");
   }

@@ -9,6 +9,7 @@
 
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -23,7 +24,6 @@ namespace vexil::fieldout {
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
 constexpr double kEllipseTolerance = 1e-20;
 // The ellipse touches the rectangle at four grid points, whose coordinates
 // (start + (k - 1) step, against the centre and half-axes) carry rounding of a
@@ -51,7 +51,7 @@ bool grid_in_ellipse(double dx_b, double dy_a, double a, double b) {
 }
 
 void grid_internal_limits(GridRecord& g) {
-  const double f = g.grid_type == kGridUv ? 1.0 : kDegree;
+  const double f = g.grid_type == kGridUv ? 1.0 : core::kDegree;
   g.x_start = g.grid_type == kGridUv ? g.x_range_start : g.x_range_start * f;
   g.x_end = g.grid_type == kGridUv ? g.x_range_end : g.x_range_end * f;
   g.y_start = g.grid_type == kGridUv ? g.y_range_start : g.y_range_start * f;

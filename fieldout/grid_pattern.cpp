@@ -10,6 +10,7 @@
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
@@ -36,7 +37,6 @@ namespace {
 
 using CVec3 = core::CVec3;
 using C = std::complex<double>;
-constexpr double kPi = 3.14159265358979323846;
 constexpr std::size_t kTextWidth = 72;
 constexpr std::size_t kLineWidth = 132;
 
@@ -277,8 +277,8 @@ int pattern_interpolate(Context& c, const core::Vec3& d, double xp, double yp, i
   double fx = (x - bx - reader.x_start) / reader.inc_x;
   const double fy = (y - by - reader.y_start) / reader.inc_y;
   if (reader.grid_type_l == kGridThetaPhi && (fx < 0 || fx > reader.nx - 1)) {
-    const double k = std::ceil(-(x - bx - reader.x_start) * 0.5 / kPi);
-    fx += 2 * kPi * k / reader.inc_x;
+    const double k = std::ceil(-(x - bx - reader.x_start) * 0.5 / core::kPi);
+    fx += 2 * core::kPi * k / reader.inc_x;
   }
   bool in = false;
   if (fy >= 0) {

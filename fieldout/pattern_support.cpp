@@ -8,6 +8,7 @@
 
 #include "basic/units_constants.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
@@ -178,7 +179,7 @@ int frequency_list_text(int freq_obj, std::string& text, int length) {
       int status = 0;
       const double wavelength = basic::wavelen_val(freq_obj, index, status);
       if (status != 0) return 1;
-      const double hertz = 299792458.0 / wavelength;
+      const double hertz = core::kSpeedOfLight / wavelength;
       if (hertz > 0.0) {
         out += " " + basic::free_real_text(hertz / scale) + " " + unit + ",";
         changed = true;

@@ -10,6 +10,7 @@
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -26,7 +27,6 @@ namespace vexil::fieldout {
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
 // Largest value count of one range: the count is checked while it is a real,
 // so no typing slip wraps it or asks for a huge allocation.
 constexpr double kMaxCount = std::numeric_limits<int>::max();
@@ -208,8 +208,8 @@ int spherical_cut_partition(FieldStorageRecord& r, CutRecord& c, int partition, 
   int written = 0;
   const int wanted = std::min(p.max_points, f.capacity);
   while (written < wanted && cut <= state.n_cuts) {
-    const double theta = (polar ? c.theta_start + (point - 1) * state.d_theta : c.theta_start + (cut - 1) * state.d_theta) * kDegree;
-    const double phi = (polar ? c.phi_start + (cut - 1) * state.d_phi : c.phi_start + (point - 1) * state.d_phi) * kDegree;
+    const double theta = (polar ? c.theta_start + (point - 1) * state.d_theta : c.theta_start + (cut - 1) * state.d_theta) * core::kDegree;
+    const double phi = (polar ? c.phi_start + (cut - 1) * state.d_phi : c.phi_start + (point - 1) * state.d_phi) * core::kDegree;
     f.points[written++] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
     if (++point > state.n_per_cut) {
       point = 1;

@@ -11,6 +11,7 @@
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/output_names.hpp"
 #include "core/file_units.hpp"
@@ -28,7 +29,6 @@ namespace vexil::fieldout {
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
 constexpr std::size_t kLineLength = 132;
 // Largest count of one range: checked while it is a real, so a typing slip
 // neither wraps nor asks for a huge allocation.
@@ -193,8 +193,8 @@ int read_beam_grid_file(GridRecord& g, const std::string& name, std::string& rea
     }
   }
   if (g.beam_grid_type != kGridUv) {
-    for (double& x : g.x_beam) x *= kDegree;
-    for (double& y : g.y_beam) y *= kDegree;
+    for (double& x : g.x_beam) x *= core::kDegree;
+    for (double& y : g.y_beam) y *= core::kDegree;
   }
   return 0;
 }

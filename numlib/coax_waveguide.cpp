@@ -5,9 +5,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <string>
 
+#include "core/constants.hpp"
 #include "core/fortran_format.hpp"
 #include "core/machine.hpp"
 #include "core/messages.hpp"
@@ -17,8 +17,6 @@ namespace vexil::numlib::coax {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-constexpr double c0 = 299792458.0;
 constexpr double mu0 = 1.2566370614359173e-6;
 constexpr double eps0 = 8.854187817620389e-12;
 
@@ -263,7 +261,7 @@ void bnc_zeroes(int m, int n, int p, double* tm, double* te, int& status) {
     return dbes(mm, cc * x) * dnes(mm, x) - dbes(mm, x) * dnes(mm, cc * x);
   };
   const double eps = 1e-11;
-  const double step_pi = pi / (c - 1);
+  const double step_pi = core::kPi / (c - 1);
   // The status of the first failing search is the one kept.
   const auto search = [&](const auto& f, double lo, double hi) {
     int s = 0;
@@ -274,7 +272,7 @@ void bnc_zeroes(int m, int n, int p, double* tm, double* te, int& status) {
   for (int i = 1; i <= n; ++i) {
     double lo, hi;
     if (i == 1) {
-      lo = m == 0 ? 0.7 * pi / (c - 1) : std::max(2.0 * m / (1 + c) - 0.5, 1e-4);
+      lo = m == 0 ? 0.7 * core::kPi / (c - 1) : std::max(2.0 * m / (1 + c) - 0.5, 1e-4);
       hi = m == 0 ? 1.25 * step_pi : 2.0 * m / (1 + c) + 0.2;
     } else {
       lo = 1.001 * te[i - 2];
@@ -285,7 +283,7 @@ void bnc_zeroes(int m, int n, int p, double* tm, double* te, int& status) {
   for (int i = 1; i <= n; ++i) {
     double lo, hi;
     if (i == 1) {
-      lo = 0.7 * pi / (c - 1);
+      lo = 0.7 * core::kPi / (c - 1);
       hi = m == 0 ? 1.25 * step_pi : (1 + c) * step_pi;
     } else {
       lo = 1.001 * tm[i - 2];
@@ -318,7 +316,7 @@ void power_factors(int m, int n, int p, const double* tm, const double* te, doub
       ptm[i] = sqrt_half_pi / std::sqrt(rtm * rtm - 1);
     }
   }
-  ptem = 1 / std::sqrt(2 * pi * std::log(c));
+  ptem = 1 / std::sqrt(2 * core::kPi * std::log(c));
 }
 
 void init_coax_waveguide_eigen_func(double b, double a, int m_min, int m_max, int n, int p,
@@ -372,7 +370,7 @@ void coax_waveguide_wave_admittance(double k0, int m, int p, double eps_r, doubl
                                     std::vector<std::complex<double>>& yte,
                                     std::vector<std::complex<double>>& ytm, double& ytem) {
   require_coaxial("COAX_WAVEGUIDE_WAVE_ADMITTANCE", p);
-  const double omega = c0 * k0;
+  const double omega = core::kSpeedOfLight * k0;
   const double k = k0 * std::sqrt(eps_r * mu_r);
   const double mu = mu0 * mu_r;
   const double eps = eps0 * eps_r;
@@ -577,7 +575,7 @@ void coax_waveguide_orthogonality_check() {
   }
   // S(u, v) over the samples; only_slot1 limits the sum to slot 1.
   const auto product = [&](int i1, int m1, int kind1, int i2, int m2, int kind2, bool only_slot1) {
-    const double f = (m1 != 0 && m2 != 0 ? pi : 2 * pi) * (b - a);
+    const double f = (m1 != 0 && m2 != 0 ? core::kPi : 2 * core::kPi) * (b - a);
     double sum = 0;
     for (int k = 0; k < samples; ++k) {
       const double* e = samples_e.data() + set_size * k;

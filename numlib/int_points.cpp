@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/constants.hpp"
 #include "numlib/interpol.hpp"
 #include "numlib/quadrature.hpp"
 
@@ -311,21 +312,20 @@ void int_points_per_spline_rp(int n, int order, int m, std::vector<double>& r,
   if (r.size() < need) r.resize(need);
   if (phi.size() < need) phi.resize(need);
   int_points_array_allocation(n, points, weights);
-  const double two_pi = 2.0 * std::numbers::pi;
   chord.assign(need, 0.0);
   for (int k = 2; k <= m; ++k) chord[k - 1] = chord[k - 2] + polar_chord(r[k - 2], phi[k - 2], r[k - 1], phi[k - 1]);
   const double total = chord[m - 1] + polar_chord(r[m - 1], phi[m - 1], r[0], phi[0]);
-  for (int k = 0; k < m; ++k) chord[k] = two_pi * chord[k] / total;
-  periodic_spline_init(m, chord, r, r_deriv, two_pi, "off", status);
+  for (int k = 0; k < m; ++k) chord[k] = core::kTwoPi * chord[k] / total;
+  periodic_spline_init(m, chord, r, r_deriv, core::kTwoPi, "off", status);
   if (status != 0) return;
-  phi[m] = phi[0] + two_pi;
+  phi[m] = phi[0] + core::kTwoPi;
   piecewise_spline_init(m + 1, chord, phi, phi_deriv, "off", status);
   if (status != 0) return;
-  for (int j = 1; j <= n; ++j) weights(j) = two_pi / n;
+  for (int j = 1; j <= n; ++j) weights(j) = core::kTwoPi / n;
   for (int j = 1; j <= n; ++j) {
     double rv[3] = {0, 0, 0}, pv[3] = {0, 0, 0};
-    const double t = (j - 1) * two_pi / n;
-    periodic_spline_calc(m + 1, chord, r, r_deriv, two_pi, t, order, rv[0], rv[1], rv[2], status);
+    const double t = (j - 1) * core::kTwoPi / n;
+    periodic_spline_calc(m + 1, chord, r, r_deriv, core::kTwoPi, t, order, rv[0], rv[1], rv[2], status);
     if (status != 0) return;
     spline_calc(m + 1, chord, phi, phi_deriv, t, order, pv[0], pv[1], pv[2], status);
     if (status != 0) return;

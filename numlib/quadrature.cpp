@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "core/constants.hpp"
+
 namespace vexil::numlib {
 
 void grule(int n, double* x, double* w) {
@@ -83,15 +85,14 @@ void ccrule(int n, double* x, double* w) {
 
 void tanhsinh_rule(int n, double* x, double* w) {
   if (n < 1) return;
-  constexpr double half_pi = 0.5 * std::numbers::pi;
   const double h = 3.6 / (n + 1);
   double s = 0.0;
   for (int i = 1; i <= n; ++i) {
     const double t = static_cast<double>(2 * i - n - 1) * h / 2.0;
-    const double u = half_pi * std::sinh(t);
+    const double u = core::kHalfPi * std::sinh(t);
     const double cu = std::cosh(u);
     x[i - 1] = std::tanh(u);
-    w[i - 1] = half_pi * h * std::cosh(t) / (cu * cu);
+    w[i - 1] = core::kHalfPi * h * std::cosh(t) / (cu * cu);
     s += w[i - 1];
   }
   for (int i = 0; i < n; ++i) w[i] = 2.0 * w[i] / s;

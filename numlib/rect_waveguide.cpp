@@ -2,16 +2,15 @@
 #include "numlib/rect_waveguide.hpp"
 
 #include <cmath>
-#include <numbers>
+
+#include "core/constants.hpp"
 
 namespace vexil::numlib {
 
 namespace {
 
-constexpr double c0 = 299792458.0;
 constexpr double mu0 = 1.2566370614359173e-6;
 constexpr double eps0 = 8.854187817620389e-12;
-constexpr double pi = std::numbers::pi;
 
 struct Phases {
   std::vector<double> cx, sx, cy, sy;
@@ -26,12 +25,12 @@ Phases phases(const RectWaveguide& wg, double x, double y) {
   p.cy.resize(N + 1);
   p.sy.resize(N + 1);
   for (int m = 0; m <= M; ++m) {
-    const double phase = m * u * pi;
+    const double phase = m * u * core::kPi;
     p.cx[m] = std::cos(phase);
     p.sx[m] = std::sin(phase);
   }
   for (int n = 0; n <= N; ++n) {
-    const double phase = n * v * pi;
+    const double phase = n * v * core::kPi;
     p.cy[n] = std::cos(phase);
     p.sy[n] = std::sin(phase);
   }
@@ -90,8 +89,8 @@ void rect_waveguide_prop_const_tetm(const RectWaveguide& wg, int m, int n,
   gamma_tm = 0.0;
   if (m < 0 || n < 0 || (m == 0 && n == 0)) return;
   const double a = wg.width, b = wg.height;
-  const double kx2 = (m * pi / a) * (m * pi / a);
-  const double ky2 = (n * pi / b) * (n * pi / b);
+  const double kx2 = (m * core::kPi / a) * (m * core::kPi / a);
+  const double ky2 = (n * core::kPi / b) * (n * core::kPi / b);
   const double k = wg.k0 * std::sqrt(wg.eps_r * wg.mu_r);
   const double k2 = k * k;
   const std::complex<double> w = wg.skin_factor * std::complex<double>(-1.0, 1.0);
@@ -112,7 +111,7 @@ void rect_waveguide_prop_const_tetm(const RectWaveguide& wg, int m, int n,
 
 void rect_waveguide_wave_admittance(RectWaveguide& wg, std::vector<std::complex<double>>& yte,
                                     std::vector<std::complex<double>>& ytm) {
-  const double omega = c0 * wg.k0;
+  const double omega = core::kSpeedOfLight * wg.k0;
   const double mu = mu0 * wg.mu_r;
   const double eps = eps0 * wg.eps_r;
   wg.skin_factor =
@@ -177,7 +176,7 @@ void rect_waveguide_port_basis_div(const RectWaveguide& wg, double x, double y,
       basis[rect_vector_index(N, M, 1, n, m, 1)] = (m / a) * p.sx[m] * p.cy[n] * nte;
       basis[rect_vector_index(N, M, 2, n, m, 1)] = (n / b) * p.cx[m] * p.sy[n] * nte;
       div[rect_mode_index(N, n, m)] =
-          pi * (m * m / (a * a) + n * n / (b * b)) * p.cx[m] * p.cy[n] * nte;
+          core::kPi * (m * m / (a * a) + n * n / (b * b)) * p.cx[m] * p.cy[n] * nte;
     }
   }
   for (int m = 0; m <= M; ++m) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/vectors.hpp"
 #include "objman/obj_table.hpp"
@@ -29,8 +30,6 @@ constexpr double kF01 = static_cast<double>(0.1f);
 constexpr double kF005 = static_cast<double>(0.05f);
 constexpr double kF02 = static_cast<double>(0.2f);
 constexpr double kF0001 = static_cast<double>(0.001f);
-constexpr double kDegree = 0.017453292519943295;
-constexpr double kTwoPi = 6.283185307179586;
 
 int report(int obj_no, const char* tag, const std::string& text, int& status) {
   return status = plot::plot_fatal(obj_no, tag, text);
@@ -92,7 +91,7 @@ void standard_feed_cone(const std::string& label, double lambda, double taper_zx
                         double taper_zy, double taper_angle, int& status) {
   double r = kF035 * lambda;
   const double t = std::min(taper_zx, taper_zy);
-  const double s = std::sin(taper_angle * kDegree);
+  const double s = std::sin(taper_angle * core::kDegree);
   if (t < 0.0 && s > 0.0) {
     const double o = 0.368 * lambda * std::sqrt(-t) / s;
     if (o > kF07 * lambda) r = kF035 * o;
@@ -104,7 +103,7 @@ void standard_feed_cone(const std::string& label, double lambda, double taper_zx
 void gaussian_feed_cone(const std::string& label, double lambda, double taper,
                         double taper_angle, int& status) {
   double r = 0.5 * lambda;
-  const double s = std::sin(taper_angle * kDegree);
+  const double s = std::sin(taper_angle * core::kDegree);
   if (taper < 0.0 && s > 0.0) {
     const double m = 0.368 * lambda * std::sqrt(-taper) / s;
     if (m > lambda) r = 0.5 * m;
@@ -160,7 +159,7 @@ void plane_wave_symbol(int obj_no, double r, bool rim, bool direction, int lines
     if (st != 0) return (void)report(obj_no, kTag, "direction not plotted", status);
   }
   for (int i = 0; i < lines; ++i) {
-    const double t = i * kTwoPi / lines;
+    const double t = i * core::kTwoPi / lines;
     plot::line_3d_plot(origin, {r * std::cos(t), r * std::sin(t), 0.0}, " ", " ", st);
     if (st != 0) return (void)report(obj_no, kTag, "line not plotted", status);
   }

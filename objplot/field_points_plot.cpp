@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/constants.hpp"
 #include "core/vectors.hpp"
 #include "fieldout/cut.hpp"
 #include "fieldout/field_storage.hpp"
@@ -16,7 +17,6 @@
 namespace vexil::objplot {
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
 constexpr int kPointsPerBreakPoll = 1000;
 constexpr int kLinesPerBreakPoll = 100;
 constexpr double kEllipseTolerance = 1e-20;
@@ -117,8 +117,8 @@ int cut_get_3d_plot(double radius, int obj_no, int& status) {
     for (int i = 0; i < n_per_cut; ++i) {
       ++count;
       if (count % kPointsPerBreakPoll == 0 && break_asked()) return 0;
-      const double theta = (c.theta_start + (polar ? i : j) * d_theta) * kDegree;
-      const double phi = (c.phi_start + (polar ? j : i) * d_phi) * kDegree;
+      const double theta = (c.theta_start + (polar ? i : j) * d_theta) * core::kDegree;
+      const double phi = (c.phi_start + (polar ? j : i) * d_phi) * core::kDegree;
       const core::Vec3 d{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
                          std::cos(theta)};
       if (line.point(scaled(d, radius)) != 0) return refuse("No 3D plot");

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "basic/coor_sys.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
@@ -26,8 +27,6 @@
 
 namespace vexil::objplot {
 namespace {
-
-constexpr double kDegree = 0.017453292519943295;
 
 // Object numbers of the drawing, kept between calls.
 std::vector<int> ray_objects;
@@ -87,8 +86,8 @@ int read_angle_range(objio::object_structure& tree, const char* attribute, const
     reason = too_many(attribute, kMaxPoints);
     return 1;
   }
-  start = v[0] * kDegree;
-  end = v[1] * kDegree;
+  start = v[0] * core::kDegree;
+  end = v[1] * core::kDegree;
   points = np;
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/constants.hpp"
 #include "core/run_state.hpp"
 #include "numlib/temporary_storage.hpp"
 #include "objman/obj_table.hpp"
@@ -20,7 +21,6 @@ namespace vexil::objplot {
 namespace {
 
 using core::Vec3;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 double distance(const Vec3& a, const Vec3& b) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
@@ -319,7 +319,7 @@ void reflector_hole_plot(ReflDrawing& dr, int& status) {
   Vec3 start{};
   if (start_outline(dr, c[0] + r, c[1], "reflector rim hole plot", start) != 0) return fail();
   const double ratio = s.accuracy / r;
-  const int n = ratio > 0.0 ? std::max(36, static_cast<int>(std::floor(kTwoPi / ratio))) : 36;
+  const int n = ratio > 0.0 ? std::max(36, static_cast<int>(std::floor(core::kTwoPi / ratio))) : 36;
   // A break poll before every 1000 steps, at most 99000 steps.
   const OutlineWalk walk{StepRule::kRoot, 0.0, std::numbers::pi / 18.0, 1000, 1, 99 * 1000};
   auto on_circle = [&](double phi, double, const Vec3&, Vec3& p) {
@@ -327,7 +327,7 @@ void reflector_hole_plot(ReflDrawing& dr, int& status) {
   };
   auto draw_line = [&](const Vec3& p) { return plot_point(dr, p, s.ipen2); };
   Vec3 previous = start;
-  const WalkEnd end = walk_outline(walk, 0.0, kTwoPi, kTwoPi / n, previous, on_circle, draw_line);
+  const WalkEnd end = walk_outline(walk, 0.0, core::kTwoPi, core::kTwoPi / n, previous, on_circle, draw_line);
   if (end == WalkEnd::kFailed) return fail();
   // The outline is closed at its start point (unless a break cut it short).
   if (end != WalkEnd::kBroken) {
@@ -379,7 +379,7 @@ void refl_plot_get_dxf_plot(ReflDrawing& dr, int& status) {
   int n_phi = d.obsolete_phi_facets;
   if (n_phi < 3) {
     const double ratio = rho0 > 0.0 ? s.accuracy / rho0 : 0.0;
-    n_phi = ratio > 0.0 ? std::max(36, static_cast<int>(std::floor(kTwoPi / ratio))) : 36;
+    n_phi = ratio > 0.0 ? std::max(36, static_cast<int>(std::floor(core::kTwoPi / ratio))) : 36;
   }
   int n_rho = d.obsolete_rho_facets;
   if (n_rho < 1)
@@ -390,7 +390,7 @@ void refl_plot_get_dxf_plot(ReflDrawing& dr, int& status) {
   Vec3 centre_point{};
   if (point(0.0, 0.0, centre_point) != 0) return fail();
 
-  const double dphi = kTwoPi / n_phi;
+  const double dphi = core::kTwoPi / n_phi;
   double d_prev = (rho0 - r_h) / n_rho, phi_prev = 0.0;
   int faces = 0, pst = 0;
   for (int j = 1; j <= n_phi; ++j) {

@@ -2,8 +2,8 @@
 #include "plot/plot_circles.hpp"
 
 #include <cmath>
-#include <numbers>
 
+#include "core/constants.hpp"
 #include "plot/plot_lines.hpp"
 
 namespace vexil::plot {
@@ -11,7 +11,6 @@ namespace {
 
 const std::string kBlank80(80, ' ');
 const std::string kBlank132(132, ' ');
-constexpr double kPi = std::numbers::pi;
 
 Vec3 scaled(const Vec3& v, double len) {
   const double m = core::vecmod(v);
@@ -57,7 +56,7 @@ void plane_circle_3d_plot(const std::string& name, const Vec3& centre, const Vec
                           double r, int segments, int& status) {
   status = 0;
   if (r <= 0.0) return;
-  const int n = circle_segments(2.0 * kPi * r, segments);
+  const int n = circle_segments(2.0 * core::kPi * r, segments);
   if (stream().dxf) {
     dxf_plane_circle_plot(name, centre, normal, r, n);
     return;
@@ -66,7 +65,7 @@ void plane_circle_3d_plot(const std::string& name, const Vec3& centre, const Vec
   circle_basis(normal, r, static_cast<double>(0.01f), u, v);
   const PlotStream& s = stream();
   point_3d_plot(on_circle(centre, u, v, 1, 0), s.ipen3, name, kBlank80, status);
-  const double dt = 2.0 * kPi / n;
+  const double dt = 2.0 * core::kPi / n;
   double t = 0.0;
   for (int k = 1; k < n; ++k) {
     t += dt;
@@ -82,7 +81,7 @@ void dxf_plane_circle_plot(const std::string& name, const Vec3& centre, const Ve
   const int colour = dxf_colour_of(stream().colour);
   Vec3 u, v;
   circle_basis(normal, r, static_cast<double>(1e-7f), u, v);
-  const double d = 2.0 * kPi / n;
+  const double d = 2.0 * core::kPi / n;
   dxf_polyline_plot(to_plot_point(on_circle(centre, u, v, 1, 0)), "START", colour, name, kBlank80);
   for (int k = 1; k < n; ++k)
     dxf_polyline_plot(to_plot_point(on_circle(centre, u, v, std::cos(k * d), std::sin(k * d))),
@@ -96,7 +95,7 @@ void plane_ellipse_plot(DefPlot& def, const Vec3& centre, const Vec3& a, const V
   const int k = 60 / c;
   // Sines of the exact multiples of 1.5 degrees: every quarter mirrors the first.
   double sines[61];
-  for (int m = 0; m <= 60; ++m) sines[m] = std::sin(m * 1.5 * kPi / 180.0);
+  for (int m = 0; m <= 60; ++m) sines[m] = std::sin(m * 1.5 * core::kPi / 180.0);
   Vec3 p = on_circle(centre, a, b, sines[60], sines[0]);
   d3_plot(def, p, s.ipen3, s.colour, kBlank132, kBlank132);
   for (int q = 0; q < 4; ++q) {
@@ -143,7 +142,7 @@ void plane_multigonal_plot(DefPlot& def, const Vec3& centre, const Vec3& normal,
   Vec3 u = core::cross(Vec3{0, 0, 1}, normal);
   u = core::vecmod(u) > static_cast<double>(0.01f) ? scaled(u, r) : Vec3{r, 0, 0};
   const Vec3 v = core::cross(normal, u);  // not rescaled
-  const double d = 2.0 * kPi / n;
+  const double d = 2.0 * core::kPi / n;
   Vec3 p{};
   for (int k = 0; k <= n; ++k) {
     p = on_circle(centre, u, v, std::cos(k * d), std::sin(k * d));

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/run_state.hpp"
 #include "numlib/temporary_storage.hpp"
@@ -15,7 +15,6 @@
 namespace vexil::plot {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 const std::string kBlank132(132, ' ');
 
 bool blank(const std::string& s) { return core::trim(s).empty(); }
@@ -43,7 +42,7 @@ class ScratchVectors {
 // the rung normals perpendicular to the generatrix.
 void build_section(double r1, double r2, double z1, double z2, int n, Vec3f* pos, Vec3f* nor) {
   for (int i = 0; i <= n; ++i) {
-    const double phi = 2.0 * kPi * (i == n ? 0 : i) / n;
+    const double phi = 2.0 * core::kPi * (i == n ? 0 : i) / n;
     const double c = std::cos(phi), s = std::sin(phi);
     pos[2 * i] = {static_cast<float>(r2 * c), static_cast<float>(r2 * s), static_cast<float>(z2)};
     pos[2 * i + 1] = {static_cast<float>(r1 * c), static_cast<float>(r1 * s), static_cast<float>(z1)};
@@ -67,7 +66,7 @@ void generatrix_lines(double r_a, double r_m, double r_b, double z_a, double z_m
                       int n) {
   const PlotStream& s = stream();
   for (int i = 0; i < n; ++i) {
-    const double phi = 2.0 * kPi * i / n;
+    const double phi = 2.0 * core::kPi * i / n;
     d3_plot(current_def_plot(), line_point(r_a, phi, z_a), s.ipen3, s.colour, kBlank132, kBlank132);
     d3_plot(current_def_plot(), line_point(r_m, phi, z_m), s.ipen2, s.colour, kBlank132, kBlank132);
     d3_plot(current_def_plot(), line_point(r_b, phi, z_b), s.ipen1, s.colour, kBlank132, kBlank132);
@@ -76,7 +75,7 @@ void generatrix_lines(double r_a, double r_m, double r_b, double z_a, double z_m
 
 void ring_points(std::vector<Vec3>& out, double r, double z, int n) {
   for (int j = 0; j <= n; ++j) {
-    const double phi = 2.0 * kPi * (j % n) / n;
+    const double phi = 2.0 * core::kPi * (j % n) / n;
     out.push_back({r * std::cos(phi), r * std::sin(phi), z});
   }
 }
@@ -211,7 +210,7 @@ void cone_gui_plot(double r1, double r2, double z1, double z2, int n_lines, int 
     set_ipen_ogl_lines();
     status = 0;
     for (int k = 0; k < n_lines && status == 0; ++k) {
-      const double psi = 2.0 * kPi * k / n_lines;
+      const double psi = 2.0 * core::kPi * k / n_lines;
       const double c = std::cos(psi), s = std::sin(psi);
       nor[0] = {static_cast<float>(r2 * c), static_cast<float>(r2 * s), static_cast<float>(z2)};
       nor[1] = {static_cast<float>(r1 * c), static_cast<float>(r1 * s), static_cast<float>(z1)};

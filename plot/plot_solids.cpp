@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/run_state.hpp"
 #include "objman/om_error.hpp"
@@ -16,7 +16,6 @@
 namespace vexil::plot {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 const std::string kBlank132(132, ' ');
 
 bool blank(const std::string& s) { return core::trim(s).empty(); }
@@ -33,7 +32,7 @@ void shaded_section(double z1, double z2, int n, R1 radius1, R2 radius2) {
   Vec3 prev1 = point(std::max(0.0, radius1(0.0)), 0.0, z1);
   Vec3 prev2 = point(std::max(0.0, radius2(0.0)), 0.0, z2);
   for (int i = 1; i <= n; ++i) {
-    const double phi = 2.0 * kPi * (i == n ? 0 : i) / n;
+    const double phi = 2.0 * core::kPi * (i == n ? 0 : i) / n;
     const Vec3 new1 = apex1 ? prev1 : point(radius1(phi), phi, z1);
     const Vec3 new2 = apex2 ? prev2 : point(radius2(phi), phi, z2);
     if (apex1)
@@ -92,7 +91,7 @@ void elliptic_cone_xyz_plot(double a, double b, double r_m, double r_b, double l
   for (const auto& [r, z] : {std::pair{r_m, z_m}, std::pair{r_b, z_b}})
     if (r > 0.0) plane_ellipse_plot(def, {0, 0, z}, {r, 0, 0}, {0, r, 0});
   for (int i = 0; i < n; ++i) {
-    const double phi = 2.0 * kPi * i / n;
+    const double phi = 2.0 * core::kPi * i / n;
     const Vec3 d{std::cos(phi), -std::sin(phi), 0.0};
     const double rho = ellipse ? ellipse_radius(a, b, phi) : 0.0;
     d3_plot(def, {rho * d[0], rho * d[1], z_a}, s.ipen3, s.colour, kBlank132, kBlank132);
@@ -119,7 +118,7 @@ void elliptic_cone_dxf_plot(const std::string& label, const std::string& title, 
   int rows = 0;
   auto ring = [&](auto radius, double z) {
     for (int j = 0; j <= n; ++j) {
-      const double phi = 2.0 * kPi * (j % n) / n;
+      const double phi = 2.0 * core::kPi * (j % n) / n;
       const double r = radius(phi);
       vertices.push_back({r * std::cos(phi), r * std::sin(phi), z});
     }
@@ -171,7 +170,7 @@ void conical_frustrum_xyz_plot(double r1, double r2, double z1, double h, int n,
   const int m = n / 5;
   const PlotStream& s = stream();
   for (int i = 0; i < m; ++i) {
-    const double phi = 2.0 * kPi * i / m;
+    const double phi = 2.0 * core::kPi * i / m;
     int st = 0;
     point_xyz_plot({r1 * std::cos(phi), r1 * std::sin(phi), z1}, s.ipen3, st);
     point_xyz_plot({r2 * std::cos(phi), r2 * std::sin(phi), z2}, s.ipen2, st);
@@ -189,7 +188,7 @@ void conical_frustrum_dxf_plot(double r1, double r2, double z1, double h, int n)
   int rows = 0;
   auto ring = [&](double r, double z) {
     for (int j = 0; j <= n; ++j) {
-      const double phi = 2.0 * kPi * (j % n) / n;
+      const double phi = 2.0 * core::kPi * (j % n) / n;
       vertices.push_back({r * std::cos(phi), r * std::sin(phi), z});
     }
     ++rows;

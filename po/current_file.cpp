@@ -10,6 +10,7 @@
 
 #include "basic/class_support.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
@@ -762,7 +763,7 @@ int current_file_edge(int obj_no, CurFile& cf, scatterers::PtdPoint& points, Ptd
 }
 
 std::string cur_file_frequency_line(int index, double k) {
-  const double f = k * 299792458.0 / (2.0 * 3.141592653589793);
+  const double f = k * core::kSpeedOfLight / (2.0 * core::kPi);
   static const struct {
     double scale;
     const char* unit;

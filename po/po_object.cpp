@@ -10,6 +10,7 @@
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/file_units.hpp"
 #include "core/machine.hpp"
 #include "core/output_file_summary.hpp"
@@ -241,7 +242,6 @@ int po_get_cur_init(int slot) {
 namespace {
 
 constexpr const char* kRunTag = "PO_GET_CURRENTS";
-constexpr double kFourPi = 12.566370614359172;
 
 int run_fatal(int obj_no, const std::string& text) {
   fatal(obj_no, kRunTag, text);
@@ -380,7 +380,7 @@ int run_body(CurrentsRun& run) {
     run.freq_index = i;
     run.k = cf.wave_nos[static_cast<std::size_t>(i - 1)];
     w.record.wave_number = run.k;
-    run.power_norm = run.k * run.k / kFourPi;
+    run.power_norm = run.k * run.k / core::kFourPi;
     core::time_concat_dyn_out_short(run.n_beams, "$ No. of beams: ");
     for (int j = 1; j <= run.n_beams; ++j) {
       BlockTimerGuard beam_block(1, j, run.n_beams, "Beams");

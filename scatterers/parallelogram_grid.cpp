@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "basic/coor_sys.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "objman/class_levels.hpp"
 #include "scatterers/plate.hpp"
@@ -15,8 +15,6 @@
 
 namespace vexil::scatterers {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 struct GridState {
   GaussRule x_rule, y_rule;             // nodes and weights along a and along b
@@ -195,7 +193,7 @@ int parallelogram_strip_lengths(int obj_no, int slot, int edge, const core::Vec3
     core::vecuni(d, side, strip.z_c, st2);
     if (st1 != 0 || st2 != 0) return scat_fail(obj_no, tag, "Edge of the plate has zero length", true);
     strip.alfa_a = std::acos(std::clamp(core::dot(e, side), -1.0, 1.0));
-    strip.alfa_b = kPi - strip.alfa_a;
+    strip.alfa_b = core::kPi - strip.alfa_a;
     if (std::sin(strip.alfa_a) == 0.0) return scat_fail(obj_no, tag, "Illegal definition of parallelogram");
     core::Frame f;
     if (basic::coor_global(sc->coor_sys, f) != 0) return scat_fail(obj_no, tag, "Invalid coordinate system");
@@ -224,7 +222,7 @@ int parallelogram_strip_lengths(int obj_no, int slot, int edge, const core::Vec3
     length = std::min(d_a * std::sin(ab) / std::sin(ab - m), h / std::sin(m));
   } else if (m == ab) {
     length = h / std::sin(m);
-  } else if (m < kPi) {
+  } else if (m < core::kPi) {
     length = std::min(d_b * std::sin(ab) / std::sin(m - ab), h / std::sin(m));
   } else {
     length = d_b;

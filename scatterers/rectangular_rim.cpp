@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
@@ -18,9 +18,6 @@
 namespace vexil::scatterers {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
 // The rectangle of the last fresh evaluation, copied so that no freed record is reached.
 struct RectangleConstants {
   double theta = 0.0, h_x = 0.0, h_y = 0.0;
@@ -29,7 +26,7 @@ struct RectangleConstants {
 RectangleConstants saved;
 
 // Reduces an angle into [0, 2 pi) by whole turns.
-double reduce(double a) { return a - kTwoPi * std::floor(a / kTwoPi); }
+double reduce(double a) { return a - core::kTwoPi * std::floor(a / core::kTwoPi); }
 
 // Corner k (0-based) of the record.
 std::array<double, 2> corner(const RimRecord& r, int k) {
@@ -93,7 +90,7 @@ int rectangular_rim_set(int obj_no, const std::string& name, const std::string& 
     return 0;
   }
   const double alpha = std::atan2(rect.half_side_y, rect.half_side_x);
-  rect.corner_angles = {alpha, kPi - alpha, alpha + kPi, kTwoPi - alpha};
+  rect.corner_angles = {alpha, core::kPi - alpha, alpha + core::kPi, core::kTwoPi - alpha};
   record->r_min = std::min(rect.half_side_x, rect.half_side_y);
   record->r_max = std::hypot(rect.half_side_x, rect.half_side_y);
   double cx[4], cy[4];
@@ -123,7 +120,7 @@ int rectangular_rim_calc(int slot, double phi, int /*nder*/, bool same_object, d
     saved = {record->rotation, rect.half_side_x, rect.half_side_y, rect.corner_angles};
   }
   double psi = phi - saved.theta;
-  if (psi < 0.0 || psi > kTwoPi) psi -= kTwoPi * std::floor(psi / kTwoPi);
+  if (psi < 0.0 || psi > core::kTwoPi) psi -= core::kTwoPi * std::floor(psi / core::kTwoPi);
   int edge = 1;
   if (psi < saved.angles[3]) {
     for (int k = 0; k < 4; ++k) {
@@ -170,7 +167,7 @@ int rectangular_rim_section_angles(int obj_no, int edge, double& phi_start, doub
   const std::array<double, 4>& angles = record->rectangle_data->corner_angles;
   phi_end = reduce(record->rotation + angles[edge - 1]);
   phi_start = reduce(record->rotation + angles[edge == 1 ? 3 : edge - 2]);
-  if (phi_start > phi_end) phi_end += kTwoPi;
+  if (phi_start > phi_end) phi_end += core::kTwoPi;
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
 #include "basic/surface.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -300,7 +301,7 @@ bool hole_is_outside_rim(int obj_no, int outer_rim, const std::vector<int>& hole
     std::array<double, 2> centre{};
     if (get_centre(hole, centre) != 0) continue;
     for (int j = 0; j < 100; ++j) {
-      const double phi = j * 2.0 * 3.141592653589793 / 100.0;
+      const double phi = j * 2.0 * core::kPi / 100.0;
       double rho = 0.0, r1 = 0.0, r2 = 0.0;
       if (rim_calc(hole, phi, 0, false, rho, r1, r2) != 0) break;  // the inside test evaluates another rim
       bool inside = true;

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <string>
 
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "numlib/roots.hpp"
 #include "objman/obj_table.hpp"
@@ -24,7 +24,6 @@ namespace vexil::scatterers {
 namespace {
 
 constexpr const char* kTag = "REFLECTOR_GTD_POINTS";
-constexpr double kPi = std::numbers::pi;
 constexpr double kEpss0 = 9.99999993922529e-09;     // single-precision 1e-8
 constexpr double kTiny = 9.999999682655225e-21;     // single-precision 1e-20
 constexpr double kEdgeStep = 0.06896551698446274;   // 2 / 29 in single precision
@@ -269,7 +268,7 @@ int reflector_gtd_points(int obj_no, int slot, bool same_object, int edge, int s
 
   if (st.hole_edge != 0 && edge == st.hole_edge) {
     st.hole_radius = refl->centre_hole_radius;
-    if (closed_scan(diff_fnct_hole, 0.0, 2.0 * kPi / 61.0, true, samples, found, text) != 0)
+    if (closed_scan(diff_fnct_hole, 0.0, 2.0 * core::kPi / 61.0, true, samples, found, text) != 0)
       return scat_fail(obj_no, kTag, text);
     make_room(diff, static_cast<int>(found.size()));
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -318,7 +317,7 @@ int reflector_gtd_points(int obj_no, int slot, bool same_object, int edge, int s
   }
 
   // The rim: closed, or one section of it.
-  double phi0 = 0.0, h = 2.0 * kPi / 61.0;
+  double phi0 = 0.0, h = 2.0 * core::kPi / 61.0;
   st.edge_index = 0;
   if (st.sections) {
     double a = 0.0, b = 0.0;

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
+#include "core/constants.hpp"
 #include "core/tasks.hpp"
 #include "objman/om_error.hpp"
 #include "scatterers/reflector.hpp"
@@ -18,8 +18,6 @@
 
 namespace vexil::scatterers {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // The grid in preparation (one at a time, shared by all reflectors).
 struct GridState {
@@ -64,7 +62,7 @@ int polar_partition(int obj_no, const ReflectorRecord& refl, std::int64_t first,
       continue;
     }
     const double t = 0.5 * (state.radial.nodes[i] + 1.0), w_ring = 0.5 * state.radial.weights[i];
-    const double dphi = 2.0 * kPi / m;
+    const double dphi = 2.0 * core::kPi / m;
     for (int j = 1; j <= m && g < last; ++j) {
       if (++g < first) continue;
       const double phi = (j - 1) * dphi;
@@ -94,7 +92,7 @@ int cartesian_partition(int obj_no, const ReflectorRecord& refl, std::int64_t fi
   double theta = 0.0, half_a = 0.0, half_b = 0.0, r1 = 0.0, r2 = 0.0;
   if (get_centre(refl.rim_no, centre) != 0 || get_rotation(refl.rim_no, theta) != 0 ||
       rim_calc(refl.rim_no, theta, 0, false, half_a, r1, r2) != 0 ||
-      rim_calc(refl.rim_no, theta + kPi / 2, 0, true, half_b, r1, r2) != 0)
+      rim_calc(refl.rim_no, theta + core::kPi / 2, 0, true, half_b, r1, r2) != 0)
     return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
   const double c = std::cos(theta), s = std::sin(theta);
   for (std::int64_t g = first; g <= last; ++g) {
@@ -132,7 +130,7 @@ int serration_taper(int obj_no, const ReflectorRecord& refl, std::int64_t count,
     if (!(rho_r > rho_s))
       return scat_fail(obj_no, "REFLECTOR_PO_GRID", "Serration rim is not an inner rim");
     double f = (rho_r - rho) / (rho_r - rho_s);
-    if (refl.serration_taper == "cosine") f = 0.5 + 0.5 * std::cos(kPi - f * kPi);
+    if (refl.serration_taper == "cosine") f = 0.5 + 0.5 * std::cos(core::kPi - f * core::kPi);
     grid.nx[i] *= f;
     grid.ny[i] *= f;
     grid.nz[i] *= f;

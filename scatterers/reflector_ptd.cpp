@@ -4,8 +4,8 @@
 #include "scatterers/reflector_ptd.hpp"
 
 #include <algorithm>
-#include <numbers>
 
+#include "core/constants.hpp"
 #include "scatterers/reflector.hpp"
 #include "scatterers/rim.hpp"
 #include "scatterers/rim_geometry.hpp"
@@ -14,8 +14,6 @@
 
 namespace vexil::scatterers {
 namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 int ptd_fail(int obj_no, const char* text, bool internal = false) {
   return scat_fail(obj_no, "REFLECTOR_PTD_POINTS", text, internal);
@@ -103,7 +101,7 @@ int reflector_edge_lengths(int slot, std::vector<double>& lengths) {
       static_cast<int>(rim_lengths.size()) != n_rim)
     return scat_fail(obj_no, tag, "Not able to calculate length of rim.", true);
   lengths = rim_lengths;
-  if (n > n_rim) lengths.push_back(kTwoPi * refl->centre_hole_radius);
+  if (n > n_rim) lengths.push_back(core::kTwoPi * refl->centre_hole_radius);
   return 0;
 }
 

@@ -3,10 +3,10 @@
 #include "scatterers/rim.hpp"
 
 #include <cmath>
-#include <numbers>
 
 #include "basic/class_support.hpp"
 #include "basic/units_constants.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "core/record_store.hpp"
@@ -20,8 +20,6 @@
 
 namespace vexil::scatterers {
 namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 core::RecordStore<RimRecord> records;  // slots grow by 20, freed slots are reused
 
@@ -219,7 +217,7 @@ int rim_read_centre_rotation(RimRecord& record) {
     core::write_log("");
     core::write_log(" Rotation angle : " + echo_number(degrees) + " degrees");
     if (!(std::fabs(degrees) <= 1e6)) return 2;
-    record.rotation = degrees * 0.017453292519943295;
+    record.rotation = degrees * core::kDegree;
     record.limits_valid = false;
   }
   return 0;
@@ -269,15 +267,15 @@ int rim_calc(int obj_no, double phi, int nder, bool same_object, double& rho, do
 
 int rim_calc_xy(int obj_no, double t, int nder, bool same_object, std::array<double, 2>& xy,
                 std::array<double, 2>& dxy, std::array<double, 2>& d2xy, int edge) {
-  const double phi = kTwoPi * t;
+  const double phi = core::kTwoPi * t;
   double rho = 0.0, r1 = 0.0, r2 = 0.0;
   if (evaluate(obj_no, phi, nder, same_object, rho, r1, r2, edge) != 0)
     return scat_fail(obj_no, "RIM_CALC_XY", "No rim parameters calculated");
   const double c = std::cos(phi), s = std::sin(phi);
   xy = {saved.centre[0] + rho * c, saved.centre[1] + rho * s};
-  if (nder >= 1) dxy = {kTwoPi * (r1 * c - rho * s), kTwoPi * (r1 * s + rho * c)};
+  if (nder >= 1) dxy = {core::kTwoPi * (r1 * c - rho * s), core::kTwoPi * (r1 * s + rho * c)};
   if (nder >= 2) {
-    const double k = kTwoPi * kTwoPi;
+    const double k = core::kTwoPi * core::kTwoPi;
     d2xy = {k * ((r2 - rho) * c - 2.0 * r1 * s), k * ((r2 - rho) * s + 2.0 * r1 * c)};
   }
   return 0;
@@ -372,7 +370,7 @@ int rim_section_angles(int obj_no, int edge, double& phi_start, double& phi_end)
     return 0;
   }
   phi_start = 0.0;
-  phi_end = kTwoPi;
+  phi_end = core::kTwoPi;
   return 0;
 }
 
@@ -390,8 +388,8 @@ int rim_section_t(int obj_no, int edge, double& t_start, double& t_end) {
   double a = 0.0, b = 0.0;
   if (rim_section_angles(obj_no, edge, a, b) != 0)
     return scat_fail(obj_no, tag, "No rim parameters calculated", true);
-  t_start = a / kTwoPi;
-  t_end = b / kTwoPi;
+  t_start = a / core::kTwoPi;
+  t_end = b / core::kTwoPi;
   return 0;
 }
 

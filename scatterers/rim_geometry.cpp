@@ -4,17 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
+#include "core/constants.hpp"
 #include "numlib/roots.hpp"
 #include "scatterers/rim.hpp"
 #include "scatterers/scat_support.hpp"
 
 namespace vexil::scatterers {
 namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Parameters of the current crossing search, read by func_rim_hit.
 struct RimHitType {
@@ -40,7 +38,7 @@ int curve_length(int obj_no, double& length) {
     return 0;
   };
   int n = 32;
-  double h = kTwoPi / n, sum = 0.0, v = 0.0;
+  double h = core::kTwoPi / n, sum = 0.0, v = 0.0;
   for (int j = 0; j < n; ++j) {
     if (element(j * h, j > 0, v) != 0) return 1;
     sum += v;
@@ -152,7 +150,7 @@ int single_edge_rim_int_points(int slot, int edge, int n, int nder, numlib::Poin
   const int obj_no = record == nullptr ? 0 : record->obj_no;
   if (record == nullptr || n < 1 || edge != 1)
     return scat_fail(obj_no, tag, "Illegal input sent to routine.", true);
-  const double h = kTwoPi / n;
+  const double h = core::kTwoPi / n;
   numlib::int_points_array_allocation(n, points, weights);
   for (int j = 1; j <= n; ++j) {
     const double phi = (j - 1) * h;

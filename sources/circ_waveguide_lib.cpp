@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <numbers>
 #include <string>
 
+#include "core/constants.hpp"
 #include "core/fortran_format.hpp"
 #include "numlib/rect_waveguide.hpp"
 
@@ -16,7 +16,6 @@ namespace vexil::sources::circ {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
 constexpr double pi_third = 1.0471975511965976;
 constexpr double axis_radius = 1e-11;  // below it rho counts as the axis
 
@@ -56,7 +55,7 @@ struct Medium {
 
 Medium medium(double a, double k0, double eps_r, double mu_r, double sigma) {
   Medium md{};
-  md.omega = kLightSpeed * k0;
+  md.omega = core::kSpeedOfLight * k0;
   md.k = k0 * std::sqrt(eps_r * mu_r);
   md.wmu = md.omega * kMu0 * mu_r;
   md.weps = md.omega * kEps0 * eps_r;
@@ -417,9 +416,9 @@ void power_factors(int m, int n, const double* zeros_j, const double* zeros_dj, 
   const double m2 = static_cast<double>(m) * m;
   for (int i = 0; i < n; ++i) {
     const double xd = zeros_dj[i];
-    p_te[i] = xd > m ? std::sqrt(eps_m / (pi * (xd * xd - m2))) / std::fabs(bessel_j(m, xd)) : 0.0;
+    p_te[i] = xd > m ? std::sqrt(eps_m / (core::kPi * (xd * xd - m2))) / std::fabs(bessel_j(m, xd)) : 0.0;
     const double x = zeros_j[i];
-    p_tm[i] = x > 0 ? std::sqrt(eps_m / pi) / (x * std::fabs(dbes(m, x))) : 0.0;
+    p_tm[i] = x > 0 ? std::sqrt(eps_m / core::kPi) / (x * std::fabs(dbes(m, x))) : 0.0;
   }
 }
 
@@ -578,7 +577,7 @@ void circ_waveguide_orthogonality_check() {
   }
   // Inner product of slot p of (n_p, m_p) and slot q of (n_q, m_q) over the samples.
   const auto product = [&](int slot_p, int n_p, int m_p, int slot_q, int n_q, int m_q) {
-    const double w = (m_p != 0 && m_q != 0 ? pi : 2 * pi) * a / samples;
+    const double w = (m_p != 0 && m_q != 0 ? core::kPi : 2 * core::kPi) * a / samples;
     double sum = 0;
     for (int i = 0; i < samples; ++i) {
       const double* b = basis.data() + set_size * i;

@@ -34,7 +34,6 @@
 
 namespace vexil::sources::circ {
 
-inline constexpr double kLightSpeed = 299792458.0;
 inline constexpr double kMu0 = 1.2566370614359173e-6;
 inline constexpr double kEps0 = 8.854187817620389e-12;
 

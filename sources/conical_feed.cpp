@@ -10,6 +10,7 @@
 #include "basic/class_support.hpp"
 #include "basic/surface_kinds.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -28,10 +29,6 @@ namespace {
 
 using C = std::complex<double>;
 constexpr char kClass[] = "fundamental_mode_circular_waveguide";
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kFourPi = 12.566370614359172;
-constexpr double kDegree = 0.017453292519943295;
 // pi/2 times 1.0001: beyond it a feed in a ground plane radiates nothing.
 constexpr double kGroundLimit = 1.570953406427576;
 
@@ -95,8 +92,8 @@ void make_modes(ConiRecord& coni, const PolarisationTable& t) {
     core::write_log("   " + core::fmt_i(l + 1, 2) + "    " + mode.type + core::fmt_i(mode.m, 1) +
                     core::fmt_i(mode.n, 1) + "    " + core::fmt_f(mode.amplitude, 7, 4) + "   " +
                     core::fmt_f(mode.phase, 7, 2) + "   " + core::fmt_f(mode.rotation_degrees, 7, 2));
-    mode.a = std::polar(mode.amplitude, mode.phase * kDegree);
-    mode.rotation = mode.rotation_degrees * kDegree;
+    mode.a = std::polar(mode.amplitude, mode.phase * core::kDegree);
+    mode.rotation = mode.rotation_degrees * core::kDegree;
     mode.c = mode.a;
   }
 }
@@ -266,20 +263,20 @@ int normalise(const FeedDefRecord& def, ConiRecord& coni, int freq_obj, int freq
   const double lambda = basic::wavelen_val(freq_obj, freq_index, query);
   if (query != 0 || !(lambda > 0.0)) return fault.set("CONICAL_FEED_CALC", "Normalisation error");
   const double a = coni.aperture_radius;
-  const double k = kTwoPi / lambda;
+  const double k = core::kTwoPi / lambda;
   const bool ground = def.ground_plane == "on";
   coni.k = k;
   coni.ka = k * a;
   coni.k_lax = coni.axial_length > 0.0 ? k * coni.axial_length : 0.0;
   coni.key_ground_plane = ground;
   const double d_theta0 = lambda / (8.0 * a);
-  double count = std::trunc(1.0 + (ground ? kPi : kTwoPi) / d_theta0);
+  double count = std::trunc(1.0 + (ground ? core::kPi : core::kTwoPi) / d_theta0);
   if (!(count >= 3.0)) count = 3.0;
   if (count > 1e6) count = 1e6 + 1;  // an aperture of some 10^5 wavelengths at most
   int n_theta = static_cast<int>(count);
   if (n_theta % 2 == 0) ++n_theta;
   const int n_phi = std::max(2, 2 * coni.max_m + 2);
-  const double d_theta = ground ? kPi / (2.0 * (n_theta - 1)) : kPi / (n_theta - 1);
+  const double d_theta = ground ? core::kPi / (2.0 * (n_theta - 1)) : core::kPi / (n_theta - 1);
   for (int l = 0; l < coni.mode_count; ++l) {
     ConiMode& row = coni.modes[l];
     row.c = row.a;
@@ -289,7 +286,7 @@ int normalise(const FeedDefRecord& def, ConiRecord& coni, int freq_obj, int freq
       return fault.set("CONICAL_FEED_CALC", "Normalisation error");
     }
     if (!(p > 0.0)) return fault.set("CONICAL_FEED_CALC", "No power in feed");
-    row.c = kFourPi * row.a / (k * std::sqrt(p));
+    row.c = core::kFourPi * row.a / (k * std::sqrt(p));
   }
   double p = 0.0;
   if (power_of(coni, -1, d_theta, n_theta, n_phi, warning, p) != 0) {
@@ -402,7 +399,7 @@ int conical_feed_func(const ConiRecord& coni, double theta, double phi, C e[3], 
   // The aperture at z = -d, on-axis phase 0.
   const double ct = std::cos(theta);
   const double arg = coni.k * coni.phase_displacement * (1.0 - ct);
-  const C factor = C(0.0, coni.k / kFourPi) * C(std::cos(arg), std::sin(arg));
+  const C factor = C(0.0, coni.k / core::kFourPi) * C(std::cos(arg), std::sin(arg));
   e[1] *= factor;
   e[2] *= factor;
   return 0;

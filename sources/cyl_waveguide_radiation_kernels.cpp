@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/constants.hpp"
 #include "numlib/bessel.hpp"
 #include "sources/cyl_waveguide_radiation.hpp"
 #include "sources/swe_coef_store.hpp"
@@ -13,7 +14,6 @@ namespace vexil::sources {
 namespace {
 
 using cplx = std::complex<double>;
-constexpr double pi = 3.141592653589793;
 // Thresholds and constants kept as the single-precision values they were given as.
 constexpr double axis_sin = static_cast<double>(1.0e-4f);      // |sin theta| of the axis
 constexpr double limit_gap = static_cast<double>(0.001f);      // ||u| - chi| of the limit forms
@@ -131,7 +131,7 @@ int mode_radiation(bool te, CylModeContext& ctx, double psi, const CylWaveguide&
   if (l_ax > 0.0) {
     // Flared horn: TE takes I(-1) for A and I(+1) for B, TM the other way round
     // (each evaluated in that order).
-    const cplx k = pi * wg.a * chi * c * j_power(m + 1);
+    const cplx k = core::kPi * wg.a * chi * c * j_power(m + 1);
     const cplx first = aperture_integral(ctx, wg, te ? -1 : +1, issue, te);
     const cplx second = aperture_integral(ctx, wg, te ? +1 : -1, issue, te);
     if (te) {
@@ -147,7 +147,7 @@ int mode_radiation(bool te, CylModeContext& ctx, double psi, const CylWaveguide&
   numlib::besm(u, m, ju);
   const bool near_chi = std::fabs(std::fabs(u) - chi) < limit_gap;
   if (te) {
-    const cplx k = 2.0 * pi * wg.a * c * j_power(m + 1);
+    const cplx k = 2.0 * core::kPi * wg.a * c * j_power(m + 1);
     if (std::fabs(ctx.sin_theta) > axis_sin)
       a = -k * (jc[1] * m * ju[1] / u * std::sin(psi));
     else
@@ -160,7 +160,7 @@ int mode_radiation(bool te, CylModeContext& ctx, double psi, const CylWaveguide&
       b = k * (0.5 * chi * jc[1] * jc[1] * (1.0 - mc * mc) * std::cos(psi));
     }
   } else {
-    const cplx k = 2.0 * pi * wg.a * chi * u * c * j_power(m + 1);
+    const cplx k = 2.0 * core::kPi * wg.a * chi * u * c * j_power(m + 1);
     if (!near_chi)
       a = k * (0.5 * ju[1] * d / (u * u - chi * chi) * std::cos(psi));
     else

@@ -7,6 +7,7 @@
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/run_state.hpp"
 #include "objio/attribute_getters.hpp"
@@ -24,8 +25,6 @@ FeedRecord::FeedRecord() = default;
 FeedRecord::~FeedRecord() = default;
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 int fatal(int obj_no, const char* tag, const std::string& text) {
   basic::report_fatal(obj_no, tag, text);
@@ -176,7 +175,7 @@ int feed_polarisation_info(int obj_no, int freq_obj, int freq_index, const core:
   if (status != 0 || basic::coor_global(source->coor_sys, f) != 0) {
     return fatal(obj_no, tag, "Error in FEED_POLARISATION_INFO");
   }
-  const double k = kTwoPi / lambda;
+  const double k = core::kTwoPi / lambda;
   double r = 0.0, theta = 0.0, phi = 0.0;
   core::recpol_d(core::dot(direction, f.x_axis), core::dot(direction, f.y_axis),
                  core::dot(direction, f.z_axis), r, theta, phi);

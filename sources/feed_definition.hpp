@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "core/constants.hpp"
 #include "core/vectors.hpp"
 #include "sources/source.hpp"
 #include "sources/swe_coef_store.hpp"
@@ -79,7 +80,7 @@ struct ResolvedFeed {
 };
 
 struct FeedDefRecord {
-  double theta_max = 6.283185307179586;   // |theta| beyond it gives zero field
+  double theta_max = core::kTwoPi;        // |theta| beyond it gives zero field
   double aperture_diameter = -1.0;        // m; -1 not given
   double diameter_wavelengths = -1.0;     // -1 not given
   std::string far_forced = "off";         // on, off, nar, swe (kept until far_forced is given again)

@@ -16,6 +16,7 @@
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/loop_errors.hpp"
 #include "core/loop_policy.hpp"
 #include "core/loop_progress.hpp"
@@ -29,7 +30,6 @@ namespace vexil::sources {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kTinyKr = 1e-20;          // spreading factor 0 below this k r
 
 // The progress clock and estimate sink of the loop, and the test's per-point hook.
@@ -138,7 +138,7 @@ int feed_field(int obj_no, int slot, int freq_obj, int freq_index, std::complex<
   int status = 0;
   const double lambda = basic::wavelen_val(freq_obj, freq_index, status);
   if (status != 0) return fatal(obj_no, "Error in FEED_FIELD");
-  d.k = kTwoPi / lambda;
+  d.k = core::kTwoPi / lambda;
   {
     PatternFault fault;
     if (feed_definition_resolve(source->feed_data->feed_def_obj, freq_obj, freq_index, d.feed, fault) != 0) {

@@ -11,6 +11,7 @@
 
 #include "basic/class_support.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -31,9 +32,6 @@
 namespace vexil::sources {
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
 
 // The once-only near-field warning of the expansion route, shared by all feeds.
 SphereWarning sphere_warning;
@@ -183,8 +181,8 @@ int feed_swe_coef(int obj_no, const std::string& cls, FeedDefRecord& def, int n_
   }
   RombergWarning romberg;
   kind.romberg_warning = &romberg;
-  const double d_theta = kPi / (n_theta - 1);
-  const double d_phi = kTwoPi / n_phi;
+  const double d_theta = core::kPi / (n_theta - 1);
+  const double d_phi = core::kTwoPi / n_phi;
   const bool ground = def.ground_plane == "on";
   const int evaluated = ground ? n_theta / 2 : n_theta;
   for (int i = 0; i < n_phi; ++i) {
@@ -277,7 +275,7 @@ double feed_minimum_sphere_radius(int obj_no, int freq_obj, int freq_index, int&
   }
   // N/2 (or (n_theta - 1)/2) is formed in single precision, then times lambda / pi.
   if (def->coef.nmax > 0) {
-    return static_cast<double>(static_cast<float>(def->coef.nmax) / 2.0f) * lambda / (kTwoPi / 2.0);
+    return static_cast<double>(static_cast<float>(def->coef.nmax) / 2.0f) * lambda / (core::kTwoPi / 2.0);
   }
   int n_theta = 0, n_phi = 0;
   if (feed_definition_sample(slot, freq_obj, freq_index, n_theta, n_phi) != 0) {
@@ -286,7 +284,7 @@ double feed_minimum_sphere_radius(int obj_no, int freq_obj, int freq_index, int&
     status = 1;
     return -1.0;
   }
-  return static_cast<double>(static_cast<float>(n_theta - 1) / 2.0f) * lambda / (kTwoPi / 2.0);
+  return static_cast<double>(static_cast<float>(n_theta - 1) / 2.0f) * lambda / (core::kTwoPi / 2.0);
 }
 
 }  // namespace vexil::sources

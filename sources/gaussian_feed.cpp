@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "basic/class_support.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -21,8 +22,6 @@ namespace vexil::sources {
 namespace {
 
 constexpr char kClass[] = "gaussian_beam_pattern";
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegree = 0.017453292519943295;
 constexpr double kLn10 = 2.302585092994046;
 constexpr double kEpsilon = 2.2250738585072014e-308;  // smallest positive normal double
 constexpr double kInvSqrt2 = 0.7071067811865476;
@@ -50,9 +49,9 @@ int normalise(FeedDefRecord& def, GausRecord& g, std::string& reason) {
   g.kb = kb;
   core::write_log(" ");
   core::write_log(" The imaginary displacement along the negative z-axis");
-  core::write_log("   is" + g14(g.kb / kTwoPi) + " wavelengths");
+  core::write_log("   is" + g14(g.kb / core::kTwoPi) + " wavelengths");
   g.norm = norm;
-  const double s = std::sin(g.taper_angle * kDegree);
+  const double s = std::sin(g.taper_angle * core::kDegree);
   if (!(s > 0.0)) {
     reason = "Beamwidth out of range";
     return 1;
@@ -107,7 +106,7 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, GausRecord& 
 }  // namespace
 
 double gaussian_feed_kb(double taper, double taper_angle) {
-  const double c = std::cos(taper_angle * kDegree);
+  const double c = std::cos(taper_angle * core::kDegree);
   return (taper * kLn10 / 20.0 - std::log(std::max(kEpsilon, (1.0 + c) / 2.0))) / std::min(-kEpsilon, c - 1.0);
 }
 

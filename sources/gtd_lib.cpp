@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "core/constants.hpp"
 #include "numlib/fresnel.hpp"
 #include "numlib/roots.hpp"
 
@@ -15,7 +15,6 @@ namespace {
 using core::Vec3;
 using core::CVec3;
 
-constexpr double kPi = std::numbers::pi;
 // Single-precision constants of the formulas, widened.
 constexpr double kEps = 9.999999682655225e-21;
 constexpr double kBig = 1.0000000200408773e20;
@@ -176,7 +175,7 @@ void refro(const Vec3& a, int kind, const Vec3& b, const RayTube& in, const Surf
 
 double caustic_ratio(double l) {
   const double m = (l / 3.0) * (l / 3.0);
-  return std::sqrt(std::abs(l) * kPi / 2.0) / std::cos(l - kPi / 4.0) *
+  return std::sqrt(std::abs(l) * core::kPi / 2.0) / std::cos(l - core::kPi / 4.0) *
          (1.0 - 2.25 * m + m * m * (1.2656209468841553 - 0.3163866102695465 * m + 0.044447898864746094 * m * m));
 }
 
@@ -206,8 +205,8 @@ Vec3 crrefl8(const Vec3& a, double m, const Vec3& b, const Vec3& c, const Vec3& 
 WedgeCoefficients wgmsl8(double phi_i, double phi, double sin_b, double alpha, double li, double lr1, double lr2,
                          double ci, double cr1, double cr2, bool near, double s, double k) {
   WedgeCoefficients w;
-  const double n = 2.0 - alpha / kPi;
-  const cd p = kI * std::exp(kI * (kPi / 4.0)) / (n * sin_b * std::sqrt(8.0 * kPi * k));
+  const double n = 2.0 - alpha / core::kPi;
+  const cd p = kI * std::exp(kI * (core::kPi / 4.0)) / (n * sin_b * std::sqrt(8.0 * core::kPi * k));
   struct Term { double s1, s2, l, c; };
   const Term terms[4] = {{1, 1, lr2, cr2}, {-1, 1, li, ci}, {1, -1, lr1, cr1}, {-1, -1, li, ci}};
   cd a[4], bb[4], ab[4], bbb[4];
@@ -216,12 +215,12 @@ WedgeCoefficients wgmsl8(double phi_i, double phi, double sin_b, double alpha, d
   for (int j = 0; j < 4; ++j) {
     const Term& t = terms[j];
     const double beta = phi + t.s1 * phi_i;
-    const double nn = nearest((t.s2 * kPi + beta) / (2.0 * kPi * n));
-    const double theta = 2.0 * kPi * n * nn - beta;
+    const double nn = nearest((t.s2 * core::kPi + beta) / (2.0 * core::kPi * n));
+    const double theta = 2.0 * core::kPi * n * nn - beta;
     const double al = std::abs(t.l);
     const double c2 = std::cos(theta / 2.0);
     const double x = 2.0 * k * al * c2 * c2;
-    const double g = (t.s2 * beta + kPi) / (2.0 * n);
+    const double g = (t.s2 * beta + core::kPi) / (2.0 * n);
     const double sg_ = std::sin(g);
     if (std::abs(sg_) >= 0.001) {
       const cd f = numlib::fk(x);
@@ -238,7 +237,7 @@ WedgeCoefficients wgmsl8(double phi_i, double phi, double sin_b, double alpha, d
       ab[j] = a[j];
       bbb[j] = bb[j];
     } else {
-      const double eps = kPi - t.s2 * theta;
+      const double eps = core::kPi - t.s2 * theta;
       const double sg = eps >= 0.0 ? 1.0 : -1.0;
       const double k1 = -1.0 / (12.0 * n * n) - 1.0 / 24.0;
       const double k2 = 1.0 / (288.0 * n * n) + 1.0 / 1920.0 - 1.0 / (720.0 * n * n * n * n);
@@ -247,7 +246,7 @@ WedgeCoefficients wgmsl8(double phi_i, double phi, double sin_b, double alpha, d
       const cd m = numlib::mfres(std::sqrt(x));
       const double kk = 2.0 * k * al;
       const cd qq = (-std::sqrt(al) / sin_b) / p;
-      const cd z = std::sqrt(kk) * std::exp(kI * (kPi / 4.0)) / (2.0 * std::sqrt(kPi));
+      const cd z = std::sqrt(kk) * std::exp(kI * (core::kPi / 4.0)) / (2.0 * std::sqrt(core::kPi));
       const double ce = std::cos(eps / 2.0), se = std::sin(eps / 2.0);
       a[j] = sg * ss * qq * m;
       bb[j] = t.s1 * t.s2 * qq * (sg * ssp * m + ss * ce * (kI * sg * kk * se * m - z));
@@ -304,9 +303,9 @@ int edgesp8(double k, const Vec3& src, const Vec3& qd, bool near, const Vec3& p,
   const double sin_b = std::sqrt(sin2);
   const Vec3 n2 = core::cross(edge.face2.ua, edge.face2.ub);
   double alpha = std::acos(std::clamp(core::dot(e1, core::cross(t, n2)), -1.0, 1.0));
-  if (core::dot(e1, n2) > kTol) alpha = 2.0 * kPi - alpha;
-  if (phi_i < -alpha / 2.0) phi_i += 2.0 * kPi;
-  if (phi < -alpha / 2.0) phi += 2.0 * kPi;
+  if (core::dot(e1, n2) > kTol) alpha = 2.0 * core::kPi - alpha;
+  if (phi_i < -alpha / 2.0) phi_i += 2.0 * core::kPi;
+  if (phi < -alpha / 2.0) phi += 2.0 * core::kPi;
   // The incident tube in the plane of incidence (which holds the edge) and across it.
   double ce = in.c1, ci = in.c1;
   if (std::abs(in.c1 - in.c2) >= kEps) {

@@ -9,6 +9,7 @@
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -23,7 +24,6 @@ namespace vexil::sources {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kInvSqrt2 = 0.7071067811865476;
 
 // The polarisation word, echoed as given.
@@ -182,7 +182,7 @@ int plane_wave_field(int obj_no, int slot, int freq_obj, int freq_index,
     int status = 0;
     const double lambda = basic::wavelen_val(freq_obj, freq_index, status);
     if (status != 0) return fail("Wavelength not found");
-    wave.wave_number = kTwoPi / lambda;
+    wave.wave_number = core::kTwoPi / lambda;
     wave.key_freq_object = freq_obj;
     wave.key_freq_index = freq_index;
   }

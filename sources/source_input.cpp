@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "basic/class_support.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -14,13 +15,9 @@
 
 namespace vexil::sources {
 
-namespace {
-constexpr double kDegree = 0.017453292519943295;
-}
-
 std::complex<double> source_factor_value(double db, double phase_deg) {
   const double amplitude = std::pow(10.0, db / 20.0);
-  return {amplitude * std::cos(phase_deg * kDegree), amplitude * std::sin(phase_deg * kDegree)};
+  return {amplitude * std::cos(phase_deg * core::kDegree), amplitude * std::sin(phase_deg * core::kDegree)};
 }
 
 int read_source_reference(SourceRecord& record, const std::string& attribute,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "basic/class_support.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -22,8 +23,6 @@ namespace vexil::sources {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegree = 0.017453292519943295;
 constexpr char kClass[] = "simple_tapered_pattern";
 // 0.368 in single precision: the diameter (in wavelengths) of a feed whose taper
 // is -1 dB at sin(theta_t) = 0.368.
@@ -35,11 +34,11 @@ std::string g14(double v) { return core::trim_right(core::fmt_g(v, 14, 6)); }
 
 // Upper limit of the normalisation integral.
 double normalisation_limit(const FeedDefRecord& def, const StanRecord& stan) {
-  const double theta_t = stan.taper_angle * kDegree;
+  const double theta_t = stan.taper_angle * core::kDegree;
   const double t_max = std::max(stan.taper_zx, stan.taper_zy);
   // A pattern that does not fall off radiates over the whole radiating range.
-  if (t_max >= 0.0) return std::min(kPi, def.theta_max);
-  return std::min(kPi, theta_t * std::sqrt(-40.0 / t_max));
+  if (t_max >= 0.0) return std::min(core::kPi, def.theta_max);
+  return std::min(core::kPi, theta_t * std::sqrt(-40.0 / t_max));
 }
 
 // Largest power ratio of a pattern to its on-axis power, as a power of 10.
@@ -47,7 +46,7 @@ constexpr double kMaxPowerExponent = 200.0;
 
 // Norm, half exponents and diameter of a complete pattern.
 int normalise(int obj_no, FeedDefRecord& def, StanRecord& stan, std::string& reason) {
-  const double theta_t = stan.taper_angle * kDegree;
+  const double theta_t = stan.taper_angle * core::kDegree;
   const double limit = normalisation_limit(def, stan);
   const double fzx = stan.taper_zx / (10.0 * theta_t * theta_t);
   const double fzy = stan.taper_zy / (10.0 * theta_t * theta_t);
@@ -60,7 +59,7 @@ int normalise(int obj_no, FeedDefRecord& def, StanRecord& stan, std::string& rea
   const double p = integral * (1.0 + std::norm(stan.cross_polar_factor));
   // The pattern's power over the sphere, its largest ratio to the on-axis
   // power (10 to the power peak) and the norm must all be ordinary numbers.
-  const double peak = std::max({fzx, fzy, 0.0}) * kPi * kPi;
+  const double peak = std::max({fzx, fzy, 0.0}) * core::kPi * core::kPi;
   if (!(peak <= kMaxPowerExponent) || !std::isfinite(p) || !(p > 0.0)) {
     reason = "The taper and cross polar level give a pattern beyond the range of numbers in object: ";
     return 1;
@@ -138,7 +137,7 @@ int set_steps(int obj_no, SourceRecord& source, FeedDefRecord& def, StanRecord& 
     core::write_log("   phase :" + g14(phase) + " degrees");
     if (level > -600.0) {
       const double a = std::pow(10.0, level / 20.0);
-      stan.cross_polar_factor = {a * std::cos(phase * kDegree), a * std::sin(phase * kDegree)};
+      stan.cross_polar_factor = {a * std::cos(phase * core::kDegree), a * std::sin(phase * core::kDegree)};
     } else {
       stan.cross_polar_factor = 0.0;
     }

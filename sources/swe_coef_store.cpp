@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/constants.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
 #include "objman/om_error.hpp"
@@ -14,7 +15,6 @@ namespace vexil::sources {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr int kMaxRombergLevels = 14;
 
 SweCoefNode* find_node(SweCoefStore& store, int freq_obj) {
@@ -132,7 +132,7 @@ void clear_feed_swe_coef(SweCoefStore& store) {
 }
 
 int swe_coef_max_n_mode(double radius, double wavelength) {
-  const double kr = wavelength > 0.0 ? kTwoPi * radius / wavelength : kTwoPi * radius;
+  const double kr = wavelength > 0.0 ? core::kTwoPi * radius / wavelength : core::kTwoPi * radius;
   return static_cast<int>(std::ceil(kr + std::max(3.6 * std::cbrt(kr), 10.0)));
 }
 
@@ -167,7 +167,7 @@ int feed_power(const PatternFunction& pattern, double d_theta, int n_theta, int 
     double ring = 0.0;
     for (int j = 1; j <= n_phi; ++j) {
       std::complex<double> e[3];
-      if (pattern(theta, (j - 1) * kTwoPi / n_phi, e) != 0) {
+      if (pattern(theta, (j - 1) * core::kTwoPi / n_phi, e) != 0) {
         objman::om_error(0, "FEED_POWER", "FATAL", "No field from feed");
         return 1;
       }
