@@ -236,62 +236,6 @@ std::vector<Expected> expected_points(int version) {
 
 double norm_of(const core::CVec3& v) { return std::sqrt(std::norm(v[0]) + std::norm(v[1]) + std::norm(v[2])); }
 
-// One request as the stored-point interface answers it, laid out by index so
-// that the checks read as a table: reals position, then normal (PO) or the
-// edge frame a1 a2 a3, element count and wedge (PTD); complex J then M. An
-// element (point -w) fills reals s0..s3 and complex c0, c1.
-constexpr int kReals = 14, kComplex = 6;
-struct Answer {
-  int status = 0, kind = -1;
-  std::int64_t count = -1;
-  double ak = 0.0;
-  double r[kReals] = {};
-  std::complex<double> c[kComplex] = {};
-};
-
-void put3(double* to, const core::Vec3& v) {
-  for (int k = 0; k < 3; ++k) to[k] = v[k];
-}
-
-Answer ask_stored(const StoredRequest& request, std::int64_t point) {
-  Answer a;
-  a.kind = 0;
-  if (point < 0) {
-    StoredElement el;
-    a.status = stored_element(request.obj_no, -point, el);
-    if (a.status != 0) return a;
-    a.r[0] = el.s0, a.r[1] = el.s1, a.r[2] = el.s2, a.r[3] = el.s3;
-    a.c[0] = el.c0, a.c[1] = el.c1;
-    return a;
-  }
-  a.status = stored_point_count(request, a.count);
-  if (a.status != 0 || point == 0) return a;
-  StoredPoint p;
-  a.status = stored_point(request, point, p);
-  a.kind = p.kind;
-  if (a.status != 0 || p.kind == 0) return a;
-  a.ak = p.ak;
-  put3(a.r, p.position);
-  if (p.kind == 1) {
-    put3(a.r + 3, p.normal);
-    for (int k = 0; k < 3; ++k) a.c[k] = p.j[k], a.c[3 + k] = p.m[k];
-  } else {
-    put3(a.r + 3, p.a1);
-    put3(a.r + 6, p.a2);
-    put3(a.r + 9, p.a3);
-    a.r[12] = p.n_elements;
-    a.r[13] = p.wedge;
-  }
-  return a;
-}
-
-// Gives a file a stamp no earlier one had (a modification time later than
-// any given before), as a new write of the currents would.
-void restamp(const std::filesystem::path& file) {
-  static int given = 0;
-  std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++given));
-}
-
 class StoredFixture : public PoTest {
  protected:
   void SetUp() override {

@@ -12,6 +12,7 @@
 #include "basic/basic_support.hpp"
 #include "fieldlib/field_record.hpp"
 #include "po/current.hpp"
+#include "po/scratch_file_manager.hpp"
 #include "sources/source.hpp"
 
 namespace vexil::po::test {
@@ -87,5 +88,23 @@ fieldlib::field_type field_at(const std::vector<core::Vec3>& points, int near_fa
 // A far-field record (E and H) of the directions at the angles theta (degrees)
 // from the z axis in the plane of azimuth phi (degrees).
 fieldlib::field_type far_cut(const std::vector<double>& theta, double phi);
+
+// One request as the stored-point interface answers it, laid out by index so
+// that the checks read as a table: reals position, then normal (PO) or the
+// edge frame a1 a2 a3, element count and wedge (PTD); complex J then M. An
+// element (point -w) fills reals s0..s3 and complex c0, c1.
+inline constexpr int kReals = 14, kComplex = 6;
+struct Answer {
+  int status = 0, kind = -1;
+  std::int64_t count = -1;
+  double ak = 0.0;
+  double r[kReals] = {};
+  std::complex<double> c[kComplex] = {};
+};
+Answer ask_stored(const StoredRequest& request, std::int64_t point);
+
+// Gives a file a stamp no earlier one had (a modification time later than
+// any given before), as a new write of the currents would.
+void restamp(const std::filesystem::path& file);
 
 }  // namespace vexil::po::test
