@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "basic/wavelength_queries.hpp"
+#include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
@@ -301,7 +302,7 @@ void rayleigh_sphere_plot(int feed, int def, int freq_obj, int& status) {
 
 int sphere_segments(double r) {
   const double acc = plot::stream().accuracy;
-  const double n = acc > 0.0 ? std::trunc(2.0 * M_PI * r / acc) : 360.0;
+  const double n = acc > 0.0 ? std::trunc(2.0 * core::kPi * r / acc) : 360.0;
   if (!(n > 60.0)) return 60;
   if (n > 360.0) return 360;
   return static_cast<int>(n);

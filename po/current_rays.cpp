@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "basic/class_support.hpp"
+#include "core/constants.hpp"
 #include "po/current.hpp"
 #include "po/ptd_radiation_loops.hpp"
 #include "po/scratch_file_manager.hpp"
@@ -14,7 +15,6 @@ namespace vexil::po {
 namespace {
 
 using C = std::complex<double>;
-constexpr double kPi = 3.141592653589793;
 constexpr C kJ{0.0, 1.0};
 
 C cdot3(const core::Vec3& a, const core::CVec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -96,7 +96,7 @@ int calc_ptd_ray_field(int obj_no, const StoredPoint& s, C f, const core::Vec3& 
   const core::Vec3 R = near ? core::Vec3{P[0] - rp[0], P[1] - rp[1], P[2] - rp[2]} : P;
   double r = 0.0, theta = 0.0, phi = 0.0;
   core::recpol_d(core::dot(a1, R), core::dot(a2, R), core::dot(a3, R), r, theta, phi);
-  if (phi < 0.0) phi += 2.0 * kPi;
+  if (phi < 0.0) phi += 2.0 * core::kPi;
   if (near) {
     near_geometry(R, r, ray);
     if (r == 0.0) return on_point(obj_no);
@@ -108,14 +108,14 @@ int calc_ptd_ray_field(int obj_no, const StoredPoint& s, C f, const core::Vec3& 
     th[c] = std::cos(theta) * (std::cos(phi) * a1[c] + std::sin(phi) * a2[c]) - std::sin(theta) * a3[c];
     ph[c] = -std::sin(phi) * a1[c] + std::cos(phi) * a2[c];
   }
-  const C G = near ? std::exp(-kJ * (s.ak * r)) / (4.0 * kPi * r)
-                   : s.ak * std::exp(kJ * (s.ak * core::dot(P, rp))) / (4.0 * kPi);
+  const C G = near ? std::exp(-kJ * (s.ak * r)) / (4.0 * core::kPi * r)
+                   : s.ak * std::exp(kJ * (s.ak * core::dot(P, rp))) / (4.0 * core::kPi);
   core::CVec3 E{}, H{};
   for (int w = 1; w <= n_el; ++w) {
     StoredElement el;
     if (stored_element(obj_no, w, el) != 0) return 1;
     const double s0 = el.s0, s1 = el.s1, s2 = el.s2, s3 = el.s3;
-    if (s0 == 0.0 || s0 == kPi || s1 > n * kPi) continue;
+    if (s0 == 0.0 || s0 == core::kPi || s1 > n * core::kPi) continue;
     const double sin2 = std::sin(s0) * std::sin(s0);
     C ct, cp;
     if (n == 2.0) {
@@ -123,9 +123,9 @@ int calc_ptd_ray_field(int obj_no, const StoredPoint& s, C f, const core::Vec3& 
     } else {
       C ct1, cp1, ct2, cp2;
       ptd_eec_wedge(n, s0, s1, theta, phi, s.ak * s2 * sin2, el.c0, el.c1, ct1, cp1);
-      double phi2 = n * kPi - phi;
-      if (phi2 < 0.0) phi2 += 2.0 * kPi;
-      ptd_eec_wedge(n, kPi - s0, n * kPi - s1, kPi - theta, phi2, s.ak * s3 * sin2, el.c0, el.c1, ct2, cp2);
+      double phi2 = n * core::kPi - phi;
+      if (phi2 < 0.0) phi2 += 2.0 * core::kPi;
+      ptd_eec_wedge(n, core::kPi - s0, n * core::kPi - s1, core::kPi - theta, phi2, s.ak * s3 * sin2, el.c0, el.c1, ct2, cp2);
       ct = ct1 + ct2;
       cp = cp1 + cp2;
     }

@@ -7,6 +7,7 @@
 
 #include <omp.h>
 
+#include "core/constants.hpp"
 #include "core/loop_policy.hpp"
 #include "core/tasks.hpp"
 #include "numlib/fresnel.hpp"
@@ -15,9 +16,6 @@ namespace vexil::po {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kFourPi = 12.566370614359172;
 constexpr double kInvSqrtTwoPi = 0.39894228040143276;
 // Offset of the one-sided evaluations that give the wedge strip term at the
 // incidence phi0 = pi, where its general expressions are 0/0; the mean of the
@@ -87,7 +85,7 @@ cd ptd_alpha(double x, double eps) {
   if (x >= -1.0) {
     alpha = cd(std::acos(std::min(x, 1.0)), 0.0);
   } else {
-    alpha = cd(kPi, -std::log(std::abs(x - std::sqrt(x * x - 1.0))));
+    alpha = cd(core::kPi, -std::log(std::abs(x - std::sqrt(x * x - 1.0))));
   }
   if (alpha.real() < eps) {
     alpha = cd(alpha.real(), alpha.imag() - std::sqrt(eps * eps - alpha.real() * alpha.real()));
@@ -98,7 +96,7 @@ cd ptd_alpha(double x, double eps) {
 void ptd_incidence_angles(const core::Vec3& local, double& beta0, double& phi0) {
   double r = 0.0;
   core::recpol_d(local[0], local[1], local[2], r, beta0, phi0);
-  if (phi0 < 0.0) phi0 += kTwoPi;
+  if (phi0 < 0.0) phi0 += core::kTwoPi;
 }
 
 void ptd_eec_hp(double beta0, double phi0, double beta, double phi, double L, cd i0, cd m0,
@@ -111,7 +109,7 @@ void ptd_eec_hp(double beta0, double phi0, double beta, double phi, double L, cd
   const cd alpha = ptd_alpha(g.x, kPtdEps);
   const cd ca = std::cos(alpha), sa2 = std::sin(alpha / 2.0);
   const double sh = std::sin(phi0 / 2.0), ch = std::cos(phi0 / 2.0);
-  const double sigma = numlib::fsign(kPi - phi0);
+  const double sigma = numlib::fsign(core::kPi - phi0);
   const double s02 = g.s0 * g.s0;
   const cd t1 = g.s * g.c0 * m0 / s02, t2 = g.s * i0 / s02;
   const cd t3 = g.c * g.cphi * m0 / g.s0, t4 = -g.sphi * m0 / g.s0;
@@ -158,13 +156,13 @@ void ptd_eec_wedge(double N, double beta0, double phi0, double beta, double phi,
     return;
   }
   const cd alpha = ptd_alpha(g.x, kPtdEps2);
-  const double psi = kPi - phi0;
+  const double psi = core::kPi - phi0;
   const bool f_pi = std::abs(g.x + 1.0) < kPtdEps;
   const bool f_psi = std::abs(psi) < kPtdEps;
   const bool f_plus = std::abs(psi - alpha) < kPtdEps;
   const bool f_minus = std::abs(-psi - alpha) < kPtdEps;
   const cd sa = std::sin(alpha), ca = std::cos(alpha);
-  const cd u = (kPi - alpha) / N;
+  const cd u = (core::kPi - alpha) / N;
   const cd su = std::sin(u), cu = std::cos(u);
   const double sphi0 = std::sin(phi0), cphi0 = std::cos(phi0);
   const double sn = std::sin(phi0 / N), cn = std::cos(phi0 / N);
@@ -207,7 +205,7 @@ void ptd_eec_wedge(double N, double beta0, double phi0, double beta, double phi,
     const cd f1 = numlib::mfres(R * sigma * ch);
     const cd f2 = numlib::mfres(R * sa2.real());
     const cd e = std::exp(cd(0.0, L) * (ca - 1.0));
-    const double s_pi = std::sin(kPi / N), c_pi = std::cos(kPi / N);
+    const double s_pi = std::sin(core::kPi / N), c_pi = std::cos(core::kPi / N);
     cd xs, ys, zs;
     if (!f_psi && !f_plus && !f_minus) {
       wedge_strip_general(N, phi0, sigma, ca, sa2, f1, f2, s_pi, c_pi, xs, ys, zs);
@@ -270,7 +268,7 @@ int ptd_int(fieldlib::field_type& record, cd factor, const std::string& kind,
     point[static_cast<std::size_t>(j)] = static_cast<int>(q - 1);
   }
 
-  const cd f = (k / kFourPi) * factor;
+  const cd f = (k / core::kFourPi) * factor;
   const double f_re = f.real(), f_im = f.imag();
   const core::Vec3* rp = record.points.data();
   const core::Vec3* ap = n_aux > 0 ? record.aux.data() : nullptr;
@@ -312,10 +310,10 @@ int ptd_int(fieldlib::field_type& record, cd factor, const std::string& kind,
       double se[6] = {0, 0, 0, 0, 0, 0}, sh[6] = {0, 0, 0, 0, 0, 0};
       for (int j = 0; j < m; ++j) {
         if (i0r[j] == 0.0 && i0i[j] == 0.0 && m0r[j] == 0.0 && m0i[j] == 0.0) continue;
-        if (b0[j] == 0.0 || b0[j] == kPi) continue;
+        if (b0[j] == 0.0 || b0[j] == core::kPi) continue;
         const int q = qp[j];
         const double nq = np[q];
-        if (wedge && p0[j] > nq * kPi) continue;
+        if (wedge && p0[j] > nq * core::kPi) continue;
         const core::Vec3& p = pp[q];
         const core::Vec3& xh = xp[q];
         const core::Vec3& yh = yp[q];
@@ -326,7 +324,7 @@ int ptd_int(fieldlib::field_type& record, cd factor, const std::string& kind,
         double rho = 0.0, beta = 0.0, phi = 0.0;
         core::recpol_d(xh[0] * dx + xh[1] * dy + xh[2] * dz, yh[0] * dx + yh[1] * dy + yh[2] * dz,
                        th[0] * dx + th[1] * dy + th[2] * dz, rho, beta, phi);
-        if (phi < 0.0) phi += kTwoPi;
+        if (phi < 0.0) phi += core::kTwoPi;
         double g_re = 0.0, g_im = 0.0;
         if (near) {
           if (rho == 0.0) {
@@ -361,11 +359,11 @@ int ptd_int(fieldlib::field_type& record, cd factor, const std::string& kind,
         } else {
           cd r1a, r2a, r1b, r2b;
           ptd_eec_wedge(nq, b0[j], p0[j], beta, phi, la[j] * k * s0 * s0, i0, m0, r1a, r2a);
-          double phi_b = nq * kPi - phi;
-          if (phi_b < 0.0) phi_b += kTwoPi;
-          const double beta0_b = kPi - b0[j];
+          double phi_b = nq * core::kPi - phi;
+          if (phi_b < 0.0) phi_b += core::kTwoPi;
+          const double beta0_b = core::kPi - b0[j];
           const double s0b = std::sin(beta0_b);
-          ptd_eec_wedge(nq, beta0_b, nq * kPi - p0[j], kPi - beta, phi_b, lb[j] * k * s0b * s0b, i0,
+          ptd_eec_wedge(nq, beta0_b, nq * core::kPi - p0[j], core::kPi - beta, phi_b, lb[j] * k * s0b * s0b, i0,
                         m0, r1b, r2b);
           r1 = r1a + r1b;
           r2 = r2a + r2b;
