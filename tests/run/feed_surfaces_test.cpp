@@ -43,39 +43,14 @@ std::string waveguide(const std::string& attributes) {
 
 constexpr double kTimeLimit = 60;  // seconds per run; ample for the sanitizer build
 
-class FeedSurfaces : public ::testing::Test {
+class FeedSurfaces : public SurfaceFindings {
  protected:
-  void SetUp() override { ASSERT_TRUE(vexil9_built()); }
-  void TearDown() override {
-    std::string all;
-    for (const std::string& f : findings_) all += f + "\n";
-    EXPECT_TRUE(findings_.empty()) << findings_.size() << " findings:\n" << all;
-  }
   static std::unique_ptr<RunFolder> folder(const std::string& tag, const std::string& feed) {
-    auto f = std::make_unique<RunFolder>(tag);
-    f->provide_definition_files();
-    f->write("model.kob", kModel + feed);
-    return f;
+    return model_folder(tag, kModel + feed);
   }
   static RunResult run(const RunFolder& f, const std::string& commands) {
-    f.write("run.cmf", "files read all model.kob\n" + commands + "quit\n");
-    return run_vexil({"run.cmf"}, f.path(), "", kTimeLimit);
+    return run_commands(f, commands, kTimeLimit);
   }
-  void note(const std::string& what, const std::string& text) { findings_.push_back(what + ": " + text); }
-  // The run ends cleanly; refused: exit status 1 with the message.
-  void expect_end(const std::string& what, const RunResult& r, bool refused, const std::string& message = "") {
-    const std::string f = finding(r);
-    if (!f.empty()) return note(what, f + "\n" + r.out.substr(r.out.size() > 1500 ? r.out.size() - 1500 : 0));
-    if (refused && r.exit_status != 1) return note(what, "exit status " + std::to_string(r.exit_status) + ", not 1");
-    if (!refused && r.exit_status != 0)
-      return note(what, "exit status " + std::to_string(r.exit_status) + "\n" + r.out.substr(0, 3000));
-    if (!message.empty() && !contains(r.out + r.err, message)) note(what, "no \"" + message + "\" in\n" + r.out.substr(0, 3000));
-  }
-  void expect_clean_files(const std::string& what, const RunFolder& f) {
-    const std::string bad = bad_number_file(f.path(), Asterisks::kRefused);
-    if (!bad.empty()) note(what, bad);
-  }
-  std::vector<std::string> findings_;
 };
 
 // Values whose beam or horn is beyond the range of numbers are refused when

@@ -83,37 +83,13 @@ std::string number(double v) {
   return text;
 }
 
-class GtdSurfaces : public ::testing::Test {
+class GtdSurfaces : public SurfaceFindings {
  protected:
-  void SetUp() override { ASSERT_TRUE(vexil9_built()); }
-  void TearDown() override {
-    std::string all;
-    for (const std::string& f : findings_) all += f + "\n";
-    EXPECT_TRUE(findings_.empty()) << findings_.size() << " findings:\n" << all;
-  }
   static std::unique_ptr<RunFolder> folder(const std::string& tag, const std::string& kob) {
-    auto f = std::make_unique<RunFolder>(tag);
-    f->provide_definition_files();
-    f->write("model.kob", kob);
-    return f;
+    return model_folder(tag, kob);
   }
-  static RunResult run(const RunFolder& f, const std::string& commands) {
-    f.write("run.cmf", "files read all model.kob\n" + commands + "quit\n");
-    return run_vexil({"run.cmf"}, f.path(), "", 60, exe_under_test());
-  }
-  void note(const std::string& what, const std::string& text) { findings_.push_back(what + ": " + text); }
-  // The run must end cleanly; refused: exit status 1 with the message in its output.
-  void expect_end(const std::string& what, const RunResult& r, bool refused, const std::string& message) {
-    const std::string f = finding(r);
-    if (!f.empty()) return note(what, f + "\n" + r.out.substr(r.out.size() > 1500 ? r.out.size() - 1500 : 0));
-    if (refused != (r.exit_status == 1) || r.exit_status > 1)
-      return note(what, "exit status " + std::to_string(r.exit_status) + "\n" + r.out.substr(0, 3000));
-    if (!message.empty() && !contains(r.out, message)) note(what, "no \"" + message + "\" in\n" + r.out.substr(0, 3000));
-  }
-  void expect_good_files(const std::string& what, const RunFolder& f) {
-    const std::string bad = bad_number_file(f.path(), Asterisks::kRefused);
-    if (!bad.empty()) note(what, bad);
-  }
+  static RunResult run(const RunFolder& f, const std::string& commands) { return run_commands(f, commands); }
+  void expect_good_files(const std::string& what, const RunFolder& f) { expect_clean_files(what, f); }
   // A refused command on an old file of the feed tap0: the file stays as it was.
   void expect_refused_keeping_old(const std::string& what, const std::string& kob, const std::string& object,
                                   const std::string& message) {
@@ -129,7 +105,6 @@ class GtdSurfaces : public ::testing::Test {
       expect_good_files(where, *f);
     }
   }
-  std::vector<std::string> findings_;
 };
 
 const std::string kOnlyFeeds = "Illegal source specified in the GTD object. Only feeds are allowed.";

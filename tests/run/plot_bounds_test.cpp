@@ -66,19 +66,11 @@ std::uintmax_t new_bytes(const fs::path& folder) {
 constexpr double kTimeLimit = 60;           // seconds; a hang detector, ample for the sanitizer build
 constexpr rlim_t kFileLimit = 64u << 20;    // no run may write a file beyond this
 
-class PlotBounds : public ::testing::Test {
+class PlotBounds : public SurfaceFindings {
  protected:
-  void SetUp() override { ASSERT_TRUE(vexil9_built()); }
-  void TearDown() override {
-    std::string all;
-    for (const std::string& f : findings_) all += f + "\n";
-    EXPECT_TRUE(findings_.empty()) << findings_.size() << " findings:\n" << all;
-  }
   // A fresh folder with the definition files, the model plus extra, and the old plot files.
   std::unique_ptr<RunFolder> folder(const std::string& tag, const std::string& extra) {
-    auto f = std::make_unique<RunFolder>(tag);
-    f->provide_definition_files();
-    f->write("model.kob", kModel);
+    auto f = model_folder(tag, kModel);
     EXPECT_EQ(run(*f, kOldPlots).exit_status, 0);
     f->write("model.kob", kModel + extra);
     old_xyz_ = f->read("p.xyz");
@@ -88,11 +80,9 @@ class PlotBounds : public ::testing::Test {
   }
   // Runs the commands after reading the model, under a file-size limit of limit bytes.
   static RunResult run(const RunFolder& f, const std::string& commands, rlim_t limit = kFileLimit) {
-    f.write("run.cmf", "files read all model.kob\n" + commands + "quit\n");
     test::FileSizeLimit files(limit);
-    return run_vexil({"run.cmf"}, f.path(), "", kTimeLimit);
+    return run_commands(f, commands, kTimeLimit);
   }
-  void note(const std::string& what, const std::string& text) { findings_.push_back(what + ": " + text); }
   // The run must end cleanly; refused: exit status 1, message in its output
   // and the old plot files byte-identical.
   void expect_end(const std::string& what, const RunFolder& f, const RunResult& r, bool refused,
@@ -108,7 +98,6 @@ class PlotBounds : public ::testing::Test {
     const std::string nonfinite = bad_number_file(f.path(), Asterisks::kAllowed);
     if (!nonfinite.empty()) note(what, nonfinite);
   }
-  std::vector<std::string> findings_;
   std::string old_xyz_, old_ogl_;
 };
 

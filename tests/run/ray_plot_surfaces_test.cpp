@@ -46,29 +46,20 @@ std::string fan(const std::string& cls, const std::string& file) {
          "  ray_path_range: sequence(0 m, 2 m), file_name: \"" + file + "\")\n";
 }
 
-class RayPlotSurfaces : public ::testing::Test {
+class RayPlotSurfaces : public SurfaceFindings {
  protected:
-  void SetUp() override { ASSERT_TRUE(vexil9_built()); }
-  void TearDown() override {
-    std::string all;
-    for (const std::string& f : findings_) all += f + "\n";
-    EXPECT_TRUE(findings_.empty()) << findings_.size() << " findings:\n" << all;
-  }
   // A fresh folder with the definition files, the model with its ray plot
   // and an old plot file.
   static std::unique_ptr<RunFolder> folder(const std::string& rays) {
-    auto f = std::make_unique<RunFolder>("ray_surfaces");
-    f->provide_definition_files();
-    f->write("m.kob", kModel + rays);
+    auto f = model_folder("ray_surfaces", kModel + rays, "m.kob");
     f->write("p.ogl", kOldPlot);
     return f;
   }
+  // The command file the runs write: the model read, the commands, quit.
   static std::string cmf(const std::string& commands) { return "files read all m.kob\n" + commands + "quit\n"; }
   static RunResult run(const RunFolder& f, const std::string& commands) {
-    f.write("run.cmf", cmf(commands));
-    return run_vexil({"run.cmf"}, f.path(), "", 60, exe_under_test());
+    return run_commands(f, commands, 60, "m.kob");
   }
-  void note(const std::string& what, const std::string& text) { findings_.push_back(what + ": " + text); }
   // A clean end with exit status 1 and every part of the message in the output.
   void expect_refused(const std::string& what, const RunResult& r, const std::vector<std::string>& message) {
     const std::string f = finding(r);
@@ -82,7 +73,6 @@ class RayPlotSurfaces : public ::testing::Test {
       note(what, file + " changed (" + std::to_string(before.size()) + " -> " +
                      std::to_string(f.read(file).size()) + " bytes)");
   }
-  std::vector<std::string> findings_;
 };
 
 // A ray file named after the object file read, the command file, the result

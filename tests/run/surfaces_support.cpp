@@ -53,4 +53,40 @@ std::string bad_number_file(const fs::path& folder, Asterisks asterisks, const s
   return "";
 }
 
+void SurfaceFindings::TearDown() {
+  std::string all;
+  for (const std::string& f : findings_) all += f + "\n";
+  EXPECT_TRUE(findings_.empty()) << findings_.size() << " findings:\n" << all;
+}
+
+std::unique_ptr<RunFolder> SurfaceFindings::model_folder(const std::string& tag, const std::string& model,
+                                                         const std::string& model_file) {
+  auto f = std::make_unique<RunFolder>(tag);
+  f->provide_definition_files();
+  f->write(model_file, model);
+  return f;
+}
+
+RunResult SurfaceFindings::run_commands(const RunFolder& f, const std::string& commands, double timeout,
+                                        const std::string& model_file) {
+  f.write("run.cmf", "files read all " + model_file + "\n" + commands + "quit\n");
+  return run_vexil({"run.cmf"}, f.path(), "", timeout, exe_under_test());
+}
+
+void SurfaceFindings::expect_end(const std::string& what, const RunResult& r, bool refused,
+                                 const std::string& message) {
+  const std::string f = finding(r);
+  if (!f.empty()) return note(what, f + "\n" + r.out.substr(r.out.size() > 1500 ? r.out.size() - 1500 : 0));
+  if (refused && r.exit_status != 1) return note(what, "exit status " + std::to_string(r.exit_status) + ", not 1");
+  if (!refused && r.exit_status != 0)
+    return note(what, "exit status " + std::to_string(r.exit_status) + "\n" + r.out.substr(0, 3000));
+  if (!message.empty() && !contains(r.out + r.err, message))
+    note(what, "no \"" + message + "\" in\n" + r.out.substr(0, 3000));
+}
+
+void SurfaceFindings::expect_clean_files(const std::string& what, const RunFolder& f, Asterisks asterisks) {
+  const std::string bad = bad_number_file(f.path(), asterisks);
+  if (!bad.empty()) note(what, bad);
+}
+
 }  // namespace vexil::runtest

@@ -3,10 +3,15 @@
 // program under test, and the scan of a run's folder for numbers no field,
 // plot or result file may hold.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "run/run_support.hpp"
 
 namespace vexil::runtest {
 
@@ -45,5 +50,28 @@ enum class Asterisks {
 // file the first MiB is read.
 std::string bad_number_file(const std::filesystem::path& folder, Asterisks asterisks,
                             const std::vector<std::string>& skip = {});
+
+// The frame of a family: every case notes what it finds (a crash, a wrong exit
+// status, a missing message, a bad number in a file), and the test fails at
+// its end with all findings listed, so one run shows every case that fails.
+class SurfaceFindings : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(vexil9_built()); }
+  void TearDown() override;
+  void note(const std::string& what, const std::string& text) { findings_.push_back(what + ": " + text); }
+  // A folder of its own with the definition files and the model file.
+  static std::unique_ptr<RunFolder> model_folder(const std::string& tag, const std::string& model,
+                                                 const std::string& model_file = "model.kob");
+  // Runs the commands after reading the model file, then quits.
+  static RunResult run_commands(const RunFolder& f, const std::string& commands, double timeout = 60,
+                                const std::string& model_file = "model.kob");
+  // The run ends cleanly; refused: exit status 1, else 0; the message (when
+  // given) in its output.
+  void expect_end(const std::string& what, const RunResult& r, bool refused, const std::string& message = "");
+  // No written file holds a bad number.
+  void expect_clean_files(const std::string& what, const RunFolder& f, Asterisks asterisks = Asterisks::kRefused);
+
+  std::vector<std::string> findings_;
+};
 
 }  // namespace vexil::runtest
