@@ -22,15 +22,7 @@ namespace fs = std::filesystem;
 // A paraboloid of 0.2 m focal length lit from its focus; the feed line is
 // added per case as object "tap".
 const std::string kModel =
-    "freq frequency (frequency_list: sequence(12 GHz))\n"
-    "glob coor_sys ()\n"
-    "fcs coor_sys (origin: struct(x: 0 m, y: 0 m, z: 0.2 m), x_axis: struct(x: 1, y: 0, z: 0),\n"
-    "  y_axis: struct(x: 0, y: -1, z: 0))\n"
-    "par paraboloid (focal_length: 0.2 m)\n"
-    "rim elliptical_rim (half_axis: struct(x: 0.25 m, y: 0.25 m))\n"
-    "refl reflector (coor_sys: ref(glob), surface: ref(par), rim: ref(rim))\n"
-    "cut spherical_cut (coor_sys: ref(glob), theta_range: struct(start: -10, end: 10, np: 5),\n"
-    "  phi_range: struct(start: 0, end: 90, np: 2), file_name: \"c.cut\")\n";
+    kDish + kSmallCut;
 const std::string kGetField = "command object cut get_field (source: sequence(ref(tap)))\n";
 
 std::string gaussian(const std::string& angle, const std::string& taper) {

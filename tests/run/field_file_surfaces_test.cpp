@@ -23,17 +23,7 @@ namespace fs = std::filesystem;
 
 // A reflector lit by a tapered feed, a cut and a grid in text files, an EDI cut and grid.
 const std::string kModel =
-    "freq frequency (frequency_list: sequence(12 GHz))\n"
-    "glob coor_sys ()\n"
-    "fcs coor_sys (origin: struct(x: 0 m, y: 0 m, z: 0.2 m), x_axis: struct(x: 1, y: 0, z: 0),\n"
-    "  y_axis: struct(x: 0, y: -1, z: 0))\n"
-    "par paraboloid (focal_length: 0.2 m)\n"
-    "rim elliptical_rim (half_axis: struct(x: 0.25 m, y: 0.25 m))\n"
-    "refl reflector (coor_sys: ref(glob), surface: ref(par), rim: ref(rim))\n"
-    "tap simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(fcs), taper_angle: 64,\n"
-    "  taper: sequence(-12, -12))\n"
-    "cut spherical_cut (coor_sys: ref(glob), theta_range: struct(start: -10, end: 10, np: 5),\n"
-    "  phi_range: struct(start: 0, end: 90, np: 2), file_name: \"c.cut\")\n"
+    kDish + kTap + kSmallCut +
     "grid spherical_grid (coor_sys: ref(glob), x_range: struct(start: -0.1, end: 0.1, np: 3),\n"
     "  y_range: struct(start: -0.1, end: 0.1, np: 3), file_name: \"g.grd\")\n"
     "edx spherical_cut (coor_sys: ref(glob), theta_range: struct(start: -10, end: 10, np: 5),\n"

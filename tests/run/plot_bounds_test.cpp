@@ -24,17 +24,7 @@ namespace fs = std::filesystem;
 // A focus-fed paraboloid of 0.5 m with a tapered feed, a small cut, a plate,
 // an ordinary reflector plot and the plot settings of the old files.
 const std::string kModel =
-    "freq frequency (frequency_list: sequence(12 GHz))\n"
-    "glob coor_sys ()\n"
-    "fcs coor_sys (origin: struct(x: 0 m, y: 0 m, z: 0.2 m), x_axis: struct(x: 1, y: 0, z: 0),\n"
-    "  y_axis: struct(x: 0, y: -1, z: 0))\n"
-    "par paraboloid (focal_length: 0.2 m)\n"
-    "rim elliptical_rim (half_axis: struct(x: 0.25 m, y: 0.25 m))\n"
-    "refl reflector (coor_sys: ref(glob), surface: ref(par), rim: ref(rim))\n"
-    "tap simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(fcs), taper_angle: 64,\n"
-    "  taper: sequence(-12, -12))\n"
-    "cut spherical_cut (coor_sys: ref(glob), theta_range: struct(start: -10, end: 10, np: 5),\n"
-    "  phi_range: struct(start: 0, end: 90, np: 2), file_name: \"c.cut\")\n"
+    kDish + kTap + kSmallCut +
     "slab rectangular_plate (coor_sys: ref(glob), corner_1: struct(x: 0 m, y: 0 m, z: 0.5 m),\n"
     "  corner_2: struct(x: 1 m, y: 0 m, z: 0.5 m), opp_point: struct(x: 1 m, y: 1 m, z: 0.5 m))\n"
     "rp reflector_plot (objects: sequence(ref(refl)))\n"

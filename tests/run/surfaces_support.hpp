@@ -33,6 +33,26 @@ class Random {
   std::uint64_t state_;
 };
 
+// The model of the families: a paraboloid of 0.2 m focal length with a
+// circular rim of 0.25 m radius and the feed system "fcs" at its focus,
+// looking at it, at 12 GHz ("freq", "glob", "fcs", "par", "rim", "refl").
+inline const std::string kDish =
+    "freq frequency (frequency_list: sequence(12 GHz))\n"
+    "glob coor_sys ()\n"
+    "fcs coor_sys (origin: struct(x: 0 m, y: 0 m, z: 0.2 m), x_axis: struct(x: 1, y: 0, z: 0),\n"
+    "  y_axis: struct(x: 0, y: -1, z: 0))\n"
+    "par paraboloid (focal_length: 0.2 m)\n"
+    "rim elliptical_rim (half_axis: struct(x: 0.25 m, y: 0.25 m))\n"
+    "refl reflector (coor_sys: ref(glob), surface: ref(par), rim: ref(rim))\n";
+// A tapered feed "tap" in fcs, 12 dB down at 64 degrees.
+inline const std::string kTap =
+    "tap simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(fcs), taper_angle: 64,\n"
+    "  taper: sequence(-12, -12))\n";
+// A small polar cut "cut" written to c.cut.
+inline const std::string kSmallCut =
+    "cut spherical_cut (coor_sys: ref(glob), theta_range: struct(start: -10, end: 10, np: 5),\n"
+    "  phi_range: struct(start: 0, end: 90, np: 2), file_name: \"c.cut\")\n";
+
 // VEXIL9_UNDER_TEST names another executable to run the families on; "" for the built one.
 std::string exe_under_test();
 
