@@ -22,9 +22,9 @@
 //   loops' own measurements).
 //
 // Schedules: a loop whose body costs the same at every point splits its
-// points evenly; one whose cost varies from point to point (the feed points,
-// the wide-gap far body of the current radiation) hands out one point at a
-// time. The loops that take the run-time schedule (schedule(runtime)) name it
+// points evenly; one whose cost varies from point to point hands them out as
+// they finish: the wide-gap far body of the current radiation one at a time,
+// the feed points in runs (see kFeedPointSchedule). The loops that take the run-time schedule (schedule(runtime)) name it
 // here and set it through a ScheduleGuard, which puts the old one back on
 // every way out; the radiation of stored currents gives each thread its
 // contiguous share of the field points itself (po/cur_int_bodies.hpp).
@@ -48,7 +48,11 @@ struct LoopSchedule {
   int chunk;  // 0: the kind's default
 };
 // The loops' schedules, by loop.
-inline constexpr LoopSchedule kFeedPointSchedule{omp_sched_dynamic, 1};       // feed field, point by point
+// The feed field hands out 64 points at a time: the fields of neighbouring
+// points share cache lines, and one point at a time had the threads writing
+// the same lines (on 15 threads 10^5 far points took 8.3 ms against 28 ms on
+// one; in runs of 64, 2.3 ms against 19 ms, bench/feed_field).
+inline constexpr LoopSchedule kFeedPointSchedule{omp_sched_dynamic, 64};
 
 // Sample-point pairs of the radiation integral of stored currents per thread.
 // Measured (bench/po_radiation, far field, one thread): about 7e7 pairs/s on
@@ -60,6 +64,11 @@ inline constexpr std::int64_t kPairsPerThread = 100000;
 inline constexpr std::int64_t kPtdPairsPerThread = 5000;
 // PO points of the current loop (J = 2 n x H) per thread: a few ns a point.
 inline constexpr std::int64_t kPoPointsPerThread = 50000;
+// PO points a thread copies into new current blocks or encodes for the
+// currents file: each point fills about 100 bytes of fresh memory (its page
+// faults dominate), tens of ns a point, so one block of 10 000 points (about
+// 0.5 ms) keeps a thread busy.
+inline constexpr std::int64_t kPoBlockPointsPerThread = 10000;
 
 // Threads for `work` units at `work_per_thread` units each: at least 1, at most
 // the threads OpenMP would give the region.

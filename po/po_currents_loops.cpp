@@ -79,7 +79,7 @@ void face_blocks_from_record(const fieldlib::field_type& record, const std::vect
   const core::CVec3* e = record.e.empty() ? nullptr : record.e.data();
   FaceBlock* out = blocks.data();
   const int* at = offsets.data();
-  const int team = std::min(n_blocks, core::loop_team_size(at[n_blocks] - at[0], core::kPoPointsPerThread));
+  const int team = std::min(n_blocks, core::loop_team_size(at[n_blocks] - at[0], core::kPoBlockPointsPerThread));
 #pragma omp parallel for schedule(static) num_threads(team)
   for (int b = 0; b < n_blocks; ++b) {
     FaceBlock& block = out[b];
@@ -122,7 +122,7 @@ void encode_face_blocks(const std::vector<FaceBlock>& blocks, int n_blocks, int 
   }
   const FaceBlock* in = blocks.data();
   std::string* out = bytes.data();
-  const int team = std::min(n_blocks, core::loop_team_size(points, core::kPoPointsPerThread));
+  const int team = std::min(n_blocks, core::loop_team_size(points, core::kPoBlockPointsPerThread));
 #pragma omp parallel for schedule(static) num_threads(team)
   for (int b = 0; b < n_blocks; ++b) current_file_encode_block(current_type, in[b], out[b].data());
 }

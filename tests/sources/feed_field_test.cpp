@@ -181,13 +181,17 @@ void sink(double) {
   if (std::this_thread::get_id() != main_thread) from_other_threads.fetch_add(1);
   sunk.fetch_add(1);
 }
+// The team keeps in step, as threads of equal speed would: the loop hands out
+// runs of `chunk` points, and no run starts before all but the last `team`
+// runs are done; no thread runs more than four rounds ahead of the main one.
 void point(int i) {
   const int team = omp_get_num_threads();
-  while (finished.load() < i - team) std::this_thread::yield();
+  const int chunk = core::kFeedPointSchedule.chunk;
+  while (finished.load() < (i / chunk - team) * chunk) std::this_thread::yield();
   if (omp_get_thread_num() == 0) {
     main_latest.store(i);
   } else {
-    while (main_latest.load() < i - 4 * team) std::this_thread::yield();
+    while (main_latest.load() < i - 4 * team * chunk) std::this_thread::yield();
   }
   ns.fetch_add(step_ns / team);
   finished.fetch_add(1);
