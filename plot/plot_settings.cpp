@@ -463,6 +463,49 @@ int d3_plot_size(const std::vector<int>& objects, double& size) {
   return 0;
 }
 
+namespace {
+
+// The plot objects of the command, by number, in the order they are drawn:
+// those it names, or every plot object when it names none or "all"; 1 after
+// the report.
+int plot_object_numbers(int obj_no, std::vector<int>& objects) {
+  auto fail = [&](const std::string& text, bool internal = false) {
+    return report(obj_no, kWriter, text, internal);
+  };
+  bool all = all_objects;
+  std::vector<std::string> names;
+  if (!all && objio::is_defined(arguments.tree, "plot_objects")) {
+    std::vector<double> values;
+    int n = 0;
+    if (objio::get_seq_att(arguments.tree, "plot_objects", values, names, n) != 0)
+      return fail("No objects plotted", true);
+    names.resize(static_cast<std::size_t>(std::max(0, n)));
+    core::write_log("");
+    core::write_log(" number of plotter objects : " + core::fmt_i(n, 4));
+    for (const std::string& nm : names)
+      if (core::to_lower(core::trim(nm)) == "all") all = true;
+  } else {
+    all = true;
+  }
+  if (all) {
+    int n = 0;
+    if (objman::om_get_mem_derived("obj_plot", objects, n) != 0) return fail("No objects plotted", true);
+    objects.resize(static_cast<std::size_t>(n));
+    names.clear();
+    for (int k : objects) names.push_back(registry_name(k));
+  } else {
+    for (const std::string& nm : names) {
+      int k = 0;
+      if (objman::om_get_no(core::trim(nm), k) != 0) return fail("Plotter object does not exist");
+      objects.push_back(k);
+    }
+  }
+  if (!objects.empty()) write_plot_object_list(names);
+  return 0;
+}
+
+}  // namespace
+
 int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& cls, bool add) {
   auto fail = [&](const std::string& text, bool internal = false) {
     return report(obj_no, kWriter, text, internal);
@@ -483,37 +526,8 @@ int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& 
   }
   if (objio::object_input(name, arguments.tree) != 0) return fail("Object data does not exist");
 
-  // The plot objects, by number, in the order they are drawn.
-  bool all = all_objects;
-  std::vector<std::string> names;
-  if (!all && objio::is_defined(arguments.tree, "plot_objects")) {
-    std::vector<double> values;
-    int n = 0;
-    if (objio::get_seq_att(arguments.tree, "plot_objects", values, names, n) != 0)
-      return fail("No objects plotted", true);
-    names.resize(static_cast<std::size_t>(std::max(0, n)));
-    core::write_log("");
-    core::write_log(" number of plotter objects : " + core::fmt_i(n, 4));
-    for (const std::string& nm : names)
-      if (core::to_lower(core::trim(nm)) == "all") all = true;
-  } else {
-    all = true;
-  }
   std::vector<int> objects;
-  if (all) {
-    int n = 0;
-    if (objman::om_get_mem_derived("obj_plot", objects, n) != 0) return fail("No objects plotted", true);
-    objects.resize(static_cast<std::size_t>(n));
-    names.clear();
-    for (int k : objects) names.push_back(registry_name(k));
-  } else {
-    for (const std::string& nm : names) {
-      int k = 0;
-      if (objman::om_get_no(core::trim(nm), k) != 0) return fail("Plotter object does not exist");
-      objects.push_back(k);
-    }
-  }
-  if (!objects.empty()) write_plot_object_list(names);
+  if (plot_object_numbers(obj_no, objects) != 0) return 1;
 
   int slot = 0;
   PlotSettingsRecord* r = record_of(obj_no, slot);
