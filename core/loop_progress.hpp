@@ -18,11 +18,13 @@
 // (so that the points still running elsewhere do not bias the rate), then
 // renewed at most every 0.5 s.
 //
-// An estimate is never lost to a team that starts late: when the main thread
-// may be at its last poll before the first estimate (it finished its own
-// share of an even split, or fewer points are left than threads have points)
-// the old rule applies: elapsed × total / finished points, once 1 % of the
-// points or 0.5 s are done and four points per thread of the team in total.
+// An estimate is never lost to a team that starts late. The plain rule
+// (elapsed × total / finished points, once 1 % of the points or 0.5 s are
+// done and four points per thread of the team in total) stands in when the
+// main thread may be at its last poll before the first estimate: it finished
+// its own share of an even split, or fewer points are left than threads have
+// points. Once the plain rule would estimate, the main thread checks at every
+// poll, so that it does not miss that last poll.
 //
 // The estimate goes to the timer tree through the
 // sink (by default block_set_estimated_time then time_estimator_write, whose
@@ -85,9 +87,18 @@ class LoopProgress {
     // until a check is due: the other threads' counters are read only then.
     // While an estimate is owed (see below), every poll is a check.
     if (team > 1 && own * team < next_check_ && !share_done && !owed_) return;
-    const std::int64_t d = finished();
+    std::int64_t d = finished();
     if ((d < next_check_ && !share_done && !owed_) || d <= 0 || total_ <= 0) return;
-    const double t = clock_();
+    double t = clock_();
+    // The count and the clock are read one after the other: when many points
+    // finished in between (this thread was held up there), the pair would
+    // not match, and both are read again (a few times at most).
+    for (int again = 0; again < 4; ++again) {
+      const std::int64_t d2 = finished();
+      if (d2 - d <= std::max<std::int64_t>(1, (d - base_d_) / 32)) break;
+      d = d2;
+      t = clock_();
+    }
     const double elapsed = t - t0_;
     // The next clock read after about kCheckEvery seconds of work at the rate so far.
     std::int64_t step = 1;
@@ -117,12 +128,12 @@ class LoopProgress {
       const double per_point = (t - base_t_) / static_cast<double>(after_base);
       estimate = elapsed + static_cast<double>(total_ - d) * per_point;
     } else {
-      // Without a rate since the base: at the main thread's last chance, on
-      // renewals of an estimate made so, and once all points are done.
+      // The plain rule: at the main thread's last poll before a rate since the
+      // base is ready, on renewals of an estimate made so, and once all points
+      // are done.
       if (elapsed < kFirstAfter && static_cast<double>(d) < kFirstFraction * static_cast<double>(total_)) return;
       if (made_ == 0 && d < total_ && d < kPointsPerThread * team) return;
-      // The old rule would estimate now; the main thread checks at every poll
-      // from here on, so that it does not miss its last chance.
+      // The plain rule would estimate now: check at every poll from here on.
       const bool last_chance = share_done || d + working > total_;
       owed_ = true;
       if (made_ == 0 && !last_chance) return;
@@ -171,7 +182,7 @@ class LoopProgress {
   bool based_ = false;      // the base of the rate is set
   double base_t_ = 0.0;     // clock at the base
   std::int64_t base_d_ = 0;  // points finished at the base
-  bool owed_ = false;       // the old rule would have made the first estimate
+  bool owed_ = false;       // the plain rule would have made the first estimate
 };
 
 }  // namespace vexil::core
