@@ -5,10 +5,28 @@
 // traffic between the threads; the counts are summed when the clock is read.
 // Nothing else is shared. Only the thread that entered the loop
 // (OpenMP thread 0 of the team, the main thread) reads the clock and turns the
-// count into an estimate (poll / poll_from_team): elapsed × total / finished
-// points, first made once at least 1 % of the points or 0.5 s are done (and
-// at least four points per thread of the team, so that the points still
-// running elsewhere do not inflate it), then renewed at most every 0.5 s. The estimate goes to the timer tree through the
+// count into an estimate (poll / poll_from_team).
+//
+// The threads of a team may start unevenly (on a busy machine one may start
+// long after the others), and a rate over the threads already running would
+// take the others for idle. The rate is therefore measured from a base: the
+// first clock read at which every thread of the team that has points
+// finished one. The estimate is the elapsed time plus the points left at the
+// rate since the base. It is first made once, since the base, 1 % of the
+// points or 0.5 s are done, every thread with points finished at least
+// kPointsPerThread of its own and the team as many per thread since the base
+// (so that the points still running elsewhere do not bias the rate), then
+// renewed at most every 0.5 s.
+//
+// An estimate is never lost to a team that starts late. The plain rule
+// (elapsed × total / finished points, once 1 % of the points or 0.5 s are
+// done and four points per thread of the team in total) stands in when the
+// main thread may be at its last poll before the first estimate: it finished
+// its own share of an even split, or fewer points are left than threads have
+// points. Once the plain rule would estimate, the main thread checks at every
+// poll, so that it does not miss that last poll.
+//
+// The estimate goes to the timer tree through the
 // sink (by default block_set_estimated_time then time_estimator_write, whose
 // own rules decide when a line is shown). Workers never read the clock, never
 // reach the timer tree and never write module state.
@@ -60,15 +78,27 @@ class LoopProgress {
   // The making thread: reads the clock when enough work was done since the
   // last read, and hands on an estimate when the rules above allow one.
   void poll(int team = 1) {
+    // The threads that have points: the team, but no more than the points.
+    const int working = static_cast<int>(std::min<std::int64_t>({team, n_slots_, std::max<std::int64_t>(1, total_)}));
+    const std::int64_t own = slots_[slot_of(omp_get_thread_num())].count.load(std::memory_order_relaxed);
+    // Through its share of an even split this thread may not poll again.
+    const bool share_done = made_ == 0 && own * working >= total_;
     // Inside a team, the own count times the team stands for the whole count
     // until a check is due: the other threads' counters are read only then.
-    if (team > 1) {
-      const std::int64_t own = slots_[slot_of(omp_get_thread_num())].count.load(std::memory_order_relaxed);
-      if (own * team < next_check_) return;
+    // While an estimate is owed (see below), every poll is a check.
+    if (team > 1 && own * team < next_check_ && !share_done && !owed_) return;
+    std::int64_t d = finished();
+    if ((d < next_check_ && !share_done && !owed_) || d <= 0 || total_ <= 0) return;
+    double t = clock_();
+    // The count and the clock are read one after the other: when many points
+    // finished in between (this thread was held up there), the pair would
+    // not match, and both are read again (a few times at most).
+    for (int again = 0; again < 4; ++again) {
+      const std::int64_t d2 = finished();
+      if (d2 - d <= std::max<std::int64_t>(1, (d - base_d_) / 32)) break;
+      d = d2;
+      t = clock_();
     }
-    const std::int64_t d = finished();
-    if (d < next_check_ || d <= 0 || total_ <= 0) return;
-    const double t = clock_();
     const double elapsed = t - t0_;
     // The next clock read after about kCheckEvery seconds of work at the rate so far.
     std::int64_t step = 1;
@@ -80,13 +110,37 @@ class LoopProgress {
     const auto one_percent = std::max<std::int64_t>(1, static_cast<std::int64_t>(kFirstFraction * static_cast<double>(total_)));
     next_check_ = d + std::min(step, one_percent);
     if (made_ == 0 && d < one_percent) next_check_ = std::min(next_check_, one_percent);
-    if (elapsed < kFirstAfter && static_cast<double>(d) < kFirstFraction * static_cast<double>(total_)) return;
-    // Points still running on the other threads count in the elapsed time but
-    // not yet in the finished ones: wait for a few per thread.
-    if (made_ == 0 && d < total_ && d < kPointsPerThread * team) return;
     if (made_ > 0 && t - last_made_ < kRenewAfter) return;
-    const double estimate = elapsed * static_cast<double>(total_) / static_cast<double>(d);
+    double estimate = 0.0;
+    // A lone thread has no team to wait for: its base is the start.
+    if (made_ == 0 && !based_ && (working == 1 || (d < total_ && threads_with(working, 1) == working))) {
+      based_ = true;
+      base_t_ = working == 1 ? t0_ : t;
+      base_d_ = working == 1 ? 0 : d;
+    }
+    const std::int64_t after_base = d - base_d_;
+    const std::int64_t needed = std::max<std::int64_t>(one_percent, kPointsPerThread * static_cast<std::int64_t>(working));
+    if (made_ == 0 && based_ && after_base < needed) next_check_ = std::min(next_check_, base_d_ + needed);
+    const bool rate_ready = based_ && d < total_ && after_base >= kPointsPerThread * static_cast<std::int64_t>(working) &&
+                            (t - base_t_ >= kFirstAfter || after_base >= one_percent) &&
+                            (made_ > 0 || threads_with(working, kPointsPerThread) == working);
+    if (rate_ready) {
+      const double per_point = (t - base_t_) / static_cast<double>(after_base);
+      estimate = elapsed + static_cast<double>(total_ - d) * per_point;
+    } else {
+      // The plain rule: at the main thread's last poll before a rate since the
+      // base is ready, on renewals of an estimate made so, and once all points
+      // are done.
+      if (elapsed < kFirstAfter && static_cast<double>(d) < kFirstFraction * static_cast<double>(total_)) return;
+      if (made_ == 0 && d < total_ && d < kPointsPerThread * team) return;
+      // The plain rule would estimate now: check at every poll from here on.
+      const bool last_chance = share_done || d + working > total_;
+      owed_ = true;
+      if (made_ == 0 && !last_chance) return;
+      estimate = elapsed * static_cast<double>(total_) / static_cast<double>(d);
+    }
     if (made_ == 0) first_ = estimate;
+    owed_ = false;
     last_ = estimate;
     last_made_ = t;
     ++made_;
@@ -110,6 +164,12 @@ class LoopProgress {
   LoopEstimateSink sink_;
   double t0_;
   int slot_of(int thread) const { return thread < n_slots_ ? thread : thread % n_slots_; }
+  // Of the first `threads` counters, those that reached `points`.
+  int threads_with(int threads, std::int64_t points) const {
+    int k = 0;
+    for (int i = 0; i < threads; ++i) k += slots_[i].count.load(std::memory_order_relaxed) >= points ? 1 : 0;
+    return k;
+  }
   struct alignas(64) Slot {
     std::atomic<std::int64_t> count{0};
   };
@@ -119,6 +179,10 @@ class LoopProgress {
   alignas(64) std::int64_t next_check_ = 1;
   int made_ = 0;
   double first_ = 0.0, last_ = 0.0, last_made_ = 0.0;
+  bool based_ = false;      // the base of the rate is set
+  double base_t_ = 0.0;     // clock at the base
+  std::int64_t base_d_ = 0;  // points finished at the base
+  bool owed_ = false;       // the plain rule would have made the first estimate
 };
 
 }  // namespace vexil::core

@@ -72,6 +72,66 @@ TEST(LoopProgress, FirstEstimateIsCloseToTheFinalTimeOnOneAndEightThreads) {
   }
 }
 
+// A team whose threads but the first start `late` rounds after it: in each
+// round every running thread finishes one point of its even share, then the
+// virtual clock advances one round of `cost` and the main thread polls (as
+// long as it has points, as in a loop it leaves when done). The real time is
+// the round at which the last thread is done.
+struct LateRun {
+  double first = 0.0, real = 0.0;
+  int made = 0;
+};
+LateRun run_late_team(int per_thread, int late, double cost) {
+  virtual_ns = 0;
+  estimates.clear();
+  sinks_from_other_threads = 0;
+  sink_thread_seen = std::this_thread::get_id();
+  const int wanted = std::min(8, omp_get_max_threads());
+  LoopProgress progress(static_cast<std::int64_t>(per_thread) * wanted, &virtual_clock, &record_estimate);
+  const auto round_ns = static_cast<std::int64_t>(cost * 1e9);
+  int rounds = 0;
+#pragma omp parallel num_threads(wanted)
+  {
+    const int me = omp_get_thread_num(), threads = omp_get_num_threads();
+    const int start = me == 0 ? 0 : late;
+    // A team smaller than asked for: the missing threads' points go to thread 0.
+    const int share = per_thread + (me == 0 ? (wanted - threads) * per_thread : 0);
+#pragma omp single
+    rounds = late + per_thread + (wanted - threads) * per_thread;
+    for (int r = 0; r < rounds; ++r) {
+      const bool works = r >= start && r < start + share;
+      if (works) progress.add();
+#pragma omp barrier
+      if (me == 0) {
+        virtual_ns.fetch_add(round_ns);
+        if (works) progress.poll_from_team();
+      }
+#pragma omp barrier
+    }
+  }
+  return {progress.first_estimate(), static_cast<double>(rounds) * cost, progress.estimates_made()};
+}
+
+TEST(LoopProgress, FirstEstimateOfATeamThatStartsLateIsCloseToTheRealTime) {
+  // Counting the late threads as idle put the first estimate up to the team
+  // size over the real time. A team that starts after the main thread is
+  // through its share still gets an estimate (however rough).
+  struct Case {
+    int per_thread, late;
+    bool close;
+  } cases[] = {{40, 0, true}, {40, 4, true}, {40, 8, true}, {40, 20, true}, {100, 40, true}, {40, 60, false}};
+  for (const Case& c : cases) {
+    const LateRun r = run_late_team(c.per_thread, c.late, 1e-3);
+    SCOPED_TRACE(testing::Message() << c.per_thread << " points a thread, late by " << c.late);
+    ASSERT_GT(r.made, 0);
+    if (c.close) {
+      EXPECT_LT(r.first, 1.5 * r.real);
+      EXPECT_GT(r.first, r.real / 1.5);
+    }
+    EXPECT_EQ(sinks_from_other_threads.load(), 0);
+  }
+}
+
 TEST(LoopProgress, NoEstimateBeforeOnePercentOrHalfASecond) {
   // 10^6 points of 1e-8 s: 1 % is reached after 1e-4 s, so the first estimate
   // comes at about 1 % of the points.
