@@ -130,6 +130,15 @@ class FrontEnd : public ::testing::Test {
     return fe_.text_answer() == record("ok");
   }
   bool log_complete() const { return contains(folder_.read("vexil.log"), "Program stopped at"); }
+  // Ends the session as a front end does: "quit", answered "ok", then the
+  // program ends by itself in time.
+  RunResult quit(Child& child) {
+    fe_.message("quit");
+    EXPECT_EQ(fe_.text_answer(), record("ok"));
+    const RunResult r = child.finish(30);
+    EXPECT_FALSE(r.timed_out);
+    return r;
+  }
   FakeFrontEnd fe_;
   RunFolder folder_{"front_end"};
 };
@@ -163,10 +172,7 @@ TEST_F(FrontEnd, CommandsAnsweredOverTheChannel) {
   // A command without data: "ok"; "quit" is answered at once.
   fe_.message("prompt");
   EXPECT_EQ(fe_.text_answer(), record("ok"));
-  fe_.message("quit");
-  EXPECT_EQ(fe_.text_answer(), record("ok"));
-  const RunResult r = child->finish(30);
-  EXPECT_FALSE(r.timed_out);
+  const RunResult r = quit(*child);
   EXPECT_EQ(r.exit_status, 1) << r.err;  // the FATAL of the missing file
   EXPECT_TRUE(log_complete()) << folder_.read("vexil.log");
   EXPECT_TRUE(contains(folder_.read("vexil.out"), "Program stopped at"));
@@ -192,10 +198,7 @@ TEST_F(FrontEnd, EveryMessageAnswerHasItsHeader) {
     fe_.message("prompt");  // an answer without messages between the two series
     EXPECT_EQ(fe_.text_answer(), record("ok"));
   }
-  fe_.message("quit");
-  EXPECT_EQ(fe_.text_answer(), record("ok"));
-  const RunResult r = child->finish(30);
-  EXPECT_FALSE(r.timed_out);
+  quit(*child);
   EXPECT_TRUE(log_complete());
 }
 
@@ -232,10 +235,7 @@ TEST_F(FrontEnd, StoredCommandAnswersAreData) {
     fe_.message(c.request);
     EXPECT_EQ(fe_.text_answer(), c.answer) << c.request;
   }
-  fe_.message("quit");
-  EXPECT_EQ(fe_.text_answer(), record("ok"));
-  const RunResult r = child->finish(30);
-  EXPECT_FALSE(r.timed_out);
+  const RunResult r = quit(*child);
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_TRUE(log_complete());
 }
@@ -259,10 +259,7 @@ TEST_F(FrontEnd, FailedReadIsAnswerData) {
   // Nothing of the file stays: the name is free for the next object.
   fe_.message("command object cs create coor_sys");
   EXPECT_EQ(fe_.text_answer(), record("ok"));
-  fe_.message("quit");
-  EXPECT_EQ(fe_.text_answer(), record("ok"));
-  const RunResult r = child->finish(30);
-  EXPECT_FALSE(r.timed_out);
+  quit(*child);
   EXPECT_TRUE(log_complete());
   EXPECT_FALSE(contains(folder_.read("vexil.log"), "The kob-file has not been read!"));
 }
@@ -270,9 +267,7 @@ TEST_F(FrontEnd, FailedReadIsAnswerData) {
 TEST_F(FrontEnd, QuitEndsTheRunWithStatus0) {
   auto child = start("localhost:" + std::to_string(fe_.port()));
   ASSERT_TRUE(connect_and_send_folder());
-  fe_.message("quit");
-  EXPECT_EQ(fe_.text_answer(), record("ok"));
-  const RunResult r = child->finish(30);
+  const RunResult r = quit(*child);
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_TRUE(log_complete());
 }
@@ -410,11 +405,8 @@ TEST_F(FrontEnd, DataModeRequests) {
   fe_.message("break");  // nothing is answered
   fe_.message("cui_mode");
   EXPECT_EQ(fe_.text_answer(), record("ok"));  // the main loop's answer to "data_mode"
-  fe_.message("quit");
-  EXPECT_EQ(fe_.text_answer(), record("ok"));
-  const RunResult r = child->finish(30);
+  quit(*child);
   EXPECT_TRUE(log_complete());
-  EXPECT_FALSE(r.timed_out);
 }
 
 // The front end goes away inside data mode: the run ends.
@@ -468,10 +460,7 @@ TEST_F(FrontEnd, DataModeSurvivesRandomRequests) {
   EXPECT_EQ(std::string(a.begin(), a.begin() + 6), "answer");
   fe_.message("cui_mode");
   fe_.text_answer();
-  fe_.message("quit");
-  EXPECT_EQ(fe_.text_answer(), record("ok"));
-  const RunResult r = child->finish(30);
-  EXPECT_FALSE(r.timed_out);
+  const RunResult r = quit(*child);
   EXPECT_NE(r.signal, SIGSEGV);
   EXPECT_TRUE(log_complete());
 }
@@ -552,10 +541,7 @@ TEST_F(FrontEnd, ProjectNavigator) {
   std::vector<double> v(8);
   std::memcpy(v.data(), states.data(), 64);
   EXPECT_EQ(v, (std::vector<double>{7, 0, 1, 1, 1, 0, 0, 1}));
-  fe_.message("quit");
-  EXPECT_EQ(fe_.text_answer(), record("ok"));
-  const RunResult r = child->finish(30);
-  EXPECT_FALSE(r.timed_out);
+  quit(*child);
   EXPECT_TRUE(log_complete());
 }
 
@@ -601,10 +587,7 @@ TEST_F(FrontEnd, ViewUpdatesSendOnlyWhatChanged) {
   EXPECT_EQ(fe_.text_answer(), record("Plates"));
   fe_.message("idl is_auto_view_class feed_plot");
   EXPECT_EQ(fe_.text_answer(), record("yes"));
-  fe_.message("quit");
-  EXPECT_EQ(fe_.text_answer(), record("ok"));
-  const RunResult r = child->finish(30);
-  EXPECT_FALSE(r.timed_out);
+  quit(*child);
   EXPECT_TRUE(log_complete());
 }
 
@@ -651,10 +634,7 @@ TEST_F(FrontEnd, DisplayListSendsOnlyChangedPieces) {
   for (const auto& p : pieces)
     EXPECT_EQ(holds(third, p), p[4] == 2 || p[4] == 8) << p[3] << " " << p[4];
   EXPECT_FALSE(holds(third, {101, 1}));
-  fe_.message("quit");
-  EXPECT_EQ(fe_.text_answer(), record("ok"));
-  const RunResult r = child->finish(30);
-  EXPECT_FALSE(r.timed_out);
+  quit(*child);
   EXPECT_TRUE(log_complete());
 }
 
