@@ -24,15 +24,20 @@
 // main thread may be at its last poll before the first estimate: it finished
 // its own share of an even split, or fewer points are left than threads have
 // points. Once the plain rule would estimate, the main thread checks at every
-// poll, so that it does not miss that last poll.
+// poll, so that it does not miss that last poll. Where the points are handed
+// out as threads finish (a dynamic schedule), the main thread cannot know its
+// last poll: a thread that starts late may get no points at all, and the main
+// thread may take its last run long before the end. Such a loop calls
+// finish() after its region: when all points are done and no estimate was
+// made, the loop's elapsed time is handed on as its one estimate.
 //
 // The estimate goes to the timer tree through the
 // sink (by default block_set_estimated_time then time_estimator_write, whose
 // own rules decide when a line is shown). Workers never read the clock, never
 // reach the timer tree and never write module state.
 //
-// Thread contract: add() from any thread; poll(), poll_from_team() and every
-// query from the thread that made the object (poll_from_team() returns at once
+// Thread contract: add() from any thread; poll(), poll_from_team(), finish()
+// and every query from the thread that made the object (poll_from_team() returns at once
 // on the other threads of the team).
 #pragma once
 #include <omp.h>
@@ -139,12 +144,16 @@ class LoopProgress {
       if (made_ == 0 && !last_chance) return;
       estimate = elapsed * static_cast<double>(total_) / static_cast<double>(d);
     }
-    if (made_ == 0) first_ = estimate;
-    owed_ = false;
-    last_ = estimate;
-    last_made_ = t;
-    ++made_;
-    if (sink_ != nullptr) sink_(estimate);
+    make(t, estimate);
+  }
+
+  // The making thread, after the loop's region: the one estimate of a loop
+  // that ended without one (see above). A loop that stopped short (an error)
+  // gets none.
+  void finish() {
+    if (made_ > 0 || total_ <= 0 || finished() < total_) return;
+    const double t = clock_();
+    make(t, t - t0_);
   }
 
   std::int64_t total() const { return total_; }
@@ -163,6 +172,14 @@ class LoopProgress {
   LoopClock clock_;
   LoopEstimateSink sink_;
   double t0_;
+  void make(double t, double estimate) {
+    if (made_ == 0) first_ = estimate;
+    owed_ = false;
+    last_ = estimate;
+    last_made_ = t;
+    ++made_;
+    if (sink_ != nullptr) sink_(estimate);
+  }
   int slot_of(int thread) const { return thread < n_slots_ ? thread : thread % n_slots_; }
   // Of the first `threads` counters, those that reached `points`.
   int threads_with(int threads, std::int64_t points) const {

@@ -97,6 +97,8 @@ void radiate_run(const FaceBlock* const* blocks, int from, int to, bool electric
   } else {
     cur_int_generic::run(call);
   }
+  // Points handed out one at a time: the main thread may have missed its last chance.
+  if (call.dynamic) progress.finish();
 }
 
 bool radiates(const FaceBlock& block) { return block.size() > 0 && (block.electric() || block.magnetic()); }

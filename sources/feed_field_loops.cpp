@@ -186,6 +186,8 @@ int feed_field(int obj_no, int slot, int freq_obj, int freq_index, std::complex<
       if (main_thread) progress.poll(threads);
     }
   }
+  // The points went out in runs: the main thread may have missed its last chance.
+  progress.finish();
   last_loop = FeedFieldLoopInfo{team, progress.estimates_made(), progress.first_estimate()};
   feed_pattern_send_warning(d.feed, source->feed_data->feed_def_obj);
   if (errors.failed()) {

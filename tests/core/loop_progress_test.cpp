@@ -154,6 +154,52 @@ TEST(LoopProgress, NoEstimateBeforeOnePercentOrHalfASecond) {
   EXPECT_NEAR(progress.first_estimate(), 0.01, 0.002);
 }
 
+// Points handed out as threads finish: the main thread took the first run
+// only and one thread got none, so no poll could estimate; finish() hands on
+// the loop's elapsed time once all points are done, and nothing for a loop
+// that stopped short.
+TEST(LoopProgress, ALoopWhoseMainThreadEndedEarlyIsEstimatedAtItsEnd) {
+  for (bool complete : {true, false}) {
+    virtual_ns = 0;
+    estimates.clear();
+    sinks_from_other_threads = 0;
+    sink_thread_seen = std::this_thread::get_id();
+    const int n = 4000, first_run = 64;
+    const int rest = complete ? n - first_run : n - first_run - 10;
+    LoopProgress progress(n, &virtual_clock, &record_estimate);
+#pragma omp parallel num_threads(4)
+    {
+      const int t = omp_get_thread_num();
+      if (t == 0) {
+        for (int i = 0; i < first_run; ++i) {
+          virtual_ns.fetch_add(250);
+          progress.add();
+          progress.poll_from_team();
+        }
+      }
+#pragma omp barrier
+      // Threads 1 and 2 do the rest; thread 3 never gets a point.
+      if (t == 1 || t == 2) {
+        const int mine = t == 1 ? rest / 2 : rest - rest / 2;
+        for (int i = 0; i < mine; ++i) {
+          virtual_ns.fetch_add(250);
+          progress.add();
+        }
+      }
+    }
+    ASSERT_EQ(progress.estimates_made(), 0) << complete;
+    progress.finish();
+    progress.finish();
+    if (complete) {
+      ASSERT_EQ(estimates.size(), 1u);
+      EXPECT_DOUBLE_EQ(progress.first_estimate(), n * 250e-9);
+    } else {
+      EXPECT_TRUE(estimates.empty());
+    }
+    EXPECT_EQ(sinks_from_other_threads.load(), 0);
+  }
+}
+
 TEST(LoopPolicy, TeamSizeFollowsTheWork) {
   const int max_threads = omp_get_max_threads();
   struct Row {

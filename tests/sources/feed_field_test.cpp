@@ -164,10 +164,10 @@ TEST_F(FeedField, CodesAccumulationAndAuxiliaryVectors) {
 
 // The loop in virtual time: every point costs `cost` seconds of one thread,
 // so it moves the shared clock by cost / team; the team keeps in step as
-// threads of equal speed would (no point starts before all but the last
-// `team` are done, nor runs far ahead of the main thread's latest point, which
-// a busy machine may hold back). The estimates go to a sink that notes its
-// thread.
+// threads of equal speed would (no run of points starts before all but the
+// last `team` runs are done). A thread of a busy machine may start late or
+// not at all, and the main thread may take its last run early: the estimates
+// are made all the same. They go to a sink that notes its thread.
 namespace virtual_time {
 std::atomic<std::int64_t> ns{0};
 std::atomic<std::int64_t> finished{0};
@@ -175,24 +175,17 @@ std::int64_t step_ns = 0;
 std::thread::id main_thread;
 std::atomic<int> from_other_threads{0};
 std::atomic<int> sunk{0};
-std::atomic<int> main_latest{0};
 double clock() { return static_cast<double>(ns.load()) * 1e-9; }
 void sink(double) {
   if (std::this_thread::get_id() != main_thread) from_other_threads.fetch_add(1);
   sunk.fetch_add(1);
 }
-// The team keeps in step, as threads of equal speed would: the loop hands out
-// runs of `chunk` points, and no run starts before all but the last `team`
-// runs are done; no thread runs more than four rounds ahead of the main one.
+// The loop hands out runs of `chunk` points in order; the lowest unfinished
+// run never waits, so the team cannot lock itself up.
 void point(int i) {
   const int team = omp_get_num_threads();
   const int chunk = core::kFeedPointSchedule.chunk;
   while (finished.load() < (i / chunk - team) * chunk) std::this_thread::yield();
-  if (omp_get_thread_num() == 0) {
-    main_latest.store(i);
-  } else {
-    while (main_latest.load() < i - 4 * team * chunk) std::this_thread::yield();
-  }
   ns.fetch_add(step_ns / team);
   finished.fetch_add(1);
 }
@@ -203,7 +196,6 @@ void reset(double cost) {
   main_thread = std::this_thread::get_id();
   from_other_threads = 0;
   sunk = 0;
-  main_latest = 0;
 }
 }  // namespace virtual_time
 
