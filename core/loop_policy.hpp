@@ -62,8 +62,11 @@ inline constexpr std::int64_t kPairsPerThread = 100000;
 // Element-point pairs of the PTD radiation per thread: a pair costs some
 // twenty PO pairs (Fresnel function, angles), bench/ptd_radiation.
 inline constexpr std::int64_t kPtdPairsPerThread = 5000;
-// PO points of the current loop (J = 2 n x H) per thread: a few ns a point.
-inline constexpr std::int64_t kPoPointsPerThread = 50000;
+// PO points of the current loop (J = 2 n x H, with the incident power) per
+// thread: some 25 ns a point with its progress count (bench/po_currents, one
+// thread), so 10 000 points are a quarter of a millisecond of work; a pass
+// of get_currents (about 10 000 points per thread) then runs on the whole team.
+inline constexpr std::int64_t kPoPointsPerThread = 10000;
 // PO points a thread copies into new current blocks or encodes for the
 // currents file: each point fills about 100 bytes of fresh memory (its page
 // faults dominate), tens of ns a point, so one block of 10 000 points (about

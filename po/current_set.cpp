@@ -50,6 +50,19 @@ void FaceBlock::resize(int n, bool with_normals, bool with_j, bool with_m) {
   }
 }
 
+void FaceBlock::reserve(int n, bool with_normals, bool with_j, bool with_m) {
+  const std::size_t m = static_cast<std::size_t>(n > 0 ? n : 0);
+  const std::size_t mn = with_normals ? m : 0, mj = with_j ? m : 0, mm = with_m ? m : 0;
+  for (std::vector<double>* v : {&x, &y, &z}) v->reserve(m);
+  for (std::vector<double>* v : {&nx, &ny, &nz}) v->reserve(mn);
+  for (int c = 0; c < 3; ++c) {
+    jr[c].reserve(mj);
+    ji[c].reserve(mj);
+    mr[c].reserve(mm);
+    mi[c].reserve(mm);
+  }
+}
+
 std::size_t FaceBlock::bytes() const {
   std::size_t b = doubles(x) + doubles(y) + doubles(z) + doubles(nx) + doubles(ny) + doubles(nz);
   for (int c = 0; c < 3; ++c) b += doubles(jr[c]) + doubles(ji[c]) + doubles(mr[c]) + doubles(mi[c]);

@@ -49,6 +49,10 @@ struct FaceBlock {
   bool magnetic() const { return !mr[0].empty(); }
   // Sizes the arrays for n samples (normals, J, M as asked), zeros included.
   void resize(int n, bool with_normals, bool with_j, bool with_m);
+  // Room for n samples of the arrays resize(n, ...) sizes, none of it written:
+  // a later resize within it neither allocates nor moves, so a team may size
+  // and fill the blocks (and take their page faults) in parallel.
+  void reserve(int n, bool with_normals, bool with_j, bool with_m);
   std::size_t bytes() const;  // memory held by the samples
 };
 

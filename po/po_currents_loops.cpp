@@ -69,8 +69,9 @@ void face_blocks_from_record(const fieldlib::field_type& record, const std::vect
   if (n_blocks <= 0) return;
   const bool with_j = current_type != 2, with_m = current_type != 1;
   if (static_cast<int>(blocks.size()) < n_blocks) blocks.resize(static_cast<std::size_t>(n_blocks));
+  // The memory is taken here, the samples written (and the pages touched) by the team.
   for (int b = 0; b < n_blocks; ++b) {
-    blocks[static_cast<std::size_t>(b)].resize(offsets[b + 1] - offsets[b], true, with_j, with_m);
+    blocks[static_cast<std::size_t>(b)].reserve(offsets[b + 1] - offsets[b], true, with_j, with_m);
     blocks[static_cast<std::size_t>(b)].all_zero = false;
   }
   const core::Vec3* points = record.points.data();
@@ -84,6 +85,7 @@ void face_blocks_from_record(const fieldlib::field_type& record, const std::vect
   for (int b = 0; b < n_blocks; ++b) {
     FaceBlock& block = out[b];
     const int first = at[b], n = at[b + 1] - at[b];
+    block.resize(n, true, with_j, with_m);  // within the reserved room: no allocation
     for (int i = 0; i < n; ++i) {
       block.x[i] = points[first + i][0];
       block.y[i] = points[first + i][1];

@@ -33,8 +33,8 @@ void form_po_currents_points(fieldlib::field_type& record, int n, double c, bool
 // The face blocks of consecutive ranges of a record: blocks[b] gets points
 // offsets[b] .. offsets[b + 1] - 1 (positions, normals, J from h and M from e as
 // current_type asks), as face_block_from_record gives them for a record that
-// holds that range alone. The blocks are sized first on the calling thread;
-// the copy runs in parallel over the blocks, each thread filling its own.
+// holds that range alone. The blocks' memory is reserved on the calling
+// thread; the team sizes and fills them, each thread its own blocks.
 void face_blocks_from_record(const fieldlib::field_type& record, const std::vector<int>& offsets,
                              int current_type, std::vector<FaceBlock>& blocks);
 // The currents-file bytes of blocks[0 .. n_blocks) into bytes[b], sized first
