@@ -1024,6 +1024,33 @@ int current_file_write_encoded(int obj_no, CurFile& cf, const char* bytes, std::
   return 0;
 }
 
+CurrentFileWriter::~CurrentFileWriter() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void CurrentFileWriter::start(const CurFile& cf, const std::vector<std::string>& parts, int n) {
+  if (thread_.joinable()) thread_.join();
+  const int unit = cf.unit_write;
+  n = std::min(n, static_cast<int>(parts.size()));
+  failed_ = 0;
+  thread_ = std::thread([this, unit, &parts, n] {
+    for (int i = 0; i < n; ++i) {
+      const std::string& part = parts[static_cast<std::size_t>(i)];
+      if (core::kal_write_bytes(unit, part.data(), part.size()) != 0) {
+        failed_ = 1;
+        return;
+      }
+    }
+  });
+}
+
+int CurrentFileWriter::wait(int obj_no) {
+  if (thread_.joinable()) thread_.join();
+  if (failed_ == 0) return 0;
+  failed_ = 0;
+  return surf_fatal(obj_no, "Not able to write currents to file");
+}
+
 int current_file_write_block(int obj_no, CurFile& cf, int current_type, const FaceBlock& block) {
   if (!current_file_block_fits(current_type, block)) {
     return surf_fatal(obj_no, "Internal error: Illegal input parameters send to routine", true);

@@ -14,6 +14,7 @@
 #include <complex>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fieldlib/field_record.hpp"
@@ -132,6 +133,28 @@ bool current_file_block_fits(int current_type, const FaceBlock& block);
 std::size_t current_file_block_size(int current_type, const FaceBlock& block);
 void current_file_encode_block(int current_type, const FaceBlock& block, char* out);
 int current_file_write_encoded(int obj_no, CurFile& cf, const char* bytes, std::size_t n);
+// Encoded blocks written to the open file on a thread of its own, in their
+// order, while the caller goes on with the next blocks' work. The thread
+// touches nothing but the file's unit and the given bytes: until wait() (the
+// destructor waits too) the caller neither writes to the unit nor changes the
+// bytes. Made and waited for on the main thread.
+class CurrentFileWriter {
+ public:
+  CurrentFileWriter() = default;
+  CurrentFileWriter(const CurrentFileWriter&) = delete;
+  CurrentFileWriter& operator=(const CurrentFileWriter&) = delete;
+  ~CurrentFileWriter();
+  // Starts writing parts[0 .. n-1]; a write still running is waited for first.
+  void start(const CurFile& cf, const std::vector<std::string>& parts, int n);
+  // 0 once everything started is written, or 1 after the FATAL "Not able to
+  // write currents to file" (the writes after a failed one are not made).
+  int wait(int obj_no);
+
+ private:
+  std::thread thread_;
+  int failed_ = 0;
+};
+
 // One edge: its header, then each point with its elements.
 int current_file_read_edge(int obj_no, CurFile& cf, EdgeCurrents& edge);
 int current_file_write_edge(int obj_no, CurFile& cf, const EdgeCurrents& edge);

@@ -117,6 +117,11 @@ int currents_store_block(CurrentsRun& run, FaceBlock&& block, const std::string*
                            : current_file_write_block(run.obj_no, w.cf, type, block);
     if (status != 0) return 1;
   }
+  return currents_keep_block(run, std::move(block));
+}
+
+int currents_keep_block(CurrentsRun& run, FaceBlock&& block) {
+  CurrentsWork& w = currents_work();
   if (!w.keep) return 0;
   BeamCurrents* beam = w.set.at(run.freq_index, run.beam_index);
   if (beam == nullptr || beam->faces.empty()) return currents_leave_memory(run);
@@ -189,9 +194,13 @@ int surface_fail(CurrentsRun& run) {
 // One pass of the surface currents of a face: partitions p0 to p1 of its grid
 // side by side in the record, their incident field and currents on the team,
 // their blocks stored (and their file bytes made) in order; the face's power
-// grows by theirs.
+// grows by theirs. With a file open the bytes of a pass go to the writer,
+// which writes them while the next pass runs (the bytes set `parity` of the
+// two); the last pass of a face, and every pass on one thread, writes its
+// own before it returns.
 int surface_currents_pass(CurrentsRun& run, scatterers::PoGridData& grid, int face, const std::string& face_kind,
-                          int n_faces, std::int64_t p0, std::int64_t p1, double& power) {
+                          int n_faces, std::int64_t p0, std::int64_t p1, double& power, CurrentFileWriter& writer,
+                          int parity) {
   CurrentsWork& w = currents_work();
   CurFile& cf = w.cf;
   fieldlib::field_type& rec = w.record;
@@ -254,15 +263,31 @@ int surface_currents_pass(CurrentsRun& run, scatterers::PoGridData& grid, int fa
     blocks[static_cast<std::size_t>(b)].last = grid.bounds[p0 - 1 + b][1];
     if (!current_file_block_fits(cf.current_type, blocks[static_cast<std::size_t>(b)])) return surface_fail(run);
   }
-  // The file's bytes of the pass are made on the team, then written in order.
-  const bool encoded = w.file_open;
-  if (encoded) encode_face_blocks(blocks, n_blocks, cf.current_type, w.pass_bytes);
+  // A block kept in the set is moved there; one only written keeps its
+  // arrays for the next pass.
+  if (!w.file_open) {
+    // The file may open on the way (the set passed the budget): the blocks
+    // after that are encoded and written one by one.
+    for (int b = 0; b < n_blocks; ++b) {
+      if (currents_store_block(run, std::move(blocks[static_cast<std::size_t>(b)])) != 0) return surface_fail(run);
+    }
+    return 0;
+  }
+  // The file's bytes of the pass are made on the team, then written in order
+  // after those of the pass before.
+  std::vector<std::string>& bytes = w.pass_bytes[static_cast<std::size_t>(parity)];
+  encode_face_blocks(blocks, n_blocks, cf.current_type, bytes);
   for (int b = 0; b < n_blocks; ++b) {
-    // A block kept in the set is moved there; one only written keeps its
-    // arrays for the next pass. The file may open on the way (the set
-    // passed the budget): the blocks after that are encoded one by one.
-    const std::string* bytes = encoded ? &w.pass_bytes[static_cast<std::size_t>(b)] : nullptr;
-    if (currents_store_block(run, std::move(blocks[static_cast<std::size_t>(b)]), bytes) != 0) return surface_fail(run);
+    if (currents_keep_block(run, std::move(blocks[static_cast<std::size_t>(b)])) != 0) return surface_fail(run);
+  }
+  if (writer.wait(run.obj_no) != 0) return surface_fail(run);
+  if (p1 < grid.n_partitions && omp_get_max_threads() > 1) {
+    writer.start(cf, bytes, n_blocks);
+    return 0;
+  }
+  for (int b = 0; b < n_blocks; ++b) {
+    const std::string& part = bytes[static_cast<std::size_t>(b)];
+    if (current_file_write_encoded(run.obj_no, cf, part.data(), part.size()) != 0) return surface_fail(run);
   }
   return 0;
 }
@@ -321,9 +346,12 @@ int po_surface_currents(CurrentsRun& run) {
         rec.e.assign(static_cast<std::size_t>(rec.capacity), core::CVec3{});
       }
       rec.n_partitions = static_cast<int>(grid.n_partitions);
-      for (std::int64_t p0 = 1; p0 <= grid.n_partitions; p0 += pass_parts) {
+      // Every way out of the passes waits for the writer first.
+      CurrentFileWriter writer;
+      int parity = 0;
+      for (std::int64_t p0 = 1; p0 <= grid.n_partitions; p0 += pass_parts, parity ^= 1) {
         const std::int64_t p1 = std::min(grid.n_partitions, p0 + pass_parts - 1);
-        if (surface_currents_pass(run, grid, face, face_kind, n_faces, p0, p1, power) != 0) return 1;
+        if (surface_currents_pass(run, grid, face, face_kind, n_faces, p0, p1, power, writer, parity) != 0) return 1;
       }
     }
     if (run.power_requested && run.grid_kind == "face") {

@@ -61,7 +61,8 @@ struct CurrentsWork {
   // record (and where the last ends), and the partitions' blocks.
   std::vector<int> pass_offsets;
   std::vector<FaceBlock> pass_blocks;
-  std::vector<std::string> pass_bytes;
+  // The file bytes of a pass, two sets: one is written while the next pass fills the other.
+  std::array<std::vector<std::string>, 2> pass_bytes;
   // The run's currents as a set while they fit the memory budget (keep), and
   // the partial file once it is open (a trial opens it only when its set
   // leaves memory).
@@ -86,6 +87,8 @@ int currents_store_face(CurrentsRun& run, const FaceCurrents& face);
 // A block whose file bytes are at hand (encoded, current_file_encode_block)
 // is written from them.
 int currents_store_block(CurrentsRun& run, FaceBlock&& block, const std::string* encoded = nullptr);
+// The set's part alone: a block whose bytes the caller writes to the open file itself.
+int currents_keep_block(CurrentsRun& run, FaceBlock&& block);
 int currents_store_edge(CurrentsRun& run, EdgeCurrents&& edge);
 
 // Sources of the run: frequency object and beams, beam names into the object,

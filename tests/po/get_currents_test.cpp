@@ -25,6 +25,7 @@
 #include "po/get_currents_run.hpp"
 #include "po/po_currents_loops.hpp"
 #include "po/po_object.hpp"
+#include "file_size_limit.hpp"
 #include "po_support.hpp"
 #include "scatterers/scatterer_geometry.hpp"
 #include "sources/source_interface.hpp"
@@ -309,6 +310,41 @@ TEST_F(GetCurrents, PassesOfManyPartitionsWriteTheSameBytesOnAnyTeamAndBudget) {
     EXPECT_TRUE(file == first_bytes) << "threads " << c.threads << ", budget " << c.budget;
     EXPECT_EQ(power, first_power) << "threads " << c.threads << ", budget " << c.budget;
   }
+}
+
+// A write of the file that fails (a file-size limit) ends the run with its
+// reason, whether it fails in the first pass or in a later one, and whether
+// the pass wrote its bytes itself (one thread, the last pass of a face) or
+// left them to be written while the next pass ran; neither the file nor the
+// partial one is left.
+TEST_F(GetCurrents, AFailedWriteInAnyPassEndsTheRunAndLeavesNoFile) {
+  // Some 9 MB: ten partitions of about 1 MB, in passes of three or four of them.
+  current("p").po_data->po_counts = {300, 500};
+  const int all = omp_get_max_threads();
+  const fs::path partial = currents_partial_name(path_.string());
+  for (int threads : {1, 3, 4, std::max(all, 4)}) {
+    for (rlim_t limit : {rlim_t{100000}, rlim_t{3000000}, rlim_t{7000000}}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, limit " << limit);
+      fs::remove(path_);
+      terminal();
+      omp_set_num_threads(threads);
+      int status = 0;
+      {
+        vexil::test::FileSizeLimit small(limit);
+        ASSERT_TRUE(small.ok());
+        status = run("p", {"pw"});
+      }
+      omp_set_num_threads(all);
+      const std::string out = terminal();
+      EXPECT_EQ(status, 1);
+      EXPECT_THAT(out, testing::HasSubstr("Not able to write currents to file"));
+      EXPECT_FALSE(fs::exists(path_));
+      EXPECT_FALSE(fs::exists(partial));
+    }
+  }
+  // With the limit gone the same run writes the whole file.
+  ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+  EXPECT_GT(fs::file_size(path_), 7000000u);
 }
 
 // The finished file takes its name by a rename, named or temporary, so it is
