@@ -29,6 +29,14 @@ void record_estimate(double e) {
   estimates.push_back(e);
 }
 
+// The clock back at zero, no estimates, the calling thread the one that sinks them.
+void restart_virtual_time() {
+  virtual_ns = 0;
+  estimates.clear();
+  sinks_from_other_threads = 0;
+  sink_thread_seen = std::this_thread::get_id();
+}
+
 struct LoopRun {
   double first = 0.0, final_elapsed = 0.0;
   int made = 0;
@@ -37,10 +45,7 @@ struct LoopRun {
 // n points of `cost` seconds each on `threads` threads: each point advances the
 // shared clock by cost / threads, as a full team would.
 LoopRun run_loop(int n, double cost, int threads) {
-  virtual_ns = 0;
-  estimates.clear();
-  sinks_from_other_threads = 0;
-  sink_thread_seen = std::this_thread::get_id();
+  restart_virtual_time();
   LoopProgress progress(n, &virtual_clock, &record_estimate);
   const auto step = static_cast<std::int64_t>(cost / threads * 1e9);
 #pragma omp parallel for schedule(static, 1) num_threads(threads)
@@ -82,10 +87,7 @@ struct LateRun {
   int made = 0;
 };
 LateRun run_late_team(int per_thread, int late, double cost) {
-  virtual_ns = 0;
-  estimates.clear();
-  sinks_from_other_threads = 0;
-  sink_thread_seen = std::this_thread::get_id();
+  restart_virtual_time();
   const int wanted = std::min(8, omp_get_max_threads());
   LoopProgress progress(static_cast<std::int64_t>(per_thread) * wanted, &virtual_clock, &record_estimate);
   const auto round_ns = static_cast<std::int64_t>(cost * 1e9);
@@ -135,9 +137,7 @@ TEST(LoopProgress, FirstEstimateOfATeamThatStartsLateIsCloseToTheRealTime) {
 TEST(LoopProgress, NoEstimateBeforeOnePercentOrHalfASecond) {
   // 10^6 points of 1e-8 s: 1 % is reached after 1e-4 s, so the first estimate
   // comes at about 1 % of the points.
-  virtual_ns = 0;
-  estimates.clear();
-  sink_thread_seen = std::this_thread::get_id();
+  restart_virtual_time();
   LoopProgress progress(1000000, &virtual_clock, &record_estimate);
   for (int i = 0; i < 9999; ++i) {
     virtual_ns.fetch_add(10);
@@ -160,10 +160,7 @@ TEST(LoopProgress, NoEstimateBeforeOnePercentOrHalfASecond) {
 // that stopped short.
 TEST(LoopProgress, ALoopWhoseMainThreadEndedEarlyIsEstimatedAtItsEnd) {
   for (bool complete : {true, false}) {
-    virtual_ns = 0;
-    estimates.clear();
-    sinks_from_other_threads = 0;
-    sink_thread_seen = std::this_thread::get_id();
+    restart_virtual_time();
     const int n = 4000, first_run = 64;
     const int rest = complete ? n - first_run : n - first_run - 10;
     LoopProgress progress(n, &virtual_clock, &record_estimate);
