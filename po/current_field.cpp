@@ -176,15 +176,7 @@ class KeepVisitor : public Visitor {
     cache.face_nos.push_back(number);
     if (!cache.streamed && !view_) {
       // The face's header only: its blocks follow one by one.
-      FaceCurrents header;
-      header.kind = face.kind;
-      header.current_type = face.current_type;
-      header.po1 = face.po1;
-      header.po2 = face.po2;
-      header.max_points = face.max_points;
-      header.coef = face.coef;
-      header.n_partitions = face.n_partitions;
-      cache.beam.faces.push_back(std::move(header));
+      cache.beam.faces.push_back(face.header());
     }
     return 0;
   }

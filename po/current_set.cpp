@@ -63,6 +63,18 @@ void FaceBlock::reserve(int n, bool with_normals, bool with_j, bool with_m) {
   }
 }
 
+FaceCurrents FaceCurrents::header() const {
+  FaceCurrents h;
+  h.kind = kind;
+  h.current_type = current_type;
+  h.po1 = po1;
+  h.po2 = po2;
+  h.max_points = max_points;
+  h.coef = coef;
+  h.n_partitions = n_partitions;
+  return h;
+}
+
 std::size_t FaceBlock::bytes() const {
   std::size_t b = doubles(x) + doubles(y) + doubles(z) + doubles(nx) + doubles(ny) + doubles(nz);
   for (int c = 0; c < 3; ++c) b += doubles(jr[c]) + doubles(ji[c]) + doubles(mr[c]) + doubles(mi[c]);

@@ -64,6 +64,7 @@ struct FaceCurrents {
   std::array<std::complex<double>, 4> coef{{{1, 0}, {1, 0}, {1, 0}, {1, 0}}};
   std::int64_t n_partitions = 0;  // as stored; blocks holds them unless streamed
   std::vector<FaceBlock> blocks;
+  FaceCurrents header() const;  // the same face without its blocks
 };
 
 // One PTD edge: its points and, per point, n_elements elements (as stored).

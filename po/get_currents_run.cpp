@@ -103,20 +103,13 @@ int currents_store_face(CurrentsRun& run, const FaceCurrents& face) {
   if (!w.keep) return 0;
   BeamCurrents* beam = w.set.at(run.freq_index, run.beam_index);
   if (beam == nullptr) return currents_leave_memory(run);
-  beam->faces.push_back(face);
-  beam->faces.back().blocks.clear();
+  beam->faces.push_back(face.header());
   return 0;
 }
 
-int currents_store_block(CurrentsRun& run, FaceBlock&& block, const std::string* encoded) {
+int currents_store_block(CurrentsRun& run, FaceBlock&& block) {
   CurrentsWork& w = currents_work();
-  const int type = w.cf.current_type;
-  if (w.file_open) {
-    const int status = encoded != nullptr
-                           ? current_file_write_encoded(run.obj_no, w.cf, encoded->data(), encoded->size())
-                           : current_file_write_block(run.obj_no, w.cf, type, block);
-    if (status != 0) return 1;
-  }
+  if (w.file_open && current_file_write_block(run.obj_no, w.cf, w.cf.current_type, block) != 0) return 1;
   return currents_keep_block(run, std::move(block));
 }
 

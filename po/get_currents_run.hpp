@@ -84,9 +84,7 @@ int currents_leave_memory(CurrentsRun& run);
 // A face header, a block of that face, a whole edge of the run's frequency and
 // beam: written to the open file, and kept in the set while it fits the budget.
 int currents_store_face(CurrentsRun& run, const FaceCurrents& face);
-// A block whose file bytes are at hand (encoded, current_file_encode_block)
-// is written from them.
-int currents_store_block(CurrentsRun& run, FaceBlock&& block, const std::string* encoded = nullptr);
+int currents_store_block(CurrentsRun& run, FaceBlock&& block);
 // The set's part alone: a block whose bytes the caller writes to the open file itself.
 int currents_keep_block(CurrentsRun& run, FaceBlock&& block);
 int currents_store_edge(CurrentsRun& run, EdgeCurrents&& edge);
