@@ -171,6 +171,19 @@ int version_of(const std::string& magic) {
 
 bool old_version(int version) { return version < kVersion90; }
 
+// True when none of the n values is an infinity or a NaN (exponent bits all
+// set). A bit test, so that it holds whatever the floating-point flags, and a
+// single pass of integer operations the compiler vectorises.
+bool all_finite(const double* v, std::size_t n) {
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000ULL;
+  std::uint64_t bad = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    bad |= static_cast<std::uint64_t>((std::bit_cast<std::uint64_t>(v[i]) & kExponent) == kExponent);
+  }
+  return bad == 0;
+}
+bool all_finite(const std::vector<double>& v) { return all_finite(v.data(), v.size()); }
+
 // ---- header read --------------------------------------------------------------------
 struct HeaderContext {
   int obj_no = 0;
@@ -431,6 +444,11 @@ int read_header(const HeaderContext& h, CurFile& cf) {
   work.wave_nos.assign(static_cast<std::size_t>(old_version(version) ? 0 : n_freq), 0.0);
   for (double& k : work.wave_nos) k = r.r8();
   if (!r.ok()) return read_failure(h, r);
+  // A wave number that is not finite and positive cannot come from a run: the
+  // file was changed or damaged, and its fields would be NaN or conjugate.
+  for (double k : work.wave_nos) {
+    if (!(k > 0.0) || !all_finite(&k, 1)) return corrupted(h);
+  }
   if (cf.check_flag) frequency_checks(h, cf, version, n_freq);
   work.beam_names.assign(static_cast<std::size_t>(n_beams), std::string());
   for (std::string& b : work.beam_names) {
@@ -750,6 +768,24 @@ int current_file_edge(int obj_no, CurFile& cf, scatterers::PtdPoint& points, Ptd
       if (with_elements) read_elements(r, cf, elements, static_cast<int>(p));
     }
     if (!r.ok()) return edge_fatal(obj_no, "Not able to read currents from file");
+    // As for a point block: a value that is not finite marks a damaged file.
+    bool finite = true;
+    for (std::int64_t p = first; p <= last && finite; ++p) {
+      const auto i = static_cast<std::size_t>(p - 1);
+      if (with_points) {
+        finite = all_finite(points.position[i].data(), 3) && all_finite(points.face_direction[i].data(), 3) &&
+                 all_finite(points.face_normal[i].data(), 3) && all_finite(points.tangent[i].data(), 3) &&
+                 all_finite(&points.wedge[i], 1);
+      }
+      if (with_elements && n_el > 0 && finite) {
+        const std::size_t k = elements.at(static_cast<int>(p), cf.first_element);
+        const auto m = static_cast<std::size_t>(n_el);
+        finite = all_finite(&elements.s0[k], m) && all_finite(&elements.s1[k], m) && all_finite(&elements.s2[k], m) &&
+                 all_finite(&elements.s3[k], m) && all_finite(reinterpret_cast<const double*>(&elements.c0[k]), 2 * m) &&
+                 all_finite(reinterpret_cast<const double*>(&elements.c1[k]), 2 * m);
+      }
+    }
+    if (!finite) return edge_fatal(obj_no, "Corrupted current file");
   }
   if (cf.write_flag) {
     std::string out;
@@ -956,6 +992,14 @@ int current_file_read_block(int obj_no, CurFile& cf, int current_type, bool keep
   }
   if (electric) p = get_complex(p, n, block.jr, block.ji);
   if (magnetic) get_complex(p, n, block.mr, block.mi);
+  // A value that is not finite was never written by a run: the block is
+  // damaged, and radiating it would give NaN fields.
+  bool finite = all_finite(block.x) && all_finite(block.y) && all_finite(block.z) && all_finite(block.nx) &&
+                all_finite(block.ny) && all_finite(block.nz);
+  for (int c = 0; c < 3 && finite; ++c) {
+    finite = all_finite(block.jr[c]) && all_finite(block.ji[c]) && all_finite(block.mr[c]) && all_finite(block.mi[c]);
+  }
+  if (!finite) return surf_fatal(obj_no, "Corrupted current file");
   return 0;
 }
 
