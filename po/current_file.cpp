@@ -171,16 +171,21 @@ int version_of(const std::string& magic) {
 
 bool old_version(int version) { return version < kVersion90; }
 
-// True when none of the n values is an infinity or a NaN (exponent bits all
-// set). A bit test, so that it holds whatever the floating-point flags, and a
-// single pass of integer operations the compiler vectorises.
+// True when none of the n values is an infinity or a NaN: x * 0 is a zero for
+// a finite x and NaN otherwise, and a sum holding a NaN stays NaN (exact
+// without fast-math, which this file does not use). One pass over the block,
+// eight sums side by side so that the vectorised adds do not wait on each other.
 bool all_finite(const double* v, std::size_t n) {
-  constexpr std::uint64_t kExponent = 0x7ff0000000000000ULL;
-  std::uint64_t bad = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    bad |= static_cast<std::uint64_t>((std::bit_cast<std::uint64_t>(v[i]) & kExponent) == kExponent);
+  double lanes[8] = {};
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+#pragma omp simd
+    for (int j = 0; j < 8; ++j) lanes[j] += v[i + j] * 0.0;
   }
-  return bad == 0;
+  double sum = 0.0;
+  for (; i < n; ++i) sum += v[i] * 0.0;
+  for (double x : lanes) sum += x;
+  return sum == 0.0;
 }
 bool all_finite(const std::vector<double>& v) { return all_finite(v.data(), v.size()); }
 
@@ -838,7 +843,11 @@ namespace {
 
 double get_r8(const char* p) {
   std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);  // the file's byte order: one load
+  } else {
+    for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  }
   return std::bit_cast<double>(v);
 }
 
