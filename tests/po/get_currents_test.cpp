@@ -347,6 +347,35 @@ TEST_F(GetCurrents, AFailedWriteInAnyPassEndsTheRunAndLeavesNoFile) {
   EXPECT_GT(fs::file_size(path_), 7000000u);
 }
 
+// Links at the file's names: one planted under the partial name is never
+// written through (the run is refused, the file it points to and the old
+// currents stay); a link under the file's own name is replaced by the new
+// file, the file it pointed to stays.
+TEST_F(GetCurrents, LinksAtTheFileNamesAreNeverWrittenThrough) {
+  current("p").po_data->po_counts = {40, 40};
+  ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+  const std::string old_currents = bytes();
+  const fs::path users = path_.string() + ".users";
+  { std::ofstream(users) << "the user's file"; }
+  const fs::path partial = currents_partial_name(path_.string());
+  fs::create_symlink(users, partial);
+  terminal();
+  EXPECT_EQ(run("p", {"pw"}), 1);
+  EXPECT_THAT(terminal(), HasSubstr("Error in opening file for writing: " + partial.string()));
+  EXPECT_TRUE(fs::is_symlink(partial));
+  EXPECT_TRUE(bytes() == old_currents);
+  fs::remove(partial);
+  fs::remove(path_);
+  fs::create_symlink(users, path_);
+  ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+  EXPECT_FALSE(fs::is_symlink(path_));
+  EXPECT_TRUE(bytes() == old_currents);
+  std::ifstream in(users);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's file");
+  EXPECT_FALSE(fs::exists(partial));
+  fs::remove(users);
+}
+
 // A writer held back until it is waited for (a slow disk): each pass encodes
 // into the bytes the writer of the pass before is not writing, so the file is
 // the one of a single thread, which writes its own.
