@@ -1077,16 +1077,28 @@ int current_file_write_encoded(int obj_no, CurFile& cf, const char* bytes, std::
   return 0;
 }
 
-CurrentFileWriter::~CurrentFileWriter() {
+namespace {
+std::atomic<bool> writers_held_back{false};
+}  // namespace
+
+void CurrentFileWriter::hold_back_for_test(bool on) { writers_held_back.store(on); }
+
+CurrentFileWriter::~CurrentFileWriter() { finish(); }
+
+void CurrentFileWriter::finish() {
+  released_.store(true);
+  released_.notify_one();
   if (thread_.joinable()) thread_.join();
 }
 
 void CurrentFileWriter::start(const CurFile& cf, const std::vector<std::string>& parts, int n) {
-  if (thread_.joinable()) thread_.join();
+  finish();
   const int unit = cf.unit_write;
   n = std::min(n, static_cast<int>(parts.size()));
   failed_ = 0;
+  released_.store(!writers_held_back.load());
   thread_ = std::thread([this, unit, &parts, n] {
+    released_.wait(false);
     for (int i = 0; i < n; ++i) {
       const std::string& part = parts[static_cast<std::size_t>(i)];
       if (core::kal_write_bytes(unit, part.data(), part.size()) != 0) {
@@ -1098,7 +1110,7 @@ void CurrentFileWriter::start(const CurFile& cf, const std::vector<std::string>&
 }
 
 int CurrentFileWriter::wait(int obj_no) {
-  if (thread_.joinable()) thread_.join();
+  finish();
   if (failed_ == 0) return 0;
   failed_ = 0;
   return surf_fatal(obj_no, "Not able to write currents to file");
