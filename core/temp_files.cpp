@@ -35,6 +35,10 @@ int new_name(std::string& name) {
   for (int counter = 0; counter <= 9999; ++counter) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "tmp_%04d", (counter + this_cpu) % 10000);
+    // A name whose partial file is taken (left by a killed run, or planted)
+    // would fail when the file is written under it: take the next one.
+    struct stat partial{};
+    if (::lstat((std::string(buf) + ".partial").c_str(), &partial) == 0) continue;
     const int fd = ::open(buf, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) continue;  // in use (or not creatable): next candidate
     struct stat st{};

@@ -84,8 +84,9 @@ class CurrentsFileDoors : public RunFolderTest {
 
 // An entry planted under the partial name, a link to a file of the run (the
 // object file, the command file, an old output), a link into another folder
-// that does not exist yet, or a named pipe: the run refuses to write through
-// it, names it and goes on; the entry and every file stay as they were.
+// that does not exist yet, or a named pipe (or a partial file left by a killed
+// run): the run never writes through it, takes the next temporary name and
+// computes its currents; the entry and every file stay as they were.
 TEST_F(CurrentsFileDoors, APlantedPartialEntryIsNeverWrittenThrough) {
   RunFolder elsewhere("currents_doors_elsewhere");
   const std::string outside = elsewhere.file("stolen.cur");
@@ -107,8 +108,8 @@ TEST_F(CurrentsFileDoors, APlantedPartialEntryIsNeverWrittenThrough) {
     const auto before = snapshot();
     const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 120);
     EXPECT_EQ(finding(r), "") << r.out;
-    EXPECT_EQ(r.exit_status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "Error in opening file for writing: tmp_0001.partial")) << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_FALSE(contains(r.out, "tmp_0001.partial")) << r.out;
     EXPECT_TRUE(snapshot() == before);
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_EQ(leftovers(kPartial), std::vector<std::string>{});
@@ -119,8 +120,8 @@ TEST_F(CurrentsFileDoors, APlantedPartialEntryIsNeverWrittenThrough) {
   const auto before = snapshot();
   const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 120);
   EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_TRUE(contains(r.out, "Error in opening file for writing: tmp_0001.partial")) << r.out;
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_FALSE(contains(r.out, "tmp_0001.partial")) << r.out;
   EXPECT_TRUE(snapshot() == before);
   EXPECT_EQ(leftovers(kPartial), std::vector<std::string>{});
 }
