@@ -207,6 +207,10 @@ void output_file_summary_hold(const std::string& temp, const std::string& final_
   held.clear();
 }
 
+bool output_file_summary_holds(const std::string& temp) {
+  return !held_temp.empty() && trim_right(temp) == held_temp;
+}
+
 void output_file_summary_release(bool keep) {
   const std::vector<HeldEntry> entries = std::move(held);
   const std::string name = held_name;

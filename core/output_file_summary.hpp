@@ -45,6 +45,9 @@ void add_to_output_file_summary(int file_type, int format, int obj_no, const std
 // entered only once it has its name.
 void output_file_summary_hold(const std::string& temp, const std::string& final_name);
 void output_file_summary_release(bool keep);
+// True while the entries of the file temp are held: a temporary file of the
+// run that a writer fills for its final name.
+bool output_file_summary_holds(const std::string& temp);
 // Appends one Parameter line to pending.
 void meta_data_interval(const std::string& name, double start, double end, int count,
                         const std::string& unit, std::string& pending);

@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "core/cps.hpp"
+#include "core/output_file_summary.hpp"
 #include "core/run_state.hpp"
+#include "core/temp_files.hpp"
 
 namespace vexil::core {
 
@@ -44,6 +47,34 @@ std::string kind_text(mode_t mode) {
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   if (S_ISSOCK(mode)) return "a socket";
   return "not a regular file";
+}
+
+// The name as an absolute path, the links of its folders (and of the file,
+// when it exists) resolved; a name that cannot be resolved stays as given.
+std::string full_path(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(name, ec);
+  if (ec) return name;
+  const fs::path resolved = fs::weakly_canonical(absolute, ec);
+  return ec ? absolute.lexically_normal().string() : resolved.string();
+}
+
+// The run's temporary file (or the partial file written beside it) that the
+// output name leads to; "" when none. A temporary name need not exist yet
+// (a partial file appears only while it is written), so names are compared
+// as full paths and, for existing files, by identity.
+std::string own_temporary_file(const std::string& shown, const std::string& target, bool exists) {
+  const std::string shown_path = full_path(shown), target_path = full_path(target);
+  for (const std::string& temp : recorded_t_file_names()) {
+    for (const std::string& own : {temp, temp + ".partial"}) {
+      const std::string own_path = full_path(own);
+      if (shown_path == own_path || target_path == own_path || same_file(shown, own) ||
+          (exists && same_file(target, own)))
+        return own;
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -92,6 +123,14 @@ int check_output_file(const std::string& name, std::string& target, std::string&
       text = "The file " + shown + " is " + o.what + trim(o.file);
       return 1;
     }
+  }
+  // The temporary file a field writer fills for its final name is written by
+  // the run itself; any other temporary file of the run is refused.
+  const std::string temp =
+      output_file_summary_holds(shown) ? std::string() : own_temporary_file(shown, target, exists);
+  if (!temp.empty()) {
+    text = "The file " + shown + " is the temporary file " + temp + " of this run";
+    return 1;
   }
   for (const std::string& input : inputs_read) {
     if (same_file(shown, input) || (exists && same_file(target, input))) {

@@ -2,7 +2,8 @@
 // EDI and plot files) makes on its file name before it writes, and the check
 // of a file that is read back: a name must lead to a regular file (links are
 // followed), an output must not be one of the run's own files (command file,
-// object files read, result and log file), and an existing output the user may
+// object files read, result and log file, temporary files and the partial
+// files written beside them), and an existing output the user may
 // not write is kept. Main thread only (the list of files read is module state).
 #pragma once
 #include <string>

@@ -167,4 +167,12 @@ int open_scratch_file(int& unit) {
   return rc == 0 ? 0 : 2;
 }
 
+std::vector<std::string> recorded_t_file_names() {
+  std::lock_guard<std::mutex> lock(table_mutex);
+  std::vector<std::string> names;
+  names.reserve(recorded.size());
+  for (const TempFile& t : recorded) names.push_back(t.name);
+  return names;
+}
+
 }  // namespace vexil::core

@@ -5,6 +5,7 @@
 // Thread contract: the table of names is locked: safe from any thread.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace vexil::core {
 
@@ -33,5 +34,7 @@ bool is_t_file_name(const std::string& name);
 // (its name is removed at once, so the file goes when the unit closes); 0, 1
 // no free unit, 2 the open failed.
 int open_scratch_file(int& unit);
+// The names handed out by get_t_file_name and not yet deleted, in the order given.
+std::vector<std::string> recorded_t_file_names();
 
 }  // namespace vexil::core

@@ -88,6 +88,20 @@ void feed_cone_plot_set(int obj_no, const std::string& name, const std::string& 
     return fail("Not able to set object status as complete: ");
 }
 
+bool is_feed_cone_plot(const std::string& cls) { return core::trim(cls) == kClass; }
+
+namespace {
+// Points around: lines x 8 x the view's resolution index.
+int points_around(const FeedConeRecord& c) { return c.lines * 8 * plot::stream().view_resolution_index; }
+}  // namespace
+
+long long feed_cone_plot_file_lines(const PlotObjectRecord& r) {
+  if (!r.feed_plot || !r.feed_plot->cone) return 0;
+  const FeedConeRecord& c = *r.feed_plot->cone;
+  return plot::cone_3d_plot_file_lines(c.radius_front, c.radius_middle, c.radius_back, c.length_front,
+                                       c.length_back, c.lines, points_around(c));
+}
+
 void feed_cone_get_3d_plot(int slot, const std::string& feed_class, const std::string& feed_name,
                            int& status) {
   status = 0;
@@ -98,7 +112,7 @@ void feed_cone_get_3d_plot(int slot, const std::string& feed_class, const std::s
   }
   const FeedConeRecord& c = *r->feed_plot->cone;
   const std::string title = ("cone for feed class" + core::trim(feed_class)).substr(0, 80);
-  const int around = c.lines * 8 * plot::stream().view_resolution_index;
+  const int around = points_around(c);
   plot::cone_3d_plot(feed_name, title, c.radius_front, c.radius_middle, c.radius_back,
                      c.length_front, c.length_back, c.length_centre, c.lines, around, status);
 }

@@ -160,9 +160,12 @@ void gtd_get_3d_plot(int slot, int gtd_no, int& status) {
   directions.call_count = 0;
   if (n_beams < 1 || n_partitions < 1) return;
   // One ray per beam and field direction: a field object of more directions
-  // than any drawing needs is refused before a ray is drawn.
-  const double rays = static_cast<double>(n_beams) * n_partitions *
-                      static_cast<double>(std::max<std::size_t>(directions.points.size(), 1));
+  // than any drawing needs is refused before a ray is drawn. The directions
+  // are those of all partitions (the last one may be short), not the
+  // partitions times the size of the largest.
+  const fieldout::FieldStorageRecord* field = fieldout::field_storage_record_of(field_no, field_slot);
+  if (field == nullptr) return report(plot_no, kTag, "Object number does not exist", status);
+  const double rays = static_cast<double>(n_beams) * static_cast<double>(std::max(field->n_points, 1));
   if (rays > kMaxGtdRays)
     return report(plot_no, kTag,
                   " The field_points ask for more than " + std::to_string(kMaxGtdRays) +

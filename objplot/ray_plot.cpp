@@ -8,6 +8,7 @@
 #include "basic/coor_sys.hpp"
 #include "core/constants.hpp"
 #include "core/cps.hpp"
+#include "core/file_replace.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -178,15 +179,20 @@ int read_file_name(objio::object_structure& tree, RayPlotRecord& d, std::string&
   return 0;
 }
 
-// The ray data file of one drawing: written anew, closed on every exit, the
-// first failed write ends the drawing.
+// The ray data file of one drawing: written anew beside its name, the first
+// failed write ends the drawing. The file takes its name only when the whole
+// drawing went out (commit); on every other exit the old file stays as it was.
 struct RayFile {
   int unit = -1;
   std::string name;
-  ~RayFile() {
-    if (unit >= 0) core::kal_close(unit);
-  }
+  core::FileReplace replace;
   bool failed() const { return unit >= 0 && core::kal_write_error(unit) != 0; }
+  // 0, or 1 when the file could not be completed and put in place.
+  int commit() {
+    if (unit < 0) return 0;
+    unit = -1;
+    return replace.commit() != 0 ? 1 : 0;
+  }
 };
 
 std::string e18(const core::Vec3& v) {
@@ -271,12 +277,12 @@ int open_ray_file(const RayDrawing& w, const RayPlotRecord& d, RayFile& file, in
        core::same_file(target, s.p_def_plot->output_file_name)))
     return fatal(w.plot_no, w.tag, "The file " + file.name + " is the plot file being written",
                  status);
-  int st = 0;
-  core::kal_open_write(file.name, "formatted", "UNKNOWN", file.unit, st);
-  if (st != 0) {
-    file.unit = -1;
+  int unit = 0;
+  if (file.replace.open(target, false, unit) != 0) {
+    core::kal_lsi_error_line_add(file.replace.error_text());
     return fatal(w.plot_no, w.tag, "Unable to open file: " + file.name, status);
   }
+  file.unit = unit;
   return 0;
 }
 
@@ -356,7 +362,7 @@ FanResult trace_fan(RayKind kind, int member, const RayPlotRecord& d, const RayO
                         o.freq_index, end) != 0)
         return FanResult::object_failed;
       if (file.unit >= 0) {
-        core::kal_write_line(file.unit, core::fmt_i(j + 1, 4) + e18(plot_vector(start_dir)));
+        core::kal_write_line(file.unit, count_text(j + 1) + e18(plot_vector(start_dir)));
         core::kal_write_line(file.unit, e18(plot_vector(dir)));
         core::kal_write_line(file.unit, e18(plot::to_plot_point(end)));
         if (file.failed()) return FanResult::write_failed;
@@ -421,7 +427,7 @@ void draw_rays(RayKind kind, int slot, int& status) {
   core::CVec3 field{};
   for (int member : ray_objects)
     if (draw_member_rays(w, *r, member, file, field, status) != 0) return;
-  if (file.unit >= 0 && (core::kal_flush(file.unit) != 0 || file.failed()))
+  if (file.failed() || file.commit() != 0)
     return (void)fatal(w.plot_no, w.tag, "Unable to write file: " + file.name, status);
 }
 

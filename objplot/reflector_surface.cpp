@@ -50,6 +50,11 @@ class Surface {
 
   int run() {
     if (start() != 0) return 1;
+    long long lines = 0;
+    if (plot::stream().file_unit >= 0) {
+      if (count_lines(lines) != 0) return fail(" ");
+      if (!plot::plot_file_lines_fit(lines)) return 0;  // the writer refuses the plot
+    }
     if (walk() != 0) return 1;
     return end_step();
   }
@@ -238,6 +243,36 @@ class Surface {
       // ends with the row.
       if (strip_open_ && flush_strip() != 0) return fail(" ");
       flags_previous_.swap(flags_current_);
+    }
+    return 0;
+  }
+
+  // The vertex lines the walk writes for its strips and whole triangles, the
+  // cells cut by the rim or the hole left out (at least one line each): the
+  // grid points are classified as the walk does it, nothing is drawn.
+  int count_lines(long long& lines) {
+    lines = 0;
+    std::vector<char> previous(static_cast<std::size_t>(nx_) + 3, 0), current(previous.size(), 0);
+    for (int j = 0; j <= ny_ + 1; ++j) {
+      const double y1 = grid_.y_lo + j * grid_.dy;
+      long long run = 0;  // cells of the open strip
+      for (int i = 0; i <= nx_ + 1; ++i) {
+        bool in = false;
+        if (inside(grid_.x_lo + i * grid_.dx, y1, in) != 0) return 1;
+        current[static_cast<std::size_t>(i) + 1] = in;
+        const bool ll = previous[static_cast<std::size_t>(i)], lr = previous[static_cast<std::size_t>(i) + 1];
+        const bool ul = current[static_cast<std::size_t>(i)];
+        if (ll && lr && ul && in) {
+          ++run;
+          continue;
+        }
+        if (run > 0) lines += 2 * (run + 1);
+        run = 0;
+        if (ll && ul && in) lines += 3;
+        if (ll && lr && in) lines += 3;
+      }
+      if (run > 0) lines += 2 * (run + 1);
+      previous.swap(current);
     }
     return 0;
   }

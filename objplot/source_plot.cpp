@@ -4,6 +4,7 @@
 #include "core/cps.hpp"
 #include "objman/class_levels.hpp"
 #include "objman/obj_table.hpp"
+#include "objplot/feed_cone_plot.hpp"
 #include "objplot/feed_plot.hpp"
 #include "objplot/gtd_plot.hpp"
 #include "objplot/obj_plot.hpp"
@@ -40,6 +41,35 @@ bool source_plot_kind(const std::string& level2, SourcePlotKind& kind) {
   else if (level2 == "gtd") kind = SourcePlotKind::gtd;
   else return false;
   return true;
+}
+
+// The object number of member i of the plot object (the "all" list when the
+// flag is set); 0, or 1 when the member names no object.
+int member_source(const PlotObjectRecord& r, int i, int& source, std::string& name) {
+  if (r.all_objects) {
+    source = source_list[static_cast<std::size_t>(i)];
+    return objman::om_get_name(source, name) != 0 ? 1 : 0;
+  }
+  if (i >= static_cast<int>(r.member_names.size())) return 1;
+  return objman::om_get_no(r.member_names[static_cast<std::size_t>(i)], source) != 0 ? 1 : 0;
+}
+
+// Outside a view update every feed member of a conical-horn plot is drawn,
+// each horn with the same lines: a horn plot whose lines would take the plot
+// file beyond its bound is refused before its first horn (false).
+bool horn_lines_fit(const PlotObjectRecord& r, int n, const std::string& cls) {
+  if (plot::stream().file_unit < 0 || plot::display_list_in_update() || !is_feed_cone_plot(cls))
+    return true;
+  long long feeds = 0;
+  for (int i = 0; i < n; ++i) {
+    int source = 0;
+    std::string name, level2, source_class;
+    SourcePlotKind found = SourcePlotKind::gtd;
+    if (member_source(r, i, source, name) == 0 && source_kind(source, level2, source_class) == 0 &&
+        source_plot_kind(level2, found) && found == SourcePlotKind::feed)
+      ++feeds;
+  }
+  return plot::plot_file_lines_fit(feeds * feed_cone_plot_file_lines(r));
 }
 
 }  // namespace
@@ -103,18 +133,13 @@ void source_plot_get_3d_plot(SourcePlotKind kind, const std::string& cls, int sl
     r->member_count = n;
   }
   if (n < 1) return;
+  if (kind == SourcePlotKind::feed && !horn_lines_fit(*r, n, cls)) return;  // the writer refuses it
   s.colour = 0;
   for (int i = 0; i < n; ++i) {
     int source = 0;
     std::string name;
-    if (r->all_objects) {
-      source = source_list[static_cast<std::size_t>(i)];
-      if (objman::om_get_name(source, name) != 0)
-        return (void)report(plot_no, kTag, "Plotter object does not exist", status);
-    } else if (i >= static_cast<int>(r->member_names.size()) ||
-               objman::om_get_no(r->member_names[static_cast<std::size_t>(i)], source) != 0) {
+    if (member_source(*r, i, source, name) != 0)
       return (void)report(plot_no, kTag, "Plotter object does not exist", status);
-    }
     std::string level2, source_class;
     SourcePlotKind found = SourcePlotKind::feed;
     if (source_kind(source, level2, source_class) != 0)

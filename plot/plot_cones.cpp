@@ -131,6 +131,20 @@ void cone_3d_plot(const std::string& label, const std::string& title, double r_a
   cone_xyz_plot(r_a, r_m, r_b, l_f, l_b, z_a, n_lines, status);
 }
 
+long long cone_3d_plot_file_lines(double r_a, double r_m, double r_b, double l_f, double l_b,
+                                  int n_lines, int n_seg) {
+  const PlotStream& s = stream();
+  if (s.dxf) {
+    if (n_lines < 3) return 0;
+    const long long rows = (r_a > 0.0 ? 1 : 0) + (r_m > 0.0 || l_f != 0.0 ? 1 : 0) + (r_b > 0.0 ? 1 : 0);
+    return rows * (n_lines + 1LL) * 14;  // 14 lines a mesh vertex
+  }
+  // One vertex line a generatrix point, three points a generatrix.
+  long long lines = n_lines > 0 ? 3LL * n_lines : 0;
+  if (s.ogl && n_seg >= 3) lines += (2LL * n_seg + 2) * (l_b > 0.0 ? 2 : 1);  // the shaded sections
+  return lines;
+}
+
 void cone_xyz_plot(double r_a, double r_m, double r_b, double l_f, double l_b, double z_a,
                    int n_lines, int& status) {
   status = 0;

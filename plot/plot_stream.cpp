@@ -121,6 +121,14 @@ void plot_file_line(std::string_view text) {
   }
 }
 
+bool plot_file_lines_fit(long long lines) {
+  PlotStream& s = stream();
+  if (s.file_unit < 0 || lines <= kMaxPlotFileLines - s.file_lines) return true;
+  s.plot_file_too_long = true;
+  s.break_flag = true;
+  return false;
+}
+
 void write_data(const Vec3& position, int pen, int colour, const std::string& label, bool has_flag,
                 int flag) {
   const PlotStream& s = stream();

@@ -104,6 +104,13 @@ std::string vertex_line(float x, float y, float z, float r, float g, float b, in
 // holds kMaxPlotFileLines lines, nothing more is written and break_flag is set
 // so that the drawing loops stop; the writer then refuses the plot.
 void plot_file_line(std::string_view text);
+// A drawing whose plot-file lines are known before it starts asks here first
+// (lines: what it writes, or fewer where the exact count is not known). When
+// a plot file is open and lines more would take it beyond kMaxPlotFileLines,
+// nothing is drawn: plot_file_too_long and break_flag are set, so that the
+// writer refuses the plot as it refuses one that grows too long, and false
+// is returned.
+bool plot_file_lines_fit(long long lines);
 // write_data: a vertex line (or a labelled vertex) when a file is open and the
 // DXF mode is off. has_flag: the flag replaces the colour model's flag.
 void write_data(const Vec3& position, int pen, int colour, const std::string& label = "",

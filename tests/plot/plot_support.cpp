@@ -113,7 +113,8 @@ void PlotTest::SetUp() {
 
 void PlotTest::TearDown() {
   if (stream().file_unit >= 0) core::kal_close(stream().file_unit);
-  if (!plot_path.empty()) ::unlink(plot_path.c_str());
+  for (const std::string& path : plot_paths_) ::unlink(path.c_str());
+  plot_paths_.clear();
   plot_stream_reset();
   core::lsi_background = false;
   core::set_answer_sink(nullptr);
@@ -132,6 +133,7 @@ std::string PlotTest::open_plot_file() {
   const int fd = ::mkstemp(name);
   if (fd >= 0) ::close(fd);
   plot_path = name;
+  plot_paths_.push_back(plot_path);
   int unit = -1, status = 0;
   core::kal_open_write(plot_path, "formatted", "UNKNOWN", unit, status, false, false, -100);
   EXPECT_EQ(status, 0);

@@ -78,7 +78,8 @@ class PlotTest : public ::testing::Test {
   static void SetUpTestSuite();
   void SetUp() override;
   void TearDown() override;
-  // Opens a plot file (formatted text) as the stream's file; its path.
+  // Opens a plot file (formatted text) as the stream's file; its path. Every
+  // plot file a test opens is removed when it ends.
   std::string open_plot_file();
   // Closes the plot file and returns its lines.
   std::vector<std::string> close_plot_file();
@@ -89,7 +90,8 @@ class PlotTest : public ::testing::Test {
   int fatal_count();                      // FATAL reports ("ERROR:" lines) in the log so far
 
   RecordingSink sink;
-  std::string plot_path;
+  std::string plot_path;                 // the plot file opened last
+  std::vector<std::string> plot_paths_;  // every plot file opened, removed at the end
   std::FILE* term_ = nullptr;
   std::FILE* log_ = nullptr;
   std::FILE* result_ = nullptr;
