@@ -59,13 +59,7 @@ class GtdSides : public SourcesTest {
  protected:
   void SetUp() override {
     SourcesTest::SetUp();
-    basic::surface_reset_records();
-    scatterers::rim_reset_records();
-    scatterers::scatterer_reset_records();
-    scatterers::scatterer_rays_reset();
-    scatterers::reflector_shadow_reset();
-    scatterers::reflector_gtd_reset();
-    gtd_reset_records();
+    reset_gtd_models();
     ASSERT_EQ(load_objects(kModel), 0) << terminal();
     core::task_increment();
     terminal();

@@ -8,6 +8,13 @@
 
 #include "basic/basic_support.cpp"  // the shared harness itself, not a copy
 #include "classdef/idl_query.hpp"
+#include "basic/surface.hpp"
+#include "scatterers/reflector_gtd.hpp"
+#include "scatterers/reflector_shadow.hpp"
+#include "scatterers/rim.hpp"
+#include "scatterers/scatterer.hpp"
+#include "scatterers/scatterer_rays.hpp"
+#include "sources/gtd.hpp"
 #include "sources/source.hpp"
 
 namespace vexil::sources::test {
@@ -43,6 +50,16 @@ void SourcesTest::SetUp() {
   BasicTest::SetUp();
   source_reset_records();
   source_fail_create_after(0);
+}
+
+void reset_gtd_models() {
+  basic::surface_reset_records();
+  scatterers::rim_reset_records();
+  scatterers::scatterer_reset_records();
+  scatterers::scatterer_rays_reset();
+  scatterers::reflector_shadow_reset();
+  scatterers::reflector_gtd_reset();
+  gtd_reset_records();
 }
 
 }  // namespace vexil::sources::test

@@ -31,4 +31,8 @@ class SourcesTest : public basic::test::BasicTest {
   void SetUp() override;
 };
 
+// Forgets the surfaces, rims, scatterers and GTD objects of an earlier test,
+// with the scatterers' ray, shadow and GTD caches.
+void reset_gtd_models();
+
 }  // namespace vexil::sources::test
