@@ -73,6 +73,11 @@ inline constexpr std::int64_t kPoPointsPerThread = 10000;
 // 0.5 ms) keeps a thread busy.
 inline constexpr std::int64_t kPoBlockPointsPerThread = 10000;
 
+// PO grid points a thread makes (the reflector's polar grid: rim curve,
+// sin/cos, surface slopes): some 50 ns a point on one thread, so 2500 points
+// (about 0.1 ms) a thread; a partition of 10 000 points takes four.
+inline constexpr std::int64_t kPoGridPointsPerThread = 2500;
+
 // Threads for `work` units at `work_per_thread` units each: at least 1, at most
 // the threads OpenMP would give the region.
 inline int loop_team_size(std::int64_t work, std::int64_t work_per_thread) {

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <omp.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -286,6 +288,44 @@ TEST_F(ReflectorGrid, HoleReachingTheRimStopsTheGrid) {
   terminal();
   EXPECT_EQ(po_grid(number_of("r"), 1, 3, 20, 1, data), 1);
   EXPECT_THAT(terminal(), HasSubstr("Reflector centre hole must be smaller than the reflector rim"));
+}
+
+// Partitions of more than a few thousand points are made on a team: the same
+// bits as partitions small enough for one thread, whatever the team, and a
+// point the team finds wrong is reported once, as the serial loop reports it.
+TEST_F(ReflectorGrid, LargePartitionsOnATeamGiveTheBitsOfSmallOnes) {
+  reflector("ellipse", 0.3);
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const Grid one = grid("r", 30, 400);
+  const Grid small = grid("r", 30, 400, 1000);
+  omp_set_num_threads(8);
+  const Grid team = grid("r", 30, 400);
+  omp_set_num_threads(threads);
+  ASSERT_EQ(one.bounds.size(), 1u);
+  ASSERT_GT(one.x.size(), 8000u);
+  EXPECT_GT(small.bounds.size(), 8u);
+  for (const Grid* g : {&small, &team}) {
+    EXPECT_EQ(g->x, one.x);
+    EXPECT_EQ(g->y, one.y);
+    EXPECT_EQ(g->z, one.z);
+    EXPECT_EQ(g->nx, one.nx);
+    EXPECT_EQ(g->ny, one.ny);
+    EXPECT_EQ(g->nz, one.nz);
+  }
+  // The ellipse (half axes 2 and 1) less its hole of radius 0.3.
+  EXPECT_NEAR(sum(team.nz), 2.0 * kPi - kPi * 0.09, 1e-9);
+
+  // A hole of 1.2: the first point (radius 2) is sound, the ring reaches radius 1.
+  reflector("ellipse", 1.2, "dish", "cs", "h");
+  PoGridData data;
+  data.allocate(100000);
+  omp_set_num_threads(8);
+  ASSERT_EQ(po_grid(number_of("h"), 1, 30, 400, 0, data), 0);
+  terminal();
+  EXPECT_EQ(po_grid(number_of("h"), 1, 30, 400, 1, data), 1);
+  omp_set_num_threads(threads);
+  EXPECT_EQ(count_of(terminal(), "Reflector centre hole must be smaller than the reflector rim"), 1);
 }
 
 TEST_F(ReflectorGrid, GridInAShiftedAndTurnedSystemIsTheLocalGridMoved) {
