@@ -69,10 +69,13 @@ void face_blocks_from_record(const fieldlib::field_type& record, const std::vect
   if (n_blocks <= 0) return;
   const bool with_j = current_type != 2, with_m = current_type != 1;
   if (static_cast<int>(blocks.size()) < n_blocks) blocks.resize(static_cast<std::size_t>(n_blocks));
-  // The memory is taken here, the samples written (and the pages touched) by the team.
+  // The memory is taken here (the arrays of a forgotten set's block when
+  // there is one: memory already touched), the samples written by the team.
   for (int b = 0; b < n_blocks; ++b) {
-    blocks[static_cast<std::size_t>(b)].reserve(offsets[b + 1] - offsets[b], true, with_j, with_m);
-    blocks[static_cast<std::size_t>(b)].all_zero = false;
+    FaceBlock& block = blocks[static_cast<std::size_t>(b)];
+    if (block.x.capacity() == 0) current_set_reuse_block(block);
+    block.reserve(offsets[b + 1] - offsets[b], true, with_j, with_m);
+    block.all_zero = false;
   }
   const core::Vec3* points = record.points.data();
   const core::Vec3* aux = record.aux.data();
@@ -85,7 +88,8 @@ void face_blocks_from_record(const fieldlib::field_type& record, const std::vect
   for (int b = 0; b < n_blocks; ++b) {
     FaceBlock& block = out[b];
     const int first = at[b], n = at[b + 1] - at[b];
-    block.resize(n, true, with_j, with_m);  // within the reserved room: no allocation
+    // Within the reserved room: no allocation; every sample is written below.
+    block.resize_for_overwrite(n, true, with_j, with_m);
     for (int i = 0; i < n; ++i) {
       block.x[i] = points[first + i][0];
       block.y[i] = points[first + i][1];
@@ -106,6 +110,9 @@ void face_blocks_from_record(const fieldlib::field_type& record, const std::vect
           block.mr[c][i] = e[first + i][c].real();
           block.mi[c][i] = e[first + i][c].imag();
         }
+      } else if (with_m) {
+        std::fill_n(block.mr[c].data(), n, 0.0);
+        std::fill_n(block.mi[c].data(), n, 0.0);
       }
     }
   }

@@ -34,7 +34,9 @@ void form_po_currents_points(fieldlib::field_type& record, int n, double c, bool
 // offsets[b] .. offsets[b + 1] - 1 (positions, normals, J from h and M from e as
 // current_type asks), as face_block_from_record gives them for a record that
 // holds that range alone. The blocks' memory is reserved on the calling
-// thread; the team sizes and fills them, each thread its own blocks.
+// thread (a block without arrays first takes those of a block the last run
+// left, current_set_reuse_block); the team sizes and fills them, each thread
+// its own blocks, writing every sample.
 void face_blocks_from_record(const fieldlib::field_type& record, const std::vector<int>& offsets,
                              int current_type, std::vector<FaceBlock>& blocks);
 // The currents-file bytes of blocks[0 .. n_blocks) into bytes[b], sized first
