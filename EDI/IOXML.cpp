@@ -25,7 +25,7 @@ constexpr std::size_t kFlushAt = 1 << 20;    // writer buffer
 // Error kinds of a load (texts in get_error_msg).
 enum ErrorKind {
   kNone = 0, kStartTag = 1, kText = 2, kEndTag = 3, kMemory = 4, kParse = 5,
-  kContent = 6, kEntity = 7, kRead = 8, kWrite = 9, kNumber = 10, kMissing = 11
+  kContent = 6, kEntity = 7, kRead = 8, kWrite = 9, kNumber = 10, kMissing = 11, kEncoding = 12
 };
 
 // Characters of the longest number in value text.
@@ -104,7 +104,8 @@ const char* IOXML::get_error_msg(int code) {
                std::strerror(write_errno_);
     return message_.c_str();
   }
-  if ((error_kind_ == kNumber || error_kind_ == kMissing) && !detail_.empty()) return detail_.c_str();
+  if ((error_kind_ == kNumber || error_kind_ == kMissing || error_kind_ == kEncoding) && !detail_.empty())
+    return detail_.c_str();
   if (!parser_) return "unknown error";
   const unsigned long line = XML_GetCurrentLineNumber(parser_);
   const unsigned long col = XML_GetCurrentColumnNumber(parser_);
@@ -494,6 +495,49 @@ void IOXML::fail_with(int kind, const std::string& what, const std::string& vari
   fail(kind);
 }
 
+std::string IOXML::current_variable_name() const {
+  if (!current_variable_) return "";
+  for (const auto& [v, n] : declared_)
+    if (v == current_variable_) return n;
+  return "";
+}
+
+void XMLCALL IOXML::xml_decl(void* user, const XML_Char*, const XML_Char* encoding, int) {
+  IOXML* io = static_cast<IOXML*>(user);
+  if (encoding) io->encoding_ = encoding;
+}
+
+int XMLCALL IOXML::unknown_encoding(void* user, const XML_Char* name, XML_Encoding*) {
+  IOXML* io = static_cast<IOXML*>(user);
+  if (name) io->encoding_ = name;
+  return XML_STATUS_ERROR;  // only the encodings the parser knows are read
+}
+
+void IOXML::explain_parse_error() {
+  const XML_Error code = XML_GetErrorCode(parser_);
+  const std::string file = file_ ? file_->name : std::string();
+  if (code == XML_ERROR_UNKNOWN_ENCODING || code == XML_ERROR_INCORRECT_ENCODING) {
+    error_kind_ = kEncoding;
+    detail_ = "Encoding " + encoding_ +
+              (code == XML_ERROR_UNKNOWN_ENCODING ? " not accepted" : " declared wrongly") +
+              " in the EDI file: " + file;
+    return;
+  }
+  if (code != XML_ERROR_INVALID_TOKEN && code != XML_ERROR_PARTIAL_CHAR) return;
+  // A byte beyond ASCII where the parser found no character: not text of the
+  // document's encoding (a Latin-1 byte in a UTF-8 file, say).
+  const XML_Index at = XML_GetCurrentByteIndex(parser_);
+  unsigned char byte = 0;
+  if (at < 0 || std::fseek(in_, static_cast<long>(at), SEEK_SET) != 0 || std::fread(&byte, 1, 1, in_) != 1 ||
+      byte < 0x80)
+    return;
+  error_kind_ = kEncoding;
+  detail_ = "Text not in " + encoding_ + " in the EDI file: " + file;
+  const std::string variable = current_variable_name();
+  if (!variable.empty()) detail_ += ", variable " + variable;
+  detail_ += ", line " + std::to_string(XML_GetCurrentLineNumber(parser_));
+}
+
 namespace {
 // The value of the Name attribute in the start of a Variable tag; "" when none.
 std::string variable_tag_name(const std::string& head) {
@@ -563,7 +607,9 @@ int IOXML::load_desc(File& f, const std::string& name) {
   if (!in_) return -2;
   struct stat st{};
   if (fstat(fileno(in_), &st) == 0) file_bytes_ = static_cast<std::uint64_t>(st.st_size);
-  parser_ = XML_ParserCreate("UTF-8");
+  // The document's own declaration (or byte-order mark) names its encoding;
+  // UTF-8 without one.
+  parser_ = XML_ParserCreate(nullptr);
   if (!parser_) {
     error_kind_ = kMemory;
     return -1024;
@@ -572,6 +618,9 @@ int IOXML::load_desc(File& f, const std::string& name) {
   XML_SetElementHandler(parser_, tag_start, tag_end);
   XML_SetCharacterDataHandler(parser_, tag_chars);
   XML_SetEntityDeclHandler(parser_, entity_decl);
+  XML_SetXmlDeclHandler(parser_, xml_decl);
+  XML_SetUnknownEncodingHandler(parser_, unknown_encoding, this);
+  encoding_ = "UTF-8";
   XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
   mode_ = Descriptions;
   state_ = Document;
@@ -608,7 +657,10 @@ int IOXML::load_desc(File& f, const std::string& name) {
       break;
     }
     if (XML_ParseBuffer(parser_, static_cast<int>(n), n == 0) != XML_STATUS_OK) {
-      if (error_kind_ == kNone) error_kind_ = kParse;
+      if (error_kind_ == kNone) {
+        error_kind_ = kParse;
+        explain_parse_error();
+      }
       status = -1024;
       break;
     }
@@ -1117,24 +1169,52 @@ int IOXML::private_init_component(Component& c) {
 
 namespace {
 bool is_blank_text(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Each run of white space in s turned into one blank: what is left of a value
+// text that waits for the rest of its number stays as short as its numbers.
+void squeeze_blanks(std::string& s) {
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (is_blank_text(s[i])) {
+      if (w > 0 && s[w - 1] == ' ') continue;
+      s[w++] = ' ';
+    } else {
+      s[w++] = s[i];
+    }
+  }
+  s.resize(w);
+}
+
+// The longest run of characters other than white space in s.
+std::size_t longest_token(const std::string& s) {
+  std::size_t longest = 0, run = 0;
+  for (char ch : s) {
+    run = is_blank_text(ch) ? 0 : run + 1;
+    if (run > longest) longest = run;
+  }
+  return longest;
+}
 }  // namespace
 
 int IOXML::private_load_data(Component& c) {
   const Type* t = c.get_type();
   if (!value_it_) return 0;
+  // Numbers are read whole up to the longest number allowed; white space
+  // between them may be of any length.
+  const bool numbers = t->has_values() && t != type_of<std::string>();
+  if (numbers && longest_token(buffer_) > kMaxNumberText) {
+    fail_with(kNumber, "Number too long", current_variable_name());
+    return 0;
+  }
   while (!buffer_.empty()) {
     std::size_t len = buffer_.size();
     if (event_ != EndTag) {
       len = t->find_token_len(buffer_.data(), buffer_.size());
       if (len == Type::npos) {
-        // An unended token is looked at again with every piece of text: a
-        // number may not grow without bound (strings are taken whole at the end).
-        if (t != type_of<std::string>() && buffer_.size() > kMaxNumberText) {
-          std::string name;
-          for (const auto& [v, n] : declared_)
-            if (v == current_variable_) name = n;
-          fail_with(kNumber, "Number too long", name);
-        }
+        // An unended number (or pair) is looked at again with every piece of
+        // text: only it and one blank between its parts are kept (strings are
+        // taken whole at the end).
+        if (numbers) squeeze_blanks(buffer_);
         break;
       }
     }
@@ -1156,7 +1236,8 @@ int IOXML::private_load_data(Component& c) {
     buffer_.erase(0, len);
   }
   // At the end of the values: exactly as many as the component holds.
-  if (event_ == EndTag && t->has_values() && !value_it_->at_end()) fail(kContent);
+  if (event_ == EndTag && t->has_values() && !value_it_->at_end())
+    fail_with(kMissing, "Values missing", current_variable_name());
   return 0;
 }
 

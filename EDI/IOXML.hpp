@@ -94,6 +94,13 @@ class IOXML final : public IOGeneric {
   int desc_event(File& f, const std::string& element);
   void fail(int kind);
   void fail_with(int kind, const std::string& what, const std::string& variable);
+  // The name of the variable being read; "" outside a variable.
+  std::string current_variable_name() const;
+  static void XMLCALL xml_decl(void* user, const XML_Char* version, const XML_Char* encoding, int standalone);
+  static int XMLCALL unknown_encoding(void* user, const XML_Char* name, XML_Encoding* info);
+  // After a parse error: a declared encoding the parser does not read, or a
+  // byte that is no text of the document's encoding, becomes the reason.
+  void explain_parse_error();
   // Follows the bytes of a block before the parser sees them: a run of digits
   // longer than the longest number is refused as it arrives (the parser would
   // look at a token that long again with every block). false after the refusal.
@@ -140,6 +147,7 @@ class IOXML final : public IOGeneric {
   bool in_tag_ = false;
   std::string tag_head_;     // the start of the current tag (bounded)
   std::string last_variable_;
+  std::string encoding_;     // the document's declared encoding
   std::unique_ptr<MultiIterator> value_it_;
   std::string* app_target_ = nullptr;
   std::uint64_t budget_ = 0;

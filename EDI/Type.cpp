@@ -33,20 +33,26 @@ int hex_value(char c) {
 }
 
 // One number token from [p, end): white space skipped as strtol does, the
-// token copied so that the parse never reads past end. Advances p past the
-// characters the conversion used; false when nothing could be read.
+// whole token (up to the next white space or end) copied so that the parse
+// never reads past end. Advances p past the characters the conversion used;
+// false when nothing could be read.
 template <class F>
 bool read_token(const char*& p, const char* end, F convert) {
   const char* q = p;
   while (q < end && is_space(*q)) ++q;
   if (q >= end) return false;
-  char buf[128];
   std::size_t n = 0;
-  while (q + n < end && !is_space(q[n]) && n < sizeof buf - 1) {
-    buf[n] = q[n];
-    ++n;
+  while (q + n < end && !is_space(q[n])) ++n;
+  char small[128];
+  std::string large;
+  char* buf = small;
+  if (n >= sizeof small) {
+    large.assign(q, n);
+    buf = large.data();
+  } else {
+    std::memcpy(small, q, n);
+    small[n] = '\0';
   }
-  buf[n] = '\0';
   char* stop = buf;
   convert(buf, &stop);
   if (stop == buf) return false;

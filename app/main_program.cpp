@@ -15,6 +15,7 @@
 
 #include "basic/units_constants.hpp"
 #include "classdef/idl_statements.hpp"
+#include "core/answer_sink.hpp"
 #include "core/chan_interface.hpp"
 #include "core/clock.hpp"
 #include "core/command_interface.hpp"
@@ -364,32 +365,47 @@ void install_signal_handling() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+// A STOP of the start. In front-end mode nothing else reaches the front end
+// before the run ends: the answer that holds the message goes out now, and the
+// text goes to standard error too.
+void start_stop(const std::string& text) {
+  core::error_trace_only = false;  // a parser's own FATAL must not hide this line
+  core::kal_lsi_send("MAIN", "STOP", text);
+  if (!core::lsi_background) return;
+  core::answer_send();
+  core::chan_waiting_data = false;
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
+
 // The command-definition and class-definition files: from the front end's
 // folder in front-end mode, else searched for; the class definitions parsed.
 // False after the report.
 bool read_definition_files(const std::string& front_end_folder) {
   int status = 0;
   if (core::lsi_background) {
-    // The parse status is not tested: the parser's reports reach the front end.
-    core::cui_set_command_file(front_end_folder + "/" + run.file_stem + ".cmd");
-    run.idl_file = front_end_folder + "/" + run.file_stem + ".idl";
-    classdef::idl_parser(run.idl_file);
+    // The pair must be there; the parse status is not tested: the parser's
+    // reports reach the front end.
+    std::string cmd, idl;
+    if (pair_exists(front_end_folder + "/", cmd, idl)) {
+      core::cui_set_command_file(cmd);
+      run.idl_file = idl;
+      classdef::idl_parser(run.idl_file);
+    } else {
+      status = 1;
+    }
   } else {
     status = cmd_idl_names();
   }
   if (status != 0) {
-    core::error_trace_only = false;  // the parser's own FATAL must not hide this line
-    core::kal_lsi_send("MAIN", "STOP",
-                 status == 2 ? "Error in IDL file - program terminates" : "IDL file not found");
+    start_stop(status == 2 ? "Error in IDL file - program terminates" : "IDL file not found");
     return false;
   }
   // The run ends by the command QUIT, also the one entered at the end of the
   // input: a command-definition file without it (empty, binary, cut) would
   // leave the run no way to end.
   if (!core::cui_definition_has_command(core::cui_command_file_p(), "QUIT")) {
-    core::error_trace_only = false;
-    core::kal_lsi_send("MAIN", "STOP",
-                 "Command definition file lacks QUIT: " + core::trim(core::cui_command_file_p()));
+    start_stop("Command definition file lacks QUIT: " + core::trim(core::cui_command_file_p()));
     return false;
   }
   return true;

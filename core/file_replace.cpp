@@ -13,6 +13,7 @@
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/output_names.hpp"
+#include "core/signal_handling.hpp"
 
 namespace vexil::core {
 
@@ -102,10 +103,10 @@ int FileReplace::open(const std::string& name, bool append, int& unit) {
   int error = 0;
   temp_ = make_temp_beside(target_, error);
   if (temp_.empty()) return fail(error, "no temporary file: ");
+  signal_note_partial_file(temp_);  // an interrupted run removes it too
   kal_open_write(temp_, "FORMATTED", "OLD", unit_, status, false, false, -100);
   if (status != 0) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
+    drop_temp();
     unit_ = 0;
     return fail(status, "");
   }
@@ -131,26 +132,31 @@ int FileReplace::commit() {
   unit_ = 0;
   if (rc == 0 && closed != 0) rc = EIO;
   if (rc != 0) {
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-    temp_.clear();
+    drop_temp();
     return fail(rc, "");
   }
   if (temp_.empty()) return 0;
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int e = errno;
-    ::unlink(temp_.c_str());
-    temp_.clear();
+    drop_temp();
     return fail(e, "");
   }
+  signal_forget_partial_file(temp_);
   temp_.clear();
   return 0;
+}
+
+void FileReplace::drop_temp() {
+  if (temp_.empty()) return;
+  ::unlink(temp_.c_str());
+  signal_forget_partial_file(temp_);
+  temp_.clear();
 }
 
 void FileReplace::abandon() {
   if (unit_ != 0) kal_close(unit_);
   unit_ = 0;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  temp_.clear();
+  drop_temp();
 }
 
 }  // namespace vexil::core

@@ -34,6 +34,7 @@ class FileReplace {
 
  private:
   int fail(int error, const std::string& what);
+  void drop_temp();  // removes the temporary file, if any
   std::string target_;   // the file that gets the new contents (links followed)
   std::string temp_;     // the temporary file ("" when written in place)
   std::string shown_;    // the name as given, for messages

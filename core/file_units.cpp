@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -251,6 +252,24 @@ int finish_write(Unit* p) {
   return rc;
 }
 
+// The test hook's failed write: writes left before it (0 disarmed), and the
+// writes made since it (-1 none failed yet).
+std::atomic<bool> fail_armed{false};
+std::atomic<int> fail_countdown{0};
+std::atomic<int> writes_after_failure{-1};
+
+// True when this write is the one to fail.
+bool injected_failure(Unit* p) {
+  if (writes_after_failure.load() >= 0) {
+    writes_after_failure.fetch_add(1);
+    return false;
+  }
+  if (fail_countdown.fetch_sub(1) != 1) return false;
+  writes_after_failure.store(0);
+  if (p->write_error == 0) p->write_error = EIO;
+  return true;
+}
+
 // Before a read: leave write mode.
 void prepare_read(Unit* p) {
   if (p->last_was_write) {
@@ -469,6 +488,7 @@ int kal_write_bytes(int unit, const void* data, std::size_t n) {
   Unit* p = get(unit);
   if (!p) return kNotOpen;
   if (!p->can_write) return kNotWritable;
+  if (fail_armed.load(std::memory_order_relaxed) && injected_failure(p)) return EIO;
   if (const int rc = prepare_write(p); rc != 0) return rc;
   std::fwrite(data, 1, n, p->f);
   return finish_write(p);
@@ -533,6 +553,15 @@ int kal_flush(int unit) {
   if (p->write_error == 0) p->write_error = rc;
   return rc;
 }
+
+void kal_fail_write_for_test(int nth) {
+  fail_armed.store(false);
+  fail_countdown.store(nth);
+  writes_after_failure.store(-1);
+  fail_armed.store(nth > 0);
+}
+
+int kal_writes_after_failure_for_test() { return writes_after_failure.load(); }
 
 int kal_write_error(int unit) {
   const Unit* p = get(unit);

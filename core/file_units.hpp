@@ -86,4 +86,11 @@ int kal_rewind(int unit);     // back to the first record
 int kal_backspace(int unit);  // back to the start of the record before the current position
 int kal_flush(int unit);      // pushes buffered output to the file
 
+// Test hook: the nth byte-stream write from now on (kal_write_bytes, 1 the
+// next one) fails with EIO as a failing disk would, writing nothing, and is
+// remembered as the unit's write error; 0 disarms. Any thread.
+void kal_fail_write_for_test(int nth);
+// Byte-stream writes made after the failed one (-1 while none failed).
+int kal_writes_after_failure_for_test();
+
 }  // namespace vexil::core

@@ -37,6 +37,10 @@ constexpr int kMaxRestores = 64;
 char restore_names[kMaxRestores][9];
 char restore_targets[kMaxRestores][1024];
 std::atomic<int> restore_count{0};
+// Partial files: a slot holds a path while its flag is set.
+constexpr int kMaxPartials = 64;
+char partial_paths[kMaxPartials][1024];
+std::atomic<bool> partial_used[kMaxPartials];
 std::atomic<bool> first_call{true};
 
 void copy_text(char* target, size_t size, const std::string& text) {
@@ -110,6 +114,41 @@ void signal_note_restore(const std::string& name, const std::string& original) {
   restore_count.store(n + 1, std::memory_order_release);
 }
 
+namespace {
+std::string absolute_path(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+void unlink_partial_files() {
+  for (int i = 0; i < kMaxPartials; ++i)
+    if (partial_used[i].load(std::memory_order_acquire)) ::unlink(partial_paths[i]);
+}
+}  // namespace
+
+void signal_note_partial_file(const std::string& path) {
+  const std::string full = absolute_path(path);
+  if (full.size() >= sizeof partial_paths[0]) return;
+  for (int i = 0; i < kMaxPartials; ++i) {
+    if (partial_used[i].load(std::memory_order_relaxed)) continue;
+    copy_text(partial_paths[i], sizeof partial_paths[i], full);
+    partial_used[i].store(true, std::memory_order_release);
+    return;
+  }
+}
+
+void signal_forget_partial_file(const std::string& path) {
+  const std::string full = absolute_path(path);
+  for (int i = 0; i < kMaxPartials; ++i) {
+    if (partial_used[i].load(std::memory_order_relaxed) && full == partial_paths[i]) {
+      partial_used[i].store(false, std::memory_order_release);
+      return;
+    }
+  }
+}
+
 void signal_sync_temp_files() {
   // Temporary files live in the working folder: look only at its tmp_NNNN entries.
   const int list = 1 - active_list.load(std::memory_order_relaxed);
@@ -155,6 +194,7 @@ namespace {
   const int list = active_list.load(std::memory_order_acquire);
   const int n = temp_count[list].load(std::memory_order_acquire);
   for (int i = 0; i < n; ++i) ::unlink(temp_names[list][i]);
+  unlink_partial_files();
   ::_exit(1);
 }
 
@@ -225,6 +265,7 @@ void kal_signal_handler(int signal_number) {
   const int list = active_list.load(std::memory_order_acquire);
   const int n = temp_count[list].load(std::memory_order_acquire);
   for (int i = 0; i < n; ++i) ::unlink(temp_names[list][i]);
+  unlink_partial_files();
   if (keep_window_open) {
     line("Press enter to continue");
     char c = 0;

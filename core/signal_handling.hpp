@@ -24,6 +24,12 @@ void signal_forget_temp_files();  // the moved files below too
 // A temporary file that holds a file moved there from original: the handler
 // moves it back (when original is free) before it deletes the temporary files.
 void signal_note_restore(const std::string& name, const std::string& original);
+// Files the run writes under a name of their own until they take their final
+// name (the partial currents file, a file rewritten beside its target): the
+// handler deletes them too, as long as they are noted. A relative path is
+// taken in the working folder of the moment of the note.
+void signal_note_partial_file(const std::string& path);
+void signal_forget_partial_file(const std::string& path);
 // Refreshes those names from the run's table of temporary files.
 void signal_sync_temp_files();
 int signal_temp_file_count();

@@ -378,7 +378,8 @@ std::string edi_open_failure_line() {
   int length = 0;
   edi_open_error(text, &length, static_cast<int>(sizeof text));
   const std::string why(text, static_cast<std::size_t>(std::max(0, std::min(length, static_cast<int>(sizeof text)))));
-  if (why.rfind("Number too long", 0) == 0 || why.rfind("Values missing", 0) == 0) return why;
+  // The reader's own reasons name the file (and the variable where there is one).
+  if (why.find(" in the EDI file: ") != std::string::npos) return why;
   return "";
 }
 

@@ -171,6 +171,24 @@ int version_of(const std::string& magic) {
 
 bool old_version(int version) { return version < kVersion90; }
 
+// True when none of the n values is an infinity or a NaN: x * 0 is a zero for
+// a finite x and NaN otherwise, and a sum holding a NaN stays NaN (exact
+// without fast-math, which this file does not use). One pass over the block,
+// eight sums side by side so that the vectorised adds do not wait on each other.
+bool all_finite(const double* v, std::size_t n) {
+  double lanes[8] = {};
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+#pragma omp simd
+    for (int j = 0; j < 8; ++j) lanes[j] += v[i + j] * 0.0;
+  }
+  double sum = 0.0;
+  for (; i < n; ++i) sum += v[i] * 0.0;
+  for (double x : lanes) sum += x;
+  return sum == 0.0;
+}
+bool all_finite(const std::vector<double>& v) { return all_finite(v.data(), v.size()); }
+
 // ---- header read --------------------------------------------------------------------
 struct HeaderContext {
   int obj_no = 0;
@@ -431,6 +449,11 @@ int read_header(const HeaderContext& h, CurFile& cf) {
   work.wave_nos.assign(static_cast<std::size_t>(old_version(version) ? 0 : n_freq), 0.0);
   for (double& k : work.wave_nos) k = r.r8();
   if (!r.ok()) return read_failure(h, r);
+  // A wave number that is not finite and positive cannot come from a run: the
+  // file was changed or damaged, and its fields would be NaN or conjugate.
+  for (double k : work.wave_nos) {
+    if (!(k > 0.0) || !all_finite(&k, 1)) return corrupted(h);
+  }
   if (cf.check_flag) frequency_checks(h, cf, version, n_freq);
   work.beam_names.assign(static_cast<std::size_t>(n_beams), std::string());
   for (std::string& b : work.beam_names) {
@@ -750,6 +773,24 @@ int current_file_edge(int obj_no, CurFile& cf, scatterers::PtdPoint& points, Ptd
       if (with_elements) read_elements(r, cf, elements, static_cast<int>(p));
     }
     if (!r.ok()) return edge_fatal(obj_no, "Not able to read currents from file");
+    // As for a point block: a value that is not finite marks a damaged file.
+    bool finite = true;
+    for (std::int64_t p = first; p <= last && finite; ++p) {
+      const auto i = static_cast<std::size_t>(p - 1);
+      if (with_points) {
+        finite = all_finite(points.position[i].data(), 3) && all_finite(points.face_direction[i].data(), 3) &&
+                 all_finite(points.face_normal[i].data(), 3) && all_finite(points.tangent[i].data(), 3) &&
+                 all_finite(&points.wedge[i], 1);
+      }
+      if (with_elements && n_el > 0 && finite) {
+        const std::size_t k = elements.at(static_cast<int>(p), cf.first_element);
+        const auto m = static_cast<std::size_t>(n_el);
+        finite = all_finite(&elements.s0[k], m) && all_finite(&elements.s1[k], m) && all_finite(&elements.s2[k], m) &&
+                 all_finite(&elements.s3[k], m) && all_finite(reinterpret_cast<const double*>(&elements.c0[k]), 2 * m) &&
+                 all_finite(reinterpret_cast<const double*>(&elements.c1[k]), 2 * m);
+      }
+    }
+    if (!finite) return edge_fatal(obj_no, "Corrupted current file");
   }
   if (cf.write_flag) {
     std::string out;
@@ -802,7 +843,11 @@ namespace {
 
 double get_r8(const char* p) {
   std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);  // the file's byte order: one load
+  } else {
+    for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  }
   return std::bit_cast<double>(v);
 }
 
@@ -956,6 +1001,14 @@ int current_file_read_block(int obj_no, CurFile& cf, int current_type, bool keep
   }
   if (electric) p = get_complex(p, n, block.jr, block.ji);
   if (magnetic) get_complex(p, n, block.mr, block.mi);
+  // A value that is not finite was never written by a run: the block is
+  // damaged, and radiating it would give NaN fields.
+  bool finite = all_finite(block.x) && all_finite(block.y) && all_finite(block.z) && all_finite(block.nx) &&
+                all_finite(block.ny) && all_finite(block.nz);
+  for (int c = 0; c < 3 && finite; ++c) {
+    finite = all_finite(block.jr[c]) && all_finite(block.ji[c]) && all_finite(block.mr[c]) && all_finite(block.mi[c]);
+  }
+  if (!finite) return surf_fatal(obj_no, "Corrupted current file");
   return 0;
 }
 
@@ -1024,16 +1077,28 @@ int current_file_write_encoded(int obj_no, CurFile& cf, const char* bytes, std::
   return 0;
 }
 
-CurrentFileWriter::~CurrentFileWriter() {
+namespace {
+std::atomic<bool> writers_held_back{false};
+}  // namespace
+
+void CurrentFileWriter::hold_back_for_test(bool on) { writers_held_back.store(on); }
+
+CurrentFileWriter::~CurrentFileWriter() { finish(); }
+
+void CurrentFileWriter::finish() {
+  released_.store(true);
+  released_.notify_one();
   if (thread_.joinable()) thread_.join();
 }
 
 void CurrentFileWriter::start(const CurFile& cf, const std::vector<std::string>& parts, int n) {
-  if (thread_.joinable()) thread_.join();
+  finish();
   const int unit = cf.unit_write;
   n = std::min(n, static_cast<int>(parts.size()));
   failed_ = 0;
+  released_.store(!writers_held_back.load());
   thread_ = std::thread([this, unit, &parts, n] {
+    released_.wait(false);
     for (int i = 0; i < n; ++i) {
       const std::string& part = parts[static_cast<std::size_t>(i)];
       if (core::kal_write_bytes(unit, part.data(), part.size()) != 0) {
@@ -1045,7 +1110,7 @@ void CurrentFileWriter::start(const CurFile& cf, const std::vector<std::string>&
 }
 
 int CurrentFileWriter::wait(int obj_no) {
-  if (thread_.joinable()) thread_.join();
+  finish();
   if (failed_ == 0) return 0;
   failed_ = 0;
   return surf_fatal(obj_no, "Not able to write currents to file");

@@ -11,6 +11,7 @@
 // Main thread only, but for current_file_block_size and current_file_encode_block.
 #pragma once
 #include <array>
+#include <atomic>
 #include <complex>
 #include <cstdint>
 #include <string>
@@ -149,9 +150,14 @@ class CurrentFileWriter {
   // 0 once everything started is written, or 1 after the FATAL "Not able to
   // write currents to file" (the writes after a failed one are not made).
   int wait(int obj_no);
+  // Test hook: every writer started from now on writes only once it is waited
+  // for (as on a slow disk), so that bytes changed before the wait show.
+  static void hold_back_for_test(bool on);
 
  private:
+  void finish();  // lets the thread write and joins it
   std::thread thread_;
+  std::atomic<bool> released_{true};
   int failed_ = 0;
 };
 

@@ -1,16 +1,22 @@
 // po/get_currents_run.cpp — the steps of a get-currents run.
 #include "po/get_currents_run.hpp"
 
+#include <fcntl.h>
 #include <omp.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "basic/class_support.hpp"
 #include "core/cps.hpp"
+#include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/loop_policy.hpp"
 #include "core/messages.hpp"
+#include "core/signal_handling.hpp"
 #include "core/tasks.hpp"
 #include "objman/class_levels.hpp"
 #include "objman/obj_table.hpp"
@@ -62,11 +68,25 @@ std::string currents_partial_name(const std::string& target) { return target + "
 int currents_open_file(CurrentsRun& run) {
   CurrentsWork& w = currents_work();
   CurrentRecord& cur = *run.current;
+  const std::string partial = currents_partial_name(w.target);
+  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    objman::error_mess_add_lines = {std::strerror(errno)};
+    basic::report_fatal(run.obj_no, "CURRENT_FILE_HEADER", "Error in opening file for writing: " + partial);
+    return 1;
+  }
+  ::close(fd);
+  w.partial_made = true;
+  core::signal_note_partial_file(partial);  // an interrupted run removes it
   // The header goes to the partial file; the object keeps its target name.
-  cur.currents_file = currents_partial_name(w.target);
+  cur.currents_file = partial;
   const int header = current_file_write_header(run.obj_no, run.slot, w.cf, true);
   cur.currents_file = w.target;
-  if (header != 0) return 1;
+  if (header != 0) {
+    if (w.cf.unit_write > 0) core::kal_close(w.cf.unit_write);  // a header that failed half way
+    w.cf.unit_write = 0;
+    return 1;
+  }
   w.file_open = true;
   return 0;
 }

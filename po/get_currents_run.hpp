@@ -70,13 +70,16 @@ struct CurrentsWork {
   bool keep = false;
   std::size_t set_bytes = 0;
   bool file_open = false;
+  bool partial_made = false;  // this run created the partial file
   std::string target;  // the object's file; the partial file lies beside it
 };
 CurrentsWork& currents_work();
 
 // The file a run writes beside its target, put in its place only when the run succeeded.
 std::string currents_partial_name(const std::string& target);
-// Opens the partial file and writes the run's header (cf). 0, or 1 after a FATAL.
+// Creates the partial file (exclusively: an entry of that name, a link or a
+// pipe, is never written through), opens it and writes the run's header (cf).
+// 0, or 1 after a FATAL.
 int currents_open_file(CurrentsRun& run);
 // The run's currents leave memory: the file is opened when it is not yet and
 // given what the set holds, in file order; the set is dropped.

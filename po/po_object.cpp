@@ -3,6 +3,7 @@
 #include "po/po_object.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "core/file_units.hpp"
 #include "core/machine.hpp"
 #include "core/output_file_summary.hpp"
+#include "core/signal_handling.hpp"
 #include "core/tasks.hpp"
 #include "core/temp_files.hpp"
 #include "objman/obj_table.hpp"
@@ -437,22 +439,34 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
   CurrentsWork& w = currents_work();
   w.target = target;
   w.file_open = false;
+  w.partial_made = false;
   w.keep = false;
   current_set_forget();
-  const int status = run_body(run);
+  int status = run_body(run);
   CurFile& cf = w.cf;
   const bool file_open = w.file_open;
   if (file_open) {
-    core::kal_close(cf.unit_write);
+    // The close writes the buffer's tail: a disk that fills there, or any
+    // write that failed on the way, leaves the file short.
+    int error = core::kal_flush(cf.unit_write);
+    if (error == 0) error = core::kal_write_error(cf.unit_write);
+    if (core::kal_close(cf.unit_write) != 0 && error == 0) error = EIO;
     cf.unit_write = 0;
+    if (error != 0 && status == 0) status = run_fatal(run.obj_no, "Not able to write currents to file");
   }
   w.file_open = false;
   cf.wave_nos.clear();
+  const std::string partial = currents_partial_name(target);
+  const bool partial_made = w.partial_made;
+  w.partial_made = false;
   std::error_code ec;
   if (status != 0) {
     w.set = CurrentSet{};
     w.keep = false;
-    if (file_open) std::filesystem::remove(currents_partial_name(target), ec);
+    if (partial_made) {
+      std::filesystem::remove(partial, ec);
+      core::signal_forget_partial_file(partial);
+    }
     return 1;
   }
   // The set stays in memory for the field of the stored currents while it fit
@@ -472,13 +486,15 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
   // The finished file takes the target's name (never a copy: that would hold
   // the currents twice on disk for a moment). A temporary name takes the new
   // file's identity, by which the end of the run deletes it.
-  std::filesystem::rename(currents_partial_name(target), target, ec);
+  // The rename replaces the name itself: a link there is replaced, not written through.
+  std::filesystem::rename(partial, target, ec);
   if (ec) {
     std::error_code ignored;
-    std::filesystem::remove(currents_partial_name(target), ignored);  // the old file stays as it was
+    std::filesystem::remove(partial, ignored);  // the old file stays as it was
   } else if (core::is_t_file_name(target)) {
     core::temp_file_renamed_over(target);
   }
+  core::signal_forget_partial_file(partial);
   if (ec) {
     w.set = CurrentSet{};
     w.keep = false;

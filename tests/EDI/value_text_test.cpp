@@ -125,6 +125,29 @@ TEST(EdiText, HardValuesReadBackBitForBit) {
   EXPECT_EQ(zc.values<std::complex<float>>()[1], std::complex<float>(0, 0));
 }
 
+// A number is read whole however many characters it has (trailing zeros,
+// leading zeros of a hexadecimal integer): it was cut after 127 characters and its rest read as the
+// next value.
+TEST(EdiText, LongNumbersReadWhole) {
+  for (std::size_t n : {127u, 128u, 254u, 255u, 4096u, 20000u}) {
+    SCOPED_TRACE(n);
+    const std::string real = "-0.25" + std::string(n - 5, '0');
+    const std::string integer = "0x" + std::string(n - 4, '0') + "2a";  // base 0: 42
+    Holder d(Type_double, 2);
+    EXPECT_EQ(d.scan(" " + real + " 7"), 2u);
+    EXPECT_EQ(d.values<double>()[0], -0.25);
+    EXPECT_EQ(d.values<double>()[1], 7.0);
+    Holder z(Type_dcomplex, 2);
+    EXPECT_EQ(z.scan(" " + real + " 1.5 3 " + real), 2u);
+    EXPECT_EQ(z.values<std::complex<double>>()[0], std::complex<double>(-0.25, 1.5));
+    EXPECT_EQ(z.values<std::complex<double>>()[1], std::complex<double>(3, -0.25));
+    Holder i(Type_int, 2);
+    EXPECT_EQ(i.scan(" " + integer + " 5"), 2u);
+    EXPECT_EQ(i.values<std::int32_t>()[0], 42);
+    EXPECT_EQ(i.values<std::int32_t>()[1], 5);
+  }
+}
+
 TEST(EdiText, StringsKeepQuotesPercentAndZero) {
   const std::string values[] = {"plain", "with \"quote\"", "100%41", "50%", std::string("a\0b", 3), "", "<&>",
                                 "caf\xe9", "caf\xc3\xa9", "\x01\r\n\t", "\xed\xa0\x80"};

@@ -25,6 +25,13 @@ std::string var(const std::string& name, const std::string& id, const std::strin
 }
 
 const std::string kComp = "<Component Type=\"double\"><Value> 1</Value></Component>";
+// A double component without values, and one with the 40 values of a variable of size 40.
+const std::string kBareComp = "<Component Type=\"double\"></Component>";
+std::string forty_values() {
+  std::string values;
+  for (int i = 0; i < 40; ++i) values += " 1";
+  return "<Component Type=\"double\"><Value>" + values + "</Value></Component>";
+}
 
 class XmlHostile : public EdiFiles {
  protected:
@@ -64,7 +71,19 @@ TEST_F(XmlHostile, ParseErrors) {
       {"wrong nesting", "<EDIFile><Header></EDIFile></Header>", "XML parse error at 1,19: mismatched tag"},
       {"character reference to byte 0", doc("<Folder Name=\"&#0;\">\n</Folder>\n"), "XML parse error at "},
       {"undefined entity", doc("<Folder Name=\"&bogus;\">\n</Folder>\n"), "XML parse error at "},
-      {"not UTF-8", std::string(kHead) + "\xff\xfe</Declarations>", "XML parse error at "}};
+      {"not UTF-8", std::string(kHead) + "\xff\xfe</Declarations>", "Text not in UTF-8 in the EDI file: in.edi, line 5"},
+      {"a Latin-1 byte in a value",
+       doc("<Folder Name=\"x\">" + var("a", "1", "<Sizes> 1</Sizes><Component Type=\"double\"><Value> 1\xB5</Value></Component>") + "</Folder>"),
+       "Text not in UTF-8 in the EDI file: in.edi, variable a, line 5"},
+      {"an ASCII file with a byte beyond ASCII",
+       "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<EDIFile><Header><UserText>\xE9</UserText></Header></EDIFile>\n",
+       "Text not in US-ASCII in the EDI file: in.edi, line 2"},
+      {"an encoding the parser does not know",
+       "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>\n<EDIFile></EDIFile>\n",
+       "Encoding KOI8-R not accepted in the EDI file: in.edi"},
+      {"an encoding that the bytes do not have",
+       "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<EDIFile></EDIFile>\n",
+       "Encoding UTF-16 declared wrongly in the EDI file: in.edi"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     std::string msg;
@@ -119,11 +138,11 @@ TEST_F(XmlHostile, ContentTheReaderRefuses) {
        doc("<Folder Name=\"x\">" + var("a", "1", "<Component Type=\"double\">" + kComp + "</Component>") + "</Folder>"),
        "invalid content"},
       {"data Component beyond the declared",
-       doc("<Folder Name=\"x\">" + var("a", "1", "<Sizes> 40</Sizes>" + kComp) + "</Folder>",
-           "<Variable RefID=\"1\">" + kComp + kComp + "</Variable>"),
+       doc("<Folder Name=\"x\">" + var("a", "1", "<Sizes> 40</Sizes>" + kBareComp) + "</Folder>",
+           "<Variable RefID=\"1\">" + forty_values() + kComp + "</Variable>"),
        "invalid content"},
       {"data child beyond the declared",
-       doc("<Folder Name=\"x\">" + var("a", "1", "<Sizes> 40</Sizes>" + kComp) + "</Folder>",
+       doc("<Folder Name=\"x\">" + var("a", "1", "<Sizes> 40</Sizes>" + kBareComp) + "</Folder>",
            "<Variable RefID=\"1\"><Component>" + kComp + "</Component></Variable>"),
        "invalid content"},
       {"Sizes of a component with children",
@@ -140,6 +159,44 @@ TEST_F(XmlHostile, ContentTheReaderRefuses) {
     EXPECT_EQ(st, -1024);
     EXPECT_EQ(msg.substr(0, 17), "XML I/O error at ") << msg;
     EXPECT_EQ(msg.substr(msg.size() - r.text.size()), r.text) << msg;
+  }
+}
+
+// Value text: a number of up to 4096 characters is read, a longer one refused
+// with the variable named; white space between numbers of any length (also
+// between the parts of a complex value, and across the reader's blocks) is no
+// number; a value list with too few values is refused with the variable named.
+TEST_F(XmlHostile, ValueTextNumbersAndWhiteSpace) {
+  auto values = [](const std::string& type, const std::string& sizes, const std::string& text) {
+    return doc("<Folder Name=\"x\">" +
+               var("a", "1", "<Sizes> " + sizes + "</Sizes><Component Type=\"" + type + "\"><Value>" + text +
+                                 "</Value></Component>") +
+               "</Folder>");
+  };
+  const std::string long_real = "0.5" + std::string(4093, '0');
+  struct Row { std::string name, bytes, message; } rows[] = {
+      {"a number of 4096 characters", values("double", "2", " " + long_real + " 1"), ""},
+      {"a zero of 4096 digits", values("int", "2", " " + std::string(4096, '0') + " 1"), ""},
+      {"a number of 4097 characters", values("double", "2", " " + long_real + "0 1"),
+       "Number too long in the EDI file: in.edi, variable a"},
+      {"a number of 4097 characters, complex", values("dcomplex", "1", " 1 " + long_real + "0"),
+       "Number too long in the EDI file: in.edi, variable a"},
+      {"20000 line ends inside a complex value", values("dcomplex", "2", " 1" + std::string(20000, '\n') + "2 3 4"), ""},
+      {"20000 blanks between values", values("double", "2", " 1" + std::string(20000, ' ') + "2"), ""},
+      {"line ends and tabs only", values("double", "2", std::string(9000, '\n') + std::string(9000, '\t')),
+       "Values missing in the EDI file: in.edi, variable a"},
+      {"an empty value list", values("dcomplex", "2", ""), "Values missing in the EDI file: in.edi, variable a"},
+      {"one value of two", values("double", "2", " 1"), "Values missing in the EDI file: in.edi, variable a"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string msg;
+    const int st = load(r.bytes, &msg);
+    if (r.message.empty()) {
+      EXPECT_EQ(st, 0);
+    } else {
+      EXPECT_EQ(st, -1024);
+      EXPECT_EQ(msg, r.message);
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // Tests of the signal handler: its texts, the deletion of the run's temporary
 // files, exit status 1, and the front-end interrupt that lets the run go on.
 // Each case runs in a forked child whose standard output goes to a file.
+#include "core/file_replace.hpp"
+#include "core/file_units.hpp"
 #include "core/signal_handling.hpp"
 
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/temp_files.hpp"
 
@@ -127,6 +130,37 @@ TEST_F(SignalHandler, AMovedFileGoesBackUnderItsName) {
   std::ifstream in(dir_ / "stored.edx");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "the stored field");
   for (const auto& e : fs::directory_iterator(dir_)) EXPECT_NE(e.path().filename().string().rfind("tmp_", 0), 0u);
+}
+
+// Files written under names of their own until they take their final name
+// go too: a noted partial file, and the temporary file of a file rewritten
+// beside its target in another folder; a partial file no longer noted (put
+// in place) stays, even after the working folder changed.
+TEST_F(SignalHandler, NotedPartialFilesAndRewritesInProgressAreDeleted) {
+  fs::create_directories(dir_ / "out");
+  std::ofstream(dir_ / "out" / "plot.dxf") << "the old plot";
+  const ChildResult r = run_child([] {
+    std::ofstream("tmp_0003.partial") << "half a currents file";
+    signal_note_partial_file("tmp_0003.partial");
+    std::ofstream("kept.partial") << "put in place";
+    signal_note_partial_file("kept.partial");
+    signal_forget_partial_file("kept.partial");
+    FileReplace plot;
+    int unit = 0;
+    if (plot.open("out/plot.dxf", false, unit) != 0) ::_exit(97);
+    kal_write_line(unit, "half a plot");
+    if (::chdir("out") != 0) ::_exit(96);
+    set_signals(true, false);
+    ::raise(SIGINT);
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_FALSE(fs::exists(dir_ / "tmp_0003.partial"));
+  EXPECT_TRUE(fs::exists(dir_ / "kept.partial"));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_ / "out")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"plot.dxf"});
+  std::ifstream in(dir_ / "out" / "plot.dxf");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "the old plot");
 }
 
 TEST_F(SignalHandler, FrontEndInterruptReturnsAndTheSecondTakesTheDefault) {

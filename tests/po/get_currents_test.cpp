@@ -365,6 +365,96 @@ TEST_F(GetCurrents, AFailedWriteInAnyPassEndsTheRunAndLeavesNoFile) {
   EXPECT_GT(fs::file_size(path_), 7000000u);
 }
 
+// Links at the file's names: one planted under the partial name is never
+// written through (the run is refused, the file it points to and the old
+// currents stay); a link under the file's own name is replaced by the new
+// file, the file it pointed to stays.
+TEST_F(GetCurrents, LinksAtTheFileNamesAreNeverWrittenThrough) {
+  current("p").po_data->po_counts = {40, 40};
+  ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+  const std::string old_currents = bytes();
+  const fs::path users = path_.string() + ".users";
+  { std::ofstream(users) << "the user's file"; }
+  const fs::path partial = currents_partial_name(path_.string());
+  fs::create_symlink(users, partial);
+  terminal();
+  EXPECT_EQ(run("p", {"pw"}), 1);
+  EXPECT_THAT(terminal(), HasSubstr("Error in opening file for writing: " + partial.string()));
+  EXPECT_TRUE(fs::is_symlink(partial));
+  EXPECT_TRUE(bytes() == old_currents);
+  fs::remove(partial);
+  fs::remove(path_);
+  fs::create_symlink(users, path_);
+  ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+  EXPECT_FALSE(fs::is_symlink(path_));
+  EXPECT_TRUE(bytes() == old_currents);
+  std::ifstream in(users);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's file");
+  EXPECT_FALSE(fs::exists(partial));
+  fs::remove(users);
+}
+
+// A writer held back until it is waited for (a slow disk): each pass encodes
+// into the bytes the writer of the pass before is not writing, so the file is
+// the one of a single thread, which writes its own.
+TEST_F(GetCurrents, AHeldBackWriterStillWritesEveryPassAsComputed) {
+  current("p").po_data->po_counts = {300, 300};  // six partitions: passes of 3 or 4
+  const int all = omp_get_max_threads();
+  omp_set_num_threads(1);
+  ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+  const std::string one = bytes();
+  CurrentFileWriter::hold_back_for_test(true);
+  for (int threads : {3, 4}) {
+    omp_set_num_threads(threads);
+    const int status = run("p", {"pw"});
+    omp_set_num_threads(all);
+    ASSERT_EQ(status, 0) << terminal();
+    EXPECT_TRUE(bytes() == one) << threads << " threads";
+  }
+  CurrentFileWriter::hold_back_for_test(false);
+}
+
+// A write of the file that fails once (as a disk may fail one write and take
+// the next), wherever it falls: in the header, a face header, a pass written
+// by the pass itself or by the writer while the next pass runs, or the last
+// pass of a face: the run ends there with its reason, writes nothing more and
+// leaves neither the file nor the partial file.
+TEST_F(GetCurrents, AWriteThatFailsOnceEndsTheRunWhereItFails) {
+  current("p12").po_data->po_counts = {300, 300};  // two frequencies of six partitions
+  const int all = omp_get_max_threads();
+  const fs::path partial = currents_partial_name(path_.string());
+  for (int threads : {1, 3, 4}) {
+    int nth = 1;
+    for (;; ++nth) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, write " << nth << " fails");
+      ASSERT_LT(nth, 100);
+      fs::remove(path_);
+      terminal();
+      omp_set_num_threads(threads);
+      core::kal_fail_write_for_test(nth);
+      const int status = run("p12", {"pw12"});
+      const int after = core::kal_writes_after_failure_for_test();
+      core::kal_fail_write_for_test(0);
+      omp_set_num_threads(all);
+      const std::string out = terminal();
+      if (after < 0) {  // every write made before the one to fail: the whole file
+        EXPECT_EQ(status, 0) << out;
+        break;
+      }
+      EXPECT_EQ(status, 1);
+      EXPECT_THAT(out, HasSubstr(nth == 1 ? "Error in opening file for writing" : "Not able to write currents to file"));
+      EXPECT_EQ(after, 0);
+      EXPECT_FALSE(fs::exists(path_));
+      EXPECT_FALSE(fs::exists(partial));
+    }
+    // Every write had its turn: the header, then each face header and block.
+    std::int64_t writes = 1;
+    for (const Face& face : read_back("p12", 2)) writes += 1 + face.n_partitions;
+    EXPECT_GE(writes, 1 + 2 * (1 + 6));
+    EXPECT_EQ(nth, writes + 1) << threads << " threads";
+  }
+}
+
 // The finished file takes its name by a rename, named or temporary, so it is
 // a new file each run (a copy would write into the old one), nothing is left
 // beside it, and a temporary one still goes at the end of the run.

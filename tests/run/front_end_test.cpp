@@ -327,6 +327,58 @@ TEST_F(FrontEnd, BrokenPeerEndsTheRun) {
   }
 }
 
+// Definition files missing from the folder the front end names, or a
+// command-definition file without QUIT: the reason comes to the front end as
+// the answer to the folder message, in the message form, and goes to standard
+// error; the run ends with status 1 and leaves the folder as it was.
+TEST_F(FrontEnd, DefinitionFilesMissingAreAnswered) {
+  const std::string cmd = read_file(fs::path(VEXIL_SOURCE_DIR) / "data" / "vexil.cmd");
+  const std::string idl = read_file(fs::path(VEXIL_SOURCE_DIR) / "data" / "vexil.idl");
+  struct Case {
+    const char* what;
+    const char* cmd;  // nullptr: no such file
+    const char* idl;
+    std::string text;
+  } cases[] = {
+      {"neither file", nullptr, nullptr, "IDL file not found"},
+      {"no class-definition file", cmd.c_str(), nullptr, "IDL file not found"},
+      {"no command-definition file", nullptr, idl.c_str(), "IDL file not found"},
+      {"command definitions without QUIT", "FILES\n", idl.c_str(), "Command definition file lacks QUIT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path defs = folder_.path() / "defs";
+    fs::remove_all(defs);
+    fs::create_directory(defs);
+    if (c.cmd != nullptr) folder_.write("defs/vexil.cmd", c.cmd);
+    if (c.idl != nullptr) folder_.write("defs/vexil.idl", c.idl);
+    FakeFrontEnd fe;
+    Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(fe.port())}, folder_.path());
+    ASSERT_TRUE(fe.accept());
+    fe.message(defs.string());
+    bool ok = false;
+    const core::DecodedAnswer a = core::decode_message_answer(fe.answer(ok));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(a.ok);
+    EXPECT_EQ(a.header, "fatal");
+    ASSERT_EQ(a.lines.size(), 1u);
+    EXPECT_TRUE(contains(a.lines[0], c.text)) << a.lines[0];
+    const RunResult r = child.finish(30);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(contains(r.err, c.text)) << r.err;
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(defs)) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, (c.cmd != nullptr) + (c.idl != nullptr));
+    if (c.cmd != nullptr) {
+      EXPECT_TRUE(folder_.read("defs/vexil.cmd") == c.cmd);
+    }
+    if (c.idl != nullptr) {
+      EXPECT_TRUE(folder_.read("defs/vexil.idl") == c.idl);
+    }
+  }
+}
+
 std::string real_bytes(double v) {
   std::string b(8, '\0');
   std::memcpy(b.data(), &v, 8);
