@@ -87,6 +87,20 @@ inline int loop_team_size(std::int64_t work, std::int64_t work_per_thread) {
   return static_cast<int>(std::min<std::int64_t>(want, max_threads));
 }
 
+// Sets the team size of the regions that follow (omp_set_num_threads, at
+// least 1) and puts the old one back on every way out. Main thread, outside
+// parallel regions.
+class TeamSizeGuard {
+ public:
+  explicit TeamSizeGuard(int threads) : old_(omp_get_max_threads()) { omp_set_num_threads(std::max(1, threads)); }
+  ~TeamSizeGuard() { omp_set_num_threads(old_); }
+  TeamSizeGuard(const TeamSizeGuard&) = delete;
+  TeamSizeGuard& operator=(const TeamSizeGuard&) = delete;
+
+ private:
+  int old_ = 1;
+};
+
 // Saves the run-time schedule on construction and puts it back on every way out.
 class ScheduleGuard {
  public:

@@ -242,7 +242,8 @@ int surface_currents_pass(CurrentsRun& run, scatterers::PoGridData& grid, int fa
   const int n = offsets.back();
   rec.partition = p1 == grid.n_partitions ? -static_cast<int>(p1) : static_cast<int>(p1);
   rec.n_points = n;
-  clear_incident_field(rec, rec.capacity, rec.e_h != 2);
+  // The sources add their fields into the pass's n points; nothing reads beyond them.
+  clear_incident_field(rec, n, rec.e_h != 2);
   core::time_concat_dyn_out_short(run.n_sources, "$ No. of sources: ");
   for (int s = 1; s <= run.n_sources; ++s) {
     BlockTimerGuard input(s, s, run.n_sources, "Input sources");
@@ -362,8 +363,13 @@ int po_surface_currents(CurrentsRun& run) {
       // Every way out of the passes waits for the writer first.
       CurrentFileWriter writer;
       int parity = 0;
+      const int team = omp_get_max_threads();
       for (std::int64_t p0 = 1; p0 <= grid.n_partitions; p0 += pass_parts, parity ^= 1) {
         const std::int64_t p1 = std::min(grid.n_partitions, p0 + pass_parts - 1);
+        // A pass that runs while the writer writes the one before leaves it a
+        // core: a full team beside it would have one thread more than the
+        // machine has cores, and a thread waiting for one holds every barrier.
+        const core::TeamSizeGuard pass_team(writer.busy() ? team - 1 : team);
         if (surface_currents_pass(run, grid, face, face_kind, n_faces, p0, p1, power, writer, parity) != 0) return 1;
       }
     }
