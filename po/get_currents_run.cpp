@@ -226,9 +226,19 @@ int surface_currents_pass(CurrentsRun& run, scatterers::PoGridData& grid, int fa
   }
   BlockTimerGuard output_faces(grid.bounds[p0 - 1][0], grid.bounds[p1 - 1][1], grid.n_points,
                                "Output faces");
-  // The scatterer gives the points one partition at a time; they go side by side into the record.
+  // The points of the pass side by side in the record: made by the scatterer
+  // on the team in one go where it can, else one partition at a time.
   offsets.assign(1, 0);
+  bool fit = true;
   for (std::int64_t p = p0; p <= p1; ++p) {
+    const std::int64_t n = grid.count(p);
+    fit = fit && n <= kSizePo && offsets.back() + n <= rec.capacity;
+    offsets.push_back(offsets.back() + static_cast<int>(std::max<std::int64_t>(n, 0)));
+  }
+  const int made = fit ? generic_po_grid_range(run.slot, p0, p1, grid, rec.points.data(), rec.aux.data()) : -1;
+  if (made == 1) return surface_fail(run);
+  if (made != 0) offsets.assign(1, 0);
+  for (std::int64_t p = p0; p <= p1 && made != 0; ++p) {
     if (generic_po_grid(run.slot, face, cf.po1, cf.po2, p, grid, run.grid_kind) != 0) return surface_fail(run);
     const int n = static_cast<int>(grid.count(p));
     const int at = offsets.back();

@@ -90,13 +90,29 @@ int polar_points(int obj_no, const ReflectorRecord& refl, std::int64_t first, st
   return 0;
 }
 
-// Points first .. last of the polar grid (grid index g - base) on a team sized
+// Where the team's points go: the grid's arrays (point g at g - base), or
+// side by side into a record's positions and normals.
+struct GridOut {
+  PoGridData* grid = nullptr;
+  core::Vec3* points = nullptr;
+  core::Vec3* normals = nullptr;
+  void put(std::int64_t at, double x, double y, const std::array<double, 6>& s, double w) const {
+    if (grid != nullptr) {
+      store(*grid, at, x, y, s, w);
+      return;
+    }
+    points[at] = {x, y, s[0]};
+    normals[at] = {-s[1] * w, -s[2] * w, w};
+  }
+};
+
+// Points first .. last of the polar grid (out index g - base) on a team sized
 // by their number, each thread a contiguous run of points, through the pure
 // curve of an elliptical rim and the surface's shape copied here: the same
 // arithmetic as polar_points. False when a point fails (nothing reported).
 bool polar_points_team(const ReflectorRecord& refl, const EllipseConstants& rim,
                        const basic::SurfaceShape& surface, const std::array<double, 2>& centre,
-                       std::int64_t first, std::int64_t last, std::int64_t base, PoGridData& grid) {
+                       std::int64_t first, std::int64_t last, std::int64_t base, const GridOut& out) {
   const double a = refl.centre_hole_radius;
   const std::int64_t n = last - first + 1;
   const int team = core::loop_team_size(n, core::kPoGridPointsPerThread);
@@ -113,7 +129,7 @@ bool polar_points_team(const ReflectorRecord& refl, const EllipseConstants& rim,
     // The ring of point lo: the last ring that starts at or before it.
     std::size_t i = static_cast<std::size_t>(
         std::upper_bound(ring_first, ring_first + n_rings, lo) - ring_first - 1);
-    for (std::int64_t g = lo; g < hi && failed == 0; ++i) {
+    for (std::int64_t g = lo; g < hi && failed == 0 && i < n_rings; ++i) {
       const int m = ring_points[i];
       const std::int64_t ring_end = ring_first[i] + m;  // one past the ring's last point
       if (m == 0 || g >= ring_end) continue;
@@ -132,36 +148,45 @@ bool polar_points_team(const ReflectorRecord& refl, const EllipseConstants& rim,
         const double x = centre[0] + r * std::cos(phi), y = centre[1] + r * std::sin(phi);
         std::array<double, 6> s{};
         basic::surface_eval(surface, x, y, basic::SurfaceOrder::slopes, s);
-        store(grid, g - base, x, y, s, w);
+        out.put(g - base, x, y, s, w);
       }
     }
   }
   return failed == 0;
 }
 
+// The rim's constants and the surface's shape for the team, when the rim is
+// elliptical and the reflector is one paraboloid or hyperboloid (whose
+// evaluations cannot fail and keep no state); false, nothing reported, else.
+bool team_shapes(const ReflectorRecord& refl, EllipseConstants& rim, basic::SurfaceShape& surface) {
+  if (!refl.extra_surface_nos.empty() || state.ring_first.size() != state.ring_points.size() ||
+      !rim_ellipse_constants(refl.rim_no, rim))
+    return false;
+  int slot = 0;
+  const basic::SurfaceRecord* record = basic::surface_object_record(refl.surface_no, slot);
+  if (record == nullptr || record->kind_codes.empty()) return false;
+  const int kind = record->kind_codes[0];
+  const bool known = (kind == static_cast<int>(basic::SurfaceKind::paraboloid) && record->paraboloid) ||
+                     (kind == static_cast<int>(basic::SurfaceKind::hyperboloid) && record->hyperboloid);
+  return known && basic::surface_shape(refl.surface_no, surface) == 0;
+}
+
 // Points of partition k of the polar grid. Its first point is made with the
 // fresh look-ups of the rim and the reflector (the same-object state is then
-// as the serial loop leaves it); the others on the team when the rim is
-// elliptical and the reflector is one paraboloid or hyperboloid, whose
-// evaluations cannot fail and keep no state. Any point the team finds wrong
-// sends the partition through the serial loop, which reports it as always.
+// as the serial loop leaves it); the others on the team when team_shapes
+// allows. Any point the team finds wrong sends the partition through the
+// serial loop, which reports it as always.
 int polar_partition(int obj_no, const ReflectorRecord& refl, std::int64_t first, std::int64_t last,
                     PoGridData& grid) {
   EllipseConstants rim;
   basic::SurfaceShape surface;
   std::array<double, 2> centre{};
-  const bool team = last - first + 1 > core::kPoGridPointsPerThread && refl.extra_surface_nos.empty() &&
-                    state.ring_first.size() == state.ring_points.size() &&
-                    rim_ellipse_constants(refl.rim_no, rim);
-  if (!team) return polar_points(obj_no, refl, first, last, first, true, grid);
+  if (last - first + 1 <= core::kPoGridPointsPerThread || !team_shapes(refl, rim, surface))
+    return polar_points(obj_no, refl, first, last, first, true, grid);
   if (polar_points(obj_no, refl, first, first, first, true, grid) != 0) return 1;
-  // The first point has found the centre and the surface: its shape is there to copy.
+  // The first point has found the centre.
   if (get_centre(refl.rim_no, centre) != 0) return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
-  if (basic::surface_shape(refl.surface_no, surface) != 0) return 1;
-  if (surface.kind != basic::SurfaceKind::paraboloid && surface.kind != basic::SurfaceKind::hyperboloid) {
-    return polar_points(obj_no, refl, first + 1, last, first, false, grid);
-  }
-  if (polar_points_team(refl, rim, surface, centre, first + 1, last, first, grid)) return 0;
+  if (polar_points_team(refl, rim, surface, centre, first + 1, last, first, GridOut{&grid})) return 0;
   return polar_points(obj_no, refl, first, last, first, true, grid);
 }
 
@@ -327,6 +352,32 @@ int reflector_po_grid_simple(int slot, int shape, int po1, int po2, std::int64_t
     return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID", true);
   if (state.shape == kRectangularRim) return cartesian_partition(obj_no, *refl, first, last, grid);
   return polar_partition(obj_no, *refl, first, last, grid);
+}
+
+int reflector_po_grid_range(int slot, std::int64_t p_first, std::int64_t p_last, const PoGridData& grid,
+                            core::Vec3* points, core::Vec3* normals) {
+  ScattererRecord* sc = nullptr;
+  const ReflectorRecord* refl = reflector_make_current(slot, &sc);
+  if (refl == nullptr || sc == nullptr || state.serration || state.shape == kRectangularRim ||
+      slot != state.last_initialised || p_first < 1 || p_last < p_first ||
+      p_last > static_cast<std::int64_t>(grid.bounds.size()))
+    return -1;
+  const std::int64_t first = grid.bounds[p_first - 1][0], last = grid.bounds[p_last - 1][1];
+  EllipseConstants rim;
+  basic::SurfaceShape surface;
+  std::array<double, 2> centre{};
+  if (last < first || !team_shapes(*refl, rim, surface) || get_centre(refl->rim_no, centre) != 0) return -1;
+  // The first point as the team makes it: when it is sound, the serial
+  // evaluation of it (with the fresh look-ups that leave the same-object state
+  // as po_grid leaves it) cannot fail either.
+  core::Vec3 point{}, normal{};
+  const GridOut one{nullptr, &point, &normal};
+  if (!polar_points_team(*refl, rim, surface, centre, first, first, first, one)) return -1;
+  PoGridData scratch;
+  scratch.allocate(1);
+  if (polar_points(sc->obj_no, *refl, first, first, first, true, scratch) != 0) return 1;
+  return polar_points_team(*refl, rim, surface, centre, first, last, first, GridOut{nullptr, points, normals}) ? 0
+                                                                                                           : -1;
 }
 
 void reflector_po_grid_reset() { state = GridState{}; }

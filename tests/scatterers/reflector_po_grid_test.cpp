@@ -328,6 +328,55 @@ TEST_F(ReflectorGrid, LargePartitionsOnATeamGiveTheBitsOfSmallOnes) {
   EXPECT_EQ(count_of(terminal(), "Reflector centre hole must be smaller than the reflector rim"), 1);
 }
 
+// The partitions of a pass in one go (po_grid_range, into a record's
+// positions and normals): the bits po_grid gives partition by partition, in
+// the reflector's own system and in a moved one, on one thread and on eight.
+// Grids it does not make (the rectangle) and a point it finds wrong leave it
+// to po_grid, with nothing reported.
+TEST_F(ReflectorGrid, RangeOfPartitionsGivesTheBitsOfPoGrid) {
+  reflector("ellipse", 0.3, "dish", "cs", "local");
+  reflector("ellipse", 0.3, "dish", "moved", "shifted");
+  const int threads = omp_get_max_threads();
+  for (const char* name : {"local", "shifted"}) {
+    SCOPED_TRACE(name);
+    const Grid serial = grid(name, 40, 600, 3000);
+    ASSERT_GT(serial.bounds.size(), 4u);
+    PoGridData data;
+    data.allocate(3000);
+    ASSERT_EQ(po_grid(number_of(name), 1, 40, 600, 0, data), 0);
+    for (int team : {1, 8}) {
+      omp_set_num_threads(team);
+      // Partitions 2 .. 4, side by side.
+      const std::int64_t first = data.bounds[1][0], n = data.bounds[3][1] - first + 1;
+      std::vector<core::Vec3> points(static_cast<std::size_t>(n)), normals(points.size());
+      EXPECT_EQ(po_grid_range(number_of(name), 2, 4, data, points.data(), normals.data()), 0);
+      for (std::int64_t i = 0; i < n; ++i) {
+        const std::size_t g = static_cast<std::size_t>(first - 1 + i);
+        const core::Vec3 p{serial.x[g], serial.y[g], serial.z[g]}, v{serial.nx[g], serial.ny[g], serial.nz[g]};
+        ASSERT_EQ(points[static_cast<std::size_t>(i)], p) << "point " << g;
+        ASSERT_EQ(normals[static_cast<std::size_t>(i)], v) << "point " << g;
+      }
+    }
+    omp_set_num_threads(threads);
+  }
+  std::vector<core::Vec3> points(100000), normals(100000);
+  reflector("box", 0.0, "dish", "cs", "b");
+  PoGridData box;
+  box.allocate(10000);
+  ASSERT_EQ(po_grid(number_of("b"), 1, 50, 50, 0, box), 0);
+  EXPECT_EQ(po_grid_range(number_of("b"), 1, 1, box, points.data(), normals.data()), -1);
+
+  reflector("ellipse", 1.2, "dish", "cs", "h");
+  PoGridData hole;
+  hole.allocate(100000);
+  ASSERT_EQ(po_grid(number_of("h"), 1, 30, 400, 0, hole), 0);
+  terminal();
+  EXPECT_EQ(po_grid_range(number_of("h"), 1, 1, hole, points.data(), normals.data()), -1);
+  EXPECT_EQ(terminal(), "");
+  EXPECT_EQ(po_grid(number_of("h"), 1, 30, 400, 1, hole), 1);
+  EXPECT_EQ(count_of(terminal(), "Reflector centre hole must be smaller than the reflector rim"), 1);
+}
+
 TEST_F(ReflectorGrid, GridInAShiftedAndTurnedSystemIsTheLocalGridMoved) {
   reflector("ellipse", 0.2, "dish", "cs", "g");
   reflector("ellipse", 0.2, "dish", "moved", "m");
