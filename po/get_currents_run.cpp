@@ -362,7 +362,10 @@ int po_surface_currents(CurrentsRun& run) {
       const std::int64_t pass_parts = std::min<std::int64_t>(pass_partitions(), grid.n_partitions);
       const int pass_capacity = static_cast<int>(pass_parts) * kSizePo;
       if (rec.capacity < pass_capacity) {
-        fieldlib::field_type_allocate(rec, pass_capacity, true);
+        // Grown at least twofold up to a whole pass of the team, so that the
+        // convergence trials, ever larger, allocate it a few times only.
+        const int most = static_cast<int>(pass_partitions()) * kSizePo;
+        fieldlib::field_type_allocate(rec, std::max(pass_capacity, std::min(most, 2 * rec.capacity)), true);
         rec.e.clear();
       }
       rec.e_h = with_e ? 3 : 2;
