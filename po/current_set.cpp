@@ -23,9 +23,13 @@ struct SetCache {
   std::size_t budget = 0;
   std::uint64_t generation = 0;
 };
-SetCache cache;
+// Never destroyed: the set kept at the end of a run (tens of megabytes in
+// thousands of arrays) lives until the process ends, which takes its memory
+// back at once, where freeing it array by array would hold up the exit.
+SetCache& cache = *new SetCache;
 
-// Face blocks of forgotten sets whose arrays wait for the next run's blocks.
+// Face blocks of forgotten sets whose arrays wait for the next run's blocks
+// (empty at the end of every run).
 std::vector<FaceBlock> reusable_blocks;
 std::size_t reusable_bytes = 0;
 // Bound of the memory kept for reuse: some sixty blocks of 10 000 points,

@@ -31,7 +31,9 @@
 namespace vexil::po {
 
 CurrentsWork& currents_work() {
-  static CurrentsWork work;
+  // Never destroyed, as the kept set (po/current_set.cpp): its record and
+  // file bytes go with the process.
+  static CurrentsWork& work = *new CurrentsWork;
   return work;
 }
 

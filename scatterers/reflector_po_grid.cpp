@@ -35,8 +35,28 @@ struct GridState {
   bool serration = false;
   int warned_task = -1;         // task of the last centre-hole warning check
   bool warning_armed = true;
+  // The radial rules made last (the convergence trials come back to a ring
+  // count, the final computation takes one a trial had): a rule of many
+  // rings costs milliseconds on the main thread.
+  std::vector<GaussRule> made_rules;
 };
 GridState state;
+
+constexpr std::size_t kMadeRules = 8;
+
+// state.radial := the Gauss rule of n nodes, from those made before when it is there.
+void make_radial_rule(int n) {
+  if (state.radial.count == n) return;
+  for (const GaussRule& rule : state.made_rules) {
+    if (rule.count == n) {
+      state.radial = rule;
+      return;
+    }
+  }
+  state.radial.make(n);
+  if (state.made_rules.size() >= kMadeRules) state.made_rules.erase(state.made_rules.begin());
+  state.made_rules.push_back(state.radial);
+}
 
 void store(PoGridData& grid, std::int64_t at, double x, double y, const std::array<double, 6>& s,
            double w) {
@@ -320,7 +340,7 @@ int reflector_po_grid_simple(int slot, int shape, int po1, int po2, std::int64_t
       state.n_y = po2;
       n = static_cast<std::int64_t>(po1) * po2;
     } else {
-      state.radial.make(po1);
+      make_radial_rule(po1);
       RimLimits limits;
       bool fresh = false;
       if (rim_limits(refl->rim_no, limits, fresh) != 0) return 1;
