@@ -268,8 +268,15 @@ int surface_currents_pass(CurrentsRun& run, scatterers::PoGridData& grid, int fa
       }
     }
   }
-  form_po_currents_points(rec, n, run.power_norm, cf.current_type != 2, cf.current_type != 1,
-                          run.power_requested, w.power_scratch);
+  // Stored in the global frame, the currents go into the blocks as they are
+  // formed; else they are moved to the storage frame first.
+  if (run.global_frame) {
+    form_po_currents_into_blocks(rec, offsets, run.power_norm, cf.current_type, run.power_requested,
+                                 w.power_scratch, blocks);
+  } else {
+    form_po_currents_points(rec, n, run.power_norm, cf.current_type != 2, cf.current_type != 1,
+                            run.power_requested, w.power_scratch);
+  }
   if (run.power_requested) {
     // Summed partition by partition in point order, as one partition at a time would.
     for (std::size_t b = 0; b + 1 < offsets.size(); ++b) {
@@ -281,8 +288,8 @@ int surface_currents_pass(CurrentsRun& run, scatterers::PoGridData& grid, int fa
   if (!run.global_frame) {
     fieldlib::field_data_trans(rec, run.frame.origin, run.frame.x_axis, run.frame.y_axis,
                                run.frame.z_axis, 2, 1);
+    face_blocks_from_record(rec, offsets, cf.current_type, blocks);
   }
-  face_blocks_from_record(rec, offsets, cf.current_type, blocks);
   const int n_blocks = static_cast<int>(p1 - p0 + 1);
   for (int b = 0; b < n_blocks; ++b) {
     blocks[static_cast<std::size_t>(b)].first = grid.bounds[p0 - 1 + b][0];
