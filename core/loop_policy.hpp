@@ -20,11 +20,10 @@
 //   On that measure one thread per 5000 points (about 1 ms of work each);
 //   but the convergence trials of get_currents (feeds of 10^4 to 4 x 10^4
 //   points, some forty one after the other) then ran on two to eight
-//   threads and made the whole command no faster past four. One thread per
-//   1250 points (about 0.25 ms each) took the example at 300 GHz from 0.165
-//   to 0.153 s on fifteen threads (quiet machine, bench/get_currents_command)
-//   and the small run on a busy machine stays at 1.2 times one thread
-//   (bench/busy_machine).
+//   threads and made the whole command no faster past four. So one thread
+//   per 1250 points (about 0.25 ms each): bench/get_currents_command (the
+//   example at 300 GHz) gains on fifteen threads, and the small run on a
+//   busy machine stays at 1.2 times one thread (bench/busy_machine).
 // - sample-point pairs and PO points: the PO loops' constants (set by those
 //   loops' own measurements).
 //
@@ -63,11 +62,9 @@ inline constexpr LoopSchedule kFeedPointSchedule{omp_sched_dynamic, 64};
 
 // Sample-point pairs of the radiation integral of stored currents per thread.
 // Measured (bench/po_radiation, far field, one thread): about 7e7 pairs/s on
-// this machine under load, so 1e5 pairs were some 1.5 ms of work; the trial
-// fields of the convergence (a few thousand test points against 10^3 to 10^4
-// samples) then ran on two to eleven threads. 2.5e4 pairs (about 0.35 ms) a
-// thread, measured with the feed points above (same benchmarks).
-inline constexpr std::int64_t kPairsPerThread = 25000;
+// this machine under load, so 1e5 pairs are some 1.5 ms of work, far above
+// the 10-50 us a parallel region costs to open on a busy machine.
+inline constexpr std::int64_t kPairsPerThread = 100000;
 // Element-point pairs of the PTD radiation per thread: a pair costs some
 // twenty PO pairs (Fresnel function, angles), bench/ptd_radiation.
 inline constexpr std::int64_t kPtdPairsPerThread = 5000;
