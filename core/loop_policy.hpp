@@ -17,7 +17,13 @@
 //   thread, 1.3 ms on two, 2.5 ms on four; 8000 points 2.2 ms on one, 2.1 ms
 //   on two; 16000 points 4.5 ms on one, 2.4 ms on two; eight or fifteen
 //   threads lose up to tens of milliseconds to threads that are not running.
-//   So one thread per 5000 points (about 1 ms of work each).
+//   On that measure one thread per 5000 points (about 1 ms of work each);
+//   but the convergence trials of get_currents (feeds of 10^4 to 4 x 10^4
+//   points, some forty one after the other) then ran on two to eight
+//   threads and made the whole command no faster past four. So one thread
+//   per 1250 points (about 0.25 ms each): bench/get_currents_command (the
+//   example at 300 GHz) gains on fifteen threads, and the small run on a
+//   busy machine stays at 1.2 times one thread (bench/busy_machine).
 // - sample-point pairs and PO points: the PO loops' constants (set by those
 //   loops' own measurements).
 //
@@ -40,7 +46,7 @@
 namespace vexil::core {
 
 // Units of work that keep one thread of a region busy (see above).
-inline constexpr std::int64_t kFeedPointsPerThread = 5000;   // feed-field points
+inline constexpr std::int64_t kFeedPointsPerThread = 1250;   // feed-field points
 
 // A schedule of the run-time kind: what omp_set_schedule takes.
 struct LoopSchedule {
@@ -73,6 +79,11 @@ inline constexpr std::int64_t kPoPointsPerThread = 10000;
 // 0.5 ms) keeps a thread busy.
 inline constexpr std::int64_t kPoBlockPointsPerThread = 10000;
 
+// PO grid points a thread makes (the reflector's polar grid: rim curve,
+// sin/cos, surface slopes): some 50 ns a point on one thread, so 2500 points
+// (about 0.1 ms) a thread; a partition of 10 000 points takes four.
+inline constexpr std::int64_t kPoGridPointsPerThread = 2500;
+
 // Threads for `work` units at `work_per_thread` units each: at least 1, at most
 // the threads OpenMP would give the region.
 inline int loop_team_size(std::int64_t work, std::int64_t work_per_thread) {
@@ -81,6 +92,20 @@ inline int loop_team_size(std::int64_t work, std::int64_t work_per_thread) {
   const std::int64_t want = (work + work_per_thread - 1) / work_per_thread;
   return static_cast<int>(std::min<std::int64_t>(want, max_threads));
 }
+
+// Sets the team size of the regions that follow (omp_set_num_threads, at
+// least 1) and puts the old one back on every way out. Main thread, outside
+// parallel regions.
+class TeamSizeGuard {
+ public:
+  explicit TeamSizeGuard(int threads) : old_(omp_get_max_threads()) { omp_set_num_threads(std::max(1, threads)); }
+  ~TeamSizeGuard() { omp_set_num_threads(old_); }
+  TeamSizeGuard(const TeamSizeGuard&) = delete;
+  TeamSizeGuard& operator=(const TeamSizeGuard&) = delete;
+
+ private:
+  int old_ = 1;
+};
 
 // Saves the run-time schedule on construction and puts it back on every way out.
 class ScheduleGuard {

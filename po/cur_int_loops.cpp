@@ -31,6 +31,12 @@ bool cur_int_wide_body() {
 
 namespace {
 
+// The phase scratch of the calls, kept from call to call (main thread only,
+// as the calls): every thread writes its part before it reads it, so a call
+// only grows it, and the many calls of the convergence trials neither zero
+// nor fault fresh memory.
+std::vector<double> phase_scratch;
+
 // The blocks from..to - 1, which all carry the same currents, in one region.
 void radiate_run(const FaceBlock* const* blocks, int from, int to, bool electric, bool magnetic, bool gap,
                  const std::array<std::complex<double>, 4>& media, double k, std::complex<double> factor,
@@ -85,8 +91,9 @@ void radiate_run(const FaceBlock* const* blocks, int from, int to, bool electric
   // No more threads than the sample-point pairs fill.
   call.team = core::loop_team_size(pairs, core::kPairsPerThread);
   call.stride = static_cast<std::size_t>(largest);
-  std::vector<double> scratch(static_cast<std::size_t>(call.team) * 3 * call.stride);
-  call.scratch = scratch.data();
+  const std::size_t scratch = static_cast<std::size_t>(call.team) * 3 * call.stride;
+  if (phase_scratch.size() < scratch) phase_scratch.resize(scratch);
+  call.scratch = phase_scratch.data();
   core::LoopProgress progress(static_cast<std::int64_t>(n) * call.n_blocks, timing.clock, timing.sink);
   const LoopWatch watch(timing, progress);
   call.progress = &progress;

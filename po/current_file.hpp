@@ -150,6 +150,8 @@ class CurrentFileWriter {
   // 0 once everything started is written, or 1 after the FATAL "Not able to
   // write currents to file" (the writes after a failed one are not made).
   int wait(int obj_no);
+  // True while bytes started are being written (until the next wait).
+  bool busy() const { return thread_.joinable(); }
   // Test hook: every writer started from now on writes only once it is waited
   // for (as on a slow disk), so that bytes changed before the wait show.
   static void hold_back_for_test(bool on);

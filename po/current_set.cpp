@@ -23,7 +23,31 @@ struct SetCache {
   std::size_t budget = 0;
   std::uint64_t generation = 0;
 };
-SetCache cache;
+// Never destroyed: the set kept at the end of a run (tens of megabytes in
+// thousands of arrays) lives until the process ends, which takes its memory
+// back at once, where freeing it array by array would hold up the exit.
+SetCache& cache = *new SetCache;
+
+// Face blocks of forgotten sets whose arrays wait for the next run's blocks
+// (empty at the end of every run).
+std::vector<FaceBlock> reusable_blocks;
+std::size_t reusable_bytes = 0;
+// Bound of the memory kept for reuse: some sixty blocks of 10 000 points,
+// the sets of the convergence trials; beyond it blocks are freed as before.
+constexpr std::size_t kReusableBytes = std::size_t{64} << 20;
+
+// Memory a block's arrays hold, unused room included.
+std::size_t held_bytes(const FaceBlock& b) {
+  std::size_t n = b.x.capacity() + b.y.capacity() + b.z.capacity() + b.nx.capacity() + b.ny.capacity() +
+                  b.nz.capacity();
+  for (int c = 0; c < 3; ++c) n += b.jr[c].capacity() + b.ji[c].capacity() + b.mr[c].capacity() + b.mi[c].capacity();
+  return n * sizeof(double);
+}
+
+void free_reusable_blocks() {
+  reusable_blocks = std::vector<FaceBlock>{};
+  reusable_bytes = 0;
+}
 
 std::size_t doubles(const std::vector<double>& v) { return v.size() * sizeof(double); }
 
@@ -47,6 +71,19 @@ void FaceBlock::resize(int n, bool with_normals, bool with_j, bool with_m) {
     ji[c].assign(mj, 0.0);
     mr[c].assign(mm, 0.0);
     mi[c].assign(mm, 0.0);
+  }
+}
+
+void FaceBlock::resize_for_overwrite(int n, bool with_normals, bool with_j, bool with_m) {
+  const std::size_t m = static_cast<std::size_t>(n > 0 ? n : 0);
+  const std::size_t mn = with_normals ? m : 0, mj = with_j ? m : 0, mm = with_m ? m : 0;
+  for (std::vector<double>* v : {&x, &y, &z}) v->resize(m);
+  for (std::vector<double>* v : {&nx, &ny, &nz}) v->resize(mn);
+  for (int c = 0; c < 3; ++c) {
+    jr[c].resize(mj);
+    ji[c].resize(mj);
+    mr[c].resize(mm);
+    mi[c].resize(mm);
   }
 }
 
@@ -168,8 +205,10 @@ std::string current_file_stamp(const std::string& name) {
 
 void current_set_keep(CurrentSet&& set) {
   // The field's loads from a file go first, so that the two together stay
-  // within the budget the run checked the set against.
+  // within the budget the run checked the set against; so do the arrays kept
+  // for reuse that the run did not take.
   current_field_drop_loaded();
+  free_reusable_blocks();
   cache.set = std::move(set);
   cache.set_bytes = cache.set.bytes();
   cache.kept = true;
@@ -182,10 +221,29 @@ const CurrentSet* current_set_kept(int obj_no) {
 
 void current_set_forget() {
   current_field_drop_loaded();
+  for (BeamCurrents& beam : cache.set.beams) {
+    for (FaceCurrents& face : beam.faces) {
+      for (FaceBlock& block : face.blocks) {
+        const std::size_t held = held_bytes(block);
+        if (held == 0 || reusable_bytes + held > kReusableBytes) continue;
+        reusable_bytes += held;
+        reusable_blocks.push_back(std::move(block));
+      }
+    }
+  }
   cache.set = CurrentSet{};
   cache.set_bytes = 0;
   cache.kept = false;
   ++cache.generation;
+}
+
+bool current_set_reuse_block(FaceBlock& block) {
+  if (reusable_blocks.empty()) return false;
+  FaceBlock& from = reusable_blocks.back();
+  reusable_bytes -= std::min(reusable_bytes, held_bytes(from));
+  block = std::move(from);
+  reusable_blocks.pop_back();
+  return true;
 }
 
 std::size_t current_set_kept_bytes() { return cache.kept ? cache.set_bytes : 0; }

@@ -53,6 +53,10 @@ struct FaceBlock {
   // a later resize within it neither allocates nor moves, so a team may size
   // and fill the blocks (and take their page faults) in parallel.
   void reserve(int n, bool with_normals, bool with_j, bool with_m);
+  // Sizes the arrays as resize does, for a caller that writes every value
+  // next: samples the arrays held already keep their old values, so arrays of
+  // the right size are neither zeroed nor moved.
+  void resize_for_overwrite(int n, bool with_normals, bool with_j, bool with_m);
   std::size_t bytes() const;  // memory held by the samples
 };
 
@@ -128,7 +132,14 @@ void current_set_keep(CurrentSet&& set);
 // stands for its file only while the stamp is unchanged.
 std::string current_file_stamp(const std::string& name);
 const CurrentSet* current_set_kept(int obj_no);  // nullptr when none is kept for it
+// Forgetting keeps the arrays of the forgotten set's face blocks (up to a
+// bound) for the blocks of the run that follows, so that a run after a run
+// (the convergence trials) fills memory it already holds instead of fresh
+// pages; what that run does not take back is freed when it keeps its set.
 void current_set_forget();
+// Gives block (whose arrays are empty) the arrays of a forgotten block when one
+// is left; false, block unchanged, when none is. Main thread.
+bool current_set_reuse_block(FaceBlock& block);
 // Memory held by the kept set (0 when none is kept), as CurrentSet::bytes.
 std::size_t current_set_kept_bytes();
 // Changes whenever a set is kept or forgotten: a view of a kept set is valid

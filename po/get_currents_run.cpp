@@ -31,7 +31,9 @@
 namespace vexil::po {
 
 CurrentsWork& currents_work() {
-  static CurrentsWork work;
+  // Never destroyed, as the kept set (po/current_set.cpp): its record and
+  // file bytes go with the process.
+  static CurrentsWork& work = *new CurrentsWork;
   return work;
 }
 
@@ -226,9 +228,19 @@ int surface_currents_pass(CurrentsRun& run, scatterers::PoGridData& grid, int fa
   }
   BlockTimerGuard output_faces(grid.bounds[p0 - 1][0], grid.bounds[p1 - 1][1], grid.n_points,
                                "Output faces");
-  // The scatterer gives the points one partition at a time; they go side by side into the record.
+  // The points of the pass side by side in the record: made by the scatterer
+  // on the team in one go where it can, else one partition at a time.
   offsets.assign(1, 0);
+  bool fit = true;
   for (std::int64_t p = p0; p <= p1; ++p) {
+    const std::int64_t n = grid.count(p);
+    fit = fit && n <= kSizePo && offsets.back() + n <= rec.capacity;
+    offsets.push_back(offsets.back() + static_cast<int>(std::max<std::int64_t>(n, 0)));
+  }
+  const int made = fit ? generic_po_grid_range(run.slot, p0, p1, grid, rec.points.data(), rec.aux.data()) : -1;
+  if (made == 1) return surface_fail(run);
+  if (made != 0) offsets.assign(1, 0);
+  for (std::int64_t p = p0; p <= p1 && made != 0; ++p) {
     if (generic_po_grid(run.slot, face, cf.po1, cf.po2, p, grid, run.grid_kind) != 0) return surface_fail(run);
     const int n = static_cast<int>(grid.count(p));
     const int at = offsets.back();
@@ -242,7 +254,8 @@ int surface_currents_pass(CurrentsRun& run, scatterers::PoGridData& grid, int fa
   const int n = offsets.back();
   rec.partition = p1 == grid.n_partitions ? -static_cast<int>(p1) : static_cast<int>(p1);
   rec.n_points = n;
-  clear_incident_field(rec, rec.capacity, rec.e_h != 2);
+  // The sources add their fields into the pass's n points; nothing reads beyond them.
+  clear_incident_field(rec, n, rec.e_h != 2);
   core::time_concat_dyn_out_short(run.n_sources, "$ No. of sources: ");
   for (int s = 1; s <= run.n_sources; ++s) {
     BlockTimerGuard input(s, s, run.n_sources, "Input sources");
@@ -255,8 +268,15 @@ int surface_currents_pass(CurrentsRun& run, scatterers::PoGridData& grid, int fa
       }
     }
   }
-  form_po_currents_points(rec, n, run.power_norm, cf.current_type != 2, cf.current_type != 1,
-                          run.power_requested, w.power_scratch);
+  // Stored in the global frame, the currents go into the blocks as they are
+  // formed; else they are moved to the storage frame first.
+  if (run.global_frame) {
+    form_po_currents_into_blocks(rec, offsets, run.power_norm, cf.current_type, run.power_requested,
+                                 w.power_scratch, blocks);
+  } else {
+    form_po_currents_points(rec, n, run.power_norm, cf.current_type != 2, cf.current_type != 1,
+                            run.power_requested, w.power_scratch);
+  }
   if (run.power_requested) {
     // Summed partition by partition in point order, as one partition at a time would.
     for (std::size_t b = 0; b + 1 < offsets.size(); ++b) {
@@ -268,8 +288,8 @@ int surface_currents_pass(CurrentsRun& run, scatterers::PoGridData& grid, int fa
   if (!run.global_frame) {
     fieldlib::field_data_trans(rec, run.frame.origin, run.frame.x_axis, run.frame.y_axis,
                                run.frame.z_axis, 2, 1);
+    face_blocks_from_record(rec, offsets, cf.current_type, blocks);
   }
-  face_blocks_from_record(rec, offsets, cf.current_type, blocks);
   const int n_blocks = static_cast<int>(p1 - p0 + 1);
   for (int b = 0; b < n_blocks; ++b) {
     blocks[static_cast<std::size_t>(b)].first = grid.bounds[p0 - 1 + b][0];
@@ -351,7 +371,10 @@ int po_surface_currents(CurrentsRun& run) {
       const std::int64_t pass_parts = std::min<std::int64_t>(pass_partitions(), grid.n_partitions);
       const int pass_capacity = static_cast<int>(pass_parts) * kSizePo;
       if (rec.capacity < pass_capacity) {
-        fieldlib::field_type_allocate(rec, pass_capacity, true);
+        // Grown at least twofold up to a whole pass of the team, so that the
+        // convergence trials, ever larger, allocate it a few times only.
+        const int most = static_cast<int>(pass_partitions()) * kSizePo;
+        fieldlib::field_type_allocate(rec, std::max(pass_capacity, std::min(most, 2 * rec.capacity)), true);
         rec.e.clear();
       }
       rec.e_h = with_e ? 3 : 2;
@@ -362,8 +385,13 @@ int po_surface_currents(CurrentsRun& run) {
       // Every way out of the passes waits for the writer first.
       CurrentFileWriter writer;
       int parity = 0;
+      const int team = omp_get_max_threads();
       for (std::int64_t p0 = 1; p0 <= grid.n_partitions; p0 += pass_parts, parity ^= 1) {
         const std::int64_t p1 = std::min(grid.n_partitions, p0 + pass_parts - 1);
+        // A pass that runs while the writer writes the one before leaves it a
+        // core: a full team beside it would have one thread more than the
+        // machine has cores, and a thread waiting for one holds every barrier.
+        const core::TeamSizeGuard pass_team(writer.busy() ? team - 1 : team);
         if (surface_currents_pass(run, grid, face, face_kind, n_faces, p0, p1, power, writer, parity) != 0) return 1;
       }
     }

@@ -34,9 +34,19 @@ void form_po_currents_points(fieldlib::field_type& record, int n, double c, bool
 // offsets[b] .. offsets[b + 1] - 1 (positions, normals, J from h and M from e as
 // current_type asks), as face_block_from_record gives them for a record that
 // holds that range alone. The blocks' memory is reserved on the calling
-// thread; the team sizes and fills them, each thread its own blocks.
+// thread (a block without arrays first takes those of a block the last run
+// left, current_set_reuse_block); the team sizes and fills them, each thread
+// its own blocks, writing every sample.
 void face_blocks_from_record(const fieldlib::field_type& record, const std::vector<int>& offsets,
                              int current_type, std::vector<FaceBlock>& blocks);
+// form_po_currents_points over points offsets[0] .. offsets.back() - 1 and
+// then face_blocks_from_record (electric currents unless current_type is 2,
+// magnetic unless it is 1), in one region: each thread forms the currents of
+// its blocks' points and fills those blocks. For a record whose currents are
+// stored as they are formed (no change of frame in between).
+void form_po_currents_into_blocks(fieldlib::field_type& record, const std::vector<int>& offsets, double c,
+                                  int current_type, bool power, std::vector<double>& scratch,
+                                  std::vector<FaceBlock>& blocks, const LoopTiming& timing = {});
 // The currents-file bytes of blocks[0 .. n_blocks) into bytes[b], sized first
 // on the calling thread, then encoded in parallel over the blocks.
 void encode_face_blocks(const std::vector<FaceBlock>& blocks, int n_blocks, int current_type,

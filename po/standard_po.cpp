@@ -236,4 +236,11 @@ int generic_po_grid(int slot, int face, int first_count, int second_count, std::
   return scatterers::po_grid(current->scatterer, face, first_count, second_count, partition, grid, kind);
 }
 
+int generic_po_grid_range(int slot, std::int64_t p_first, std::int64_t p_last, const scatterers::PoGridData& grid,
+                          core::Vec3* points, core::Vec3* normals) {
+  CurrentRecord* current = current_record_at(slot);
+  if (current == nullptr || current->scatterer == 0) return -1;
+  return scatterers::po_grid_range(current->scatterer, p_first, p_last, grid, points, normals);
+}
+
 }  // namespace vexil::po

@@ -20,5 +20,11 @@ int standard_po_get_cur_init(int slot);
 // scatterer; 1 without a scatterer (nothing reported).
 int generic_po_grid(int slot, int face, int first_count, int second_count, std::int64_t partition,
                     scatterers::PoGridData& grid, const std::string& kind = "face");
+// Partitions p_first .. p_last of the face grid side by side into points and
+// normals on one team, through the object's scatterer (scatterers::po_grid_range):
+// 0 done, 1 failed after its report, -1 not done (nothing reported; the caller
+// takes the partitions one by one through generic_po_grid).
+int generic_po_grid_range(int slot, std::int64_t p_first, std::int64_t p_last, const scatterers::PoGridData& grid,
+                          core::Vec3* points, core::Vec3* normals);
 
 }  // namespace vexil::po

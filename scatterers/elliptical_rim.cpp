@@ -15,11 +15,7 @@
 namespace vexil::scatterers {
 namespace {
 
-// Constants of the last fresh evaluation: rotation, a^2 + b^2, a b, b^2 - a^2.
-struct EllipseConstants {
-  double theta = 0.0, sum = 0.0, product = 0.0, difference = 0.0;
-  int obj_no = 0;
-};
+// Constants of the last fresh evaluation.
 EllipseConstants saved;
 
 constexpr const char* kHalfAxisZero = "Half_axis is zero, (a*a + b*b) <= 0.";
@@ -124,32 +120,31 @@ int elliptical_rim_set(int obj_no, const std::string& name, const std::string& c
   return 0;
 }
 
+bool elliptical_rim_constants(int slot, EllipseConstants& e) {
+  const RimRecord* record = rim_record(slot);
+  if (record == nullptr || !record->ellipse_data) return false;
+  const double a = record->ellipse_data->half_axis_x, b = record->ellipse_data->half_axis_y;
+  e.obj_no = record->obj_no;
+  e.theta = record->rotation;
+  e.sum = a * a + b * b;
+  e.product = a * b;
+  e.difference = b * b - a * a;
+  return e.sum > 0.0;
+}
+
 int elliptical_rim_calc(int slot, double phi, int nder, bool same_object, double& rho,
                         double& drho, double& d2rho) {
   if (!same_object) {
     const RimRecord* record = rim_record(slot);
     if (record == nullptr || !record->ellipse_data)
       return scat_fail(0, "ELLIPTICAL_RIM_CALC", "Object number does not exist");
-    const double a = record->ellipse_data->half_axis_x, b = record->ellipse_data->half_axis_y;
-    saved.obj_no = record->obj_no;
-    saved.theta = record->rotation;
-    saved.sum = a * a + b * b;
-    saved.product = a * b;
-    saved.difference = b * b - a * a;
-    if (saved.sum <= 0.0) {
+    if (!elliptical_rim_constants(slot, saved)) {
       saved.obj_no = 0;
       return scat_fail(record->obj_no, "ELLIPTICAL_RIM_CALC", kHalfAxisZero);
     }
   }
-  const double psi = phi - saved.theta;
-  const double s = std::sin(2.0 * psi), c = std::cos(2.0 * psi);
-  const double r = saved.sum + saved.difference * c;
-  if (r <= 0.0) return scat_fail(saved.obj_no, "ELLIPTICAL_RIM_CALC", kRqNotPositive);
-  const double q = 2.0 / r;
-  rho = saved.product * std::sqrt(q);
-  if (nder != 0) drho = 0.5 * rho * saved.difference * s * q;
-  if (nder != 0 && nder != 1)
-    d2rho = rho * saved.difference * (c + 0.75 * saved.difference * s * s * q) * q;
+  if (!ellipse_rho(saved, phi, nder, rho, drho, d2rho))
+    return scat_fail(saved.obj_no, "ELLIPTICAL_RIM_CALC", kRqNotPositive);
   return 0;
 }
 

@@ -4,11 +4,15 @@
 // partitions, and the serration taper.
 #include "scatterers/reflector_po_grid.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "basic/surface.hpp"
 #include "core/constants.hpp"
+#include "core/loop_policy.hpp"
 #include "core/tasks.hpp"
 #include "objman/om_error.hpp"
 #include "scatterers/reflector.hpp"
@@ -24,14 +28,35 @@ struct GridState {
   GaussRule radial;                  // on (-1, 1); mapped to t = (x + 1) / 2, w = W / 2 when used
   GaussRule x_rule, y_rule;
   std::vector<int> ring_points; // points per ring of the last polar set-up
+  std::vector<std::int64_t> ring_first;  // grid index (from 1) of each ring's first point
   int last_initialised = 0;     // record slot of the last set-up (0 none)
   int shape = 0;                // rim shape code of the last set-up
   int n_x = 0, n_y = 0;         // Cartesian counts of the last set-up
   bool serration = false;
   int warned_task = -1;         // task of the last centre-hole warning check
   bool warning_armed = true;
+  // The radial rules made last (the convergence trials come back to a ring
+  // count, the final computation takes one a trial had): a rule of many
+  // rings costs milliseconds on the main thread.
+  std::vector<GaussRule> made_rules;
 };
 GridState state;
+
+constexpr std::size_t kMadeRules = 8;
+
+// state.radial := the Gauss rule of n nodes, from those made before when it is there.
+void make_radial_rule(int n) {
+  if (state.radial.count == n) return;
+  for (const GaussRule& rule : state.made_rules) {
+    if (rule.count == n) {
+      state.radial = rule;
+      return;
+    }
+  }
+  state.radial.make(n);
+  if (state.made_rules.size() >= kMadeRules) state.made_rules.erase(state.made_rules.begin());
+  state.made_rules.push_back(state.radial);
+}
 
 void store(PoGridData& grid, std::int64_t at, double x, double y, const std::array<double, 6>& s,
            double w) {
@@ -47,14 +72,15 @@ int grid_fail(int obj_no, const char* text, bool internal = false) {
   return scat_fail(obj_no, "REFLECTOR_PO_GRID_SIMPLE", text, internal);
 }
 
-// Points of partition k of the polar grid.
-int polar_partition(int obj_no, const ReflectorRecord& refl, std::int64_t first, std::int64_t last,
-                    PoGridData& grid) {
+// Points first .. last of the polar grid, point g at grid index g - base, one
+// after the other through the rim's and the reflector's evaluations (fresh:
+// the first point looks both up).
+int polar_points(int obj_no, const ReflectorRecord& refl, std::int64_t first, std::int64_t last,
+                 std::int64_t base, bool fresh, PoGridData& grid) {
   std::array<double, 2> centre{};
   if (get_centre(refl.rim_no, centre) != 0) return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
   const double a = refl.centre_hole_radius;
   std::int64_t g = 0;
-  bool fresh = true;
   for (std::size_t i = 0; i < state.ring_points.size() && g < last; ++i) {
     const int m = state.ring_points[i];
     if (g + m < first) {
@@ -78,10 +104,110 @@ int polar_partition(int obj_no, const ReflectorRecord& refl, std::int64_t first,
       if (reflector_calc(obj_no, x, y, 1, !fresh, s) != 0)
         return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
       fresh = false;
-      store(grid, g - first, x, y, s, w);
+      store(grid, g - base, x, y, s, w);
     }
   }
   return 0;
+}
+
+// Where the team's points go: the grid's arrays (point g at g - base), or
+// side by side into a record's positions and normals.
+struct GridOut {
+  PoGridData* grid = nullptr;
+  core::Vec3* points = nullptr;
+  core::Vec3* normals = nullptr;
+  void put(std::int64_t at, double x, double y, const std::array<double, 6>& s, double w) const {
+    if (grid != nullptr) {
+      store(*grid, at, x, y, s, w);
+      return;
+    }
+    points[at] = {x, y, s[0]};
+    normals[at] = {-s[1] * w, -s[2] * w, w};
+  }
+};
+
+// Points first .. last of the polar grid (out index g - base) on a team sized
+// by their number, each thread a contiguous run of points, through the pure
+// curve of an elliptical rim and the surface's shape copied here: the same
+// arithmetic as polar_points. False when a point fails (nothing reported).
+bool polar_points_team(const ReflectorRecord& refl, const EllipseConstants& rim,
+                       const basic::SurfaceShape& surface, const std::array<double, 2>& centre,
+                       std::int64_t first, std::int64_t last, std::int64_t base, const GridOut& out) {
+  const double a = refl.centre_hole_radius;
+  const std::int64_t n = last - first + 1;
+  const int team = core::loop_team_size(n, core::kPoGridPointsPerThread);
+  const std::int64_t* ring_first = state.ring_first.data();
+  const int* ring_points = state.ring_points.data();
+  const std::size_t n_rings = state.ring_points.size();
+  const double* nodes = state.radial.nodes.data();
+  const double* weights = state.radial.weights.data();
+  int failed = 0;
+#pragma omp parallel num_threads(team) reduction(| : failed)
+  {
+    const std::int64_t threads = omp_get_num_threads(), me = omp_get_thread_num();
+    const std::int64_t lo = first + n * me / threads, hi = first + n * (me + 1) / threads;  // [lo, hi)
+    // The ring of point lo: the last ring that starts at or before it.
+    std::size_t i = static_cast<std::size_t>(
+        std::upper_bound(ring_first, ring_first + n_rings, lo) - ring_first - 1);
+    for (std::int64_t g = lo; g < hi && failed == 0 && i < n_rings; ++i) {
+      const int m = ring_points[i];
+      const std::int64_t ring_end = ring_first[i] + m;  // one past the ring's last point
+      if (m == 0 || g >= ring_end) continue;
+      const double t = 0.5 * (nodes[i] + 1.0), w_ring = 0.5 * weights[i];
+      const double dphi = 2.0 * core::kPi / m;
+      for (; g < hi && g < ring_end; ++g) {
+        const int j = static_cast<int>(g - ring_first[i]) + 1;
+        const double phi = (j - 1) * dphi;
+        double rho = 0.0, r1 = 0.0, r2 = 0.0;
+        if (!ellipse_rho(rim, phi, 0, rho, r1, r2) || (a > 0.0 && a >= rho)) {
+          failed = 1;
+          break;
+        }
+        const double r = a + t * (rho - a);
+        const double w = w_ring * dphi * (rho - a) * r;
+        const double x = centre[0] + r * std::cos(phi), y = centre[1] + r * std::sin(phi);
+        std::array<double, 6> s{};
+        basic::surface_eval(surface, x, y, basic::SurfaceOrder::slopes, s);
+        out.put(g - base, x, y, s, w);
+      }
+    }
+  }
+  return failed == 0;
+}
+
+// The rim's constants and the surface's shape for the team, when the rim is
+// elliptical and the reflector is one paraboloid or hyperboloid (whose
+// evaluations cannot fail and keep no state); false, nothing reported, else.
+bool team_shapes(const ReflectorRecord& refl, EllipseConstants& rim, basic::SurfaceShape& surface) {
+  if (!refl.extra_surface_nos.empty() || state.ring_first.size() != state.ring_points.size() ||
+      !rim_ellipse_constants(refl.rim_no, rim))
+    return false;
+  int slot = 0;
+  const basic::SurfaceRecord* record = basic::surface_object_record(refl.surface_no, slot);
+  if (record == nullptr || record->kind_codes.empty()) return false;
+  const int kind = record->kind_codes[0];
+  const bool known = (kind == static_cast<int>(basic::SurfaceKind::paraboloid) && record->paraboloid) ||
+                     (kind == static_cast<int>(basic::SurfaceKind::hyperboloid) && record->hyperboloid);
+  return known && basic::surface_shape(refl.surface_no, surface) == 0;
+}
+
+// Points of partition k of the polar grid. Its first point is made with the
+// fresh look-ups of the rim and the reflector (the same-object state is then
+// as the serial loop leaves it); the others on the team when team_shapes
+// allows. Any point the team finds wrong sends the partition through the
+// serial loop, which reports it as always.
+int polar_partition(int obj_no, const ReflectorRecord& refl, std::int64_t first, std::int64_t last,
+                    PoGridData& grid) {
+  EllipseConstants rim;
+  basic::SurfaceShape surface;
+  std::array<double, 2> centre{};
+  if (last - first + 1 <= core::kPoGridPointsPerThread || !team_shapes(refl, rim, surface))
+    return polar_points(obj_no, refl, first, last, first, true, grid);
+  if (polar_points(obj_no, refl, first, first, first, true, grid) != 0) return 1;
+  // The first point has found the centre.
+  if (get_centre(refl.rim_no, centre) != 0) return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
+  if (polar_points_team(refl, rim, surface, centre, first + 1, last, first, GridOut{&grid})) return 0;
+  return polar_points(obj_no, refl, first, last, first, true, grid);
 }
 
 // Points of partition k of the Cartesian grid over the rectangle. Points inside
@@ -214,14 +340,16 @@ int reflector_po_grid_simple(int slot, int shape, int po1, int po2, std::int64_t
       state.n_y = po2;
       n = static_cast<std::int64_t>(po1) * po2;
     } else {
-      state.radial.make(po1);
+      make_radial_rule(po1);
       RimLimits limits;
       bool fresh = false;
       if (rim_limits(refl->rim_no, limits, fresh) != 0) return 1;
       const double a = refl->centre_hole_radius;
       const int c = std::max(po2 - 10, 0);
       state.ring_points.assign(static_cast<std::size_t>(std::max(po1, 0)), 0);
+      state.ring_first.assign(state.ring_points.size(), 1);
       for (int i = 0; i < po1; ++i) {
+        state.ring_first[i] = n + 1;
         if (po2 == 0) continue;
         const double t = 0.5 * (state.radial.nodes[i] + 1.0);
         state.ring_points[i] =
@@ -244,6 +372,32 @@ int reflector_po_grid_simple(int slot, int shape, int po1, int po2, std::int64_t
     return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID", true);
   if (state.shape == kRectangularRim) return cartesian_partition(obj_no, *refl, first, last, grid);
   return polar_partition(obj_no, *refl, first, last, grid);
+}
+
+int reflector_po_grid_range(int slot, std::int64_t p_first, std::int64_t p_last, const PoGridData& grid,
+                            core::Vec3* points, core::Vec3* normals) {
+  ScattererRecord* sc = nullptr;
+  const ReflectorRecord* refl = reflector_make_current(slot, &sc);
+  if (refl == nullptr || sc == nullptr || state.serration || state.shape == kRectangularRim ||
+      slot != state.last_initialised || p_first < 1 || p_last < p_first ||
+      p_last > static_cast<std::int64_t>(grid.bounds.size()))
+    return -1;
+  const std::int64_t first = grid.bounds[p_first - 1][0], last = grid.bounds[p_last - 1][1];
+  EllipseConstants rim;
+  basic::SurfaceShape surface;
+  std::array<double, 2> centre{};
+  if (last < first || !team_shapes(*refl, rim, surface) || get_centre(refl->rim_no, centre) != 0) return -1;
+  // The first point as the team makes it: when it is sound, the serial
+  // evaluation of it (with the fresh look-ups that leave the same-object state
+  // as po_grid leaves it) cannot fail either.
+  core::Vec3 point{}, normal{};
+  const GridOut one{nullptr, &point, &normal};
+  if (!polar_points_team(*refl, rim, surface, centre, first, first, first, one)) return -1;
+  PoGridData scratch;
+  scratch.allocate(1);
+  if (polar_points(sc->obj_no, *refl, first, first, first, true, scratch) != 0) return 1;
+  return polar_points_team(*refl, rim, surface, centre, first, last, first, GridOut{nullptr, points, normals}) ? 0
+                                                                                                           : -1;
 }
 
 void reflector_po_grid_reset() { state = GridState{}; }

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/vectors.hpp"
 #include "scatterers/scatterer_geometry.hpp"
 
 namespace vexil::scatterers {
@@ -18,6 +19,14 @@ int reflector_po_grid_simple(int slot, int shape, int po1, int po2, std::int64_t
 // Mesh choice: the rim shape code and the mesh kind (always 0, the simple grid);
 // with warn the once-per-task centre-hole WARNING of rectangular rims.
 int reflector_mesh_type(int slot, int& shape, int& mesh_kind, bool warn);
+// Partitions p_first .. p_last of the grid partition 0 prepared, side by side
+// into points and normals (the reflector's frame), on one team: for the polar
+// grid of an elliptical rim over one paraboloid or hyperboloid, without
+// serration. 0 done; -1 nothing done, nothing reported (another grid, or a
+// point that fails: po_grid partition by partition reports it); 1 never in
+// practice (a failure of the serial evaluation of a point the team found sound).
+int reflector_po_grid_range(int slot, std::int64_t p_first, std::int64_t p_last, const PoGridData& grid,
+                            core::Vec3* points, core::Vec3* normals);
 void reflector_po_grid_reset();  // forgets the rules and the prepared grid (tests)
 
 }  // namespace vexil::scatterers

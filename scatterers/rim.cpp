@@ -327,6 +327,13 @@ bool rim_straight(int obj_no, int /*edge*/, int& status) {
 
 bool rim_plot() { return true; }
 
+bool rim_ellipse_constants(int obj_no, EllipseConstants& constants) {
+  int slot = 0;
+  const RimRecord* record = lookup(obj_no, slot);
+  if (record == nullptr || kind_of(*record) != kEllipticalRim) return false;
+  return elliptical_rim_constants(slot, constants);
+}
+
 int get_centre(int obj_no, std::array<double, 2>& centre) {
   int slot = 0;
   const RimRecord* record = lookup(obj_no, slot);

@@ -74,6 +74,9 @@ int rim_get_shape(int obj_no, int& status);              // 0 smooth, else the k
 bool rim_straight(int obj_no, int edge, int& status);    // true for the rectangle
 bool rim_plot();                                         // true; draws nothing
 int get_centre(int obj_no, std::array<double, 2>& centre);
+// The constants of an elliptical rim's curve for ellipse_rho (main thread);
+// false, and nothing reported, for any other rim or one without valid half axes.
+bool rim_ellipse_constants(int obj_no, EllipseConstants& constants);
 int get_rotation(int obj_no, double& rotation);          // radians
 // The stored limits; new_limits true when they were not valid at the call.
 int rim_limits(int obj_no, RimLimits& limits, bool& new_limits);

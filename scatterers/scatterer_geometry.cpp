@@ -3,9 +3,12 @@
 // carrying of the kind's results into global coordinates.
 #include "scatterers/scatterer_geometry.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
 
 #include "basic/coor_sys.hpp"
+#include "core/loop_policy.hpp"
 #include "objman/obj_refs.hpp"
 #include "objman/obj_table.hpp"
 #include "scatterers/scat_support.hpp"
@@ -84,6 +87,28 @@ int po_grid(int obj_no, int face, int first_count, int second_count, std::int64_
     core::vtrans_p_d(f, core::kVecToBase, v, v);
     grid.x[i] = p[0], grid.y[i] = p[1], grid.z[i] = p[2];
     grid.nx[i] = v[0], grid.ny[i] = v[1], grid.nz[i] = v[2];
+  }
+  return 0;
+}
+
+int po_grid_range(int obj_no, std::int64_t p_first, std::int64_t p_last, const PoGridData& grid,
+                  core::Vec3* points, core::Vec3* normals) {
+  const char* tag = "PO_GRID";
+  int slot = 0;
+  const ScattererRecord* record = scatterer_object_record(obj_no, slot);
+  if (record == nullptr || level_of(record->class_path, 1) != "scatterer" || record->n_levels < 2 ||
+      record->kind_codes.empty() || record->kind_codes[0] != 1 || grid.kind != 1 || grid.advanced_mesh)
+    return -1;
+  const int status = single_face_scat_po_grid_range(slot, p_first, p_last, grid, points, normals);
+  if (status != 0 || record->coor_sys == 0) return status;
+  core::Frame f;
+  if (!global_frame(obj_no, *record, tag, f)) return 1;
+  const std::int64_t n = grid.bounds[p_last - 1][1] - grid.bounds[p_first - 1][0] + 1;
+  const int team = core::loop_team_size(n, core::kPoGridPointsPerThread);
+#pragma omp parallel for schedule(static) num_threads(team)
+  for (std::int64_t i = 0; i < n; ++i) {
+    core::vtrans_p_d(f, core::kPointToBase, points[i], points[i]);
+    core::vtrans_p_d(f, core::kVecToBase, normals[i], normals[i]);
   }
   return 0;
 }

@@ -53,6 +53,15 @@ struct PtdPoint {
 // the face grid. first_count 0 gives an empty face at once. kind "face" or "gap".
 int po_grid(int obj_no, int face, int first_count, int second_count, std::int64_t partition,
             PoGridData& grid, const std::string& kind = "face", bool advanced = false);
+// The points of partitions p_first .. p_last of the face grid that partition 0
+// set up, side by side into points and normals (the global frame, the values
+// po_grid gives), made on a team in one go where the scatterer's kind allows
+// it (the reflector's polar grid of an elliptical rim over one paraboloid or
+// hyperboloid). 0 done; 1 failed, reported as po_grid reports; -1 nothing done
+// and nothing reported (another kind, or a point that fails): the caller asks
+// po_grid for the partitions one by one. Main thread.
+int po_grid_range(int obj_no, std::int64_t p_first, std::int64_t p_last, const PoGridData& grid,
+                  core::Vec3* points, core::Vec3* normals);
 // The grid.n points of an edge in global coordinates; single-face scatterers
 // accept only element class "edge" and element kind "edge".
 int ptd_points(int obj_no, int edge, PtdPoint& points, const std::string& element_class = "edge",

@@ -137,6 +137,17 @@ int single_face_scat_po_grid(int slot, int /*face*/, int first_count, int second
   return 0;
 }
 
+int single_face_scat_po_grid_range(int slot, std::int64_t p_first, std::int64_t p_last, const PoGridData& grid,
+                                   core::Vec3* points, core::Vec3* normals) {
+  if (!is_reflector(slot)) return -1;
+  const int status = reflector_po_grid_range(slot, p_first, p_last, grid, points, normals);
+  if (status == 1) {
+    return scat_fail(obj_of(slot), "SINGLE_FACE_SCAT_PO_GRID",
+                     "Not able to calculate the grid of PO-points on the scatterer.");
+  }
+  return status;
+}
+
 int single_face_scat_ptd_points(int obj_no, int slot, int edge, PtdPoint& points) {
   const char* tag = "SINGLE_FACE_SCAT_PTD_POINTS";
   const std::string kind = registry_kind3(obj_no);

@@ -26,6 +26,11 @@ inline int single_face_scat_no_gaps() { return 0; }
 int single_face_scat_no_edges(int slot, int& status);
 int single_face_scat_po_grid(int slot, int face, int first_count, int second_count,
                              std::int64_t partition, PoGridData& grid);
+// Partitions p_first .. p_last side by side on one team where the scatterer's
+// kind makes its grid so (reflector_po_grid_range): 0 done, 1 failed after the
+// reports of single_face_scat_po_grid, -1 nothing done and nothing reported.
+int single_face_scat_po_grid_range(int slot, std::int64_t p_first, std::int64_t p_last, const PoGridData& grid,
+                                   core::Vec3* points, core::Vec3* normals);
 int single_face_scat_ptd_points(int obj_no, int slot, int edge, PtdPoint& points);
 int single_face_scat_strip_lengths(int obj_no, int slot, int edge, const core::Vec3& point,
                                    const core::Vec3& edge_direction, double strip_angle,

@@ -274,6 +274,24 @@ TEST_F(GetCurrents, OneThreadAndAllThreadsWriteTheSameBytes) {
   EXPECT_GT(one.size(), 100000u);
 }
 
+// A run takes the arrays of the set the run before left (a larger grid, other
+// values): every sample is its own, so the file has the bytes of a first run.
+TEST_F(GetCurrents, ARunOnTheArraysOfAnEarlierRunWritesTheBytesOfAFirstRun) {
+  const int all = omp_get_max_threads();
+  omp_set_num_threads(std::max(all, 4));
+  current("p").po_data->po_counts = {20, 20};
+  ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+  const std::string first = bytes();
+  current("p").po_data->po_counts = {200, 210};
+  ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+  const std::string larger = bytes();
+  current("p").po_data->po_counts = {20, 20};
+  ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+  omp_set_num_threads(all);
+  EXPECT_GT(larger.size(), first.size());
+  EXPECT_TRUE(bytes() == first);
+}
+
 // A face of many partitions, computed in passes of several partitions that
 // follow the team (one to all threads) and streamed to the file or kept in
 // memory (a 1 MB budget): the same file bytes and the same power every time.

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <omp.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -286,6 +288,93 @@ TEST_F(ReflectorGrid, HoleReachingTheRimStopsTheGrid) {
   terminal();
   EXPECT_EQ(po_grid(number_of("r"), 1, 3, 20, 1, data), 1);
   EXPECT_THAT(terminal(), HasSubstr("Reflector centre hole must be smaller than the reflector rim"));
+}
+
+// Partitions of more than a few thousand points are made on a team: the same
+// bits as partitions small enough for one thread, whatever the team, and a
+// point the team finds wrong is reported once, as the serial loop reports it.
+TEST_F(ReflectorGrid, LargePartitionsOnATeamGiveTheBitsOfSmallOnes) {
+  reflector("ellipse", 0.3);
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const Grid one = grid("r", 30, 400);
+  const Grid small = grid("r", 30, 400, 1000);
+  omp_set_num_threads(8);
+  const Grid team = grid("r", 30, 400);
+  omp_set_num_threads(threads);
+  ASSERT_EQ(one.bounds.size(), 1u);
+  ASSERT_GT(one.x.size(), 8000u);
+  EXPECT_GT(small.bounds.size(), 8u);
+  for (const Grid* g : {&small, &team}) {
+    EXPECT_EQ(g->x, one.x);
+    EXPECT_EQ(g->y, one.y);
+    EXPECT_EQ(g->z, one.z);
+    EXPECT_EQ(g->nx, one.nx);
+    EXPECT_EQ(g->ny, one.ny);
+    EXPECT_EQ(g->nz, one.nz);
+  }
+  // The ellipse (half axes 2 and 1) less its hole of radius 0.3.
+  EXPECT_NEAR(sum(team.nz), 2.0 * kPi - kPi * 0.09, 1e-9);
+
+  // A hole of 1.2: the first point (radius 2) is sound, the ring reaches radius 1.
+  reflector("ellipse", 1.2, "dish", "cs", "h");
+  PoGridData data;
+  data.allocate(100000);
+  omp_set_num_threads(8);
+  ASSERT_EQ(po_grid(number_of("h"), 1, 30, 400, 0, data), 0);
+  terminal();
+  EXPECT_EQ(po_grid(number_of("h"), 1, 30, 400, 1, data), 1);
+  omp_set_num_threads(threads);
+  EXPECT_EQ(count_of(terminal(), "Reflector centre hole must be smaller than the reflector rim"), 1);
+}
+
+// The partitions of a pass in one go (po_grid_range, into a record's
+// positions and normals): the bits po_grid gives partition by partition, in
+// the reflector's own system and in a moved one, on one thread and on eight.
+// Grids it does not make (the rectangle) and a point it finds wrong leave it
+// to po_grid, with nothing reported.
+TEST_F(ReflectorGrid, RangeOfPartitionsGivesTheBitsOfPoGrid) {
+  reflector("ellipse", 0.3, "dish", "cs", "local");
+  reflector("ellipse", 0.3, "dish", "moved", "shifted");
+  const int threads = omp_get_max_threads();
+  for (const char* name : {"local", "shifted"}) {
+    SCOPED_TRACE(name);
+    const Grid serial = grid(name, 40, 600, 3000);
+    ASSERT_GT(serial.bounds.size(), 4u);
+    PoGridData data;
+    data.allocate(3000);
+    ASSERT_EQ(po_grid(number_of(name), 1, 40, 600, 0, data), 0);
+    for (int team : {1, 8}) {
+      omp_set_num_threads(team);
+      // Partitions 2 .. 4, side by side.
+      const std::int64_t first = data.bounds[1][0], n = data.bounds[3][1] - first + 1;
+      std::vector<core::Vec3> points(static_cast<std::size_t>(n)), normals(points.size());
+      EXPECT_EQ(po_grid_range(number_of(name), 2, 4, data, points.data(), normals.data()), 0);
+      for (std::int64_t i = 0; i < n; ++i) {
+        const std::size_t g = static_cast<std::size_t>(first - 1 + i);
+        const core::Vec3 p{serial.x[g], serial.y[g], serial.z[g]}, v{serial.nx[g], serial.ny[g], serial.nz[g]};
+        ASSERT_EQ(points[static_cast<std::size_t>(i)], p) << "point " << g;
+        ASSERT_EQ(normals[static_cast<std::size_t>(i)], v) << "point " << g;
+      }
+    }
+    omp_set_num_threads(threads);
+  }
+  std::vector<core::Vec3> points(100000), normals(100000);
+  reflector("box", 0.0, "dish", "cs", "b");
+  PoGridData box;
+  box.allocate(10000);
+  ASSERT_EQ(po_grid(number_of("b"), 1, 50, 50, 0, box), 0);
+  EXPECT_EQ(po_grid_range(number_of("b"), 1, 1, box, points.data(), normals.data()), -1);
+
+  reflector("ellipse", 1.2, "dish", "cs", "h");
+  PoGridData hole;
+  hole.allocate(100000);
+  ASSERT_EQ(po_grid(number_of("h"), 1, 30, 400, 0, hole), 0);
+  terminal();
+  EXPECT_EQ(po_grid_range(number_of("h"), 1, 1, hole, points.data(), normals.data()), -1);
+  EXPECT_EQ(terminal(), "");
+  EXPECT_EQ(po_grid(number_of("h"), 1, 30, 400, 1, hole), 1);
+  EXPECT_EQ(count_of(terminal(), "Reflector centre hole must be smaller than the reflector rim"), 1);
 }
 
 TEST_F(ReflectorGrid, GridInAShiftedAndTurnedSystemIsTheLocalGridMoved) {

@@ -1,0 +1,225 @@
+// The whole get_currents command as a user runs it: the example's offset
+// reflector (examples/example.kob) at 300 GHz, method po, its grids found by
+// the automatic convergence against three polar cuts of 721 points and two uv
+// grids, run as the program itself (model reading, convergence trials, final
+// pass, currents file) on 1, 4, 8, 14 and 15 threads, five runs each. The
+// runs of all builds and team sizes take turns, so that a change in the
+// machine's load falls on all of them alike.
+//
+// Usage: bench_get_currents_command [label=path/to/vexil9 ...]
+// With no argument it runs the program of this build. Each program needs its
+// vexil.idl and vexil.cmd beside it. It prints every run's wall time, the
+// fastest and slowest of each team, the ratio of one thread to the default
+// team, whether every run's result file (less its clock lines) is the same,
+// and whether the field of the currents on the cuts, computed after one run
+// on one thread and one on 15 of every build, has the same bytes in all.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRuns = 5;
+constexpr int kTeams[] = {1, 4, 8, 14, 15};
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The example's frequencies, systems, reflector and feed, at 300 GHz; a PO
+// object of method po; the test points.
+std::string model_text() {
+  std::string kob = read_file(fs::path(VEXIL_SOURCE_DIR) / "examples" / "example.kob");
+  kob = kob.substr(0, kob.find("// ---- the analyses"));
+  const std::string from = "frequency_list : sequence(30 GHz)";
+  const std::size_t at = kob.find(from);
+  if (at == std::string::npos) return {};
+  kob.replace(at, from.size(), "frequency_list : sequence(300 GHz)");
+  kob +=
+      "dish_po  po_single_face_scatterer\n(\n  frequency : ref(freq_30),\n  scatterer : ref(dish),\n"
+      "  method    : po\n)\n"
+      "cuts  spherical_cut\n(\n  coor_sys : ref(global_cs),\n"
+      "  theta_range : struct(start: -90, end: 90, np: 721),\n"
+      "  phi_range : struct(start: 0, end: 90, np: 3),\n  polarisation : linear\n)\n"
+      "beam_grid  spherical_grid\n(\n  coor_sys : ref(global_cs),\n"
+      "  x_range : struct(start: -0.05, end: 0.05, np: 41),\n"
+      "  y_range : struct(start: -0.05, end: 0.05, np: 41),\n  polarisation : linear\n)\n"
+      "wide_grid  spherical_grid\n(\n  coor_sys : ref(global_cs),\n"
+      "  x_range : struct(start: -0.3, end: 0.3, np: 61),\n"
+      "  y_range : struct(start: -0.3, end: 0.3, np: 61),\n  polarisation : linear\n)\n";
+  return kob;
+}
+
+struct Program {
+  std::string label;
+  fs::path exe, dir;
+};
+
+// A folder of the program's own with its definition files, the model and the commands.
+bool make_folder(Program& p, const std::string& kob, int index) {
+  p.dir = fs::temp_directory_path() /
+          ("vexil_bench_get_currents_" + std::to_string(::getpid()) + "_" + std::to_string(index));
+  std::error_code ec;
+  fs::create_directories(p.dir, ec);
+  if (ec) return false;
+  for (const char* f : {"vexil.idl", "vexil.cmd"}) {
+    fs::copy_file(p.exe.parent_path() / f, p.dir / f, fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+  }
+  std::ofstream(p.dir / "model.kob") << kob;
+  std::ofstream(p.dir / "run.cmf") << "files read all model.kob\n"
+                                      "command object dish_po get_currents (source: sequence(ref(feed)))\n"
+                                      "quit\n";
+  // The check runs radiate the currents to the cuts as well (not timed).
+  std::ofstream(p.dir / "check.cmf") << "files read all model.kob\n"
+                                        "command object dish_po get_currents (source: sequence(ref(feed)))\n"
+                                        "command object cuts get_field (source: sequence(ref(dish_po)))\n"
+                                        "quit\n";
+  return true;
+}
+
+// The result file without the lines that differ from run to run (clock, team).
+std::string steady_lines(const std::string& text) {
+  std::istringstream in(text);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    bool varies = false;
+    for (const char* word : {"CPU core", "started at", "Started at", "Completed at", "Total time", "stopped at"}) {
+      varies = varies || line.find(word) != std::string::npos;
+    }
+    if (!varies) out += line + "\n";
+  }
+  return out;
+}
+
+// Wall seconds of one run of `commands` on `threads` threads; into result the
+// steady lines of the result file and the bytes of the cut file (check runs).
+double timed_run(const Program& p, int threads, const char* commands, std::string& result) {
+  for (const auto& e : fs::directory_iterator(p.dir)) {
+    const std::string ext = e.path().extension().string();
+    if (ext == ".cut" || ext == ".log" || ext == ".out" || ext == ".xml") fs::remove(e.path());
+  }
+  const std::string cmd = "cd '" + p.dir.string() + "' && OMP_NUM_THREADS=" + std::to_string(threads) + " '" +
+                          p.exe.string() + "' " + commands + " >/dev/null 2>&1";
+  const auto t0 = std::chrono::steady_clock::now();
+  const int rc = std::system(cmd.c_str());
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  result = steady_lines(read_file(p.dir / "vexil.out"));
+  if (fs::exists(p.dir / "cuts.cut")) result += read_file(p.dir / "cuts.cut");
+  return rc == 0 && result.find("Final PO-values") != std::string::npos ? s : -1.0;
+}
+
+std::string load_text() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  in >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Program> programs;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const std::size_t eq = arg.find('=');
+    Program p;
+    p.label = eq == std::string::npos ? "build" + std::to_string(i) : arg.substr(0, eq);
+    p.exe = fs::absolute(eq == std::string::npos ? arg : arg.substr(eq + 1));
+    programs.push_back(p);
+  }
+  if (programs.empty()) programs.push_back({"this", fs::path(VEXIL9_EXE), {}});
+  const std::string kob = model_text();
+  if (kob.empty()) {
+    std::fprintf(stderr, "examples/example.kob not as expected\n");
+    return 1;
+  }
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    if (!make_folder(programs[i], kob, static_cast<int>(i))) {
+      std::fprintf(stderr, "cannot prepare a folder for %s\n", programs[i].label.c_str());
+      return 1;
+    }
+  }
+  std::printf("load average before: %s\n", load_text().c_str());
+  // times[program][team] = the runs' seconds.
+  std::vector<std::map<int, std::vector<double>>> times(programs.size());
+  std::string first_cur;
+  bool identical = true, failed = false;
+  std::string cur;
+  for (int r = 0; r < kRuns && !failed; ++r) {
+    for (int team : kTeams) {
+      for (std::size_t i = 0; i < programs.size(); ++i) {
+        const double s = timed_run(programs[i], team, "run.cmf", cur);
+        if (s < 0) {
+          std::fprintf(stderr, "%s failed on %d threads\n", programs[i].label.c_str(), team);
+          failed = true;
+          break;
+        }
+        if (first_cur.empty()) first_cur = cur;
+        else if (cur != first_cur) identical = false;
+        times[i][team].push_back(s);
+      }
+      if (failed) break;
+    }
+  }
+  std::printf("load average after:  %s\n\n", load_text().c_str());
+  // Check runs: the field of the currents on the cuts, on one thread and on 15.
+  std::string first_check;
+  bool check_identical = true;
+  for (std::size_t i = 0; i < programs.size() && !failed; ++i) {
+    for (int team : {1, 15}) {
+      if (timed_run(programs[i], team, "check.cmf", cur) < 0) {
+        failed = true;
+        break;
+      }
+      if (first_check.empty()) first_check = cur;
+      else if (cur != first_check) check_identical = false;
+    }
+  }
+  std::printf("%-8s %7s  %-44s %7s %7s %8s\n", "build", "threads", "wall time of each run (s)", "fastest",
+              "slowest", "slow/fast");
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    double one = 0.0, full = 0.0;
+    for (int team : kTeams) {
+      std::vector<double> t = times[i][team];
+      if (t.empty()) continue;
+      std::string row;
+      for (double s : t) {
+        char cell[16];
+        std::snprintf(cell, sizeof cell, "%7.3f ", s);
+        row += cell;
+      }
+      std::sort(t.begin(), t.end());
+      std::printf("%-8s %7d  %-44s %7.3f %7.3f %8.2f\n", programs[i].label.c_str(), team, row.c_str(), t.front(),
+                  t.back(), t.back() / t.front());
+      const double median = t[t.size() / 2];
+      if (team == 1) one = median;
+      if (team == 15) full = median;
+    }
+    if (one > 0 && full > 0) {
+      std::printf("%-8s one thread / 15 threads (medians): %.2f\n\n", programs[i].label.c_str(), one / full);
+    }
+  }
+  std::printf("result files of the timed runs: %s\n", identical ? "all the same" : "DIFFER");
+  std::printf("cut files of the check runs (1 and 15 threads, every build): %s\n",
+              check_identical ? "byte-identical" : "DIFFER");
+  for (const Program& p : programs) {
+    std::error_code ec;
+    fs::remove_all(p.dir, ec);
+  }
+  return failed || !identical || !check_identical ? 1 : 0;
+}
