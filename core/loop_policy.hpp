@@ -2,11 +2,11 @@
 // size a region of a given amount of work gets, and a guard that restores the
 // OpenMP run-time schedule a loop changed.
 //
-// A region takes no more threads than its work fills: one thread per
-// `work_per_thread` units (sample-point pairs, feed points, PO points), so the
-// many small regions of a run (convergence trials, small grids) run on one or a
-// few threads and do not keep a shared machine busy for nothing. The loops'
-// results do not depend on the team size.
+// A region whose work fills no more than two threads at `work_per_thread`
+// units each (sample-point pairs, feed points, PO points) runs on one thread,
+// so the many small regions of a run (convergence trials, small grids) do not
+// keep a shared machine busy for nothing; a larger one takes the whole team
+// (see loop_team_size). The loops' results do not depend on the team size.
 //
 // Work per thread (measured on a 15-thread machine, release build; a region
 // must keep each thread busy for well over the 20-50 us that starting and
@@ -84,13 +84,21 @@ inline constexpr std::int64_t kPoBlockPointsPerThread = 10000;
 // (about 0.1 ms) a thread; a partition of 10 000 points takes four.
 inline constexpr std::int64_t kPoGridPointsPerThread = 2500;
 
-// Threads for `work` units at `work_per_thread` units each: at least 1, at most
-// the threads OpenMP would give the region.
+// Threads for `work` units at `work_per_thread` units each: one thread for work
+// that fills no more than two, else the whole team OpenMP would give the
+// region. Never a team in between: the OpenMP run time ends the threads a
+// smaller team leaves out and starts them again for the next larger one, and
+// the convergence trials of get_currents, sized thread by thread, started some
+// 600 threads a run (the whole command 2.8 times faster on fifteen threads
+// than on one; with one thread or the whole team, 33 threads and 3.0 times,
+// bench/get_currents_command). Work for two threads stays on one, so that a
+// small run on a busy machine still wakes no team (bench/busy_machine: 1.1
+// times one thread). A loop over blocks leaves the threads past its last
+// block without work; they only pass the region's end.
 inline int loop_team_size(std::int64_t work, std::int64_t work_per_thread) {
   const int max_threads = std::max(1, omp_get_max_threads());
-  if (work_per_thread <= 0 || work <= work_per_thread) return 1;
-  const std::int64_t want = (work + work_per_thread - 1) / work_per_thread;
-  return static_cast<int>(std::min<std::int64_t>(want, max_threads));
+  if (work_per_thread <= 0 || work <= 2 * work_per_thread) return 1;
+  return max_threads;
 }
 
 // Sets the team size of the regions that follow (omp_set_num_threads, at

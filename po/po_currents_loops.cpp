@@ -136,7 +136,7 @@ void face_blocks_from_record(const fieldlib::field_type& record, const std::vect
   const core::CVec3* e = record.e.empty() ? nullptr : record.e.data();
   FaceBlock* out = blocks.data();
   const int* at = offsets.data();
-  const int team = std::min(n_blocks, core::loop_team_size(at[n_blocks] - at[0], core::kPoBlockPointsPerThread));
+  const int team = core::loop_team_size(at[n_blocks] - at[0], core::kPoBlockPointsPerThread);
 #pragma omp parallel for schedule(static) num_threads(team)
   for (int b = 0; b < n_blocks; ++b) fill_block(out[b], points, aux, h, e, at[b], at[b + 1] - at[b], with_j, with_m);
 }
@@ -160,7 +160,7 @@ void form_po_currents_into_blocks(fieldlib::field_type& record, const std::vecto
   const int* at = offsets.data();
   core::LoopProgress progress(n - at[0], timing.clock, timing.sink);
   const LoopWatch watch(timing, progress);
-  const int team = std::min(n_blocks, core::loop_team_size(n - at[0], core::kPoBlockPointsPerThread));
+  const int team = core::loop_team_size(n - at[0], core::kPoBlockPointsPerThread);
 #pragma omp parallel for schedule(static) num_threads(team)
   for (int b = 0; b < n_blocks; ++b) {
     for (int i = at[b]; i < at[b + 1]; ++i) {
@@ -185,7 +185,7 @@ void encode_face_blocks(const std::vector<FaceBlock>& blocks, int n_blocks, int 
   }
   const FaceBlock* in = blocks.data();
   std::string* out = bytes.data();
-  const int team = std::min(n_blocks, core::loop_team_size(points, core::kPoBlockPointsPerThread));
+  const int team = core::loop_team_size(points, core::kPoBlockPointsPerThread);
 #pragma omp parallel for schedule(static) num_threads(team)
   for (int b = 0; b < n_blocks; ++b) current_file_encode_block(current_type, in[b], out[b].data());
 }

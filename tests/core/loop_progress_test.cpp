@@ -202,11 +202,13 @@ TEST(LoopPolicy, TeamSizeFollowsTheWork) {
   struct Row {
     std::int64_t work, per_thread;
     int expected;
-  } rows[] = {{0, 1000, 1}, {999, 1000, 1}, {1000, 1000, 1}, {1001, 1000, 2}, {2500, 1000, 3},
-              {1000000000, 1000, max_threads}, {5, 0, 1}};
+  } rows[] = {{0, 1000, 1}, {999, 1000, 1}, {1000, 1000, 1}, {1001, 1000, 1}, {2000, 1000, 1},
+              {2001, 1000, max_threads}, {2500, 1000, max_threads}, {1000000000, 1000, max_threads},
+              {5, 0, 1}};
+  // One thread or the whole team, never a team in between: a smaller team
+  // than the one before ends threads that the next larger one starts again.
   for (const Row& r : rows) {
-    EXPECT_EQ(vexil::core::loop_team_size(r.work, r.per_thread), std::min(r.expected, max_threads))
-        << r.work << " / " << r.per_thread;
+    EXPECT_EQ(vexil::core::loop_team_size(r.work, r.per_thread), r.expected) << r.work << " / " << r.per_thread;
   }
 }
 

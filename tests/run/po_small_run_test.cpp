@@ -55,7 +55,7 @@ TEST_F(SmallPoRun, EachLoopTakesOnlyTheThreadsItsWorkFills) {
   } rows[] = {
       {"feed field at the PO points", kPoPoints, core::kFeedPointsPerThread, 1},
       {"PO currents", kPoPoints, core::kPoPointsPerThread, 1},
-      {"radiation to the cut", kPoPoints * kCutPoints, core::kPairsPerThread, 2},
+      {"radiation to the cut", kPoPoints * kCutPoints, core::kPairsPerThread, 1},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(core::loop_team_size(r.work, r.per_thread), std::min(r.threads, max_threads)) << r.loop;

@@ -200,7 +200,7 @@ void reset(double cost) {
 }  // namespace virtual_time
 
 TEST_F(FeedField, FirstEstimateIsCloseToTheLoopTimeOnOneAndEightThreads) {
-  struct Case { int n; double cost; } cases[] = {{40000, 1e-4}, {40000, 2e-6}, {2000, 0.05}};
+  struct Case { int n; double cost; } cases[] = {{40000, 1e-4}, {40000, 2e-6}, {3000, 0.05}};
   feed_field_progress_hooks(&virtual_time::clock, &virtual_time::sink, &virtual_time::point);
   for (const Case& c : cases) {
     for (int threads : {1, 8}) {
@@ -212,7 +212,7 @@ TEST_F(FeedField, FirstEstimateIsCloseToTheLoopTimeOnOneAndEightThreads) {
       ASSERT_EQ(run(fd_, r), 0) << terminal();
       const FeedFieldLoopInfo loop = feed_field_last_loop();
       const double final_elapsed = virtual_time::clock();
-      EXPECT_EQ(loop.team, std::min<int>(threads, (c.n + core::kFeedPointsPerThread - 1) / core::kFeedPointsPerThread));
+      EXPECT_EQ(loop.team, c.n > 2 * core::kFeedPointsPerThread ? threads : 1);
       ASSERT_GT(loop.estimates, 0);
       EXPECT_EQ(virtual_time::sunk.load(), loop.estimates);
       EXPECT_LT(loop.first_estimate, 1.5 * final_elapsed);
@@ -226,12 +226,14 @@ TEST_F(FeedField, FirstEstimateIsCloseToTheLoopTimeOnOneAndEightThreads) {
 
 TEST_F(FeedField, TeamBySizeOfTheRecordAndTheScheduleLeftAsFound) {
   omp_set_schedule(omp_sched_guided, 7);
-  // Rows: points, team on a machine of at least three threads.
-  struct Row { int n, team; } rows[] = {
-      {0, 1}, {3, 1}, {400, 1}, {static_cast<int>(core::kFeedPointsPerThread), 1},
-      {static_cast<int>(3 * core::kFeedPointsPerThread), 3}};
-  omp_set_num_threads(std::max(3, omp_get_num_procs()));
-  for (const Row& row : rows) {
+  // Rows: points, team (0: the whole team) on a machine of at least three
+  // threads. Work for up to two threads runs on one; past that, on all.
+  const int k = static_cast<int>(core::kFeedPointsPerThread);
+  struct Row { int n, team; } rows[] = {{0, 1}, {3, 1}, {400, 1}, {k, 1}, {2 * k, 1}, {2 * k + 1, 0}, {3 * k, 0}};
+  const int all = std::max(3, omp_get_num_procs());
+  omp_set_num_threads(all);
+  for (Row row : rows) {
+    if (row.team == 0) row.team = all;
     fieldlib::field_type r = make_record(row.n, 2);
     for (int i = 0; i < row.n; ++i) r.points[i] = {0, 0, 1};
     ASSERT_EQ(run(fd_, r), 0);
