@@ -57,47 +57,39 @@ FaceKind face_kind_of(const std::string& kind) {
   return core::trim(kind) == "wide_gap" ? FaceKind::wide_gap : FaceKind::face;
 }
 
-void FaceBlock::resize(int n, bool with_normals, bool with_j, bool with_m) {
+namespace {
+
+// Calls f(array, length) for each array of a block of n points with the given
+// parts: positions always, normals, electric and magnetic currents as asked.
+template <class F>
+void size_block_arrays(FaceBlock& b, int n, bool with_normals, bool with_j, bool with_m, F f) {
   const std::size_t m = static_cast<std::size_t>(n > 0 ? n : 0);
-  x.assign(m, 0.0);
-  y.assign(m, 0.0);
-  z.assign(m, 0.0);
   const std::size_t mn = with_normals ? m : 0, mj = with_j ? m : 0, mm = with_m ? m : 0;
-  nx.assign(mn, 0.0);
-  ny.assign(mn, 0.0);
-  nz.assign(mn, 0.0);
+  for (std::vector<double>* v : {&b.x, &b.y, &b.z}) f(*v, m);
+  for (std::vector<double>* v : {&b.nx, &b.ny, &b.nz}) f(*v, mn);
   for (int c = 0; c < 3; ++c) {
-    jr[c].assign(mj, 0.0);
-    ji[c].assign(mj, 0.0);
-    mr[c].assign(mm, 0.0);
-    mi[c].assign(mm, 0.0);
+    f(b.jr[c], mj);
+    f(b.ji[c], mj);
+    f(b.mr[c], mm);
+    f(b.mi[c], mm);
   }
+}
+
+}  // namespace
+
+void FaceBlock::resize(int n, bool with_normals, bool with_j, bool with_m) {
+  size_block_arrays(*this, n, with_normals, with_j, with_m,
+                    [](std::vector<double>& v, std::size_t m) { v.assign(m, 0.0); });
 }
 
 void FaceBlock::resize_for_overwrite(int n, bool with_normals, bool with_j, bool with_m) {
-  const std::size_t m = static_cast<std::size_t>(n > 0 ? n : 0);
-  const std::size_t mn = with_normals ? m : 0, mj = with_j ? m : 0, mm = with_m ? m : 0;
-  for (std::vector<double>* v : {&x, &y, &z}) v->resize(m);
-  for (std::vector<double>* v : {&nx, &ny, &nz}) v->resize(mn);
-  for (int c = 0; c < 3; ++c) {
-    jr[c].resize(mj);
-    ji[c].resize(mj);
-    mr[c].resize(mm);
-    mi[c].resize(mm);
-  }
+  size_block_arrays(*this, n, with_normals, with_j, with_m,
+                    [](std::vector<double>& v, std::size_t m) { v.resize(m); });
 }
 
 void FaceBlock::reserve(int n, bool with_normals, bool with_j, bool with_m) {
-  const std::size_t m = static_cast<std::size_t>(n > 0 ? n : 0);
-  const std::size_t mn = with_normals ? m : 0, mj = with_j ? m : 0, mm = with_m ? m : 0;
-  for (std::vector<double>* v : {&x, &y, &z}) v->reserve(m);
-  for (std::vector<double>* v : {&nx, &ny, &nz}) v->reserve(mn);
-  for (int c = 0; c < 3; ++c) {
-    jr[c].reserve(mj);
-    ji[c].reserve(mj);
-    mr[c].reserve(mm);
-    mi[c].reserve(mm);
-  }
+  size_block_arrays(*this, n, with_normals, with_j, with_m,
+                    [](std::vector<double>& v, std::size_t m) { v.reserve(m); });
 }
 
 FaceCurrents FaceCurrents::header() const {
