@@ -84,6 +84,13 @@ inline constexpr std::int64_t kPoBlockPointsPerThread = 10000;
 // (about 0.1 ms) a thread; a partition of 10 000 points takes four.
 inline constexpr std::int64_t kPoGridPointsPerThread = 2500;
 
+// Recurrence steps of a Gauss-Legendre rule (one per root and order, a few
+// multiplications each, about 1 ns) per thread: a rule of 500 points (125 000
+// steps) stays on one thread; the radial rules of the convergence's larger
+// trials (560 to 1280 points at 300 GHz in bench/get_currents_command, some
+// 13 ms on one thread in all) go to the team.
+inline constexpr std::int64_t kGaussStepsPerThread = 60000;
+
 // Threads for `work` units at `work_per_thread` units each: one thread for work
 // that fills no more than two, else the whole team OpenMP would give the
 // region. Never a team in between: the OpenMP run time ends the threads a

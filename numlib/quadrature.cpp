@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/constants.hpp"
+#include "core/loop_policy.hpp"
 
 namespace vexil::numlib {
 
@@ -21,6 +22,11 @@ void grule(int n, double* x, double* w) {
   const double dn = static_cast<double>(n);
   const int m = (n + 1) / 2;
   const double e1 = dn * (dn + 1.0);
+  // Each root is found on its own (its guess, the recurrence of n steps and
+  // the corrected Newton step): the roots of a large rule are shared out over
+  // the team, each written by one thread, so the rule has the same bits.
+  const int team = core::loop_team_size(static_cast<std::int64_t>(m) * n, core::kGaussStepsPerThread);
+#pragma omp parallel for schedule(static) num_threads(team)
   for (int i = 1; i <= m; ++i) {
     const double t = static_cast<double>(4 * i - 1) * std::numbers::pi / (4.0 * dn + 2.0);
     const double x0 = (1.0 - (1.0 - 1.0 / dn) / (8.0 * dn * dn)) * std::cos(t);

@@ -2,7 +2,9 @@
 #include "numlib/quadrature.hpp"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -80,6 +82,28 @@ TEST(GaussLegendre, ExactToDegreeTwoNMinusOneUpToFiveHundred) {
     // The relative error grows with the degree (node errors times 2n - 2).
     EXPECT_NEAR(static_cast<double>(s), monomial(2 * n - 2), 4e-15 * n * monomial(2 * n - 2));
   }
+}
+
+// Large rules share their roots out over the team: the same bits on one
+// thread and on several, and still a rule (weights summing to 2, symmetric).
+TEST(GaussLegendre, LargeRulesHaveTheSameBitsOnEveryTeam) {
+  const int saved = omp_get_max_threads();
+  for (int n : {481, 1280, 2001}) {
+    std::vector<double> x1(n), w1(n), xt(n), wt(n);
+    omp_set_num_threads(1);
+    grule(n, x1.data(), w1.data());
+    omp_set_num_threads(std::max(4, omp_get_num_procs()));
+    grule(n, xt.data(), wt.data());
+    EXPECT_EQ(xt, x1) << n;
+    EXPECT_EQ(wt, w1) << n;
+    long double sum = 0.0L;
+    for (int i = 0; i < n; ++i) {
+      sum += wt[i];
+      EXPECT_EQ(xt[n - 1 - i], -xt[i]) << n << " " << i;
+    }
+    EXPECT_NEAR(static_cast<double>(sum), 2.0, 1e-13) << n;
+  }
+  omp_set_num_threads(saved);
 }
 
 TEST(GaussLegendre, CacheKeepsLastOrder) {
