@@ -67,7 +67,7 @@ std::string full_path(const std::string& name) {
 std::string own_temporary_file(const std::string& shown, const std::string& target, bool exists) {
   const std::string shown_path = full_path(shown), target_path = full_path(target);
   for (const std::string& temp : recorded_t_file_names()) {
-    for (const std::string& own : {temp, temp + ".partial"}) {
+    for (const std::string& own : {temp, partial_file_name(temp)}) {
       const std::string own_path = full_path(own);
       if (shown_path == own_path || target_path == own_path || same_file(shown, own) ||
           (exists && same_file(target, own)))

@@ -38,7 +38,7 @@ int new_name(std::string& name) {
     // A name whose partial file is taken (left by a killed run, or planted)
     // would fail when the file is written under it: take the next one.
     struct stat partial{};
-    if (::lstat((std::string(buf) + ".partial").c_str(), &partial) == 0) continue;
+    if (::lstat(partial_file_name(buf).c_str(), &partial) == 0) continue;
     const int fd = ::open(buf, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) continue;  // in use (or not creatable): next candidate
     struct stat st{};
@@ -174,5 +174,7 @@ std::vector<std::string> recorded_t_file_names() {
   for (const TempFile& t : recorded) names.push_back(t.name);
   return names;
 }
+
+std::string partial_file_name(const std::string& name) { return name + ".partial"; }
 
 }  // namespace vexil::core

@@ -36,5 +36,7 @@ bool is_t_file_name(const std::string& name);
 int open_scratch_file(int& unit);
 // The names handed out by get_t_file_name and not yet deleted, in the order given.
 std::vector<std::string> recorded_t_file_names();
+// The name a file is written under until it is complete and renamed to name.
+std::string partial_file_name(const std::string& name);
 
 }  // namespace vexil::core

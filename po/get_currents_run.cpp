@@ -18,6 +18,7 @@
 #include "core/messages.hpp"
 #include "core/signal_handling.hpp"
 #include "core/tasks.hpp"
+#include "core/temp_files.hpp"
 #include "objman/class_levels.hpp"
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
@@ -65,7 +66,7 @@ int check_budget(CurrentsRun& run) {
 
 }  // namespace
 
-std::string currents_partial_name(const std::string& target) { return target + ".partial"; }
+std::string currents_partial_name(const std::string& target) { return core::partial_file_name(target); }
 
 int currents_open_file(CurrentsRun& run) {
   CurrentsWork& w = currents_work();
