@@ -294,12 +294,12 @@ void kal_signal_handler(int signal_number) {
         line(program_name, " aborted by user");
         break;
       case SIGTERM:
-        line();
-        line("Termination request received from the operating system");
-        // The files go before the pause: a second signal in it takes the
-        // default action and would leave them.
+        // The files go before the texts and the pause: a second signal in
+        // the pause takes the default action and would leave them.
         remove_own_files();
         cleaned = true;
+        line();
+        line("Termination request received from the operating system");
         pause_seconds(4);
         line(program_name, " aborting");
         break;
