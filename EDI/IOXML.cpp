@@ -12,6 +12,7 @@
 
 #include "EDI/File.hpp"
 #include "EDI/Variable.hpp"
+#include "core/signal_handling.hpp"
 
 namespace EDI {
 
@@ -62,6 +63,21 @@ void append_markup_escaped(std::string& out, const std::string& s) {
       default: out += c;
     }
   }
+}
+
+// The temporary name of a file written beside target: target with the suffix,
+// its last part cut (at a character boundary) so that the folder entry keeps
+// within the 255 bytes a file name may have.
+std::string temp_name_beside(const std::string& target, const std::string& suffix) {
+  constexpr std::size_t kMaxEntry = 255;
+  const std::size_t slash = target.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t keep = target.size() - start;
+  if (keep + suffix.size() > kMaxEntry) {
+    keep = suffix.size() < kMaxEntry ? kMaxEntry - suffix.size() : 0;
+    while (keep > 0 && (static_cast<unsigned char>(target[start + keep]) & 0xC0) == 0x80) --keep;
+  }
+  return target.substr(0, start + keep) + suffix;
 }
 }  // namespace
 
@@ -195,7 +211,7 @@ bool IOXML::begin_save() {
   const std::string& target = file_->name;
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100 && out_fd_ < 0; ++attempt) {
-    temp_name_ = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    temp_name_ = temp_name_beside(target, ".tmp" + std::to_string(getpid()) + "_" + std::to_string(++counter));
     out_fd_ = ::open(temp_name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out_fd_ < 0 && errno != EEXIST) break;
   }
@@ -205,6 +221,7 @@ bool IOXML::begin_save() {
     temp_name_.clear();
     return false;
   }
+  vexil::core::signal_note_partial_file(temp_name_);  // an interrupted run removes it
   struct stat st{};
   if (::stat(target.c_str(), &st) == 0) (void)fchmod(out_fd_, st.st_mode & 07777);
   return true;
@@ -232,6 +249,7 @@ void IOXML::abort_save() {
   }
   if (!temp_name_.empty()) {
     ::unlink(temp_name_.c_str());
+    vexil::core::signal_forget_partial_file(temp_name_);
     temp_name_.clear();
   }
   out_.clear();
@@ -243,13 +261,13 @@ int IOXML::finish_save() {
   if (::close(out_fd_) != 0 && write_errno_ == 0) write_errno_ = errno;
   out_fd_ = -1;
   if (write_errno_ == 0 && ::rename(temp_name_.c_str(), file_->name.c_str()) != 0) write_errno_ = errno;
+  if (write_errno_ != 0) ::unlink(temp_name_.c_str());
+  vexil::core::signal_forget_partial_file(temp_name_);
+  temp_name_.clear();
   if (write_errno_ != 0) {
-    ::unlink(temp_name_.c_str());
-    temp_name_.clear();
     error_kind_ = kWrite;
     return -1024;
   }
-  temp_name_.clear();
   return 0;
 }
 

@@ -17,9 +17,6 @@
 
 namespace vexil::core {
 
-namespace {
-
-// An exclusive new file "tmp_NNNN" in the folder of target; its name, or "".
 std::string make_temp_beside(const std::string& target, int& error) {
   const auto slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -31,6 +28,7 @@ std::string make_temp_beside(const std::string& target, int& error) {
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
+      signal_note_partial_file(candidate);  // an interrupted run removes it too
       return candidate;
     }
     if (errno != EEXIST) {
@@ -41,6 +39,8 @@ std::string make_temp_beside(const std::string& target, int& error) {
   error = EEXIST;
   return std::string();
 }
+
+namespace {
 
 // Copies the whole of from to the open unit; 0 or a system error number.
 int copy_into(const std::string& from, int unit) {
@@ -103,7 +103,6 @@ int FileReplace::open(const std::string& name, bool append, int& unit) {
   int error = 0;
   temp_ = make_temp_beside(target_, error);
   if (temp_.empty()) return fail(error, "no temporary file: ");
-  signal_note_partial_file(temp_);  // an interrupted run removes it too
   kal_open_write(temp_, "FORMATTED", "OLD", unit_, status, false, false, -100);
   if (status != 0) {
     drop_temp();

@@ -13,6 +13,11 @@
 
 namespace vexil::core {
 
+// An exclusive new file "tmp_NNNN" in the folder of target, noted with the
+// signal handler so that an interrupted run removes it; its name, or "" with
+// error set to the system's error number.
+std::string make_temp_beside(const std::string& target, int& error);
+
 class FileReplace {
  public:
   FileReplace() = default;

@@ -89,17 +89,18 @@ int close_locked(int unit, bool delete_file) {
   return rc;
 }
 
+int adopt_locked(int unit, int fd, const std::string& key, const UnitOpen& how);
+
 int open_locked(int unit, const std::string& name, const UnitOpen& how) {
   if (unit < 1 || unit > kLastUnit) return EINVAL;
   if (units[static_cast<std::size_t>(unit)]) return EBUSY;
   const std::string key = file_key(name);
   if (key.empty()) return ENOENT;
   int flags = O_CLOEXEC;
-  const char* mode = "r";
   switch (how.action) {
-    case UnitAction::read: flags |= O_RDONLY; mode = "r"; break;
-    case UnitAction::write: flags |= O_WRONLY; mode = "w"; break;
-    case UnitAction::readwrite: flags |= O_RDWR; mode = "r+"; break;
+    case UnitAction::read: flags |= O_RDONLY; break;
+    case UnitAction::write: flags |= O_WRONLY; break;
+    case UnitAction::readwrite: flags |= O_RDWR; break;
   }
   const std::string rule = trim_right(how.rule);
   if (rule == "OLD") {
@@ -112,6 +113,18 @@ int open_locked(int unit, const std::string& name, const UnitOpen& how) {
   }
   const int fd = ::open(key.c_str(), flags, 0666);
   if (fd < 0) return errno != 0 ? errno : EIO;
+  return adopt_locked(unit, fd, key, how);
+}
+
+// Connects the open descriptor fd (of the file key) to the free unit; the
+// descriptor is the unit's from now on, and closed when that fails.
+int adopt_locked(int unit, int fd, const std::string& key, const UnitOpen& how) {
+  const char* mode = "r";
+  switch (how.action) {
+    case UnitAction::read: mode = "r"; break;
+    case UnitAction::write: mode = "w"; break;
+    case UnitAction::readwrite: mode = "r+"; break;
+  }
   struct stat st{};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
@@ -336,6 +349,26 @@ void kal_open_write(const std::string& name, const std::string& form, const std:
   open_for_writing(name, form, rule, unit, status, append, UnitAction::write, !unbuffered, opened);
   if (opened && summary_type != -100 && write_output_file_summary())
     add_to_output_file_summary(summary_type, summary_format, obj_no, file_key(name), near_far == 1);
+}
+
+void kal_open_write_descriptor(int fd, const std::string& name, const std::string& form, int& unit,
+                               int& status) {
+  status = 0;
+  std::lock_guard<std::mutex> lock(table_mutex);
+  const int u = lowest_free_unit();
+  if (u < 0) {
+    ::close(fd);
+    status = 4;
+    return;
+  }
+  UnitOpen how;
+  how.stream = is_unformatted(form);
+  how.action = UnitAction::write;
+  if (adopt_locked(u, fd, file_key(name), how) != 0) {
+    status = 5;
+    return;
+  }
+  unit = u;
 }
 
 void kal_open_read_write(const std::string& name, const std::string& form,

@@ -46,6 +46,12 @@ void kal_open_write(const std::string& name, const std::string& form, const std:
                     int& unit, int& status, bool append = false, bool unbuffered = false,
                     int summary_type = -1, int summary_format = -1, int obj_no = -1,
                     int near_far = -1);
+// As kal_open_write with rule "UNKNOWN", on a descriptor fd the caller opened
+// for writing (by an exclusive create, so no name is opened again): the unit
+// takes it over (it is closed when that fails); no summary entry. status 0, 4
+// no free unit, 5 the descriptor cannot be used.
+void kal_open_write_descriptor(int fd, const std::string& name, const std::string& form, int& unit,
+                               int& status);
 // As kal_open_write, permitting reading and writing, without summary entry.
 void kal_open_read_write(const std::string& name, const std::string& form,
                          const std::string& rule, int& unit, int& status, bool append = false);

@@ -77,6 +77,16 @@ std::string own_temporary_file(const std::string& shown, const std::string& targ
   return {};
 }
 
+// A full path as it is named from the working folder: a file of the folder
+// by its own name, any other by its full path.
+std::string shown_in_working_folder(const std::string& path) {
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string() + "/";
+  if (ec || path.compare(0, folder.size(), folder) != 0 || path.find('/', folder.size()) != std::string::npos)
+    return path;
+  return path.substr(folder.size());
+}
+
 }  // namespace
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -129,7 +139,7 @@ int check_output_file(const std::string& name, std::string& target, std::string&
   const std::string temp =
       output_file_summary_holds(shown) ? std::string() : own_temporary_file(shown, target, exists);
   if (!temp.empty()) {
-    text = "The file " + shown + " is the temporary file " + temp + " of this run";
+    text = "The file " + shown + " is the temporary file " + shown_in_working_folder(temp) + " of this run";
     return 1;
   }
   for (const std::string& input : inputs_read) {

@@ -1,7 +1,7 @@
 // core/signal_handling.cpp — signal handler of the kernel.
 #include "core/signal_handling.hpp"
 
-#include <dirent.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,35 +12,45 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <new>
 
+#include "core/cps.hpp"
 #include "core/machine.hpp"
 #include "core/messages.hpp"
 #include "core/tasks.hpp"
-#include "core/temp_files.hpp"
 
 namespace vexil::core {
 namespace {
 
-const int kSignals[] = {SIGINT, SIGSEGV, SIGTERM, SIGABRT, SIGILL, SIGFPE};
+// The handler's signals: a hang-up, a quit and a write to a closed output end
+// the run as an interrupt does, without a text of their own.
+const int kSignals[] = {SIGINT, SIGSEGV, SIGTERM, SIGABRT, SIGILL, SIGFPE, SIGHUP, SIGQUIT, SIGPIPE};
 
 // Everything the handler reads is prepared here as plain characters.
 char program_name[81] = "VEXIL";
 char contact_line[201] = "Please report this error to the vexil9 maintainers.";
-constexpr int kMaxTempNames = 10000;  // "tmp_0000" .. "tmp_9999"
-// Two lists: a refresh fills the one the handler does not read, then switches.
-char temp_names[2][kMaxTempNames][9];
-std::atomic<int> temp_count[2] = {0, 0};
-std::atomic<int> active_list{0};
-// Moved files to put back: temporary name and original path.
+
+// The run's own files the handler deletes: full path and identity, taken when
+// the file is noted (just after the run made it), so that a file someone else
+// put under the name, or a file of the same name in another working folder,
+// is never deleted. A slot is free, being written, or holds a file of a kind.
+constexpr int kMaxOwnFiles = 1024;
+constexpr std::size_t kPathSize = 4096;
+enum SlotState : int { kFree = 0, kWriting = 1, kTempFile = 2, kPartialFile = 3 };
+struct OwnFile {
+  char path[kPathSize];
+  dev_t dev;
+  ino_t ino;
+};
+OwnFile own_files[kMaxOwnFiles];
+std::atomic<int> own_state[kMaxOwnFiles];
+// Moved files to put back: the temporary file (path and identity) and the original path.
 constexpr int kMaxRestores = 64;
-char restore_names[kMaxRestores][9];
-char restore_targets[kMaxRestores][1024];
+OwnFile restore_files[kMaxRestores];
+char restore_targets[kMaxRestores][kPathSize];
 std::atomic<int> restore_count{0};
-// Partial files: a slot holds a path while its flag is set.
-constexpr int kMaxPartials = 64;
-char partial_paths[kMaxPartials][1024];
-std::atomic<bool> partial_used[kMaxPartials];
+std::mutex note_mutex;  // notes come from the main thread and the workers' writers
 std::atomic<bool> first_call{true};
 
 void copy_text(char* target, size_t size, const std::string& text) {
@@ -57,6 +67,30 @@ void put(const char* text) {
     if (n <= 0) return;
     text += n;
     left -= static_cast<size_t>(n);
+  }
+}
+
+// True when path still names the file of that identity (links are not followed).
+bool still_ours(const char* path, dev_t dev, ino_t ino) {
+  struct stat st {};
+  return ::lstat(path, &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+}
+
+// Puts moved files back, then deletes the run's own files; async-signal-safe.
+void remove_own_files() {
+  // Moved files first: a hard link never replaces a newer file of the name.
+  const int nr = restore_count.load(std::memory_order_acquire);
+  for (int i = 0; i < nr; ++i) {
+    const OwnFile& f = restore_files[i];
+    if (!still_ours(f.path, f.dev, f.ino)) continue;
+    if (::link(f.path, restore_targets[i]) == 0) ::unlink(f.path);
+    else if (errno != EEXIST && ::access(restore_targets[i], F_OK) != 0) ::rename(f.path, restore_targets[i]);
+  }
+  for (int i = 0; i < kMaxOwnFiles; ++i) {
+    const int state = own_state[i].load(std::memory_order_acquire);
+    if (state != kTempFile && state != kPartialFile) continue;
+    const OwnFile& f = own_files[i];
+    if (still_ours(f.path, f.dev, f.ino)) ::unlink(f.path);
   }
 }
 
@@ -92,85 +126,97 @@ void signal_set_contact_line(const std::string& text) {
   copy_text(contact_line, sizeof contact_line, text);
 }
 
-void signal_note_temp_file(const std::string& name) {
-  const int list = active_list.load(std::memory_order_relaxed);
-  const int n = temp_count[list].load(std::memory_order_relaxed);
-  if (n >= kMaxTempNames) return;
-  copy_text(temp_names[list][n], sizeof temp_names[list][n], name);
-  temp_count[list].store(n + 1, std::memory_order_release);
+namespace {
+
+std::string absolute_path(const std::string& path) {
+  const std::string p = trim_right(path);
+  if (!p.empty() && p.front() == '/') return p;
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return p;
+  return std::string(cwd) + "/" + p;
 }
 
+// Under note_mutex: frees the slots whose file is gone or no longer the one noted.
+void sweep_stale_slots() {
+  for (int i = 0; i < kMaxOwnFiles; ++i) {
+    const int state = own_state[i].load(std::memory_order_relaxed);
+    if (state == kFree) continue;
+    const OwnFile& f = own_files[i];
+    if (!still_ours(f.path, f.dev, f.ino)) own_state[i].store(kFree, std::memory_order_release);
+  }
+}
+
+// Notes the file that stands under path now (its identity renewed when the
+// path is noted already); nothing when there is no such file.
+void note_own_file(const std::string& path, SlotState kind) {
+  const std::string full = absolute_path(path);
+  struct stat st {};
+  if (full.size() >= kPathSize || ::lstat(full.c_str(), &st) != 0) return;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  int slot = -1;
+  for (int i = 0; i < kMaxOwnFiles && slot < 0; ++i)
+    if (own_state[i].load(std::memory_order_relaxed) != kFree && full == own_files[i].path) slot = i;
+  for (int pass = 0; pass < 2 && slot < 0; ++pass) {
+    if (pass == 1) sweep_stale_slots();
+    for (int i = 0; i < kMaxOwnFiles && slot < 0; ++i)
+      if (own_state[i].load(std::memory_order_relaxed) == kFree) slot = i;
+  }
+  if (slot < 0) return;  // the end of a normal run still deletes a temporary file
+  own_state[slot].store(kWriting, std::memory_order_release);
+  copy_text(own_files[slot].path, kPathSize, full);
+  own_files[slot].dev = st.st_dev;
+  own_files[slot].ino = st.st_ino;
+  own_state[slot].store(kind, std::memory_order_release);
+}
+
+void forget_own_files(const std::string* path, SlotState kind) {
+  const std::string full = path != nullptr ? absolute_path(*path) : std::string();
+  std::lock_guard<std::mutex> lock(note_mutex);
+  for (int i = 0; i < kMaxOwnFiles; ++i) {
+    const int state = own_state[i].load(std::memory_order_relaxed);
+    if (state == kFree || (path == nullptr && state != kind) || (path != nullptr && full != own_files[i].path))
+      continue;
+    own_state[i].store(kFree, std::memory_order_release);
+  }
+}
+
+}  // namespace
+
+void signal_note_temp_file(const std::string& name) { note_own_file(name, kTempFile); }
+
 void signal_forget_temp_files() {
-  temp_count[active_list.load(std::memory_order_relaxed)].store(0, std::memory_order_release);
+  forget_own_files(nullptr, kTempFile);
   restore_count.store(0, std::memory_order_release);
 }
 
 void signal_note_restore(const std::string& name, const std::string& original) {
+  const std::string path = absolute_path(name), target = absolute_path(original);
+  struct stat st {};
+  if (path.size() >= kPathSize || target.size() >= kPathSize || ::lstat(path.c_str(), &st) != 0) return;
+  std::lock_guard<std::mutex> lock(note_mutex);
   const int n = restore_count.load(std::memory_order_relaxed);
-  if (n >= kMaxRestores || original.size() >= sizeof restore_targets[n] || name.size() >= sizeof restore_names[n])
-    return;  // the end of a normal run still puts it back
-  copy_text(restore_names[n], sizeof restore_names[n], name);
-  copy_text(restore_targets[n], sizeof restore_targets[n], original);
+  if (n >= kMaxRestores) return;  // the end of a normal run still puts it back
+  copy_text(restore_files[n].path, kPathSize, path);
+  restore_files[n].dev = st.st_dev;
+  restore_files[n].ino = st.st_ino;
+  copy_text(restore_targets[n], kPathSize, target);
   restore_count.store(n + 1, std::memory_order_release);
 }
 
-namespace {
-std::string absolute_path(const std::string& path) {
-  if (!path.empty() && path.front() == '/') return path;
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
-  return std::string(cwd) + "/" + path;
-}
+void signal_note_partial_file(const std::string& path) { note_own_file(path, kPartialFile); }
 
-void unlink_partial_files() {
-  for (int i = 0; i < kMaxPartials; ++i)
-    if (partial_used[i].load(std::memory_order_acquire)) ::unlink(partial_paths[i]);
-}
-}  // namespace
-
-void signal_note_partial_file(const std::string& path) {
-  const std::string full = absolute_path(path);
-  if (full.size() >= sizeof partial_paths[0]) return;
-  for (int i = 0; i < kMaxPartials; ++i) {
-    if (partial_used[i].load(std::memory_order_relaxed)) continue;
-    copy_text(partial_paths[i], sizeof partial_paths[i], full);
-    partial_used[i].store(true, std::memory_order_release);
-    return;
-  }
-}
-
-void signal_forget_partial_file(const std::string& path) {
-  const std::string full = absolute_path(path);
-  for (int i = 0; i < kMaxPartials; ++i) {
-    if (partial_used[i].load(std::memory_order_relaxed) && full == partial_paths[i]) {
-      partial_used[i].store(false, std::memory_order_release);
-      return;
-    }
-  }
-}
+void signal_forget_partial_file(const std::string& path) { forget_own_files(&path, kPartialFile); }
 
 void signal_sync_temp_files() {
-  // Temporary files live in the working folder: look only at its tmp_NNNN entries.
-  const int list = 1 - active_list.load(std::memory_order_relaxed);
-  int n = 0;
-  if (DIR* dir = ::opendir(".")) {
-    while (const dirent* e = ::readdir(dir)) {
-      const char* name = e->d_name;
-      if (strlen(name) != 8 || strncmp(name, "tmp_", 4) != 0) continue;
-      bool digits = true;
-      for (int i = 4; i < 8; ++i) digits = digits && name[i] >= '0' && name[i] <= '9';
-      if (!digits || n >= kMaxTempNames || !is_t_file_name(name)) continue;
-      memcpy(temp_names[list][n], name, 9);
-      ++n;
-    }
-    ::closedir(dir);
-  }
-  temp_count[list].store(n, std::memory_order_release);
-  active_list.store(list, std::memory_order_release);
+  std::lock_guard<std::mutex> lock(note_mutex);
+  sweep_stale_slots();
 }
 
 int signal_temp_file_count() {
-  return temp_count[active_list.load(std::memory_order_acquire)].load(std::memory_order_acquire);
+  int n = 0;
+  for (int i = 0; i < kMaxOwnFiles; ++i)
+    if (own_state[i].load(std::memory_order_acquire) == kTempFile) ++n;
+  return n;
 }
 
 namespace {
@@ -191,10 +237,7 @@ namespace {
   if (!out_of_memory || !first_call.exchange(false)) std::abort();
   kal_lsi_send("MAIN", "FATAL", "Not enough memory for the command: the run ends");
   std::fflush(stdout);
-  const int list = active_list.load(std::memory_order_acquire);
-  const int n = temp_count[list].load(std::memory_order_acquire);
-  for (int i = 0; i < n; ++i) ::unlink(temp_names[list][i]);
-  unlink_partial_files();
+  remove_own_files();
   ::_exit(1);
 }
 
@@ -211,7 +254,12 @@ void set_signals(bool enable_interrupt, bool no_report) {
   action.sa_handler = kal_signal_handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
-  for (int s : kSignals) sigaction(s, &action, nullptr);
+  for (int s : kSignals) {
+    // A run started to outlive its terminal (nohup) keeps ignoring the hang-up.
+    struct sigaction inherited {};
+    if (s == SIGHUP && sigaction(s, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+  }
 }
 
 void kal_signal_handler(int signal_number) {
@@ -230,6 +278,13 @@ void kal_signal_handler(int signal_number) {
     line("(Breaking again will terminate process)");
     return;
   }
+  // The run ends: a line written to a closed output must not end it before
+  // its files are cleaned up.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+  bool cleaned = false;
   if (this_cpu == 0) {
     switch (signal_number) {
       case SIGINT:
@@ -239,6 +294,10 @@ void kal_signal_handler(int signal_number) {
         line(program_name, " aborted by user");
         break;
       case SIGTERM:
+        // The files go before the texts and the pause: a second signal in
+        // the pause takes the default action and would leave them.
+        remove_own_files();
+        cleaned = true;
         line();
         line("Termination request received from the operating system");
         pause_seconds(4);
@@ -256,16 +315,7 @@ void kal_signal_handler(int signal_number) {
       default: break;
     }
   }
-  // Moved files first: a hard link never replaces a newer file of the name.
-  const int nr = restore_count.load(std::memory_order_acquire);
-  for (int i = 0; i < nr; ++i) {
-    if (::link(restore_names[i], restore_targets[i]) == 0) ::unlink(restore_names[i]);
-    else if (errno != EEXIST && ::access(restore_targets[i], F_OK) != 0) ::rename(restore_names[i], restore_targets[i]);
-  }
-  const int list = active_list.load(std::memory_order_acquire);
-  const int n = temp_count[list].load(std::memory_order_acquire);
-  for (int i = 0; i < n; ++i) ::unlink(temp_names[list][i]);
-  unlink_partial_files();
+  if (!cleaned) remove_own_files();
   if (keep_window_open) {
     line("Press enter to continue");
     char c = 0;

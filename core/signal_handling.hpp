@@ -8,29 +8,35 @@
 
 namespace vexil::core {
 
-// Installs the handler for SIGINT, SIGSEGV, SIGTERM, SIGABRT, SIGILL and
-// SIGFPE. enable_interrupt: an interrupt ends the run (console run);
+// Installs the handler for SIGINT, SIGSEGV, SIGTERM, SIGABRT, SIGILL, SIGFPE,
+// SIGHUP (unless ignored from the start), SIGQUIT and SIGPIPE (a closed
+// standard output). enable_interrupt: an interrupt ends the run (console run);
 // no_report: nothing is installed.
 void set_signals(bool enable_interrupt, bool no_report);
-// The handler; acts on its first call only, later signals take their default action.
+// The handler; acts on its first call only, later signals take their default
+// action. A termination request deletes the files before its pause.
 void kal_signal_handler(int signal_number);
 
 // Texts of the handler, prepared on the main thread before any signal.
 void signal_set_program_name(const std::string& name);
 void signal_set_contact_line(const std::string& text);
-// Names of temporary files the handler deletes.
+// The handler deletes the run's own files by full path (a relative one is taken
+// in the working folder of the moment of the note), and only while the file
+// noted (its device and inode at the note) stands there. A file noted again
+// takes the identity of the file that stands under its name now.
+// Temporary files the handler deletes.
 void signal_note_temp_file(const std::string& name);
 void signal_forget_temp_files();  // the moved files below too
 // A temporary file that holds a file moved there from original: the handler
 // moves it back (when original is free) before it deletes the temporary files.
 void signal_note_restore(const std::string& name, const std::string& original);
 // Files the run writes under a name of their own until they take their final
-// name (the partial currents file, a file rewritten beside its target): the
-// handler deletes them too, as long as they are noted. A relative path is
-// taken in the working folder of the moment of the note.
+// name (the partial currents file, a file rewritten beside its target, the
+// temporary file of an EDI file): the handler deletes them too, as long as
+// they are noted.
 void signal_note_partial_file(const std::string& path);
 void signal_forget_partial_file(const std::string& path);
-// Refreshes those names from the run's table of temporary files.
+// Forgets the noted files that are gone or no longer the files noted.
 void signal_sync_temp_files();
 int signal_temp_file_count();
 

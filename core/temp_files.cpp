@@ -22,7 +22,8 @@ namespace vexil::core {
 namespace {
 
 struct TempFile {
-  std::string name;
+  std::string name;  // as handed out: "tmp_NNNN", relative to the folder it was made in
+  std::string path;  // full path, so the file is found after the working folder changed
   dev_t dev = 0;  // identity of the file we created, so that delete-all never
   ino_t ino = 0;  // removes a file that someone else put in its place
   std::string restore;  // name to move the file back to at the end ("" none)
@@ -30,11 +31,29 @@ struct TempFile {
 std::vector<TempFile> recorded;
 std::mutex table_mutex;
 
+// The name as a full path in the working folder of the moment.
+std::string path_in_working_folder(const std::string& name) {
+  if (!name.empty() && name.front() == '/') return std::filesystem::path(name).lexically_normal().string();
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return name;
+  return (std::filesystem::path(cwd) / name).lexically_normal().string();
+}
+
+// Under table_mutex: a recorded entry of the bare name (in any folder).
+bool name_recorded(const char* name) {
+  for (const TempFile& t : recorded)
+    if (t.name == name) return true;
+  return false;
+}
+
 int new_name(std::string& name) {
   std::lock_guard<std::mutex> lock(table_mutex);
   for (int counter = 0; counter <= 9999; ++counter) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "tmp_%04d", (counter + this_cpu) % 10000);
+    // A name the run handed out in another working folder stays that file's:
+    // a bare name always stands for one file of the run.
+    if (name_recorded(buf)) continue;
     // A name whose partial file is taken (left by a killed run, or planted)
     // would fail when the file is written under it: take the next one.
     struct stat partial{};
@@ -44,9 +63,9 @@ int new_name(std::string& name) {
     struct stat st{};
     ::fstat(fd, &st);
     ::close(fd);
-    recorded.push_back({buf, st.st_dev, st.st_ino, {}});
+    recorded.push_back({buf, path_in_working_folder(buf), st.st_dev, st.st_ino, {}});
     name = buf;
-    signal_note_temp_file(name);  // so an interrupted run still removes it
+    signal_note_temp_file(recorded.back().path);  // so an interrupted run still removes it
     return 0;
   }
   name.clear();
@@ -71,32 +90,30 @@ void delete_all() {
   std::lock_guard<std::mutex> lock(table_mutex);
   for (const TempFile& t : recorded) {
     struct stat st{};
-    if (::lstat(t.name.c_str(), &st) != 0) continue;  // gone already
+    if (::lstat(t.path.c_str(), &st) != 0) continue;  // gone already
     if (st.st_dev != t.dev || st.st_ino != t.ino) continue;  // not ours any more
-    const int unit = kal_unit_of_file(t.name);
-    if (!t.restore.empty()) {
-      if (unit > 0) kal_close(unit);
-      if (move_back(t.name, t.restore)) continue;
-      ::unlink(t.name.c_str());
-      continue;
-    }
-    if (unit > 0) kal_close(unit, true);
-    else ::unlink(t.name.c_str());
+    // A unit keeps the name it was opened under, which may be relative to
+    // another folder: close it, and remove the file by its full path.
+    const int unit = kal_unit_of_file(t.path);
+    if (unit > 0) kal_close(unit);
+    if (!t.restore.empty() && move_back(t.path, t.restore)) continue;
+    ::unlink(t.path.c_str());
   }
   recorded.clear();
   signal_forget_temp_files();
 }
 
-// Under table_mutex: the recorded file of the name takes the identity (device
-// and inode) of the file that now stands under that name; nullptr when the
-// name is not recorded or nothing stands there.
+// Under table_mutex: the recorded file of the name (as handed out, or its full
+// path) takes the identity (device and inode) of the file that now stands
+// there; nullptr when the name is not recorded or nothing stands there.
 TempFile* renew_identity(const std::string& key) {
   for (TempFile& t : recorded) {
-    if (t.name != key) continue;
+    if (t.name != key && t.path != key) continue;
     struct stat st{};
-    if (::lstat(t.name.c_str(), &st) != 0) return nullptr;
+    if (::lstat(t.path.c_str(), &st) != 0) return nullptr;
     t.dev = st.st_dev;
     t.ino = st.st_ino;
+    signal_note_temp_file(t.path);
     return &t;
   }
   return nullptr;
@@ -106,17 +123,15 @@ TempFile* renew_identity(const std::string& key) {
 
 int temp_file_restore_at_end(const std::string& name, const std::string& original) {
   const std::string key = trim_right(name);
-  std::string target = trim_right(original);
-  if (target.empty()) return 1;
-  if (target.front() != '/') {  // the working folder may change before the end of the run
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) target = std::string(cwd) + "/" + target;
-  }
+  const std::string original_name = trim_right(original);
+  if (original_name.empty()) return 1;
+  // The working folder may change before the end of the run.
+  const std::string target = path_in_working_folder(original_name);
   std::lock_guard<std::mutex> lock(table_mutex);
   TempFile* t = renew_identity(key);
   if (t == nullptr) return 1;
   t->restore = target;
-  signal_note_restore(t->name, target);
+  signal_note_restore(t->path, target);
   return 0;
 }
 
@@ -128,10 +143,20 @@ int temp_file_renamed_over(const std::string& name) {
 
 bool is_t_file_name(const std::string& name) {
   const std::string key = trim_right(name);
+  if (key.empty()) return false;
+  const std::string path = path_in_working_folder(key);
   std::lock_guard<std::mutex> lock(table_mutex);
   for (const TempFile& t : recorded)
-    if (t.name == key) return true;
+    if (t.path == path) return true;
   return false;
+}
+
+std::string temp_file_path(const std::string& name) {
+  const std::string key = trim(name);
+  std::lock_guard<std::mutex> lock(table_mutex);
+  for (const TempFile& t : recorded)
+    if (t.name == key || t.path == key) return t.path;
+  return key;
 }
 
 int get_t_file_name(std::string& name, bool delete_all_files, bool* is_temporary) {
@@ -171,7 +196,7 @@ std::vector<std::string> recorded_t_file_names() {
   std::lock_guard<std::mutex> lock(table_mutex);
   std::vector<std::string> names;
   names.reserve(recorded.size());
-  for (const TempFile& t : recorded) names.push_back(t.name);
+  for (const TempFile& t : recorded) names.push_back(t.path);
   return names;
 }
 

@@ -1,6 +1,7 @@
 // core/temp_files.hpp — names of temporary files ("tmp_" + four digits) in the
-// working folder, recorded so that they can be recognised and deleted at the
-// end of the run.
+// working folder, recorded with their full path and identity when made, so
+// that they are found, recognised and deleted at the end of the run wherever
+// the working folder is by then.
 //
 // Thread contract: the table of names is locked: safe from any thread.
 #pragma once
@@ -9,17 +10,19 @@
 
 namespace vexil::core {
 
-// With is_temporary: *is_temporary := name (trailing blanks ignored) is a
-// recorded name. Else with delete_all: deletes every recorded file this run
-// created and empties the table. Else: a new name, whose file is created
-// empty (exclusively, so nothing existing is ever reused or overwritten); the
-// caller writes it with rule "UNKNOWN" or "OLD". Returns 0, or 1 when no name
-// is free (name then empty).
+// With is_temporary: *is_temporary := is_t_file_name(name). Else with
+// delete_all: deletes every recorded file this run created and empties the
+// table. Else: a new name, whose file is created empty in the working folder
+// (exclusively, so nothing existing is ever reused or overwritten; a name the
+// run handed out in another folder is not handed out again, so a bare name
+// stands for one file); the caller writes it with rule "UNKNOWN" or "OLD",
+// through temp_file_path once the working folder may have changed. Returns 0,
+// or 1 when no name is free (name then empty).
 int get_t_file_name(std::string& name, bool delete_all, bool* is_temporary = nullptr);
 // Actions delete-all and new name on the same table (used by the signal handler).
 int get_t_file_name_external(std::string& name, bool delete_all);
-// The recorded temporary file name now holds a file moved there from original
-// (renamed over it). Its identity is taken anew, and at the end of the run it
+// The recorded temporary file name (as handed out, or its full path) now
+// holds a file moved there from original (renamed over it). Its identity is taken anew, and at the end of the run it
 // is moved back under original when that name is still free (else deleted as
 // usual), so that a moved file is never lost. 0, or 1 when name is not a
 // recorded temporary file or is missing.
@@ -28,13 +31,20 @@ int temp_file_restore_at_end(const std::string& name, const std::string& origina
 // over it: its identity is taken anew, so that the end of the run still
 // deletes it. 0, or 1 when name is not a recorded temporary file or is missing.
 int temp_file_renamed_over(const std::string& name);
-// Query form: name is one handed out by get_t_file_name.
+// Query form: name, taken in the working folder of the moment (trailing
+// blanks ignored), leads to a recorded file (compared as full paths): a file
+// of the same bare name in another folder is none.
 bool is_t_file_name(const std::string& name);
+// The full path of the recorded file of a name as get_t_file_name handed it
+// out (or of its full path), wherever the working folder is now; any other
+// name comes back trimmed.
+std::string temp_file_path(const std::string& name);
 // An unnamed byte-stream file open for reading and writing on a free unit
 // (its name is removed at once, so the file goes when the unit closes); 0, 1
 // no free unit, 2 the open failed.
 int open_scratch_file(int& unit);
-// The names handed out by get_t_file_name and not yet deleted, in the order given.
+// The full paths of the files handed out by get_t_file_name and not yet
+// deleted, in the order given.
 std::vector<std::string> recorded_t_file_names();
 // The name a file is written under until it is complete and renamed to name.
 std::string partial_file_name(const std::string& name);

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/cps.hpp"
+#include "core/file_replace.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
 #include "core/machine.hpp"
@@ -67,20 +68,10 @@ int make_temp_beside(const std::string& target, std::string& temp_name) {
     temp_name.clear();
     return core::get_t_file_name(temp_name, false) == 0 && !temp_name.empty() ? 0 : 1;
   }
-  const std::string folder = t.substr(0, slash + 1);
-  for (int i = 0; i < 10000; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "tmp_%04d", i);
-    const std::string candidate = folder + name;
-    // "x": created exclusively, so no existing file is ever reused.
-    if (std::FILE* f = std::fopen(candidate.c_str(), "wx")) {
-      std::fclose(f);
-      temp_name = candidate;
-      return 0;
-    }
-    if (errno != EEXIST) return 1;
-  }
-  return 1;
+  // In another folder: created exclusively there, and noted with the signal handler.
+  int error = 0;
+  temp_name = core::make_temp_beside(t, error);
+  return temp_name.empty() ? 1 : 0;
 }
 
 int open_output(const std::string& path, const std::string& summary_name,

@@ -15,6 +15,7 @@
 #include "core/loop_errors.hpp"
 #include "core/messages.hpp"
 #include "core/tasks.hpp"
+#include "core/temp_files.hpp"
 #include "objman/om_error.hpp"
 #include "po/block_timer_guard.hpp"
 #include "po/cur_int.hpp"
@@ -649,7 +650,7 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
     cache.copies = copies;
     const bool listing = !listings_off && cur->listing_task < task;
     const CurrentSet* kept = current_set_kept(obj_no);
-    const std::string file = core::trim(cur->currents_file);
+    const std::string file = core::temp_file_path(cur->currents_file);
     const bool from_memory = kept != nullptr && kept->file == file && kept->init_time == cur->init_time &&
                              kept->file_stamp == current_file_stamp(file);
     // A kept set is radiated where it stands (a trial's set has no file to

@@ -18,6 +18,7 @@
 #include "core/output_file_summary.hpp"
 #include "core/run_state.hpp"
 #include "core/tasks.hpp"
+#include "core/temp_files.hpp"
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
 #include "po/current.hpp"
@@ -632,6 +633,8 @@ int current_file_header(int obj_no, int slot, CurFile& cf, bool no_summary) {
   h.current = current_record_at(slot);
   if (h.source == nullptr || h.current == nullptr) return header_fatal(h, "Illegal class name");
   h.file_name = core::trim(h.current->currents_file);
+  // The run's temporary file is found where it was made.
+  const std::string path = core::temp_file_path(h.file_name);
   bool opened = false;
   auto fail = [&]() {
     if (opened) {
@@ -643,18 +646,23 @@ int current_file_header(int obj_no, int slot, CurFile& cf, bool no_summary) {
   if (cf.read_flag) {
     if (h.file_name.empty()) return header_fatal(h, "File with currents does not exist");
     int unit = 0, status = 0;
-    core::kal_open_read(h.file_name, "unformatted", unit, status);
+    core::kal_open_read(path, "unformatted", unit, status);
     if (status != 0) return header_fatal(h, "Error in opening file for reading: " + h.file_name);
     cf.unit_read = unit;
     opened = true;
     std::error_code ec;
-    const auto size = std::filesystem::file_size(h.file_name, ec);
+    const auto size = std::filesystem::file_size(path, ec);
     cf.read_left = ec ? -1 : static_cast<std::int64_t>(size);
   }
   if (cf.write_flag) {
     int unit = 0, status = 0;
-    core::kal_open_write(h.file_name, "unformatted", "UNKNOWN", unit, status, false, false,
-                         no_summary ? -100 : core::ofs_currents_standard, core::ofs_bin, obj_no);
+    if (cf.write_fd >= 0) {
+      core::kal_open_write_descriptor(cf.write_fd, path, "unformatted", unit, status);
+      cf.write_fd = -1;  // the unit's now, or closed
+    } else {
+      core::kal_open_write(path, "unformatted", "UNKNOWN", unit, status, false, false,
+                           no_summary ? -100 : core::ofs_currents_standard, core::ofs_bin, obj_no);
+    }
     if (status != 0) {
       header_fatal(h, "Error in opening file for writing: " + h.file_name);
       return fail();

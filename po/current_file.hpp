@@ -56,6 +56,9 @@ struct CurFile {
   std::int64_t first = 1, last = 0;
   std::int64_t n_partitions = 0;
   std::string kind;
+  // A descriptor open for writing that the header's write takes over instead
+  // of opening the file by name (no summary entry then); -1 none.
+  int write_fd = -1;
   // Bytes of the read unit not yet read, when known (set by the header read of
   // a file it opens); -1 unknown. Every count read is checked against it.
   std::int64_t read_left = -1;

@@ -2,6 +2,7 @@
 #include "po/get_currents_run.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <omp.h>
 #include <unistd.h>
 
@@ -68,6 +69,12 @@ int check_budget(CurrentsRun& run) {
 
 std::string currents_partial_name(const std::string& target) { return core::partial_file_name(target); }
 
+bool currents_partial_is_ours(const std::string& partial) {
+  const CurrentsWork& w = currents_work();
+  struct stat st{};
+  return ::lstat(partial.c_str(), &st) == 0 && st.st_dev == w.partial_dev && st.st_ino == w.partial_ino;
+}
+
 int currents_open_file(CurrentsRun& run) {
   CurrentsWork& w = currents_work();
   CurrentRecord& cur = *run.current;
@@ -78,13 +85,22 @@ int currents_open_file(CurrentsRun& run) {
     basic::report_fatal(run.obj_no, "CURRENT_FILE_HEADER", "Error in opening file for writing: " + partial);
     return 1;
   }
-  ::close(fd);
+  struct stat st{};
+  ::fstat(fd, &st);
+  w.partial_dev = st.st_dev;
+  w.partial_ino = st.st_ino;
   w.partial_made = true;
   core::signal_note_partial_file(partial);  // an interrupted run removes it
-  // The header goes to the partial file; the object keeps its target name.
+  // The header goes to the partial file through the descriptor of its
+  // exclusive create (the name is never opened again, so nothing put under
+  // it meanwhile is written through); the object keeps its target name.
+  const std::string name = cur.currents_file;
   cur.currents_file = partial;
+  w.cf.write_fd = fd;
   const int header = current_file_write_header(run.obj_no, run.slot, w.cf, true);
-  cur.currents_file = w.target;
+  if (w.cf.write_fd >= 0) ::close(w.cf.write_fd);  // not taken over
+  w.cf.write_fd = -1;
+  cur.currents_file = name;
   if (header != 0) {
     if (w.cf.unit_write > 0) core::kal_close(w.cf.unit_write);  // a header that failed half way
     w.cf.unit_write = 0;

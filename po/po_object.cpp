@@ -435,7 +435,9 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
     if (core::get_t_file_name(name, false) != 0) return run_fatal(run.obj_no, "Error in subroutine. Not able to get currents");
     cur.currents_file = name;
   }
-  const std::string target = core::trim(cur.currents_file);
+  // The run's temporary file by its full path: it is written and put in place
+  // where it was made, wherever the working folder is now.
+  const std::string target = core::temp_file_path(cur.currents_file);
   CurrentsWork& w = currents_work();
   w.target = target;
   w.file_open = false;
@@ -464,7 +466,7 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
     w.set = CurrentSet{};
     w.keep = false;
     if (partial_made) {
-      std::filesystem::remove(partial, ec);
+      if (currents_partial_is_ours(partial)) std::filesystem::remove(partial, ec);
       core::signal_forget_partial_file(partial);
     }
     return 1;
@@ -487,12 +489,14 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
   // the currents twice on disk for a moment). A temporary name takes the new
   // file's identity, by which the end of the run deletes it.
   // The rename replaces the name itself: a link there is replaced, not written through.
-  std::filesystem::rename(partial, target, ec);
-  if (ec) {
+  // An entry put under the partial name meanwhile is not the file written.
+  if (!currents_partial_is_ours(partial)) ec = std::make_error_code(std::errc::file_exists);
+  else std::filesystem::rename(partial, target, ec);
+  if (!ec) {
+    if (core::is_t_file_name(target)) core::temp_file_renamed_over(target);
+  } else if (currents_partial_is_ours(partial)) {
     std::error_code ignored;
     std::filesystem::remove(partial, ignored);  // the old file stays as it was
-  } else if (core::is_t_file_name(target)) {
-    core::temp_file_renamed_over(target);
   }
   core::signal_forget_partial_file(partial);
   if (ec) {

@@ -78,6 +78,9 @@ TEST_F(SignalHandler, TextsAndExitStatusPerSignal) {
       {SIGABRT, " \n A severe internal error has occured in VEXIL. Error code 2\n" + contact + " \n"},
       {SIGILL, " \n A severe internal error has occured in VEXIL. Error code 3\n" + contact + " \n"},
       {SIGFPE, " \n A floating point exception has occured in VEXIL.\n" + contact + " \n"},
+      {SIGHUP, ""},
+      {SIGQUIT, ""},
+      {SIGPIPE, ""},
   };
   for (const Case& c : cases) {
     const ChildResult r = run_child([&] {
@@ -102,6 +105,61 @@ TEST_F(SignalHandler, DeletesOnlyTheRunsTemporaryFiles) {
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_TRUE(fs::exists(dir_ / "tmp_0000"));
   EXPECT_FALSE(fs::exists(dir_ / "tmp_0001"));
+}
+
+// After a change of the working folder every signal that ends the run
+// deletes the run's files where they were made, and never the user's files
+// of the same bare names in the new folder.
+TEST_F(SignalHandler, AfterAFolderChangeOnlyTheRunsFilesGo) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    SCOPED_TRACE(sig);
+    fs::create_directories(dir_ / "sub");
+    std::ofstream(dir_ / "sub" / "tmp_0000") << "the user's";
+    std::ofstream(dir_ / "sub" / "tmp_0001.partial") << "the user's";
+    const ChildResult r = run_child([sig] {
+      std::string name;
+      get_t_file_name(name, false);  // tmp_0000 here
+      std::ofstream("tmp_0000.partial") << "half a file";
+      signal_note_partial_file("tmp_0000.partial");
+      if (::chdir("sub") != 0) ::_exit(97);
+      signal_sync_temp_files();
+      set_signals(true, false);
+      ::raise(sig);
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_FALSE(fs::exists(dir_ / "tmp_0000"));
+    EXPECT_FALSE(fs::exists(dir_ / "tmp_0000.partial"));
+    EXPECT_TRUE(fs::exists(dir_ / "sub" / "tmp_0000"));
+    EXPECT_TRUE(fs::exists(dir_ / "sub" / "tmp_0001.partial"));
+    fs::remove_all(dir_ / "sub");
+  }
+}
+
+// A noted file replaced by another under its name is not the run's any more.
+TEST_F(SignalHandler, AFileReplacedUnderANotedNameStays) {
+  const ChildResult r = run_child([] {
+    std::ofstream("x.edx.tmp1_1") << "the run's";
+    signal_note_partial_file("x.edx.tmp1_1");
+    std::ofstream("other") << "the user's";
+    if (std::rename("other", "x.edx.tmp1_1") != 0) ::_exit(97);
+    set_signals(true, false);
+    ::raise(SIGINT);
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(fs::exists(dir_ / "x.edx.tmp1_1"));
+}
+
+// A run started to outlive its terminal keeps ignoring the hang-up.
+TEST_F(SignalHandler, AnIgnoredHangUpStaysIgnored) {
+  const ChildResult r = run_child([] {
+    ::signal(SIGHUP, SIG_IGN);
+    set_signals(true, false);
+    ::raise(SIGHUP);
+    const char text[] = "still running\n";
+    if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
+  });
+  EXPECT_EQ(r.exit_status, 42);
+  EXPECT_EQ(r.out, "still running\n");
 }
 
 TEST_F(SignalHandler, NotedNamesAreDeletedEvenWithoutSync) {

@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/file_units.hpp"
 
@@ -124,6 +126,39 @@ TEST_F(TempFiles, AMovedFileGoesBackWhenItsNameIsFree) {
   get_t_file_name(none, true);
   EXPECT_TRUE(exists("tmp_9999"));
   EXPECT_FALSE(exists("x.dat"));
+}
+
+// After a change of the working folder each file is found where it was made,
+// a bare name stands for one file only, a file of the same bare name in the
+// new folder is not the run's, and the end of the run deletes the run's files
+// in both folders and nothing else.
+TEST_F(TempFiles, AFolderChangeKeepsEachFileWhereItWasMade) {
+  const std::string first = std::filesystem::current_path().string();
+  std::string a, b;
+  ASSERT_EQ(get_t_file_name(a, false), 0);
+  ASSERT_EQ(::mkdir("sub", 0755), 0);
+  ASSERT_EQ(::chdir("sub"), 0);
+  ASSERT_EQ(get_t_file_name(b, false), 0);
+  EXPECT_EQ(a, "tmp_0000");
+  EXPECT_EQ(b, "tmp_0001");  // tmp_0000 is free here, but the run's name already
+  std::ofstream("tmp_0000") << "the user's\n";
+  struct Row {
+    std::string name;
+    bool is_temp;
+  };
+  for (const Row& r : {Row{"tmp_0000", false}, Row{"../tmp_0000", true}, Row{first + "/tmp_0000", true},
+                       Row{b, true}, Row{"../tmp_0001", false}})
+    EXPECT_EQ(is_t_file_name(r.name), r.is_temp) << r.name;
+  EXPECT_EQ(temp_file_path(a), first + "/tmp_0000");
+  EXPECT_EQ(temp_file_path(b), first + "/sub/tmp_0001");
+  EXPECT_EQ(temp_file_path("other.cut "), "other.cut");
+  EXPECT_EQ(recorded_t_file_names(), (std::vector<std::string>{first + "/tmp_0000", first + "/sub/tmp_0001"}));
+  std::string none;
+  get_t_file_name(none, true);
+  EXPECT_FALSE(exists("../tmp_0000"));
+  EXPECT_FALSE(exists(b));
+  EXPECT_EQ(slurp("tmp_0000"), "the user's");
+  ASSERT_EQ(::chdir(".."), 0);
 }
 
 TEST_F(TempFiles, NoFreeNameIsAFailure) {

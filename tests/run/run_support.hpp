@@ -73,6 +73,8 @@ class Child {
   ~Child();
   void write_input(const std::string& text);
   void close_input();
+  // Closes the reading end of its standard output: its next write meets a closed pipe.
+  void close_output();
   // Reads standard output until it holds text; false after timeout seconds.
   bool wait_for_output(const std::string& text, double timeout);
   void send_signal(int sig);

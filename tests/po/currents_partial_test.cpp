@@ -1,0 +1,101 @@
+// The partial file of the currents is written through the descriptor of its
+// exclusive create: an entry put under its name right after the create (here
+// a link to a file of the user, put there by the open below) is never written
+// through, never removed and never put in the target's place.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "po/get_currents_run.hpp"
+#include "po/po_support.hpp"
+
+namespace {
+// When set: the entry that an exclusive open creates under a name ending in
+// ".partial" is replaced by a link to this file as soon as it is made.
+std::string link_target;
+}  // namespace
+
+// The system's open, with the replacement above.
+extern "C" int open(const char* path, int flags, ...) {
+  using Open = int (*)(const char*, int, ...);
+  static const Open real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  const int fd = real(path, flags, mode);
+  const std::string name = path;
+  if (fd >= 0 && !link_target.empty() && (flags & O_EXCL) != 0 && name.size() > 8 &&
+      name.compare(name.size() - 8, 8, ".partial") == 0) {
+    ::unlink(path);
+    if (::symlink(link_target.c_str(), path) != 0) std::abort();
+  }
+  return fd;
+}
+
+namespace vexil::po::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CurrentsPartial : public PoFilesTest {
+ protected:
+  void SetUp() override {
+    PoFilesTest::SetUp();
+    ASSERT_EQ(load_objects(std::string(kModel) +
+                           "lam1 frequency(frequency_list: sequence(0.299792458 GHz))\n"
+                           "down coor_sys(x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))\n"
+                           "flat paraboloid(focal_length: 1e12 m)\n"
+                           "plate reflector(coor_sys: ref(cs), surface: ref(flat), rim: ref(circle))\n"
+                           "pw plane_wave(frequency: ref(lam1), coor_sys: ref(down), aperture_radius: 1 m)\n"
+                           "p po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(plate), method: po)\n"),
+              0)
+        << terminal();
+    own_file("p", "vexil_partial_");
+    current("p").po_data->po_counts = {40, 60};
+    victim_ = fs::temp_directory_path() / ("vexil_partial_victim_" + std::to_string(::getpid()));
+    files_.push_back(victim_);
+    files_.push_back(files_[0].string() + ".partial");
+    std::ofstream(victim_) << "a file of the user\n";
+  }
+  void TearDown() override {
+    link_target.clear();
+    PoFilesTest::TearDown();
+  }
+  fs::path victim_;
+};
+
+TEST_F(CurrentsPartial, AnEntryPutUnderThePartialNameIsNeverWrittenThrough) {
+  link_target = victim_.string();
+  const int status = compute("p");
+  link_target.clear();
+  const std::string said = terminal();
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("Error in opening file for writing: " + files_[0].string()), std::string::npos) << said;
+  EXPECT_EQ(read_all(victim_), "a file of the user\n");
+  EXPECT_TRUE(fs::is_symlink(files_[0].string() + ".partial"));  // not the run's: left alone
+  EXPECT_FALSE(fs::exists(fs::symlink_status(files_[0])));
+  // Without the replacement the same run writes its file.
+  fs::remove(files_[0].string() + ".partial");
+  EXPECT_EQ(compute("p"), 0) << terminal();
+  EXPECT_GT(fs::file_size(files_[0]), 0u);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(files_[0].string() + ".partial")));
+}
+
+}  // namespace
+}  // namespace vexil::po::test

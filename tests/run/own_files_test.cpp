@@ -1,0 +1,254 @@
+// End-to-end runs of vexil9 with the run's own files: the currents file and
+// the other temporary files are found where they were made after
+// "customize directory" changed the working folder, are never taken for the
+// user's files of the same names in the new folder, are refused as outputs by
+// any path, and are removed at every way out (the end of the run and each
+// signal that ends it), during the writing of EDI and cut files too; EDI files
+// of names up to the longest a folder entry may have are written.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run/run_support.hpp"
+
+namespace vexil::runtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kGetCurrents = "command object po_main get_currents (source: sequence(ref(feed)))\n";
+constexpr const char* kField = "command object pattern get_field (source: sequence(ref(po_main)))\n";
+
+class OwnFiles : public RunFolderTest {
+ protected:
+  OwnFiles() : RunFolderTest("own_files") {}
+  void SetUp() override {
+    RunFolderTest::SetUp();
+    // The convergence run's paraboloid (po_main, 151 PO points), a smaller
+    // second one (po_b) and a cut of the first.
+    std::string kob = read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "po_convergence.kob");
+    kob = kob.substr(0, kob.find("pattern spherical_cut"));
+    folder_.write("po.kob", kob +
+                                "ring_b elliptical_rim (half_axis: struct(x: 0.2 m, y: 0.2 m))\n"
+                                "main_b reflector (coor_sys: ref(global), surface: ref(dish), rim: ref(ring_b))\n"
+                                "po_b po_single_face_scatterer (frequency: ref(freq), scatterer: ref(main_b), method: po)\n"
+                                "pattern spherical_cut (coor_sys: ref(global), theta_range: struct(start: -10, end: 10, "
+                                "np: 41), phi_range: struct(start: 0, end: 90, np: 2), polarisation: linear)\n");
+    fs::create_directory(folder_.path() / "sub");
+  }
+  void TearDown() override { ::unsetenv("VEXIL_CURRENTS_MEMORY_MB"); }
+  RunResult run(const std::string& commands) {
+    folder_.write("run.cmf", "files read all po.kob\n" + commands + "quit\n");
+    return run_vexil({"run.cmf"}, folder_.path(), "", 120);
+  }
+  // Temporary and partial files left in a folder.
+  static std::vector<std::string> leftovers(const fs::path& folder) {
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("tmp_", 0) == 0 || name.find(".partial") != std::string::npos ||
+          name.find(".tmp") != std::string::npos)
+        left.push_back(name);
+    }
+    return left;
+  }
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> left = leftovers(folder_.path());
+    for (const std::string& name : leftovers(folder_.path() / "sub")) left.push_back("sub/" + name);
+    return left;
+  }
+};
+
+// After the change the first object's field comes from its own currents file
+// in the first folder, whether the currents are kept in memory or streamed from
+// the file, and also when a second object made its currents in the new folder
+// meanwhile: the cut is the one of a run without the change.
+TEST_F(OwnFiles, TheCurrentsFileIsFoundWhereItWasMade) {
+  const RunResult reference = run(std::string(kGetCurrents) + kField);
+  ASSERT_EQ(reference.exit_status, 0) << reference.out;
+  const std::string cut = folder_.read("pattern.cut");
+  ASSERT_TRUE(contains(cut, "Field data in cuts"));
+  fs::remove(folder_.path() / "pattern.cut");
+  struct Row {
+    const char* what;
+    const char* memory_mb;  // "" the default budget
+    std::string between;    // commands in the new folder before the field
+  } rows[] = {
+      {"kept in memory", "", ""},
+      {"streamed from the file", "0.000001", ""},
+      {"a second object's currents in the new folder", "",
+       "command object po_b get_currents (source: sequence(ref(feed)))\n"},
+      {"streamed, a second object's currents in the new folder", "0.000001",
+       "command object po_b get_currents (source: sequence(ref(feed)))\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (*row.memory_mb != 0) ::setenv("VEXIL_CURRENTS_MEMORY_MB", row.memory_mb, 1);
+    const RunResult r = run(std::string(kGetCurrents) + "customize directory sub\n" + row.between + kField);
+    ::unsetenv("VEXIL_CURRENTS_MEMORY_MB");
+    EXPECT_EQ(finding(r), "") << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_FALSE(contains(r.out, "Error in opening file")) << r.out;
+    EXPECT_EQ(folder_.read("sub/pattern.cut"), cut);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    fs::remove(folder_.path() / "sub" / "pattern.cut");
+  }
+}
+
+// An output that leads to the live currents file (or its partial file) from
+// the new folder is refused, and the file stays the run's: a field after the
+// refusal still comes from it. A user's file of the same bare name in the new
+// folder is no file of the run: the end of the run keeps it.
+TEST_F(OwnFiles, TheRunsFilesAreRefusedAsOutputsByAnyPath) {
+  folder_.write("sub/tmp_0001", "the user's own file\n");
+  for (const char* name : {"../tmp_0001", "../tmp_0001.partial"}) {
+    SCOPED_TRACE(name);
+    folder_.write("bad.kob", std::string("bad spherical_cut (coor_sys: ref(global), theta_range: struct(start: "
+                                         "-10, end: 10, np: 41), phi_range: struct(start: 0, end: 90, np: 2), "
+                                         "polarisation: linear, file_name: \"") +
+                                 name + "\")\n");
+    const RunResult r = run(std::string("files read all bad.kob\n") + kGetCurrents + "customize directory sub\n" +
+                            "command object bad get_field (source: sequence(ref(po_main)))\n");
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, std::string("The file ") + name + " is the temporary file")) << r.out;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"sub/tmp_0001"});
+    EXPECT_EQ(folder_.read("sub/tmp_0001"), "the user's own file\n");
+  }
+}
+
+// A signal after the change removes the run's temporary files in the first
+// folder and keeps the user's files of the same names in the new one.
+TEST_F(OwnFiles, ASignalAfterTheChangeRemovesOnlyTheRunsFiles) {
+  folder_.write("run.cmf", std::string("files read all po.kob\n") + kGetCurrents + "customize directory sub\nprompt\n");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(sig);
+    folder_.write("sub/tmp_0000", "the user's\n");
+    folder_.write("sub/tmp_0001", "the user's\n");
+    Child child(vexil9_exe(), {"run.cmf"}, folder_.path());
+    ASSERT_TRUE(child.wait_for_output(" VEXIL>", 120)) << child.out();
+    ASSERT_NE(leftovers(folder_.path()), std::vector<std::string>{});  // the run's currents are there
+    child.send_signal(sig);
+    const RunResult r = child.finish(60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_EQ(leftovers(folder_.path()), std::vector<std::string>{});
+    EXPECT_EQ(folder_.read("sub/tmp_0000"), "the user's\n");
+    EXPECT_EQ(folder_.read("sub/tmp_0001"), "the user's\n");
+    for (const std::string& name : leftovers(folder_.path())) fs::remove(folder_.path() / name);
+  }
+}
+
+// A closed standard output ends the run as an interrupt does: status 1 and no
+// file of the run left.
+TEST_F(OwnFiles, AClosedStandardOutputRemovesTheRunsFiles) {
+  folder_.write("run.cmf", std::string("files read all po.kob\n") + kGetCurrents + "prompt\n");
+  Child child(vexil9_exe(), {"run.cmf"}, folder_.path());
+  ASSERT_TRUE(child.wait_for_output(" VEXIL>", 120)) << child.out();
+  ASSERT_NE(leftovers(), std::vector<std::string>{});
+  child.close_output();
+  child.write_input("\n\n");  // each command writes a prompt
+  const RunResult r = child.finish(60);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// A second signal in the pause of a termination request takes its default
+// action: the run's files are gone already.
+TEST_F(OwnFiles, ASecondSignalInTheTerminationPauseLeavesNothing) {
+  folder_.write("run.cmf", std::string("files read all po.kob\n") + kGetCurrents + "prompt\n");
+  for (int second : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(second);
+    Child child(vexil9_exe(), {"run.cmf"}, folder_.path());
+    ASSERT_TRUE(child.wait_for_output(" VEXIL>", 120)) << child.out();
+    ASSERT_NE(leftovers(), std::vector<std::string>{});
+    child.send_signal(SIGTERM);
+    ASSERT_TRUE(child.wait_for_output("Termination request received from the operating system\n", 30));
+    child.send_signal(second);
+    const RunResult r = child.finish(60);
+    EXPECT_EQ(r.signal, second) << r.out;
+    EXPECT_FALSE(contains(r.out, "aborting"));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    for (const std::string& name : leftovers(folder_.path())) fs::remove(folder_.path() / name);
+  }
+}
+
+// A feed's field on a cut of half a million points, in the file format given
+// ("" a text cut file).
+constexpr const char* kFeedModel =
+    "freq frequency (frequency_list: sequence(10 GHz))\n"
+    "global coor_sys ()\n"
+    "feed simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(global), taper_angle: 20, "
+    "taper: sequence(-12, -12), polarisation: linear_x)\n";
+std::string big_cut(const std::string& format, const std::string& name) {
+  return "big spherical_cut (coor_sys: ref(global), theta_range: struct(start: -180, end: 180, np: 10001), "
+         "phi_range: struct(start: 0, end: 180, np: 50), polarisation: linear, " +
+         (format.empty() ? std::string() : "file_format: " + format + ", ") + "file_name: \"" + name + "\")\n";
+}
+
+// An interrupt while an EDI file or a cut file in another folder is written
+// removes the temporary file it is written under.
+TEST_F(OwnFiles, AnInterruptWhileAFieldFileIsWrittenRemovesItsTemporaryFile) {
+  struct Row {
+    const char* format;
+    const char* name;
+    fs::path folder;  // where the temporary file appears
+  } rows[] = {{"edi", "big.edx", folder_.path()}, {"", "sub/big.cut", folder_.path() / "sub"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    folder_.write("feed.kob", std::string(kFeedModel) + big_cut(row.format, row.name));
+    folder_.write("run.cmf",
+                  "files read all feed.kob\ncommand object big get_field (source: sequence(ref(feed)))\nquit\n");
+    Child child(vexil9_exe(), {"run.cmf"}, folder_.path());
+    bool seen = false;
+    for (int i = 0; i < 200000 && !seen && !contains(child.out(), "Total time was"); ++i) {
+      for (const auto& e : fs::directory_iterator(row.folder)) {
+        const std::string name = e.path().filename().string();
+        std::error_code ec;
+        if ((name.rfind("tmp_", 0) == 0 || name.find(".tmp") != std::string::npos) &&
+            fs::file_size(e.path(), ec) > 0 && !ec)
+          seen = true;
+      }
+      if (!seen) child.wait_for_output("\x01", 0.001);  // reads what the run wrote meanwhile
+    }
+    ASSERT_TRUE(seen) << child.out();
+    child.send_signal(SIGINT);
+    const RunResult r = child.finish(60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "CTRL+C detected!")) << r.out;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    for (const std::string& name : leftovers(folder_.path())) fs::remove(folder_.path() / name);
+    for (const std::string& name : leftovers(folder_.path() / "sub")) fs::remove(folder_.path() / "sub" / name);
+    fs::remove(folder_.path() / row.name);
+  }
+}
+
+// EDI files whose names take 245 to 255 bytes, the longest a folder entry may
+// have, are written (their temporary name is cut to fit).
+TEST_F(OwnFiles, EdiFilesOfTheLongestNamesAreWritten) {
+  for (std::size_t length : {245u, 250u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'e') + ".edx";
+    folder_.write("feed.kob", std::string(kFeedModel) +
+                                  "small spherical_cut (coor_sys: ref(global), theta_range: struct(start: -10, "
+                                  "end: 10, np: 5), phi_range: struct(start: 0, end: 90, np: 2), polarisation: "
+                                  "linear, file_format: edi, file_name: \"" + name + "\")\n");
+    folder_.write("run.cmf",
+                  "files read all feed.kob\ncommand object small get_field (source: sequence(ref(feed)))\nquit\n");
+    const RunResult r = run_vexil({"run.cmf"}, folder_.path());
+    EXPECT_EQ(finding(r), "") << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_TRUE(contains(folder_.read(name), "<UserText>")) << r.out;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    fs::remove(folder_.path() / name);
+  }
+}
+
+}  // namespace
+}  // namespace vexil::runtest
