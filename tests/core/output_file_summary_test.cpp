@@ -40,17 +40,6 @@ int parse_files(const std::string& text, std::vector<std::string>* paths = nullp
   return ok == XML_STATUS_OK ? ctx.files : -1;
 }
 
-// The log wraps long lines: its words with one blank between them.
-std::string one_line(const std::string& text) {
-  std::string r;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\n';
-    if (!blank) r += c;
-    else if (!r.empty() && r.back() != ' ') r += ' ';
-  }
-  return r;
-}
-
 struct SummaryTest : ::testing::Test {
   fs::path dir;
   void SetUp() override {
@@ -257,7 +246,7 @@ TEST_F(SummaryTest, SummaryThatCannotBeWrittenIsWarnedAboutOnce) {
   add_to_output_file_summary(ofs_log, ofs_text, 0, "a.log");
   add_to_output_file_summary(ofs_out, ofs_text, 0, "a.out");
   const std::string log = capture.log_text();
-  const std::string words = one_line(log);
+  const std::string words = vexil::test::joined_words(log);
   EXPECT_NE(words.find("WARNING: The output-file summary " + name), std::string::npos) << log;
   EXPECT_NE(words.find("cannot be created: No such file or directory"), std::string::npos) << log;
   std::size_t warnings = 0;
@@ -269,7 +258,7 @@ TEST_F(SummaryTest, SummaryThatCannotBeWrittenIsWarnedAboutOnce) {
   fs::remove(file());
   add_to_output_file_summary(ofs_log, ofs_text, 0, "b.log");
   add_to_output_file_summary(ofs_log, ofs_text, 0, "c.log");
-  const std::string later = one_line(capture.log_text().substr(log.size()));
+  const std::string later = vexil::test::joined_words(capture.log_text().substr(log.size()));
   EXPECT_NE(later.find("WARNING: The output-file summary " + file()), std::string::npos) << later;
   EXPECT_NE(later.find("cannot be read"), std::string::npos) << later;
   EXPECT_EQ(later.find("WARNING", later.find("WARNING") + 1), std::string::npos) << later;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lsi_capture.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
@@ -130,17 +131,6 @@ std::vector<fs::path> summaries_in(const fs::path& folder) {
   return out;
 }
 
-// Screen text with its wrapped lines joined: words with one blank between them.
-std::string one_line(const std::string& text) {
-  std::string r;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\n';
-    if (!blank) r += c;
-    else if (!r.empty() && r.back() != ' ') r += ' ';
-  }
-  return r;
-}
-
 const char* const kFeedAndCut =
     "freq  frequency (frequency_list: sequence(10 GHz))\n"
     "cs    coor_sys ()\n"
@@ -252,7 +242,7 @@ TEST_F(SummaryRun, SummaryThatCannotBeMadeIsWarnedAbout) {
   const RunResult r = run_vexil({cmf}, folder_.path());
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  const std::string screen = one_line(r.out);
+  const std::string screen = vexil::test::joined_words(r.out);
   EXPECT_TRUE(contains(screen, "WARNING: The output-file summary ")) << r.out;
   EXPECT_TRUE(contains(screen, "cannot be created: File name too long")) << r.out;
   EXPECT_TRUE(summaries_in(folder_.path()).empty());
