@@ -2,6 +2,8 @@
 // file of the run or its model.
 #include "app/start_names.hpp"
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "core/command_interface.hpp"
@@ -15,7 +17,10 @@ namespace vexil::app {
 
 bool output_files_spare_run_inputs() {
   const std::string result = core::trim(core::lsi_result_file_p), log = core::trim(core::lsi_file_p);
-  if (core::same_file_name(log, result)) {
+  // A device or pipe (/dev/null for both) takes both streams and loses nothing.
+  struct stat st{};
+  const bool special = ::stat(result.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  if (!special && core::same_file_name(log, result)) {
     core::kal_lsi_send("MAIN", "FATAL", "Log file " + log + " is the result file " + result);
     return false;
   }

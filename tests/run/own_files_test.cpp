@@ -80,6 +80,10 @@ TEST_F(OwnFilesRun, EarlierOutputsAndOtherTextAreWrittenOver) {
   EXPECT_EQ(finding(notes), "");
   EXPECT_EQ(notes.exit_status, 0) << notes.out;
   EXPECT_TRUE(contains(folder_.read("notes.txt"), "V E X I L 9"));
+  // One device for both streams is no file to lose.
+  const RunResult discarded = run_vexil({"run.cmf", "/dev/null", "/dev/null"}, folder_.path());
+  EXPECT_EQ(finding(discarded), "");
+  EXPECT_EQ(discarded.exit_status, 0) << discarded.out;
 }
 
 // Each command names one of the run's own files: it is refused with the name
