@@ -243,7 +243,7 @@ void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_
     // The extension is cut at the last dot of the file name, not of its folders.
     const std::size_t slash = name.rfind('/');
     const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-    std::size_t dot = name.rfind('.');
+    const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot >= base + 1)
       chosen = name.substr(0, dot) + "_" + stamp + ".xml";
     else if (name.size() <= 1)
