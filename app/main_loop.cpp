@@ -14,6 +14,7 @@
 #include "core/navigator.hpp"
 #include "core/chan_interface.hpp"
 #include "core/output_file_summary.hpp"
+#include "core/output_names.hpp"
 #include "core/run_state.hpp"
 #include "core/signal_handling.hpp"
 #include "core/tasks.hpp"
@@ -216,6 +217,19 @@ bool system_command() {
   return false;
 }
 
+// "write_output_file_summary": the summary starts anew under the given name;
+// a name of one of the run's own files is refused and the summary goes on as
+// it was.
+void write_summary_to(const std::string& name) {
+  std::string refused;
+  if (core::check_run_file(name, refused) != 0) {
+    core::kal_lsi_send("WRITE_OUTPUT_FILE_SUMMARY", "FATAL", refused);
+    return;
+  }
+  int status = 0;
+  core::init_custom_output_file_summary(name, status);
+}
+
 }  // namespace
 
 void main_command_loop() {
@@ -240,10 +254,8 @@ void main_command_loop() {
     else if (w == "idl") prg_idl();
     else if (w == "compute" || w == "calculate") compute();
     else if (w == "system") end = !system_command();
-    else if (w == "write_output_file_summary") {
-      int status = 0;
-      core::init_custom_output_file_summary(argument_text(), status);
-    } else if (w == "disable_output_file_summary") core::disable_output_file_summary();
+    else if (w == "write_output_file_summary") write_summary_to(argument_text());
+    else if (w == "disable_output_file_summary") core::disable_output_file_summary();
     else if (w == "prompt") core::cui_set_prompt_cuifile_eof(true);
     else if (w == "quit" || w == "exit" || w == "finito" || w == "stop" || w == "bye") end = true;
 

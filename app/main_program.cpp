@@ -25,6 +25,7 @@
 #include "core/fortran_format.hpp"
 #include "core/machine.hpp"
 #include "app/main_modules.hpp"
+#include "app/start_names.hpp"
 #include "core/messages.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/output_names.hpp"
@@ -463,6 +464,7 @@ int main_program(int argc, char** argv) {
   install_modules();
   install_signal_handling();
   if (!read_definition_files(front_end_folder)) return start_failure();
+  if (!output_files_spare_run_inputs()) return start_failure();
   if (!open_command_interface()) return start_failure();
   header();
   thread_count_line();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/answer_sink.hpp"
+#include "core/command_tree.hpp"
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/fortran_format.hpp"
@@ -286,6 +287,80 @@ void edx_test(Reader& in, Detection& d) {
   }
 }
 
+// The symbols at the start of an object file: names (a letter, then letters,
+// digits, "." and "_") and single characters; blanks, "//" comments and
+// nested "/* */" comments are skipped. "" at the end of what is read.
+class ObjectSymbols {
+ public:
+  explicit ObjectSymbols(Reader& in) : in_(in) {}
+  std::string next() {
+    for (;;) {
+      if (pos_ >= line_.size()) {
+        if (!in_.whole_line(line_)) return {};
+        pos_ = 0;
+        continue;
+      }
+      const char c = line_[pos_];
+      const char d = pos_ + 1 < line_.size() ? line_[pos_ + 1] : '\0';
+      if (depth_ > 0) {
+        const int step = (c == '*' && d == '/') ? -1 : (c == '/' && d == '*') ? 1 : 0;
+        depth_ += step;
+        pos_ += step != 0 ? 2 : 1;
+      } else if (c == ' ' || c == '\t') {
+        ++pos_;
+      } else if (c == '/' && d == '/') {
+        pos_ = line_.size();
+      } else if (c == '/' && d == '*') {
+        depth_ = 1;
+        pos_ += 2;
+      } else if (letter(c)) {
+        const std::size_t from = pos_;
+        while (pos_ < line_.size() && (letter(line_[pos_]) || digit(line_[pos_]) ||
+                                       line_[pos_] == '.' || line_[pos_] == '_'))
+          ++pos_;
+        return line_.substr(from, pos_ - from);
+      } else {
+        ++pos_;
+        return std::string(1, c);
+      }
+    }
+  }
+  static bool is_name(const std::string& s) { return !s.empty() && letter(s[0]); }
+
+ private:
+  static bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+  Reader& in_;
+  std::string line_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+};
+
+// Object-file test: the first object begins "name class (" and goes on with
+// ")" or an attribute name and ":".
+bool object_file_test(Reader& in) {
+  ObjectSymbols symbols(in);
+  if (!ObjectSymbols::is_name(symbols.next()) || !ObjectSymbols::is_name(symbols.next()) ||
+      symbols.next() != "(")
+    return false;
+  const std::string first = symbols.next();
+  return first == ")" || (ObjectSymbols::is_name(first) && symbols.next() == ":");
+}
+
+// Command-file test: the first record the command interface would execute
+// (records left-adjusted; empty ones and those beginning with "#" or "//"
+// skipped) begins with a whole command word.
+bool command_file_test(Reader& in, const std::string& command_definition_file) {
+  std::string line;
+  while (in.whole_line(line)) {
+    const std::string record = trim_blanks_tabs(line);
+    if (record.empty() || record[0] == '#' || record.rfind("//", 0) == 0) continue;
+    const std::string word = to_upper(record.substr(0, record.find_first_of(" \t")));
+    return word == "CUSTOMIZE" || cui_definition_has_command(command_definition_file, word);
+  }
+  return false;
+}
+
 }  // namespace
 
 void kal_file_return_type(const std::string& file_name, int& kind, bool& swe_direct,
@@ -326,6 +401,26 @@ void kal_file_return_type(const std::string& file_name, int& kind, bool& swe_dir
   swe_direct = d.swe_direct;
   swe_by_interpolation = d.swe_by_interpolation;
   status = d.status;
+}
+
+int kal_file_run_input_kind(const std::string& file_name,
+                            const std::string& command_definition_file) {
+  std::string refused;
+  if (!kal_file_exists(file_name) || check_input_file(file_name, refused) != 0)
+    return kFileKindNotOpened;
+  int unit = -1, st = 0;
+  kal_open_read(file_name, "formatted", unit, st);
+  if (st != 0) return kFileKindNotOpened;
+  Reader in(unit);
+  int kind = kFileKindUnknown;
+  if (object_file_test(in)) {
+    kind = kFileKindObjectFile;
+  } else {
+    in.rewind();
+    if (command_file_test(in, command_definition_file)) kind = kFileKindCommandFile;
+  }
+  kal_close(unit);
+  return kind;
 }
 
 // "files type": the kind of the file named by the argument text and whether a

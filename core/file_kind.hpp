@@ -21,6 +21,9 @@ inline constexpr int kFileKindEdxNear = 32;
 inline constexpr int kFileKindEdxSwe = 33;
 inline constexpr int kFileKindNsi2000 = 41;
 inline constexpr int kFileKindMi3000 = 42;
+// Kind codes of kal_file_run_input_kind.
+inline constexpr int kFileKindObjectFile = 51;
+inline constexpr int kFileKindCommandFile = 52;
 
 // Runs the content tests (cut, grid, NSI2000, MI3000, spherical-wave, EDX) from
 // the start of the file in turn; the first that recognises it gives the kind.
@@ -29,6 +32,15 @@ inline constexpr int kFileKindMi3000 = 42;
 // EDI document cannot be read to its end.
 void kal_file_return_type(const std::string& file_name, int& kind, bool& swe_direct,
                           bool& swe_by_interpolation, int& status);
+
+// Whether an existing regular file holds this system's input: an object file
+// (its first object: name, class, "(" and ")" or an attribute name and ":",
+// comments skipped) or a command file (its first command record begins with a
+// whole command word of the command-definition file, or CUSTOMIZE). Gives
+// kFileKindObjectFile, kFileKindCommandFile, kFileKindUnknown, or
+// kFileKindNotOpened for a missing file, one that is not regular or cannot be
+// read. Only a bounded beginning of the file is read.
+int kal_file_run_input_kind(const std::string& file_name, const std::string& command_definition_file);
 
 // The "type" word of "files": the type name of the file's kind ("Error" when
 // the detection failed) and its spherical-wave word. In a console run the

@@ -2,18 +2,24 @@
 // creation, one File entry per written file, Parameter lines.
 #include "core/output_file_summary.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "core/clock.hpp"
 #include "core/cps.hpp"
 #include "core/file_replace.hpp"
 #include "core/file_units.hpp"
 #include "core/machine.hpp"
+#include "core/messages.hpp"
 #include "core/temp_files.hpp"
 
 namespace vexil::core {
@@ -44,9 +50,71 @@ struct HeldEntry {
 std::string held_temp, held_name;
 std::vector<HeldEntry> held;
 
-// Attribute values are escaped so that any text gives well-formed XML.
+// Length of the well-formed UTF-8 sequence at text[i] of a character that XML
+// allows; 0 when the bytes there are no such sequence.
+std::size_t xml_char_length(const std::string& text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b = byte(i);
+  if (b < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned long cp = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+    cp = b & 0x1Fu;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    cp = b & 0x0Fu;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    cp = b & 0x07u;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3Fu);
+  }
+  const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
+  const bool excluded =
+      (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF;
+  return overlong || excluded ? 0 : n;
+}
+
+// An attribute value that is well-formed XML for any bytes: the markup
+// characters escaped, TAB and line ends as references (attribute values keep
+// them so), a byte that begins no UTF-8 character as the reference of its
+// Latin-1 character (a file name from another system), and the other control
+// characters, which XML cannot hold, as U+FFFD.
+std::string xml_attribute_text(const std::string& text) {
+  std::string r;
+  r.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    const std::size_t n = xml_char_length(text, i);
+    char ref[16];
+    std::snprintf(ref, sizeof ref, "&#x%X;", static_cast<unsigned>(b));
+    if (n != 1) {
+      if (n == 0) r += ref;
+      else r.append(text, i, n);
+      i += n == 0 ? 1 : n;
+      continue;
+    }
+    switch (b) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      case '"': r += "&quot;"; break;
+      case '\t': case '\n': case '\r': r += ref; break;
+      default: r += b < 0x20 ? std::string("\xEF\xBF\xBD") : std::string(1, text[i]);
+    }
+    ++i;
+  }
+  return r;
+}
+
 std::string attr(const std::string& name, const std::string& value) {
-  return " " + name + "=\"" + xml_escape(value) + "\"";
+  return " " + name + "=\"" + xml_attribute_text(value) + "\"";
 }
 
 // A real in a general field of width 24, 15 significant digits, 3-digit exponent,
@@ -72,11 +140,69 @@ std::string real_text(double v) {
   return buf;
 }
 
+// A summary that cannot be written is said once per summary: its entries are lost.
+bool warned = false;
+void warn(const std::string& text) {
+  if (warned) return;
+  warned = true;
+  kal_lsi_send("OUTPUT_FILE_SUMMARY", "WARNING", text);
+}
+
+std::string error_text(int error) { return std::strerror(error); }
+
+// Writes the empty root into the open descriptor and closes it; 0 or an error number.
+int write_root(int fd) {
+  static const char root[] = " <OutputFiles>\n </OutputFiles>\n";
+  const ssize_t n = ::write(fd, root, sizeof root - 1);
+  int error = n == static_cast<ssize_t>(sizeof root - 1) ? 0 : (n < 0 ? errno : EIO);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// Creates the summary name anew with the empty root (an existing file is
+// emptied); false after the warning.
 bool create_file(const std::string& name) {
-  std::FILE* f = std::fopen(name.c_str(), "w");
-  if (!f) return false;
-  std::fputs(" <OutputFiles>\n </OutputFiles>\n", f);
-  return std::fclose(f) == 0;
+  warned = false;
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int error = fd < 0 ? errno : write_root(fd);
+  if (error == 0) return true;
+  warn("The output-file summary " + name + " cannot be created: " + error_text(error));
+  return false;
+}
+
+// Creates a summary of this run's own under the chosen name, or, when another
+// file has it (a run started in the same second), under the first free name
+// with "_2", "_3" ... before its extension. The name of the file made, or ""
+// after the warning.
+std::string create_own_file(const std::string& chosen) {
+  warned = false;
+  const std::size_t slash = chosen.rfind('/');
+  const std::size_t dot = chosen.rfind('.');
+  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::string stem = has_ext ? chosen.substr(0, dot) : chosen;
+  const std::string ext = has_ext ? chosen.substr(dot) : std::string();
+  int error = EEXIST;
+  for (int n = 1; n <= 9999 && error == EEXIST; ++n) {
+    const std::string name = n == 1 ? chosen : stem + "_" + std::to_string(n) + ext;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      error = errno;
+      continue;
+    }
+    error = write_root(fd);
+    if (error == 0) return name;
+    ::unlink(name.c_str());
+  }
+  warn("The output-file summary " + chosen + " cannot be created: " + error_text(error));
+  return {};
+}
+
+// The name as a full path, so that a change of the working folder does not
+// lose the summary.
+std::string full_name(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(name, ec);
+  return ec ? name : p.lexically_normal().string();
 }
 
 std::string two(int v) {
@@ -96,36 +222,44 @@ void set_output_file_summary_name_lookup(OfsNameLookup lookup) { name_lookup = s
 void set_output_file_summary_temp_check(OfsTempCheck check) { temp_check = std::move(check); }
 
 void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_name) {
-  if (!name_chosen) {
-    name_chosen = true;
-    int pid = 0;
-    kal_get_pid(pid);
-    if (pid != 0 && spawned_by_gui) {
-      file_name = "output_files_" + std::to_string(pid) + ".xml";
-    } else {
-      LocalTime t = local_now();
-      std::string stamp = std::to_string(t.year) + two(t.month) + two(t.day) + "_" +
-                          two(t.hour) + two(t.minute) + two(t.second);
-      std::string name = trim_right(cmf_name);
-      std::size_t dot = name.rfind('.');
-      if (dot != std::string::npos && dot >= 1)
-        file_name = name.substr(0, dot) + "_" + stamp + ".xml";
-      else if (name.size() <= 1)
-        file_name = "output_files_" + stamp + ".xml";
-      else
-        file_name = name + "_" + stamp + ".xml";
-    }
-  }
   enabled = true;
-  create_file(file_name);
   meta_data.clear();
+  if (name_chosen) {
+    // The name of the first call is this run's own: the file is emptied again.
+    create_file(file_name);
+    return;
+  }
+  name_chosen = true;
+  std::string chosen;
+  int pid = 0;
+  kal_get_pid(pid);
+  if (pid != 0 && spawned_by_gui) {
+    chosen = "output_files_" + std::to_string(pid) + ".xml";
+  } else {
+    LocalTime t = local_now();
+    std::string stamp = std::to_string(t.year) + two(t.month) + two(t.day) + "_" +
+                        two(t.hour) + two(t.minute) + two(t.second);
+    std::string name = trim_right(cmf_name);
+    // The extension is cut at the last dot of the file name, not of its folders.
+    const std::size_t slash = name.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot >= base + 1)
+      chosen = name.substr(0, dot) + "_" + stamp + ".xml";
+    else if (name.size() <= 1)
+      chosen = "output_files_" + stamp + ".xml";
+    else
+      chosen = name + "_" + stamp + ".xml";
+  }
+  const std::string made = create_own_file(full_name(chosen));
+  file_name = made.empty() ? full_name(chosen) : made;
 }
 
 void init_custom_output_file_summary(const std::string& name, int& status) {
   status = 0;
   enabled = true;
   name_chosen = true;
-  file_name = trim(name);
+  file_name = full_name(trim(name));
   create_file(file_name);
   meta_data.clear();
 }
@@ -146,7 +280,11 @@ void add_to_output_file_summary(int file_type, int format, int obj_no, const std
   if (is_temporary(path)) return;
 
   std::ifstream in(file_name);
-  if (!in) return;
+  if (!in) {
+    warn("The output-file summary " + file_name + " cannot be read: " + error_text(errno) +
+         "; entries are lost");
+    return;
+  }
   std::vector<std::string> lines;
   std::string line;
   bool found = false;
@@ -188,7 +326,10 @@ void add_to_output_file_summary(int file_type, int format, int obj_no, const std
   // Rewritten through a temporary file: a failed write keeps the summary as it was.
   FileReplace out;
   int unit = 0;
-  if (out.open(file_name, false, unit) != 0) return;
+  if (out.open(file_name, false, unit) != 0) {
+    warn(out.error_text() + "; entries of the output-file summary are lost");
+    return;
+  }
   for (const auto& l : lines) kal_write_line(unit, l);
   if (pending.empty()) {
     kal_write_line(unit, entry + "/>");
@@ -198,7 +339,7 @@ void add_to_output_file_summary(int file_type, int format, int obj_no, const std
     kal_write_line(unit, "  </File>");
   }
   kal_write_line(unit, " </OutputFiles>");
-  out.commit();
+  if (out.commit() != 0) warn(out.error_text() + "; entries of the output-file summary are lost");
 }
 
 void output_file_summary_hold(const std::string& temp, const std::string& final_name) {
@@ -265,6 +406,7 @@ void output_file_summary_reset() {
   held.clear();
   held_temp.clear();
   held_name.clear();
+  warned = false;
 }
 
 }  // namespace vexil::core

@@ -27,13 +27,18 @@ void set_output_file_summary_name_lookup(OfsNameLookup lookup);
 using OfsTempCheck = std::function<bool(const std::string& path)>;
 void set_output_file_summary_temp_check(OfsTempCheck check);
 
-// First call chooses the file name; every call switches on and creates the file anew.
+// First call chooses the file name, kept as a full path, and creates the file
+// exclusively: when another file has the name, the first free one with "_2",
+// "_3" ... before ".xml" is taken. Later calls empty that file again. Every
+// call switches on. A summary that cannot be made or written is said in one
+// WARNING; its entries are lost.
 void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_name);
-// Switches on under the given name and creates the file; status always 0.
+// Switches on under the given name (kept as a full path) and creates the file
+// anew; status always 0.
 void init_custom_output_file_summary(const std::string& file_name, int& status);
 void disable_output_file_summary();      // switches off; the file is left as it is
 bool write_output_file_summary();        // the switch
-std::string output_file_summary_file_name();
+std::string output_file_summary_file_name();  // the full path
 // The pending parameter lines ("$" after each) that the next entries take.
 std::string& output_file_summary_meta_data();
 // Appends one File entry for a written file.

@@ -87,6 +87,39 @@ std::string shown_in_working_folder(const std::string& path) {
   return path.substr(folder.size());
 }
 
+// The run's own file that an output name leads to: text says which; false
+// when none.
+bool own_run_file(const std::string& shown, const std::string& target, bool exists,
+                  std::string& text) {
+  const struct {
+    const std::string& file;
+    const char* what;
+  } own[] = {{cui_file_p, "the command file "},
+             {lsi_result_file_p, "the result file "},
+             {lsi_file_p, "the log file "}};
+  for (const auto& o : own) {
+    if (same_file(shown, o.file) || (exists && same_file(target, o.file))) {
+      text = "The file " + shown + " is " + o.what + trim(o.file);
+      return true;
+    }
+  }
+  // The temporary file a field writer fills for its final name is written by
+  // the run itself; any other temporary file of the run is refused.
+  const std::string temp =
+      output_file_summary_holds(shown) ? std::string() : own_temporary_file(shown, target, exists);
+  if (!temp.empty()) {
+    text = "The file " + shown + " is the temporary file " + shown_in_working_folder(temp) + " of this run";
+    return true;
+  }
+  for (const std::string& input : inputs_read) {
+    if (same_file(shown, input) || (exists && same_file(target, input))) {
+      text = "The file " + shown + " is the object file " + input + " read in this run";
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -102,6 +135,12 @@ bool may_replace(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return true;
   return ::access(path.c_str(), W_OK) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+bool same_file_name(const std::string& a, const std::string& b) {
+  if (same_file(a, b)) return true;
+  const std::string x = trim(a), y = trim(b);
+  return !x.empty() && !y.empty() && full_path(x) == full_path(y);
 }
 
 void note_run_input_file(const std::string& name) {
@@ -122,37 +161,21 @@ int check_output_file(const std::string& name, std::string& target, std::string&
     text = "The file " + shown + " is " + kind_text(st.st_mode) + ", not a regular file";
     return 1;
   }
-  const struct {
-    const std::string& file;
-    const char* what;
-  } own[] = {{cui_file_p, "the command file "},
-             {lsi_result_file_p, "the result file "},
-             {lsi_file_p, "the log file "}};
-  for (const auto& o : own) {
-    if (same_file(shown, o.file) || (exists && same_file(target, o.file))) {
-      text = "The file " + shown + " is " + o.what + trim(o.file);
-      return 1;
-    }
-  }
-  // The temporary file a field writer fills for its final name is written by
-  // the run itself; any other temporary file of the run is refused.
-  const std::string temp =
-      output_file_summary_holds(shown) ? std::string() : own_temporary_file(shown, target, exists);
-  if (!temp.empty()) {
-    text = "The file " + shown + " is the temporary file " + shown_in_working_folder(temp) + " of this run";
-    return 1;
-  }
-  for (const std::string& input : inputs_read) {
-    if (same_file(shown, input) || (exists && same_file(target, input))) {
-      text = "The file " + shown + " is the object file " + input + " read in this run";
-      return 1;
-    }
-  }
+  if (own_run_file(shown, target, exists, text)) return 1;
   if (exists && !may_replace(target)) {
     text = "The file cannot be opened for writing";
     return 1;
   }
   return 0;
+}
+
+int check_run_file(const std::string& name, std::string& text) {
+  const std::string shown = trim(name);
+  text.clear();
+  const std::string target = final_target(shown);
+  struct stat st{};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  return own_run_file(shown, target, exists, text) ? 1 : 0;
 }
 
 int check_input_file(const std::string& name, std::string& text) {

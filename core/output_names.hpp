@@ -15,11 +15,19 @@ bool same_file(const std::string& a, const std::string& b);
 // False for an existing file nobody may write (its mode has no write bit) or
 // the caller may not write; such a file is kept, also for root.
 bool may_replace(const std::string& path);
+// Both names lead to one file, also when it does not exist yet: same_file, or
+// the same full path.
+bool same_file_name(const std::string& a, const std::string& b);
 // Records an object file read in this run; outputs may not replace it.
 void note_run_input_file(const std::string& name);
 // 0 when name may be written: target is then the file to replace (links
 // followed to the final file). 1 when refused: text says why.
 int check_output_file(const std::string& name, std::string& target, std::string& text);
+// 0 when name leads to none of the run's own files (command file, result and
+// log file, temporary files, object files read); 1 when it does: text says
+// which ("The file ... is ..."). The part of check_output_file that writers of
+// other destinations (devices, pipes) make.
+int check_run_file(const std::string& name, std::string& text);
 // 0 when name is an existing regular file (links followed) that may be read;
 // 1 with text otherwise.
 int check_input_file(const std::string& name, std::string& text);

@@ -5,6 +5,7 @@
 #include "core/file_replace.hpp"
 #include "core/file_units.hpp"
 #include "core/messages.hpp"
+#include "core/output_names.hpp"
 #include "core/run_state.hpp"
 #include "objman/cmf_reader.hpp"
 #include "objman/compute_submission.hpp"
@@ -199,6 +200,12 @@ int om_writecmf(const std::string& file, const std::string& text, bool submit, b
     if (!all_references_solved()) return 1;
   }
 
+  // The run's own files are never written over.
+  std::string refused;
+  if (core::check_run_file(core::trim(file), refused) != 0) {
+    core::kal_lsi_send(kTag, "FATAL", refused);
+    return 1;
+  }
   // Written through a temporary file: a failed write keeps the old command file.
   int unit = 0;
   core::FileReplace out;

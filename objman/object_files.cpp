@@ -160,6 +160,13 @@ bool open_destination(const std::string& tag, const std::string& destination, bo
     return false;
   }
   if (dest == "*") return true;
+  // The run's own files (its command, log, result and temporary files, the
+  // object files read) are never written over.
+  std::string refused;
+  if (core::check_run_file(dest, refused) != 0) {
+    core::kal_lsi_send(tag, "FATAL", refused);
+    return false;
+  }
   if (file.open(dest, append, unit) != 0) {
     unit = 0;
     core::kal_lsi_error_line_add(file.error_text());

@@ -293,7 +293,7 @@ TEST(Cps, UnsetDiffersFromEmpty) {
   EXPECT_EQ(kal_read_line(unit, line), 0);
   EXPECT_EQ(line, "x");
   EXPECT_EQ(kal_read_line(unit, line), -1);
-  kal_close(unit);
+  kal_close(unit, true);
 
   Cps s;
   concat_cps_chs(s, "");

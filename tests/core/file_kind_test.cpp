@@ -171,3 +171,45 @@ TEST_F(FileKind, ReportOnTheConsoleAndToTheFrontEnd) {
 
 }  // namespace
 }  // namespace vexil::core
+
+namespace vexil::core {
+namespace {
+
+// Object and command files among other texts: the result and log files of a
+// run, prose and near misses are neither.
+TEST_F(FileKind, ObjectAndCommandFilesOfThisSystem) {
+  const std::string definitions = put("vexil.cmd", "# commands\nFILES READ ALL\nCOMMAND OBJECT\nQUIT\n");
+  const struct {
+    const char* name;
+    std::string text;
+    int kind;
+  } rows[] = {
+      {"empty.kob", "", kFileKindUnknown},
+      {"one.kob", "cs  coor_sys ()\n", kFileKindObjectFile},
+      {"lines.kob", "// model\n/* a /* nested */ note */\nglobal_cs  coor_sys\n(\n)\n", kFileKindObjectFile},
+      {"attr.kob", "freq frequency (frequency_list : sequence(30 GHz))\n", kFileKindObjectFile},
+      {"split.kob", "f.1 frequency\n  // the list\n  (\n  frequency_list: sequence(1 GHz))\n",
+       kFileKindObjectFile},
+      {"prose.txt", "Some notes (about it): none\n", kFileKindUnknown},
+      {"no_class.txt", "name (a: 1)\n", kFileKindUnknown},
+      {"in_comment.txt", "/* cs coor_sys () */\n", kFileKindUnknown},
+      {"run.cmf", "# run\n// the model\n\n  files read all model.kob\nquit\n", kFileKindCommandFile},
+      {"quit.cmf", "QUIT\n", kFileKindCommandFile},
+      {"custom.cmf", "Customize directory sub\n", kFileKindCommandFile},
+      {"abbrev.txt", "fil read all model.kob\n", kFileKindUnknown},
+      {"later.txt", "results\nquit\n", kFileKindUnknown},
+      {"vexil.out", "\n\n                                   V E X I L 9\n  COMMAND OBJECT x\n",
+       kFileKindUnknown},
+      {"vexil.log", "\n VEXIL version 10.3.0 (Linux x86 64-bit)\n\n ERROR: x\n", kFileKindUnknown},
+      {"cut.cut", fixture("writer_far.cut"), kFileKindUnknown},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(kal_file_run_input_kind(put(r.name, r.text), definitions), r.kind);
+  }
+  EXPECT_EQ(kal_file_run_input_kind((dir_ / "missing.kob").string(), definitions), kFileKindNotOpened);
+  EXPECT_EQ(kal_file_run_input_kind(dir_.string(), definitions), kFileKindNotOpened);
+}
+
+}  // namespace
+}  // namespace vexil::core

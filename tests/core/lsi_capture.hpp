@@ -39,6 +39,18 @@ inline std::vector<std::string> split_lines(const std::string& s) {
   return out;
 }
 
+// Message text with its wrapped lines joined: its words with one blank between
+// them, so that a message is found whatever the line width.
+inline std::string joined_words(const std::string& text) {
+  std::string r;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank) r += c;
+    else if (!r.empty() && r.back() != ' ') r += ' ';
+  }
+  return r;
+}
+
 // Resets the message system and routes its three streams into temporary files.
 struct LsiCapture {
   std::FILE* term = std::tmpfile();

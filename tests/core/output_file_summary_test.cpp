@@ -109,6 +109,33 @@ TEST_F(SummaryTest, SpecialCharactersAreEscaped) {
   EXPECT_EQ(paths, (std::vector<std::string>{path, "p&q"}));
 }
 
+// File names are bytes: whatever they hold, the summary is well-formed XML.
+// A byte that begins no UTF-8 character reads back as its Latin-1 character,
+// UTF-8 stays as it is, TAB and line ends are kept, other control characters
+// (which XML cannot hold) read as U+FFFD.
+TEST_F(SummaryTest, AnyFileNameBytesGiveWellFormedXml) {
+  const struct { std::string path, read_back; } rows[] = {
+      {"caf\xE9.cut", "caf\xC3\xA9.cut"},                  // Latin-1
+      {"caf\xC3\xA9.cut", "caf\xC3\xA9.cut"},              // UTF-8
+      {"cut\xE2\x82", "cut\xC3\xA2\xC2\x82"},            // cut-off sequence
+      {"\xC0\xAF.cut", "\xC3\x80\xC2\xAF.cut"},          // overlong
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},   // surrogate
+      {"\xEF\xBF\xBE", "\xC3\xAF\xC2\xBF\xC2\xBE"},   // U+FFFE
+      {"a\tb\nc", "a\tb\nc"},
+      {std::string("a\x01" "b\x1f"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+      {"\xF0\x9F\x93\xA1.grd", "\xF0\x9F\x93\xA1.grd"},  // 4-byte UTF-8
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.path);
+    start();
+    add_to_output_file_summary(ofs_cut_spherical, ofs_text, 0, r.path, false, r.path);
+    const std::string text = slurp(file());
+    std::vector<std::string> paths;
+    ASSERT_EQ(parse_files(text, &paths), 1) << text;
+    EXPECT_EQ(paths, std::vector<std::string>{r.read_back});
+  }
+}
+
 TEST_F(SummaryTest, SwitchTemporaryFilesAndBrokenFile) {
   start();
   std::string tmp;
@@ -140,43 +167,101 @@ TEST_F(SummaryTest, SwitchTemporaryFilesAndBrokenFile) {
 
 TEST_F(SummaryTest, FileNameRules) {
   FakeClock clock(2014, 3, 6, 14, 25, 30);
-  const std::string cwd = fs::current_path().string();
+  const fs::path cwd = fs::current_path();
   fs::current_path(dir);
+  const fs::path here = fs::current_path();
+  fs::create_directories("proj.v2");
+  // The name is kept as a full path; a name another file has is not taken:
+  // the first free one with "_2", "_3" ... before the extension is.
   struct Row { const char* cmf; std::string name; };
   const std::string long_stem = "a_folder_name_longer/than_twenty_chars/run";
   const Row rows[] = {
       {"run.cmf", "run_20140306_142530.xml"},
-      {"run", "run_20140306_142530.xml"},
+      {"run", "run_20140306_142530_2.xml"},
       {"x", "output_files_20140306_142530.xml"},
-      {"", "output_files_20140306_142530.xml"},
+      {"", "output_files_20140306_142530_2.xml"},
       {".cmf", ".cmf_20140306_142530.xml"},
       {"my.run.cmf", "my.run_20140306_142530.xml"},
+      {"proj.v2/run", "proj.v2/run_20140306_142530.xml"},
+      {"proj.v2/run.cmf", "proj.v2/run_20140306_142530_2.xml"},
+      {"proj.v2/.cmf", "proj.v2/.cmf_20140306_142530.xml"},
   };
   for (const auto& r : rows) {
     output_file_summary_reset();
     initialize_output_file_summary(false, r.cmf);
-    EXPECT_EQ(output_file_summary_file_name(), r.name) << r.cmf;
+    EXPECT_EQ(output_file_summary_file_name(), (here / r.name).string()) << r.cmf;
     EXPECT_TRUE(write_output_file_summary());
-    EXPECT_TRUE(fs::exists(r.name)) << r.name;
+    EXPECT_EQ(slurp(r.name), " <OutputFiles>\n </OutputFiles>\n") << r.name;
   }
+  // The file another run made stays as it was.
+  { std::ofstream("run_20140306_142530_3.xml") << "another run\n"; }
+  output_file_summary_reset();
+  initialize_output_file_summary(false, "run.cmf");
+  EXPECT_EQ(output_file_summary_file_name(), (here / "run_20140306_142530_4.xml").string());
+  EXPECT_EQ(slurp("run_20140306_142530_3.xml"), "another run\n");
   // A long name is kept whole (not cut at 40 characters).
   fs::create_directories(dir / "a_folder_name_longer/than_twenty_chars");
   output_file_summary_reset();
   initialize_output_file_summary(false, long_stem + ".cmf");
-  EXPECT_EQ(output_file_summary_file_name(), long_stem + "_20140306_142530.xml");
+  EXPECT_EQ(output_file_summary_file_name(), (here / (long_stem + "_20140306_142530.xml")).string());
   EXPECT_EQ(parse_files(slurp(output_file_summary_file_name())), 0);
   // The name of the first call is kept; the file is emptied again.
   add_to_output_file_summary(ofs_log, ofs_text, 0, "a.log");
   clock.advance(5);
   initialize_output_file_summary(true, "other.cmf");
-  EXPECT_EQ(output_file_summary_file_name(), long_stem + "_20140306_142530.xml");
+  EXPECT_EQ(output_file_summary_file_name(), (here / (long_stem + "_20140306_142530.xml")).string());
   EXPECT_EQ(parse_files(slurp(output_file_summary_file_name())), 0);
   // Started by the front end: the process id.
   output_file_summary_reset();
   initialize_output_file_summary(true, "run.cmf");
   EXPECT_EQ(output_file_summary_file_name(),
-            "output_files_" + std::to_string(::getpid()) + ".xml");
+            (here / ("output_files_" + std::to_string(::getpid()) + ".xml")).string());
   fs::current_path(cwd);
+}
+
+// The summary is named by its full path: entries made after a change of the
+// working folder reach it.
+TEST_F(SummaryTest, EntriesFollowTheSummaryAcrossAFolderChange) {
+  FakeClock clock(2014, 3, 6, 14, 25, 30);
+  const fs::path cwd = fs::current_path();
+  fs::create_directories(dir / "sub");
+  fs::current_path(dir);
+  initialize_output_file_summary(false, "run.cmf");
+  fs::current_path(dir / "sub");
+  add_to_output_file_summary(ofs_cut_spherical, ofs_text, 0, "cut.cut");
+  fs::current_path(cwd);
+  std::vector<std::string> paths;
+  EXPECT_EQ(parse_files(slurp((dir / "run_20140306_142530.xml").string()), &paths), 1);
+  EXPECT_EQ(paths, std::vector<std::string>{"cut.cut"});
+  EXPECT_FALSE(fs::exists(dir / "sub" / "run_20140306_142530.xml"));
+}
+
+// A summary that cannot be created or written is said in one WARNING; the
+// entries are lost, nothing else fails.
+TEST_F(SummaryTest, SummaryThatCannotBeWrittenIsWarnedAboutOnce) {
+  vexil::test::LsiCapture capture;
+  const std::string name = (dir / "no_such_folder" / "summary.xml").string();
+  int status = -1;
+  init_custom_output_file_summary(name, status);
+  add_to_output_file_summary(ofs_log, ofs_text, 0, "a.log");
+  add_to_output_file_summary(ofs_out, ofs_text, 0, "a.out");
+  const std::string log = capture.log_text();
+  const std::string words = vexil::test::joined_words(log);
+  EXPECT_NE(words.find("WARNING: The output-file summary " + name), std::string::npos) << log;
+  EXPECT_NE(words.find("cannot be created: No such file or directory"), std::string::npos) << log;
+  std::size_t warnings = 0;
+  for (std::size_t at = log.find("WARNING"); at != std::string::npos; at = log.find("WARNING", at + 1))
+    ++warnings;
+  EXPECT_EQ(warnings, 1u) << log;
+  // A summary that goes missing while the run writes is said once too.
+  start();
+  fs::remove(file());
+  add_to_output_file_summary(ofs_log, ofs_text, 0, "b.log");
+  add_to_output_file_summary(ofs_log, ofs_text, 0, "c.log");
+  const std::string later = vexil::test::joined_words(capture.log_text().substr(log.size()));
+  EXPECT_NE(later.find("WARNING: The output-file summary " + file()), std::string::npos) << later;
+  EXPECT_NE(later.find("cannot be read"), std::string::npos) << later;
+  EXPECT_EQ(later.find("WARNING", later.find("WARNING") + 1), std::string::npos) << later;
 }
 
 TEST(SummaryParameters, NumberTexts) {

@@ -17,6 +17,7 @@
 #include "objio/object_writer.hpp"
 #include "objman/message_routing.hpp"
 #include "objman/obj_table.hpp"
+#include "scratch_folder.hpp"
 
 namespace vexil::objio {
 namespace {
@@ -111,7 +112,7 @@ TEST_F(CommonMessagesTest, SetChannelReadsTheFrontEndData) {
 }
 
 TEST_F(CommonMessagesTest, WriteGoesToTheOpenOutputUnit) {
-  const std::string path = ::testing::TempDir() + "objio_common_" + std::to_string(::getpid()) + ".kob";
+  const std::string path = test::scratch_file("common.kob");
   std::remove(path.c_str());
   int unit = 0, status = 0;
   core::kal_open_write(path, "FORMATTED", "UNKNOWN", unit, status, false, false, -100);

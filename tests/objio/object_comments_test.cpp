@@ -17,6 +17,7 @@
 #include "objio/object_writer.hpp"
 #include "objio/writer_buffer.hpp"
 #include "objman/obj_table.hpp"
+#include "scratch_folder.hpp"
 
 namespace vexil::objio {
 namespace {
@@ -40,8 +41,7 @@ object_structure tree_with_count(int value) {
 }
 
 std::string write_file(object_structure& tree, const std::string& file) {
-  const std::string path =
-      ::testing::TempDir() + "objio_comments_" + std::to_string(::getpid()) + "_" + file;
+  const std::string path = test::scratch_file("comments_" + file);
   std::remove(path.c_str());
   int unit = 0, status = 0;
   core::kal_open_write(path, "FORMATTED", "UNKNOWN", unit, status, false, false, -100);

@@ -28,6 +28,7 @@
 #include "objman/fnci_table.hpp"
 #include "objman/obj_table.hpp"
 #include "reader_fixture.hpp"
+#include "scratch_folder.hpp"
 
 namespace vexil::objio {
 namespace {
@@ -61,7 +62,7 @@ std::string read_all(const std::string& path) {
 
 // A file of this test process (test cases run in parallel processes).
 std::string path_of(const std::string& file) {
-  return ::testing::TempDir() + "objio_writer_" + std::to_string(::getpid()) + "_" + file;
+  return test::scratch_file("writer_" + file);
 }
 
 // Writes the object to a fresh file and returns its records.

@@ -14,6 +14,7 @@
 #include "core/run_state.hpp"
 #include "objio/writer_buffer.hpp"
 #include "reader_fixture.hpp"
+#include "scratch_folder.hpp"
 
 namespace vexil::objio {
 namespace {
@@ -24,8 +25,7 @@ using Lines = std::vector<std::string>;
 template <typename F>
 Lines records_of(F&& writes) {
   static int calls = 0;
-  const std::string path = ::testing::TempDir() + "objio_writer_buffer_" + std::to_string(::getpid()) + "_" +
-                           std::to_string(++calls) + ".txt";
+  const std::string path = test::scratch_file("writer_buffer_" + std::to_string(++calls) + ".txt");
   std::remove(path.c_str());
   int unit = 0, status = 0;
   core::kal_open_write(path, "FORMATTED", "UNKNOWN", unit, status, false, false, -100);

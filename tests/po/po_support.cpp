@@ -14,6 +14,7 @@
 #include "basic/surface.hpp"
 #include "classdef/idl_query.hpp"
 #include "core/file_units.hpp"
+#include "core/temp_files.hpp"
 #include "objman/obj_table.hpp"
 #include "po/current_file.hpp"
 #include "scatterers/parallelogram_grid.hpp"
@@ -64,6 +65,9 @@ void PoTest::SetUp() {
 
 void PoTest::TearDown() {
   core::kal_close_all();
+  // The currents files and scratch files the test's runs made go with it.
+  std::string none = " ";
+  core::get_t_file_name(none, true);
   BasicTest::TearDown();
 }
 

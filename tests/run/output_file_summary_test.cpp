@@ -1,14 +1,23 @@
 // End-to-end: the output-file summary of a run that writes a text cut, a text
 // grid and an EDI cut names the object of each file; the run's own files
 // (command, object, log and result files) belong to no object, and plot
-// files are entered under their own names.
+// files are entered under their own names. The summary is found again after
+// a change of the working folder, two runs in one folder each get one of
+// their own, any file name gives well-formed XML, and a summary that cannot
+// be made is warned about.
 #include <gtest/gtest.h>
 
+#include <expat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "core/lsi_capture.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
@@ -96,6 +105,147 @@ TEST_F(SummaryRun, PlotFilesAreEnteredUnderTheirNames) {
       EXPECT_EQ(xml.find(entry, at + 1), std::string::npos) << file << " entered twice\n" << xml;
     }
   }
+}
+
+// The Path values of the File entries, or nothing when the text is not
+// well-formed XML (then well_formed is false).
+std::vector<std::string> summary_paths(const std::string& xml, bool& well_formed) {
+  struct Ctx { std::vector<std::string> paths; } ctx;
+  XML_Parser p = XML_ParserCreate(nullptr);
+  XML_SetUserData(p, &ctx);
+  XML_SetStartElementHandler(p, [](void* data, const XML_Char* name, const XML_Char** atts) {
+    if (std::string(name) != "File") return;
+    for (int i = 0; atts[i]; i += 2)
+      if (std::string(atts[i]) == "Path") static_cast<Ctx*>(data)->paths.push_back(atts[i + 1]);
+  });
+  well_formed = XML_Parse(p, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(p);
+  return well_formed ? ctx.paths : std::vector<std::string>{};
+}
+
+// The summaries (*.xml) of a folder.
+std::vector<fs::path> summaries_in(const fs::path& folder) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().extension() == ".xml") out.push_back(e.path());
+  return out;
+}
+
+const char* const kFeedAndCut =
+    "freq  frequency (frequency_list: sequence(10 GHz))\n"
+    "cs    coor_sys ()\n"
+    "feed  simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(cs),\n"
+    "      taper_angle: 30, taper: sequence(-12, -12))\n"
+    "cut_a  spherical_cut (coor_sys: ref(cs), theta_range: struct(start: -90, end: 90, np: 7),\n"
+    "       phi_range: struct(start: 0, end: 90, np: 2))\n";
+
+// After "CUSTOMIZE DIRECTORY sub" the file written there is entered in the
+// summary the run made in its first folder (it was looked for in sub and
+// dropped without a word).
+TEST_F(SummaryRun, EntriesReachTheSummaryAfterAChangeOfFolder) {
+  fs::create_directories(folder_.path() / "sub");
+  folder_.write("model.kob", kFeedAndCut);
+  folder_.write("run.cmf",
+                "FILES READ ALL model.kob\n"
+                "CUSTOMIZE DIRECTORY sub\n"
+                "COMMAND OBJECT cut_a get_field (source: sequence(ref(feed)))\n"
+                "QUIT\n");
+  const RunResult r = run_vexil({"run.cmf"}, folder_.path());
+  ASSERT_EQ(finding(r), "");
+  ASSERT_EQ(r.exit_status, 0) << r.out;
+  ASSERT_TRUE(folder_.exists("sub/cut_a.cut"));
+  EXPECT_TRUE(summaries_in(folder_.path() / "sub").empty());
+  const std::map<std::string, std::string> expected = {
+      {"run.cmf", "unknown"},   {"model.kob", "unknown"}, {"vexil.log", "unknown"},
+      {"vexil.out", "unknown"}, {"cut_a.cut", "cut_a"}};
+  EXPECT_EQ(objects(), expected);
+}
+
+// Two runs of one command file started at once in one folder, each with its
+// own result and log file: each run makes a summary of its own, none takes a
+// summary another run made (here made beforehand for every second the runs
+// may start in), and each summary holds all the entries of its run.
+TEST_F(SummaryRun, TwoRunsAtOnceInOneFolderEachKeepTheirOwnSummary) {
+  folder_.write("model.kob", "cs  coor_sys ()\n");
+  folder_.write("run.cmf", "FILES READ ALL model.kob\nQUIT\n");
+  // Summaries of other runs under every name these runs may choose first.
+  std::set<fs::path> others;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 5; t <= now + 600; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+    const std::string name = std::string("run_") + stamp + ".xml";
+    folder_.write(name, "another run\n");
+    others.insert(folder_.path() / name);
+  }
+  Child a(vexil9_exe(), {"run.cmf", "a.out", "a.log"}, folder_.path());
+  Child b(vexil9_exe(), {"run.cmf", "b.out", "b.log"}, folder_.path());
+  const RunResult ra = a.finish(120), rb = b.finish(120);
+  ASSERT_EQ(finding(ra), "");
+  ASSERT_EQ(finding(rb), "");
+  ASSERT_EQ(ra.exit_status, 0) << ra.out;
+  ASSERT_EQ(rb.exit_status, 0) << rb.out;
+  std::set<std::set<std::string>> entries;
+  for (const fs::path& xml : summaries_in(folder_.path())) {
+    if (others.count(xml) != 0) {
+      EXPECT_EQ(read_file(xml), "another run\n") << xml;
+      continue;
+    }
+    bool well_formed = false;
+    const std::vector<std::string> paths = summary_paths(read_file(xml), well_formed);
+    EXPECT_TRUE(well_formed) << xml;
+    entries.insert(std::set<std::string>(paths.begin(), paths.end()));
+  }
+  const std::set<std::set<std::string>> expected = {
+      {"run.cmf", "model.kob", "a.log", "a.out"}, {"run.cmf", "model.kob", "b.log", "b.out"}};
+  EXPECT_EQ(entries, expected);
+}
+
+// File names are bytes: a result file named in Latin-1 still gives a summary
+// that is well-formed XML, its name read as Latin-1.
+TEST_F(SummaryRun, Latin1FileNameGivesWellFormedXml) {
+  folder_.write("run.cmf", "QUIT\n");
+  const RunResult r = run_vexil({"run.cmf", "r\xE9sult.out"}, folder_.path());
+  ASSERT_EQ(finding(r), "");
+  ASSERT_EQ(r.exit_status, 0) << r.out;
+  const std::vector<fs::path> xml = summaries_in(folder_.path());
+  ASSERT_EQ(xml.size(), 1u);
+  bool well_formed = false;
+  const std::vector<std::string> paths = summary_paths(read_file(xml[0]), well_formed);
+  EXPECT_TRUE(well_formed) << read_file(xml[0]);
+  EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()),
+            (std::set<std::string>{"run.cmf", "vexil.log", "r\xC3\xA9sult.out"}));
+}
+
+// The summary's name is the command file's without its extension: the dot of
+// a folder name ("proj.v2/run") is no extension.
+TEST_F(SummaryRun, ExtensionIsCutAtTheFileNamesLastDot) {
+  fs::create_directories(folder_.path() / "proj.v2");
+  folder_.write("proj.v2/run", "QUIT\n");
+  const RunResult r = run_vexil({"proj.v2/run"}, folder_.path());
+  ASSERT_EQ(finding(r), "");
+  ASSERT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_TRUE(summaries_in(folder_.path()).empty());
+  const std::vector<fs::path> xml = summaries_in(folder_.path() / "proj.v2");
+  ASSERT_EQ(xml.size(), 1u);
+  EXPECT_TRUE(std::regex_match(xml[0].filename().string(), std::regex("run_[0-9]{8}_[0-9]{6}\\.xml")))
+      << xml[0];
+}
+
+// A summary that cannot be made (its name too long for a folder entry) is
+// warned about; the run goes on and ends well.
+TEST_F(SummaryRun, SummaryThatCannotBeMadeIsWarnedAbout) {
+  const std::string cmf = std::string(236, 'a') + ".cmf";
+  folder_.write(cmf, "QUIT\n");
+  const RunResult r = run_vexil({cmf}, folder_.path());
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  const std::string screen = vexil::test::joined_words(r.out);
+  EXPECT_TRUE(contains(screen, "WARNING: The output-file summary ")) << r.out;
+  EXPECT_TRUE(contains(screen, "cannot be created: File name too long")) << r.out;
+  EXPECT_TRUE(summaries_in(folder_.path()).empty());
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// End-to-end: a run never writes over its own files or its model. At the
+// start a result or log name that is the other of the two, or that names an
+// existing object or command file, is refused before either file is opened;
+// during the run "FILES WRITE" and "WRITE_OUTPUT_FILE_SUMMARY" refuse the
+// running command file, the live log and result files, the live currents file
+// and the object file read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run/run_support.hpp"
+
+namespace vexil::runtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunFileRefusals : public RunFolderTest {
+ protected:
+  RunFileRefusals() : RunFolderTest("run_file_refusals") {}
+};
+
+const char* const kModel =
+    "// a model\n"
+    "/* of one system */\n"
+    "cs  coor_sys ()\n"
+    "c2  coor_sys (origin: struct(x: 1 m, y: 0 m, z: 0 m), base: ref(cs))\n";
+
+TEST_F(RunFileRefusals, ResultOrLogNameOfARunFileIsRefusedAtStart) {
+  const std::string commands = "// reads the model\nfiles read all model.kob\nquit\n";
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+    std::vector<const char*> not_made;  // files the refused run must not make
+  };
+  const Case cases[] = {
+      {{"run.cmf", "model.kob"}, "Result file model.kob is an object file", {"vexil.log"}},
+      {{"run.cmf", "r.out", "model.kob"}, "Log file model.kob is an object file", {"r.out"}},
+      {{"run.cmf", "same.txt", "same.txt"}, "Log file same.txt is the result file same.txt",
+       {"same.txt"}},
+      {{"run.cmf", "x.out", "./x.out"}, "Log file ./x.out is the result file x.out", {"x.out"}},
+      {{"run.cmf", "other.cmf"}, "Result file other.cmf is a command file", {"vexil.log"}},
+      {{"run.cmf", "r.out", "customize.cmf"}, "Log file customize.cmf is a command file",
+       {"r.out"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    folder_.write("run.cmf", commands);
+    folder_.write("model.kob", kModel);
+    folder_.write("other.cmf", "# another analysis\n\n   Files Read All other.kob\nquit\n");
+    folder_.write("customize.cmf", "CUSTOMIZE DIRECTORY sub\n");
+    const RunResult r = run_vexil(c.args, folder_.path(), "", 30);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+    EXPECT_EQ(folder_.read("model.kob"), kModel);
+    EXPECT_EQ(folder_.read("run.cmf"), commands);
+    EXPECT_EQ(folder_.read("other.cmf"), "# another analysis\n\n   Files Read All other.kob\nquit\n");
+    for (const char* name : c.not_made) EXPECT_FALSE(folder_.exists(name)) << name;
+    for (const char* name : {"vexil.log", "vexil.out", "r.out", "x.out", "same.txt"})
+      fs::remove(folder_.path() / name);
+  }
+}
+
+// The files of an earlier run, and text that only looks like a model or a
+// command, are written over as before.
+TEST_F(RunFileRefusals, EarlierOutputsAndOtherTextAreWrittenOver) {
+  folder_.write("run.cmf", "files read all model.kob\nquit\n");
+  folder_.write("model.kob", kModel);
+  ASSERT_EQ(run_vexil({"run.cmf"}, folder_.path()).exit_status, 0);
+  const RunResult again = run_vexil({"run.cmf"}, folder_.path());
+  EXPECT_EQ(finding(again), "");
+  EXPECT_EQ(again.exit_status, 0) << again.out;
+  folder_.write("notes.txt", "Some notes (about it): none\n");
+  folder_.write("list.txt", "object files ( or command files ) of the project\n");
+  const RunResult notes = run_vexil({"run.cmf", "notes.txt", "list.txt"}, folder_.path());
+  EXPECT_EQ(finding(notes), "");
+  EXPECT_EQ(notes.exit_status, 0) << notes.out;
+  EXPECT_TRUE(contains(folder_.read("notes.txt"), "V E X I L 9"));
+  // One device for both streams is no file to lose.
+  const RunResult discarded = run_vexil({"run.cmf", "/dev/null", "/dev/null"}, folder_.path());
+  EXPECT_EQ(finding(discarded), "");
+  EXPECT_EQ(discarded.exit_status, 0) << discarded.out;
+}
+
+// Each command names one of the run's own files: it is refused with the name
+// of that file, the run ends with status 1, and the file is still the run's
+// (the log and result files were replaced while the run went on writing
+// into the old ones).
+TEST_F(RunFileRefusals, WritesOverTheRunsOwnFilesAreRefused) {
+  struct Case {
+    const char* command;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"files write all run.cmf", "The file run.cmf is the command file run.cmf"},
+      {"files write cmf_all ./run.cmf", "The file ./run.cmf is the command file run.cmf"},
+      {"files write all vexil.log", "The file vexil.log is the log file vexil.log"},
+      {"files write cmf_all vexil.out", "The file vexil.out is the result file vexil.out"},
+      {"files write object cs vexil.out", "The file vexil.out is the result file vexil.out"},
+      {"files write all model.kob", "The file model.kob is the object file model.kob read in this run"},
+      {"files write object c2 model.kob",
+       "The file model.kob is the object file model.kob read in this run"},
+      {"write_output_file_summary vexil.log", "The file vexil.log is the log file vexil.log"},
+      {"write_output_file_summary model.kob",
+       "The file model.kob is the object file model.kob read in this run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string commands = std::string("files read all model.kob\n") + c.command + "\nquit\n";
+    folder_.write("run.cmf", commands);
+    folder_.write("model.kob", kModel);
+    const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 30);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+    EXPECT_EQ(folder_.read("run.cmf"), commands);
+    EXPECT_EQ(folder_.read("model.kob"), kModel);
+    EXPECT_TRUE(contains(folder_.read("vexil.log"), c.message)) << folder_.read("vexil.log");
+    EXPECT_TRUE(contains(folder_.read("vexil.out"), "V E X I L 9"));
+    EXPECT_TRUE(contains(folder_.read("vexil.out"), "Total time was"));
+  }
+}
+
+// The currents file of the run, named in the result file, is refused as an
+// output while the run radiates from it.
+TEST_F(RunFileRefusals, WriteOverTheLiveCurrentsFileIsRefused) {
+  std::string kob = read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "po_convergence.kob");
+  folder_.write("po.kob", kob.substr(0, kob.find("pattern spherical_cut")) +
+                              "pattern spherical_cut (coor_sys: ref(global), theta_range: "
+                              "struct(start: -10, end: 10, np: 5), phi_range: struct(start: 0, "
+                              "end: 90, np: 2), polarisation: linear)\n");
+  const std::string currents =
+      "files read all po.kob\ncommand object po_main get_currents (source: sequence(ref(feed)))\n"
+      "command object pattern get_field (source: sequence(ref(po_main)))\n";
+  folder_.write("run.cmf", currents + "quit\n");
+  const RunResult first = run_vexil({"run.cmf"}, folder_.path(), "", 120);
+  ASSERT_EQ(first.exit_status, 0) << first.out;
+  std::smatch m;
+  const std::string out = folder_.read("vexil.out");
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("Name of currents file: (tmp_[0-9]{4})"))) << out;
+  const std::string name = m[1];
+  for (const std::string& command :
+       {"files write all " + name, "files write cmf_all " + name, "write_output_file_summary " + name}) {
+    SCOPED_TRACE(command);
+    folder_.write("run.cmf", currents + command + "\nquit\n");
+    const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 120);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(folder_.read("vexil.out"), "Name of currents file: " + name));
+    EXPECT_TRUE(contains(r.out, "The file " + name + " is the temporary file " + name + " of this run"))
+        << r.out;
+    EXPECT_FALSE(folder_.exists(name));
+  }
+}
+
+}  // namespace
+}  // namespace vexil::runtest
