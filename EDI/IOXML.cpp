@@ -522,13 +522,51 @@ std::string IOXML::current_variable_name() const {
 
 void XMLCALL IOXML::xml_decl(void* user, const XML_Char*, const XML_Char* encoding, int) {
   IOXML* io = static_cast<IOXML*>(user);
-  if (encoding) io->encoding_ = encoding;
+  if (encoding && io->parser_chooses_) io->encoding_ = encoding;  // else the reader chose already
 }
 
-int XMLCALL IOXML::unknown_encoding(void* user, const XML_Char* name, XML_Encoding*) {
+int XMLCALL IOXML::unknown_encoding(void* user, const XML_Char* name, XML_Encoding* info) {
   IOXML* io = static_cast<IOXML*>(user);
+  // The single-byte charsets the parser does not know are read through their
+  // byte tables; any other name it meets is one a 16-bit file declares.
+  if (info && (io->charset_ == Charset::windows_1252 || io->charset_ == Charset::latin9)) {
+    for (int b = 0; b < 256; ++b) info->map[b] = single_byte_char(io->charset_, static_cast<unsigned char>(b));
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+  }
   if (name) io->encoding_ = name;
-  return XML_STATUS_ERROR;  // only the encodings the parser knows are read
+  return XML_STATUS_ERROR;
+}
+
+const char* IOXML::choose_encoding() {
+  char head[1024];
+  const std::size_t n = std::fread(head, 1, sizeof head, in_);
+  std::rewind(in_);
+  charset_ = Charset::utf8;
+  encoding_ = "UTF-8";
+  const auto byte = [&](std::size_t i) { return i < n ? static_cast<unsigned char>(head[i]) : 256u; };
+  // A 16-bit file (its byte-order mark, or a '<' beside a zero byte): the
+  // parser finds its encoding itself.
+  if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0xFF && byte(1) == 0xFE) || byte(0) == 0 || byte(1) == 0)
+    return nullptr;
+  // A UTF-8 byte-order mark decides; otherwise the declaration, read as ASCII,
+  // names the encoding. The parser is given the encoding it reads the bytes in,
+  // so a file of ASCII bytes alone reads the same whatever name it declares:
+  // under a name the reader does not know it reads ASCII only.
+  if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) return "UTF-8";
+  const std::string declared = declared_encoding(head, n);
+  if (declared.empty()) return "UTF-8";
+  encoding_ = declared;
+  charset_ = charset_of(declared);
+  switch (charset_) {
+    case Charset::utf8: return "UTF-8";
+    case Charset::latin1: return "ISO-8859-1";
+    case Charset::windows_1252: return "windows-1252";  // byte table
+    case Charset::latin9: return "ISO-8859-15";         // byte table
+    default: return "US-ASCII";
+  }
 }
 
 void IOXML::explain_parse_error() {
@@ -550,6 +588,11 @@ void IOXML::explain_parse_error() {
       byte < 0x80)
     return;
   error_kind_ = kEncoding;
+  if (charset_ == Charset::unknown) {
+    // Read as ASCII: a byte beyond it needs the encoding the reader does not know.
+    detail_ = "Encoding " + encoding_ + " not accepted in the EDI file: " + file;
+    return;
+  }
   detail_ = "Text not in " + encoding_ + " in the EDI file: " + file;
   const std::string variable = current_variable_name();
   if (!variable.empty()) detail_ += ", variable " + variable;
@@ -627,7 +670,9 @@ int IOXML::load_desc(File& f, const std::string& name) {
   if (fstat(fileno(in_), &st) == 0) file_bytes_ = static_cast<std::uint64_t>(st.st_size);
   // The document's own declaration (or byte-order mark) names its encoding;
   // UTF-8 without one.
-  parser_ = XML_ParserCreate(nullptr);
+  const char* encoding = choose_encoding();
+  parser_chooses_ = encoding == nullptr;
+  parser_ = XML_ParserCreate(encoding);
   if (!parser_) {
     error_kind_ = kMemory;
     return -1024;
@@ -638,7 +683,6 @@ int IOXML::load_desc(File& f, const std::string& name) {
   XML_SetEntityDeclHandler(parser_, entity_decl);
   XML_SetXmlDeclHandler(parser_, xml_decl);
   XML_SetUnknownEncodingHandler(parser_, unknown_encoding, this);
-  encoding_ = "UTF-8";
   XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
   mode_ = Descriptions;
   state_ = Document;
@@ -1249,7 +1293,15 @@ int IOXML::private_load_data(Component& c) {
         ++tokens;
         while (i < len && !is_blank_text(buffer_[i])) ++i;
       }
-      if (read * per != tokens) fail(kContent);
+      if (read * per != tokens) {
+        // The values stop at the end of the component with numbers left over,
+        // before the last half of a complex value, or at a number that does not read.
+        fail_with(kNumber,
+                  value_it_->at_end() ? "Too many values"
+                  : tokens - read * per < per ? "Values missing" : "Malformed number",
+                  current_variable_name());
+        return 0;
+      }
     }
     buffer_.erase(0, len);
   }

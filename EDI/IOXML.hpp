@@ -14,6 +14,7 @@
 
 #include "EDI/IOGeneric.hpp"
 #include "EDI/MultiIterator.hpp"
+#include "EDI/xml_encoding.hpp"
 
 namespace EDI {
 
@@ -101,6 +102,9 @@ class IOXML final : public IOGeneric {
   // After a parse error: a declared encoding the parser does not read, or a
   // byte that is no text of the document's encoding, becomes the reason.
   void explain_parse_error();
+  // The encoding the parser reads the open file in, from its first bytes (the
+  // file is left at its start); nullptr: the parser's own choice (16-bit files).
+  const char* choose_encoding();
   // Follows the bytes of a block before the parser sees them: a run of digits
   // longer than the longest number is refused as it arrives (the parser would
   // look at a token that long again with every block). false after the refusal.
@@ -148,6 +152,8 @@ class IOXML final : public IOGeneric {
   std::string tag_head_;     // the start of the current tag (bounded)
   std::string last_variable_;
   std::string encoding_;     // the document's declared encoding
+  Charset charset_ = Charset::utf8;  // what the reader reads it as
+  bool parser_chooses_ = false;      // a 16-bit file: the parser reads the declaration
   std::unique_ptr<MultiIterator> value_it_;
   std::string* app_target_ = nullptr;
   std::uint64_t budget_ = 0;

@@ -34,8 +34,8 @@ int hex_value(char c) {
 
 // One number token from [p, end): white space skipped as strtol does, the
 // whole token (up to the next white space or end) copied so that the parse
-// never reads past end. Advances p past the characters the conversion used;
-// false when nothing could be read.
+// never reads past end. Advances p past the token; false when the token is
+// not a number whole (nothing read, or characters left over as in "1.5x").
 template <class F>
 bool read_token(const char*& p, const char* end, F convert) {
   const char* q = p;
@@ -55,8 +55,8 @@ bool read_token(const char*& p, const char* end, F convert) {
   }
   char* stop = buf;
   convert(buf, &stop);
-  if (stop == buf) return false;
-  p = q + (stop - buf);
+  if (stop != buf + n) return false;
+  p = q + n;
   return true;
 }
 

@@ -32,6 +32,7 @@ constexpr const char* kTag = "FIELD_STORAGE_IO_FILE_EDI";
 
 struct WriterState : EdiFieldFileState {
   std::vector<std::complex<double>> field_local;
+  std::string file_name;  // as opened: the reader's reasons name the file so
 } st;
 
 int fail(int obj_no, const std::string& text) {
@@ -237,6 +238,7 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
     // must not be replaced are refused before anything is read or written.
     std::string name, refused;
     if (core::check_output_file(r->output_file, name, refused) != 0) return fail(obj_no, refused);
+    st.file_name = name;
     if (mode == 3) {
       std::string comment = r->comment_text;
       int status = 0;
@@ -353,7 +355,7 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
       for (int i = 0; i < 2 * n; ++i) {
         const std::complex<double> v = st.add_field[static_cast<std::size_t>(i)];
         if (!std::isfinite(v.real()) || !std::isfinite(v.imag()))
-          return fail(obj_no, "Non-finite field value in the EDI file");
+          return fail(obj_no, "Non-finite field value in the EDI file: " + st.file_name + ", variable " + var_r);
       }
       for (int i = 0; i < n; ++i)
         for (int k = 0; k < 2; ++k)

@@ -190,6 +190,9 @@ bool all_finite(const double* v, std::size_t n) {
 }
 bool all_finite(const std::vector<double>& v) { return all_finite(v.data(), v.size()); }
 
+// The frequency in Hz of wave number k in rad/m.
+double frequency_of(double k) { return k * core::kSpeedOfLight / (2.0 * core::kPi); }
+
 // ---- header read --------------------------------------------------------------------
 struct HeaderContext {
   int obj_no = 0;
@@ -450,10 +453,12 @@ int read_header(const HeaderContext& h, CurFile& cf) {
   work.wave_nos.assign(static_cast<std::size_t>(old_version(version) ? 0 : n_freq), 0.0);
   for (double& k : work.wave_nos) k = r.r8();
   if (!r.ok()) return read_failure(h, r);
-  // A wave number that is not finite and positive cannot come from a run: the
-  // file was changed or damaged, and its fields would be NaN or conjugate.
+  // A wave number that is not finite and positive, or whose frequency is no
+  // finite number, cannot come from a run: the file was changed or damaged,
+  // and its fields would be NaN or conjugate.
   for (double k : work.wave_nos) {
-    if (!(k > 0.0) || !all_finite(&k, 1)) return corrupted(h);
+    const double f = frequency_of(k);
+    if (!(k > 0.0) || !all_finite(&f, 1)) return corrupted(h);
   }
   if (cf.check_flag) frequency_checks(h, cf, version, n_freq);
   work.beam_names.assign(static_cast<std::size_t>(n_beams), std::string());
@@ -812,7 +817,7 @@ int current_file_edge(int obj_no, CurFile& cf, scatterers::PtdPoint& points, Ptd
 }
 
 std::string cur_file_frequency_line(int index, double k) {
-  const double f = k * core::kSpeedOfLight / (2.0 * core::kPi);
+  const double f = frequency_of(k);
   static const struct {
     double scale;
     const char* unit;

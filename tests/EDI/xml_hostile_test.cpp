@@ -6,6 +6,7 @@
 #include <random>
 
 #include "EDI/File.hpp"
+#include "EDI/Variable.hpp"
 #include "EDI/flat_support.hpp"
 #include "edi_support.hpp"
 
@@ -78,12 +79,9 @@ TEST_F(XmlHostile, ParseErrors) {
       {"an ASCII file with a byte beyond ASCII",
        "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<EDIFile><Header><UserText>\xE9</UserText></Header></EDIFile>\n",
        "Text not in US-ASCII in the EDI file: in.edi, line 2"},
-      {"an encoding the parser does not know",
-       "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>\n<EDIFile></EDIFile>\n",
-       "Encoding KOI8-R not accepted in the EDI file: in.edi"},
-      {"an encoding that the bytes do not have",
-       "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<EDIFile></EDIFile>\n",
-       "Encoding UTF-16 declared wrongly in the EDI file: in.edi"}};
+      {"a byte beyond ASCII under an encoding the reader does not know",
+       "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>\n<EDIFile><Header><UserText>\xC1</UserText></Header></EDIFile>\n",
+       "Encoding KOI8-R not accepted in the EDI file: in.edi"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     std::string msg;
@@ -186,7 +184,18 @@ TEST_F(XmlHostile, ValueTextNumbersAndWhiteSpace) {
       {"line ends and tabs only", values("double", "2", std::string(9000, '\n') + std::string(9000, '\t')),
        "Values missing in the EDI file: in.edi, variable a"},
       {"an empty value list", values("dcomplex", "2", ""), "Values missing in the EDI file: in.edi, variable a"},
-      {"one value of two", values("double", "2", " 1"), "Values missing in the EDI file: in.edi, variable a"}};
+      {"one value of two", values("double", "2", " 1"), "Values missing in the EDI file: in.edi, variable a"},
+      {"half a complex value", values("dcomplex", "2", " 1 2 3"), "Values missing in the EDI file: in.edi, variable a"},
+      {"a malformed number", values("double", "2", " 1.5x 1"), "Malformed number in the EDI file: in.edi, variable a"},
+      {"a malformed number last", values("double", "2", " 1 1.5x"), "Malformed number in the EDI file: in.edi, variable a"},
+      {"a malformed complex part", values("dcomplex", "2", " 1 2 3 4e"),
+       "Malformed number in the EDI file: in.edi, variable a"},
+      {"more values than the sizes", values("double", "2", " 1 2 3"),
+       "Too many values in the EDI file: in.edi, variable a"},
+      {"more values than the sizes, complex", values("dcomplex", "1", " 1 2 3 4"),
+       "Too many values in the EDI file: in.edi, variable a"},
+      {"more values than the sizes across blocks", values("double", "2", " 1 2" + std::string(20000, ' ') + "3"),
+       "Too many values in the EDI file: in.edi, variable a"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     std::string msg;
@@ -198,6 +207,29 @@ TEST_F(XmlHostile, ValueTextNumbersAndWhiteSpace) {
       EXPECT_EQ(msg, r.message);
     }
   }
+}
+
+// A string value is no number: one far longer than the longest number (and
+// without blanks) reads whole.
+TEST_F(XmlHostile, StringValuesLongerThanTheNumberLimitReadWhole) {
+  std::string text, expected;  // as written (a quote in its percent form) and as read
+  for (int i = 0; i < 2000; ++i) {
+    text += "ab%22c" + std::to_string(i % 10);
+    expected += "ab\"c" + std::to_string(i % 10);
+  }
+  ASSERT_GT(text.size(), 3u * 4096);
+  write_bytes("in.edi", doc("<Folder Name=\"x\">" +
+                            var("s", "1", "<Sizes> 2</Sizes><Component Type=\"string\"><Value> \"" + text +
+                                              "\" \"short\"</Value></Component>") +
+                            "</Folder>"));
+  EDI::File f("in.edi", EDI::File::mode_read | EDI::File::mode_write);
+  ASSERT_EQ(f.load(), 0) << f.get_error_msg(-1024);
+  f.modified = false;
+  auto* v = dynamic_cast<EDI::Variable*>(f.find("s"));
+  ASSERT_NE(v, nullptr);
+  const std::string* values = static_cast<const std::string*>(v->get_top_component(0).values());
+  EXPECT_EQ(values[0], expected);
+  EXPECT_EQ(values[1], "short");
 }
 
 TEST_F(XmlHostile, EntityTricksAreRefused) {

@@ -86,8 +86,9 @@ class CurrentFile : public PoTest {
 
 // The fixture of the writer test: two frequencies, two beams, one face of two
 // partitions (3 points with normals, then 3 points all zero) and one edge of
-// two points with two elements each, in every (frequency, beam).
-std::string packed_v93(const std::string& name, const std::vector<std::string>& beams) {
+// two points with two elements each, in every (frequency, beam). Current type
+// 3: the face carries magnetic currents as well (the electric values again).
+std::string packed_v93(const std::string& name, const std::vector<std::string>& beams, int current_type = 1) {
   Pack p;
   p.ch("KALMO_CURRENTS V9.3", 32);
   p.i4(static_cast<int>(name.size()));
@@ -100,7 +101,7 @@ std::string packed_v93(const std::string& name, const std::vector<std::string>& 
   for (const std::string& beam : beams) p.ch(beam.substr(0, 32), 32);
   for (int block = 0; block < 4; ++block) {
     p.ch("face", 32);
-    for (int v : {1, 2, 3}) p.i4(v);
+    for (int v : {current_type, 2, 3}) p.i4(v);
     p.i8(2);
     p.i4(3);
     for (int c = 0; c < 4; ++c) p.c16({1, 0});
@@ -111,6 +112,7 @@ std::string packed_v93(const std::string& name, const std::vector<std::string>& 
     for (int i = 1; i <= 3; ++i) for (double x : position(i)) p.r8(x);
     for (int i = 1; i <= 3; ++i) for (double x : normal(i)) p.r8(x);
     for (int i = 1; i <= 3; ++i) for (cplx c : electric(i)) p.c16(c);
+    if (current_type == 3) for (int i = 1; i <= 3; ++i) for (cplx c : electric(i)) p.c16(c);
     p.i8(4);
     p.i8(6);
     p.l4(true);
@@ -732,6 +734,53 @@ TEST_F(CurrentFile, CorruptCountsAreRefusedBeforeUse) {
     source("po1").beam_names = {"first beam", "second"};
     EXPECT_EQ(read_everything(obj_, slot_, cf), 1) << row.what;
     EXPECT_THAT(terminal(), HasSubstr(row.message)) << row.what;
+    core::kal_close_all();
+  }
+}
+
+// A value of a block that is not finite marks a damaged file: magnetic
+// currents of a face of current type 3 and the wedge angle of a PTD point as
+// much as the electric currents and positions.
+TEST_F(CurrentFile, ValuesThatAreNotFiniteAreRefused) {
+  const std::string full = packed_v93("po1", {"first beam", "second"}, 3);
+  // Offsets of items in the fixture (name of 3 characters).
+  const std::size_t body = 32 + 4 + 3 + 20 + 8 + 16 + 64;  // to the first face header
+  const std::size_t points = body + 32 + 12 + 8 + 4 + 64 + 24;  // the values of the first block
+  const std::size_t magnetic = points + 3 * (24 + 24 + 48);
+  const std::size_t edge_at = magnetic + 3 * 48 + 24;
+  const std::size_t wedge_at = edge_at + 32 + 8 + 12 * 8;  // the wedge angle of PTD point 1
+  ASSERT_EQ(full.substr(edge_at, 4), "edge");
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  auto with_r8 = [&](std::size_t at, double v) {
+    std::string b = full;
+    std::memcpy(b.data() + at, &v, 8);
+    return b;
+  };
+  struct Row {
+    const char* what;
+    std::string bytes;
+    int status;
+  } rows[] = {
+      {"the file as written", full, 0},
+      {"NaN magnetic current, first real part", with_r8(magnetic, nan), 1},
+      {"infinite magnetic current, last imaginary part", with_r8(magnetic + 3 * 48 - 8, -inf), 1},
+      {"NaN electric current of a face with magnetic currents", with_r8(magnetic - 8, nan), 1},
+      {"NaN wedge angle", with_r8(wedge_at, nan), 1},
+      {"infinite wedge angle", with_r8(wedge_at, inf), 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    write_file(row.bytes);
+    CurFile cf = reader(2);
+    cf.n_beams = 2;
+    source("po1").beam_names = {"first beam", "second"};
+    EXPECT_EQ(read_everything(obj_, slot_, cf), row.status);
+    const std::string t = terminal();
+    if (row.status == 0) {
+      EXPECT_THAT(t, Not(HasSubstr("ERROR")));
+    } else {
+      EXPECT_THAT(t, HasSubstr("Corrupted current file"));
+    }
     core::kal_close_all();
   }
 }

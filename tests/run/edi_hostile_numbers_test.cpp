@@ -2,10 +2,11 @@
 // back by add_field and subtract_field: numbers written in long forms (trailing
 // or leading zeros, up to the 4096-character limit) and white space of any
 // length between values read as the numbers they are; a number beyond the
-// limit, an empty value list, bytes that are not text of the declared encoding
-// and an encoding the reader does not know are refused with their reason (and
-// the variable where there is one), the old file byte-identical and no
-// temporary file left.
+// limit, a malformed number, more numbers than the variable holds, an empty
+// value list, bytes that are not text of the declared encoding and bytes beyond
+// ASCII under an encoding the reader does not know are refused with their
+// reason (and the variable where there is one), the old file byte-identical and
+// no temporary file left; files of the common encodings are read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +90,13 @@ std::string long_form(const std::string& number, std::size_t n) {
   if (mantissa.find('.') == std::string::npos) mantissa += '.';
   const std::size_t have = mantissa.size() + exponent.size();
   return mantissa + std::string(n > have ? n - have : 0, '0') + exponent;
+}
+
+// The run's output with its lines joined: a message longer than a line is
+// wrapped onto the next.
+std::string unwrapped(std::string out) {
+  for (std::size_t at = 0; (at = out.find("\n ", at)) != std::string::npos;) out.replace(at, 2, " ");
+  return out;
 }
 
 class EdiHostileNumbers : public SurfaceFindings {
@@ -195,6 +203,44 @@ TEST_F(EdiHostileNumbers, DeclaredLatin1FileIsReadInItsEncoding) {
   expect_no_leftovers("ISO-8859-1", *f);
 }
 
+// Files that other tools write under the common names of their encodings are
+// read: ASCII bytes alone whatever name they declare, and the characters of a
+// windows-1252 file (its user text comes back in UTF-8); add_field doubles
+// every value. These were refused as an encoding not accepted.
+TEST_F(EdiHostileNumbers, FilesOfEveryCommonEncodingAreRead) {
+  std::string good;
+  auto f = prepared(good);
+  const std::vector<C> once = pattern_of(*f);
+  ASSERT_EQ(once.size(), 20u);
+  const std::string decl = "encoding=\"UTF-8\"", text = "<UserText>Field data in cuts";
+  ASSERT_NE(good.find(decl), std::string::npos);
+  ASSERT_NE(good.find(text), std::string::npos);
+  struct Case {
+    std::string name, added, read;  // the declared name, bytes added to the user text and how they read
+  };
+  const Case cases[] = {{"windows-1252", "", ""}, {"ASCII", "", ""},       {"latin1", "", ""},
+                        {"utf8", "", ""},         {"ISO-8859-15", "", ""}, {"KOI8-R", "", ""},
+                        {"windows-1252", " \x80 \x93x\x94", " \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"}};
+  for (const Case& c : cases) {
+    const std::string what = c.name + (c.added.empty() ? ", ASCII bytes" : ", with its own characters");
+    std::string bytes = good;
+    bytes.replace(bytes.find(decl), decl.size(), "encoding=\"" + c.name + "\"");
+    bytes.replace(bytes.find(text), text.size(), text + c.added);
+    f->write(kFile, bytes);
+    const RunResult r = run_commands(*f, kAdd);
+    expect_end(what, r, false);
+    if (!contains(f->read(kFile), text + c.read + "</UserText>")) note(what, "user text not read in its encoding");
+    const std::vector<C> twice = pattern_of(*f);
+    if (twice.size() != once.size()) {
+      note(what, "pattern not readable after add_field");
+    } else {
+      for (std::size_t i = 0; i < once.size(); ++i)
+        if (twice[i] != 2.0 * once[i]) note(what, "value " + std::to_string(i) + " not doubled");
+    }
+    expect_no_leftovers(what, *f);
+  }
+}
+
 // Damaged files are refused by add_field and subtract_field with the reason
 // and the variable where there is one (there was only "Can't open existing EDX
 // file"); the file keeps its bytes and no temporary file is left.
@@ -223,14 +269,25 @@ TEST_F(EdiHostileNumbers, DamagedFilesAreRefusedWithTheirReason) {
       {"a number of 5000 characters", with_first(long_form(p.tokens[0], 5000)), "Number too long" + in_pattern},
       {"a zero of 4097 digits", with_first(std::string(4097, '0')), "Number too long" + in_pattern},
       {"an integer of 4096 digits, beyond the range of numbers", with_first("1" + std::string(4095, '0')),
-       "Non-finite field value in the EDI file"},
+       "Non-finite field value" + in_pattern},
+      {"a malformed number", with_first("1.5x"), "Malformed number" + in_pattern},
+      {"a number more than the variable holds", p.file([&] {
+         std::vector<std::string> t = p.tokens;
+         t.push_back("1");
+         t.push_back("2");
+         return t;
+       }()),
+       "Too many values" + in_pattern},
       {"an empty value list", p.file({}), "Values missing" + in_pattern},
       {"a value list of white space", p.file({}, std::string(3000, '\n')), "Values missing" + in_pattern},
       {"a Latin-1 byte in a number", with_first(p.tokens[0] + "\xB5"), "Text not in UTF-8" + in_pattern},
       {"a Latin-1 byte in the user text",
        replaced("<UserText>Field data in cuts", "<UserText>Field data in cuts \xE9t\xE9"),
        "Text not in UTF-8 in the EDI file: " + kFile + ", line 20"},
-      {"an encoding the reader does not know", replaced("encoding=\"UTF-8\"", "encoding=\"KOI8-R\""),
+      {"a byte beyond ASCII under an encoding the reader does not know", [&] {
+         std::string s = replaced("encoding=\"UTF-8\"", "encoding=\"KOI8-R\"");
+         return s.replace(s.find("<UserText>Field data in cuts"), 28, "<UserText>Field data in cuts \xC1");
+       }(),
        "Encoding KOI8-R not accepted in the EDI file: " + kFile},
   };
   for (const Case& c : cases) {
@@ -239,7 +296,8 @@ TEST_F(EdiHostileNumbers, DamagedFilesAreRefusedWithTheirReason) {
       const std::string what = c.what + (command == kAdd ? " (add_field)" : " (subtract_field)");
       f->write(kFile, c.text);
       const RunResult r = run_commands(*f, command);
-      expect_end(what, r, true, c.message);
+      expect_end(what, r, true);
+      if (!contains(unwrapped(r.out), c.message)) note(what, "no \"" + c.message + "\" in\n" + r.out.substr(0, 3000));
       if (f->read(kFile) != c.text) note(what, "old file changed");
       expect_no_leftovers(what, *f);
     }

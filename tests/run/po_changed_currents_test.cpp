@@ -1,6 +1,7 @@
 // A currents file changed between commands of a run: a wave number in its
-// header that is not finite and positive, or a value of a point block that is
-// not finite, is refused as a corrupted file, whether the field reads the file
+// header that is not finite and positive or whose frequency is no finite
+// number, or a value of a point block that is not finite, is refused as a
+// corrupted file, whether the field reads the file
 // whole, streams it under a small memory budget or a second PO object takes
 // its stored points as rays. The refused command leaves the old cut file as it
 // was and no temporary file behind; the unchanged file copied back still gives
@@ -124,6 +125,7 @@ TEST_F(ChangedCurrentsRun, WaveNumbersAndValuesThatAreNotFiniteAreRefused) {
       {"negative wave number, whole", kWaveNumber, -k, kField, ""},
       {"zero wave number, whole", kWaveNumber, 0.0, kField, ""},
       {"infinite wave number, whole", kWaveNumber, inf, kField, ""},
+      {"wave number of no finite frequency, whole", kWaveNumber, k * 1e300, kField, ""},
       {"NaN wave number, streamed", kWaveNumber, nan, kField, "0.005"},
       {"NaN wave number, stored points", kWaveNumber, nan, kStoredPoints, ""},
       {"NaN current, whole", kBlockValue, nan, kField, ""},
