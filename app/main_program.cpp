@@ -198,7 +198,7 @@ void thread_count_line() {
   if (core::this_cpu != 0) return;
   const std::string name = core::trim(run.program_name);
   const std::string line = core::n_threads > 1
-                               ? name + " found " + core::fmt_i(core::n_threads, 3) + " CPU cores"
+                               ? name + " found " + core::fmt_count(core::n_threads, 3) + " CPU cores"
                                : name + " found 1 CPU core";
   core::write_screen(line);
   core::write_log(line);

@@ -196,7 +196,7 @@ void irregular_data_read(irregular_data& data, bool list, int& status) {
       core::write_log(with_index ? "     i      x             y             z            index"
                                  : "     i      x             y             z");
       for (int i = 0; i < data.n_points; ++i) {
-        std::string l = core::fmt_i(i + 1, 6);
+        std::string l = core::fmt_count(i + 1, 6);
         for (int c = 0; c < 3; ++c) l += core::fmt_g(data.xyz[static_cast<std::size_t>(i) * 3 + c], 14, 6);
         if (with_index) l += core::fmt_i(data.index[i], 10);
         core::write_log(l);

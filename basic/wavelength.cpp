@@ -197,7 +197,7 @@ int frequency_set(int slot, const std::string& name, const std::string& cls) {
         units.resize(n);
         record.list_text.clear();
         for (int i = 0; i < n; ++i) {
-          std::string line = " Frequency No. " + core::fmt_i(i + 1, 4) + "  : ";
+          std::string line = " Frequency No. " + core::fmt_count(i + 1, 4) + "  : ";
           core::append_e(line, values[i], 14, 6);
           core::write_log(line + " " + core::fixed_text(units[i], 4));
           append_list_text(record, " " + core::trim_left(core::fmt_f(values[i], 9, 4)) + " " +
@@ -256,7 +256,7 @@ int set_steps(int obj_no, int slot, WavelengthRecord& record, std::string& reaso
     }
     record.list_text.clear();
     for (int i = 0; i < n; ++i) {
-      std::string line = " Frequency No. " + core::fmt_i(i + 1, 4) + "  Wavelength : ";
+      std::string line = " Frequency No. " + core::fmt_count(i + 1, 4) + "  Wavelength : ";
       core::append_e(line, values[i], 14, 6);
       core::write_log(line);
       append_list_text(record, " " + free_real_text(values[i]) + " ,");

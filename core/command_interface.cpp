@@ -81,6 +81,7 @@ int read_cmf_record(std::string& record) {
   get_cps_eor(st.cuifile_unit, record, eof, status);
   if (status != 0) return status;
   if (eof == -1 && record.empty()) return -1;
+  text_file_line(record, cuifil_linnum == 0);
   return 0;  // a last line without a line end is still a record
 }
 

@@ -218,6 +218,10 @@ std::string trim_left(std::string_view s) {
   return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
 }
 std::string trim(std::string_view s) { return trim_left(trim_right(s)); }
+void text_file_line(std::string& line, bool first_line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (first_line && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+}
 std::string trim_blanks_tabs(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;

@@ -82,6 +82,10 @@ std::string trim_left(std::string_view s);
 std::string trim(std::string_view s);
 // Blanks and tabs trimmed at both ends.
 std::string trim_blanks_tabs(std::string_view s);
+// A line read from a text file as its text: drops the CR of a CR LF line end
+// and, on the first line of the file, a UTF-8 byte-order mark (editors on other
+// systems write both).
+void text_file_line(std::string& line, bool first_line);
 // s cut or blank padded to exactly n characters.
 std::string fixed_text(std::string_view s, std::size_t n);
 std::string to_lower(std::string_view s);

@@ -59,8 +59,9 @@ class Reader {
     const int rc = kal_read_line(unit_, line, kMaxLine);
     read_error = rc > 0 && rc != kLineTooLong;
     if (rc != 0) return false;
+    const bool first_line = consumed_ == 0;
     consumed_ += line.size() + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    text_file_line(line, first_line);
     return true;
   }
   // A list-directed read of kinds.size() values from the next line on, over

@@ -491,6 +491,15 @@ void append_a(std::string& out, std::string_view text, int w) {
 }
 
 std::string fmt_i(long long v, int w) { std::string s; append_i(s, v, w); return s; }
+std::string fmt_count(long long v, int w) {
+  std::string s;
+  append_i(s, v, w);
+  if (w > 0 && s[0] == '*') {
+    s.clear();
+    append_i(s, v, 0);
+  }
+  return s;
+}
 std::string fmt_f(double v, int w, int d) { std::string s; append_f(s, v, w, d); return s; }
 std::string fmt_e(double v, int w, int d, int e) { std::string s; append_e(s, v, w, d, e); return s; }
 std::string fmt_es(double v, int w, int d, int e) { std::string s; append_es(s, v, w, d, e); return s; }

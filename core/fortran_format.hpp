@@ -15,6 +15,9 @@ namespace vexil::core {
 // Iw: integer right-adjusted in w columns; w asterisks when it does not fit.
 // w = 0 gives the minimal width (I0).
 std::string fmt_i(long long v, int w);
+// A count or an index as echoed: Iw, and as many columns as it needs where Iw
+// is too narrow (I0), since counts have no bound of their own.
+std::string fmt_count(long long v, int w);
 // Fw.d: fixed point, d decimals; the leading zero of |v| < 1 is dropped only
 // when the field is too narrow for it; w asterisks on overflow; w = 0 minimal.
 std::string fmt_f(double v, int w, int d);

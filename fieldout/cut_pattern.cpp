@@ -325,7 +325,7 @@ int cut_get_pattern(int target_obj, const std::string& class_name, int target_sl
   std::string comment = t->comment_text;
   comment.resize(kCommentWidth, ' ');
   for (int f = 1; f <= n_freq; ++f) {
-    core::task_write(", freq. No." + core::fmt_i(f, 4) + " of" + core::fmt_i(n_freq, 4) + ", beam No." +
+    core::task_write(", freq. No." + core::fmt_count(f, 4) + " of" + core::fmt_count(n_freq, 4) + ", beam No." +
                      core::fmt_i(1, 4) + " of" + core::fmt_i(1, 4));
     core::time_start();
     for (int k = 1; k <= n_cuts; ++k) {
@@ -351,7 +351,7 @@ int cut_get_pattern(int target_obj, const std::string& class_name, int target_sl
       }
       scale_field(w, n_points, factor);
       objman::om_mess_log(target_obj, "Cut calculated");
-      core::write_log(" Frequency No. : " + core::fmt_i(f, 5));
+      core::write_log(" Frequency No. : " + core::fmt_count(f, 5));
       core::write_log(" Beam No. : " + core::fmt_i(1, 5));
       core::write_log(polar ? " Phi angle : " + core::fmt_f(constant, 10, 5) + " deg."
                             : " Theta angle : " + core::fmt_f(constant, 10, 5) + " deg.");

@@ -155,8 +155,8 @@ int fs_get_field(int slot, int source, std::complex<double> factor, bool add) {
         core::block_timer_end(timer);
       }
       objman::om_mess_log(obj_no, "Field calculated");
-      core::write_log(" Frequency No. : " + core::fmt_i(f, 5));
-      core::write_log(" Beam No. : " + core::fmt_i(b, 5));
+      core::write_log(" Frequency No. : " + core::fmt_count(f, 5));
+      core::write_log(" Beam No. : " + core::fmt_count(b, 5));
       core::block_timer_end(timer);
     }
     core::block_timer_end(timer);

@@ -65,4 +65,10 @@ int field_storage_read_common(FieldStorageRecord& r, const char* set_error, std:
   return 0;
 }
 
+bool point_count_too_large(double count) { return count >= 2147483647.5; }
+
+std::string point_count_too_large_reason(const std::string& attribute) {
+  return " The point count of " + attribute + " is too large";
+}
+
 }  // namespace vexil::fieldout

@@ -13,6 +13,11 @@ namespace vexil::fieldout {
 bool field_storage_read_word(objio::object_structure& tree, const char* attribute, const char* set_error,
                              std::string& word, std::string& reason);
 
+// True when a range's point count rounds to 2^31 or more: no 32-bit count holds it.
+bool point_count_too_large(double count);
+// The reason given for such a count, naming the attribute.
+std::string point_count_too_large_reason(const std::string& attribute);
+
 // Reads "coor_sys", "polarisation" and "e_h" where the object's attributes
 // define them, into the record, and logs each. 0, or 1 with reason (set_error
 // when an attribute cannot be read at all).

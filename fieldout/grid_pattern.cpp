@@ -530,8 +530,8 @@ int grid_get_pattern(int target_obj, const std::string& class_name, int target_s
   std::string comp_text;
   for (int f = 1; f <= n_freq; ++f) {
     for (int j = 1; j <= n_beams; ++j) {
-      core::task_write(", freq. No." + core::fmt_i(f, 4) + " of" + core::fmt_i(n_freq, 4) + ", beam No." +
-                       core::fmt_i(j, 4) + " of" + core::fmt_i(n_beams, 4));
+      core::task_write(", freq. No." + core::fmt_count(f, 4) + " of" + core::fmt_count(n_freq, 4) + ", beam No." +
+                       core::fmt_count(j, 4) + " of" + core::fmt_count(n_beams, 4));
       core::time_start();
       if (add_mode) {
         const std::size_t bytes = (o.single ? sizeof(float) : sizeof(double)) * 4;
@@ -615,8 +615,8 @@ int grid_get_pattern(int target_obj, const std::string& class_name, int target_s
       }
       if (o.fail_rc != 0) return fail(target_obj, internal, true);
       objman::om_mess_log(target_obj, "Field generated");
-      core::write_log(" Frequency No. : " + core::fmt_i(f, 5));
-      core::write_log(" Beam No. : " + core::fmt_i(j, 5));
+      core::write_log(" Frequency No. : " + core::fmt_count(f, 5));
+      core::write_log(" Beam No. : " + core::fmt_count(j, 5));
       core::time_end();
     }
   }

@@ -48,7 +48,7 @@ int round_count(double x) { return x >= 0.0 ? static_cast<int>(x + 0.5) : static
 std::string range_line(const char* label, double start, double end, int count) {
   std::string line = label;
   line += "start" + core::fmt_f(start, 10, 5) + "    end" + core::fmt_f(end, 10, 5) + "    points" +
-          core::fmt_i(count, 6);
+          core::fmt_count(count, 6);
   return line;
 }
 
@@ -64,6 +64,10 @@ int read_range(objio::object_structure& tree, const char* attribute, const char*
   }
   start = values[0];
   end = values[1];
+  if (point_count_too_large(values[2])) {
+    reason = point_count_too_large_reason(attribute);
+    return 1;
+  }
   if (!(std::fabs(values[2]) <= kMaxCount)) {
     reason = invalid;
     return 1;
@@ -96,7 +100,7 @@ int set_steps(FieldStorageRecord& r, CutRecord& c, std::string& reason) {
   }
   // The point total must stay a 32-bit count.
   if (static_cast<std::int64_t>(c.n_theta) * c.n_phi > std::numeric_limits<int>::max()) {
-    reason = phi_given ? " Invalid phi range" : " Invalid theta range";
+    reason = point_count_too_large_reason(phi_given ? "theta_range times phi_range" : "theta_range");
     return 1;
   }
   if (objio::is_defined(tree, "cut_type")) {

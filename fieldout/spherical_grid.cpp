@@ -66,6 +66,10 @@ int read_range(objio::object_structure& tree, const char* attribute, const char*
   }
   start = values[0];
   end = values[1];
+  if (point_count_too_large(values[2])) {
+    reason = point_count_too_large_reason(attribute);
+    return 1;
+  }
   if (!(std::fabs(values[2]) <= kMaxCount)) {
     reason = too_few;
     return 1;
@@ -76,7 +80,7 @@ int read_range(objio::object_structure& tree, const char* attribute, const char*
     return 1;
   }
   core::write_log(std::string(label) + "start" + core::fmt_f(start, 10, 5) + "    end" + core::fmt_f(end, 10, 5) +
-                  "    points" + core::fmt_i(count, 6));
+                  "    points" + core::fmt_count(count, 6));
   return 0;
 }
 

@@ -31,10 +31,33 @@ int numvariables = 0;
 std::vector<std::string> variables;
 std::vector<double> varvalues;
 std::string error;
+// Nesting of the evaluator's own calls: every bracket, function, sign and
+// operand recurses, so a bound on the depth bounds the stack an expression takes.
+int depth = 0;
+bool too_deep = false;
+
+// One level of nesting for the scope of a call; false when it goes past the
+// bound (the evaluation then stops with the nesting error).
+class DepthGuard {
+ public:
+  DepthGuard() { ++depth; }
+  ~DepthGuard() { --depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+  bool ok() const;
+};
 
 bool error_ok() { return error.empty() || error == "OK"; }
 
 using core::trim;
+
+// Length of the text without its leading and trailing blanks, without a copy:
+// the scanner asks for it at every atom of texts that may be long.
+std::size_t trimmed_size(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return 0;
+  return text.find_last_not_of(' ') - first + 1;
+}
 
 // Messages keep their leading blanks; trailing blanks are dropped.
 void set_error(std::string_view message) {
@@ -43,6 +66,13 @@ void set_error(std::string_view message) {
   std::string m(message.substr(0, last + 1));
   if (m.size() > 255) m.resize(255);
   error = m;
+}
+
+bool DepthGuard::ok() const {
+  if (depth <= kMaxExpressionDepth) return true;
+  too_deep = true;
+  set_error(kExpressionTooDeep);
+  return false;
 }
 
 int f_order(const std::string& kind) {
@@ -100,19 +130,19 @@ void f_readnumber(std::string& text, double& value) {
   std::string number = text.substr(0, i);
   for (char& c : number)
     if (c == 'd' || c == 'D') c = 'e';
-  const std::string before = trim(text);
-  drop(text, i);
   char* end = nullptr;
   const double v = std::strtod(number.c_str(), &end);
   if (number.empty() || end != number.c_str() + number.size()) {
-    set_error(" '" + before + "' is illegal expression or number!");
+    set_error(" '" + trim(text) + "' is illegal expression or number!");
+    drop(text, i);
     return;
   }
+  drop(text, i);
   value = v;
 }
 
 void f_readoperator(std::string& text, std::string& kind) {
-  const std::size_t len = trim(text).size();
+  const std::size_t len = trimmed_size(text);
   std::string_view best;
   for (std::string_view op : operators) {
     if (op.size() < len && text.compare(0, op.size(), op) == 0 && op.size() > best.size())
@@ -131,7 +161,7 @@ void s_readtext(std::string& text, std::string& kind, double& value) {
   value = 0.0;
   std::size_t best = 0;
   kind.clear();
-  const std::size_t len = trim(text).size();
+  const std::size_t len = trimmed_size(text);
   for (std::string_view f : commands) {
     if (len >= f.size() && text.compare(0, f.size(), f) == 0 && f.size() > best) {
       kind = std::string(f);
@@ -170,7 +200,7 @@ void s_getnextatom(std::string& text, std::string& kind, double& value) {
     } else if (c == '(') {
       kind = "bracket";
     } else if (c == ' ') {
-      if (trim(text).size() < 2) {
+      if (trimmed_size(text) < 2) {
         text.clear();
         kind = "end";
       } else {
@@ -178,7 +208,7 @@ void s_getnextatom(std::string& text, std::string& kind, double& value) {
         kind = "nop";
       }
     } else {
-      if (trim(text).size() >= 2) {
+      if (trimmed_size(text) >= 2) {
         set_error("Unknown input: " + trim(text));
         drop(text, 1);
         kind = "nop";
@@ -210,26 +240,26 @@ double f_evaluate(std::string& text) {
 
 // The inner expression of the bracket that begins the text; the bracket is dropped.
 std::string f_readbracket(std::string& text) {
-  const std::string whole = trim(text);
-  int depth = 0;
+  int open = 0;
   std::size_t i = 0;
   for (; i < text.size(); ++i) {
-    if (text[i] == '(') ++depth;
-    else if (text[i] == ')') --depth;
-    if (depth <= 0) break;
+    if (text[i] == '(') ++open;
+    else if (text[i] == ')') --open;
+    if (open <= 0) break;
   }
-  if (depth != 0) {
-    set_error("Unbalanced brackets: " + whole);
+  if (open != 0) {
+    set_error("Unbalanced brackets: " + trim(text));
     text.clear();
     return std::string();
   }
   std::string inner = trim(std::string_view(text).substr(1, i - 1));
   if (inner.empty()) {
-    set_error("Empty brackets encountered: " + whole);
+    set_error("Empty brackets encountered: " + trim(text));
     text.clear();
     return std::string();
   }
   drop(text, i + 1);
+  text.shrink_to_fit();  // nested brackets would each keep the whole text's memory
   return inner;
 }
 
@@ -237,6 +267,8 @@ std::string f_readbracket(std::string& text) {
 // up to the next operator of equal or lower precedence. A sign directly after the
 // operator belongs to the operand.
 double f_evaluateblock(std::string& text, int precedence) {
+  const DepthGuard guard;
+  if (!guard.ok()) return 0.0;
   double r = 0.0;
   std::string next;
   s_peeknextatom(text, next);
@@ -312,6 +344,8 @@ double f_function(const std::string& f, double x) {
 }
 
 double f_compute(std::string& text, double value, const std::string& kind) {
+  const DepthGuard guard;
+  if (!guard.ok()) return 0.0;
   if (kind == "number" || kind == "variable" || kind == "nop" || kind == "end") return value;
   if (kind == "bracket") {
     std::string inner = f_readbracket(text);
@@ -348,6 +382,17 @@ double f_compute(std::string& text, double value, const std::string& kind) {
   return 0.0;
 }
 
+// Brackets open inside each other beyond the bound fail at once: each level of
+// the evaluation scans the rest of the text before the depth bound stops it.
+bool brackets_too_deep(std::string_view text) {
+  int open = 0;
+  for (char c : text) {
+    if (c == '(' && ++open > kMaxExpressionDepth) return true;
+    if (c == ')') --open;
+  }
+  return false;
+}
+
 void lower(std::string& text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -380,15 +425,20 @@ void s_assignvariables(const std::string& names, const std::vector<double>& valu
 double f_evaluatefn(const std::string& expression, const std::string& names,
                     const std::vector<double>& values, std::string& error_text) {
   error = "OK";
+  depth = 0;
+  too_deep = false;
   s_assignvariables(names, values);
   std::string text;
   text.reserve(expression.size());
   for (char c : expression)
     if (c != ' ') text.push_back(c);
   lower(text);
-  const double value = f_evaluate(text);
+  if (brackets_too_deep(text)) too_deep = true;
+  const double value = too_deep ? 0.0 : f_evaluate(text);
   // An overflow (10^400, exp(1000)) is as much an error as a division by zero.
   if (error_ok() && !std::isfinite(value)) set_error("Result is not a finite number");
+  // A function applied while the nesting unwound may have written over it.
+  if (too_deep) set_error(kExpressionTooDeep);
   error_text = error;
   variables.clear();
   varvalues.clear();

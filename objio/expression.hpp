@@ -7,6 +7,13 @@
 
 namespace vexil::objio {
 
+// The deepest nesting of brackets, functions and signs an expression may have,
+// counted in calls of the evaluator (a bracket takes one, a function two, a sign
+// one): far above what anyone writes, far below what the stack holds, also in
+// the sanitizer build. A deeper expression fails with kExpressionTooDeep.
+inline constexpr int kMaxExpressionDepth = 2000;
+inline constexpr const char* kExpressionTooDeep = "nested too deeply";
+
 // Evaluates the expression. names: blank-separated variable names, one per entry of
 // values (a blank text: no variables). error becomes "OK" on success, else the
 // message; the result after an error is the value reached when evaluation stopped.

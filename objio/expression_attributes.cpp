@@ -20,6 +20,7 @@ namespace {
 
 bool expression_error = false;
 RealVariableHook variable_hook = nullptr;
+std::string attribute_name;  // attribute being read or re-evaluated, "" when unknown
 
 // The variable's value: the real part of the first attribute of its tree, as
 // its class module hands the tree over for "get_object_data".
@@ -176,6 +177,8 @@ int expression_evaluate(const generic_element& value, double& number, bool& comp
   const double result = f_evaluatefn(expression, names, values, error);
   error = core::trim_right(error);
   if (error == "Unknown input:") error = ("Unknown or illegal input:  " + expression).substr(0, 80);
+  if (error == kExpressionTooDeep && !attribute_name.empty())
+    error += " in attribute " + core::trim(attribute_name);
   if (error != "OK")
     return evaluation_failure(("Expression error: " + error).substr(0, 80), status, report);
   computed = true;
@@ -241,6 +244,7 @@ int object_expression(const std::string& name, object_structure& tree, bool& all
   actual_object_set(tree.kind, actual_obj_no());
   for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
     attribute_node& node = tree.nodes[i];
+    const ExpressionAttribute naming(i < tree.names.size() ? tree.names[i] : std::string());
     bool has_expression = false;
     bool computed = false;
     int step = 0;
@@ -303,5 +307,8 @@ void objio_rv_refs_remove(int member_id) {
 }
 
 void real_variable_value_hook_set(RealVariableHook hook) { variable_hook = hook; }
+
+ExpressionAttribute::ExpressionAttribute(const std::string& name) { attribute_name = name; }
+ExpressionAttribute::~ExpressionAttribute() { attribute_name.clear(); }
 
 }  // namespace vexil::objio

@@ -31,6 +31,15 @@ int seq_express(const std::string& name, sequence_list& sequence, bool& has_expr
                 bool& computed, int& status);
 int table_express(const std::string& name, sequence_list& table, bool& has_expression,
                   bool& computed, int& status);
+// Names the attribute whose expressions are evaluated in its scope (in the
+// message of an expression nested too deeply); "" again at its end.
+class ExpressionAttribute {
+ public:
+  explicit ExpressionAttribute(const std::string& name = std::string());
+  ~ExpressionAttribute();
+  ExpressionAttribute(const ExpressionAttribute&) = delete;
+  ExpressionAttribute& operator=(const ExpressionAttribute&) = delete;
+};
 // True when the expression evaluated last failed with a report; clears the flag.
 bool objio_exprx_error_get();
 

@@ -322,6 +322,7 @@ int object_input(const std::string& name, object_structure& tree, int& status) {
 
 int attribute_input(const std::string& name, attribute_node& node, bool& write_back,
                     bool& given, int& status) {
+  const ExpressionAttribute naming(name);
   given = true;
   status = 0;
   if (idl_trace) {

@@ -84,11 +84,12 @@ bool only_blanks_before(const std::string& s, long p) {
 // Reads the next whole line; sets eof_found (line empty) at the end of the file.
 void read_line() {
   line.clear();
+  const bool first_line = file.is_open() && file.tellg() == 0;
   if (!file.is_open() || !std::getline(file, line)) {
     line.clear();
     eof_found = true;
-  } else if (!line.empty() && line.back() == '\r') {
-    line.pop_back();  // a CR-LF line end
+  } else {
+    core::text_file_line(line, first_line);
   }
   line_pos = 1;
 }

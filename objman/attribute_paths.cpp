@@ -500,7 +500,7 @@ void omutilgetorsetsizes(const std::string& name, const std::string& path, int& 
           restore(t, saved);
         }
       }
-      if (ok) answer = core::trim(core::fmt_i(wanted, 6));
+      if (ok) answer = core::trim(core::fmt_count(wanted, 6));
       if (ok && !get && core::lsi_background) answer = "ok";
     }
   }

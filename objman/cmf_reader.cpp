@@ -64,6 +64,7 @@ bool readcmf_command(int unit, std::string& line, int& line_number) {
   line.clear();
   std::string physical;
   if (core::kal_read_line(unit, physical) != 0) return false;
+  core::text_file_line(physical, line_number == 0);
   ++line_number;
   line = physical;
   if (!line.empty() && line[0] == '#') return true;
@@ -73,6 +74,7 @@ bool readcmf_command(int unit, std::string& line, int& line_number) {
     line.resize(static_cast<std::size_t>(last));
     line[static_cast<std::size_t>(last - 1)] = ' ';
     if (core::kal_read_line(unit, physical) != 0) return true;
+    core::text_file_line(physical, false);
     ++line_number;
     if (core::trim(physical).empty()) return true;
     if (physical.size() >= 2 && physical[0] == '/' && physical[1] == '/') {

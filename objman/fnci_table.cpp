@@ -501,7 +501,7 @@ int om_set_fnci_ref_prop(int c, int argument, const std::string& name, bool& ok,
     if (!classdef::idl_is_refernce(a)) {
       if (!classdef::idl_is_numerical(a)) {
         core::kal_lsi_send("OM_SET_FNCI_REF_PROP", "FATAL",
-                           "Command no." + core::trim_right(core::fmt_i(c, 4)) +
+                           "Command no." + core::trim_right(core::fmt_count(c, 4)) +
                                " illegal reference to " + core::trim(name));
         if (replace) remove_argument_refs(c, a);
         return 0;

@@ -350,9 +350,9 @@ void om_internal_time(const std::string& name) {
   int own = 0, refs = 0;
   om_get_updtime_r(n, own, refs);
   core::kal_lsi_send("OM_INTERNAL_TIME", "INFORMATION",
-                     core::trim(name) + " updated at " + core::fmt_i(own, 7));
+                     core::trim(name) + " updated at " + core::fmt_count(own, 7));
   core::kal_lsi_send("OM_INTERNAL_TIME", "INFORMATION",
-                     "Referenced objects max. time " + core::fmt_i(refs, 7));
+                     "Referenced objects max. time " + core::fmt_count(refs, 7));
 }
 
 void om_del_frame_objects(const std::string& name) {

@@ -25,7 +25,7 @@ int read_objects(objio::object_structure& tree, const std::string& attribute,
     return 1;
   }
   core::write_log("");
-  core::write_log(heading + (left_count ? std::to_string(n) : core::fmt_i(n, 4)));
+  core::write_log(heading + (left_count ? std::to_string(n) : core::fmt_count(n, 4)));
   if (n < 1) {
     reason = "The number of objects must be positive";
     return 1;
@@ -134,8 +134,6 @@ int read_switch(objio::object_structure& tree, const char* attribute, const char
   return 0;
 }
 
-std::string count_text(long long n) { return core::fmt_i(n, n >= -999 && n <= 9999 ? 4 : 0); }
-
 int read_count(objio::object_structure& tree, const char* attribute, const char* heading,
                int default_value, int& stored, std::string& reason, const char* negative_line) {
   if (!objio::is_defined(tree, attribute)) return 0;
@@ -148,7 +146,7 @@ int read_count(objio::object_structure& tree, const char* attribute, const char*
   }
   const int n = static_cast<int>(std::lround(value));
   core::write_log("");
-  core::write_log(heading + count_text(n));
+  core::write_log(heading + core::fmt_count(n, 4));
   if (n > kMaxPlotCount) {
     reason = std::string(" The attribute ") + attribute + " must not exceed " +
              std::to_string(kMaxPlotCount);

@@ -50,10 +50,8 @@ int read_switch(objio::object_structure& tree, const char* attribute, const char
 // The largest line, facet or ray count a plot class takes: far above any real
 // drawing, low enough that no count fills a disk or loops for hours.
 inline constexpr int kMaxPlotCount = 100000;
-// A count as echoed: I4, and as many columns as it needs where I4 is too narrow.
-std::string count_text(long long n);
 // A count attribute read as a real and rounded (halves away from zero): a blank
-// line, heading and the count (count_text); a count above kMaxPlotCount is refused
+// line, heading and the count (I4, wider when it needs); a count above kMaxPlotCount is refused
 // naming the attribute; a negative count writes negative_line and stores the
 // default.
 int read_count(objio::object_structure& tree, const char* attribute, const char* heading,

@@ -78,7 +78,7 @@ int read_angle_range(objio::object_structure& tree, const char* attribute, const
   const int np = static_cast<int>(std::lround(v[2]));
   core::write_log("");
   core::write_log(std::string(heading) + "start" + core::fmt_f(v[0], 10, 5) + "    end" +
-                  core::fmt_f(v[1], 10, 5) + "    points" + core::fmt_i(np, 6));
+                  core::fmt_f(v[1], 10, 5) + "    points" + core::fmt_count(np, 6));
   if (np < 1) {
     reason = invalid;
     return 1;
@@ -362,7 +362,7 @@ FanResult trace_fan(RayKind kind, int member, const RayPlotRecord& d, const RayO
                         o.freq_index, end) != 0)
         return FanResult::object_failed;
       if (file.unit >= 0) {
-        core::kal_write_line(file.unit, count_text(j + 1) + e18(plot_vector(start_dir)));
+        core::kal_write_line(file.unit, core::fmt_count(j + 1, 4) + e18(plot_vector(start_dir)));
         core::kal_write_line(file.unit, e18(plot_vector(dir)));
         core::kal_write_line(file.unit, e18(plot::to_plot_point(end)));
         if (file.failed()) return FanResult::write_failed;
@@ -566,7 +566,7 @@ void ray_plane_plot_set(int obj_no, const std::string& name, const std::string& 
   core::write_log(" rho range : ");
   core::write_log(" Start : " + g14(written[0]) + " " + core::trim(units[0]));
   core::write_log(" End   : " + g14(written[1]) + " " + core::trim(units[1]));
-  core::write_log(" Points: " + core::fmt_i(np, 6));
+  core::write_log(" Points: " + core::fmt_count(np, 6));
   if (!si_read) return (void)fatal(obj_no, kTag, reason, status);
   core::write_log("  and in SI units");
   core::write_log(" Start : " + g14(si[0]) + " meter");

@@ -242,7 +242,7 @@ void write_plot_object_list(const std::vector<std::string>& names, bool left_num
   core::write_log("");
   core::write_log("   No.  Plot objects  ");
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string number = core::fmt_i(static_cast<long long>(i + 1), 5);
+    const std::string number = core::fmt_count(static_cast<long long>(i + 1), 5);
     core::write_log((left_numbers ? core::trim(number) : number) + "   " +
                     core::trim_right(names[i]));
   }
@@ -481,7 +481,7 @@ int plot_object_numbers(int obj_no, std::vector<int>& objects) {
       return fail("No objects plotted", true);
     names.resize(static_cast<std::size_t>(std::max(0, n)));
     core::write_log("");
-    core::write_log(" number of plotter objects : " + core::fmt_i(n, 4));
+    core::write_log(" number of plotter objects : " + core::fmt_count(n, 4));
     for (const std::string& nm : names)
       if (core::to_lower(core::trim(nm)) == "all") all = true;
   } else {

@@ -307,7 +307,7 @@ int view_set(int obj_no) {
     if (objio::get_seq_att(tree, "objects", values, names, n) != 0)
       return set_fail("Illegal class name", true);
     core::write_log("");
-    core::write_log(" Number of objects : " + core::fmt_i(n, 6));
+    core::write_log(" Number of objects : " + core::fmt_count(n, 6));
     if (n <= 0) return set_fail("No objects specified", false);
     core::write_log("");
     core::write_log(" Definition of objects   :");
@@ -318,7 +318,7 @@ int view_set(int obj_no) {
       if (objman::om_get_no_create(nm, k) != 0 && k == 0)
         return set_fail("Not able to allocate memory", true);
       r->members.push_back(k);
-      core::write_log(core::fmt_i(i + 1, 5) + "  " + nm);
+      core::write_log(core::fmt_count(i + 1, 5) + "  " + nm);
     }
     core::write_log("");
   }

@@ -158,7 +158,7 @@ int standard_po_get_cur_init(int slot) {
   } else {
     for (int face : current->face_list) {
       if (face >= 2) {
-        return fatal(" PO requested for face " + core::fmt_i(face, 4) +
+        return fatal(" PO requested for face " + core::fmt_count(face, 4) +
                      " but the scatterer has only a single face.");
       }
     }
@@ -193,8 +193,8 @@ int standard_po_get_cur_init(int slot) {
   } else {
     for (int edge : data.edge_list) {
       if (edge > n) {
-        const std::string head = " PTD requested for edge " + core::fmt_i(edge, 4);
-        if (n >= 2) return fatal(head + " but the scatterer has only " + core::fmt_i(n, 4) + " edges.");
+        const std::string head = " PTD requested for edge " + core::fmt_count(edge, 4);
+        if (n >= 2) return fatal(head + " but the scatterer has only " + core::fmt_count(n, 4) + " edges.");
         if (n == 1) return fatal(head + " but the scatterer has only a single edge.");
         return fatal(head + " but the scatterer has no edges.");
       }

@@ -81,7 +81,7 @@ void make_modes(ConiRecord& coni, const PolarisationTable& t) {
   coni.mode_count = t.count;
   coni.max_m = 1;
   core::write_log(" ");
-  core::write_log(" number of cylindrical modes : " + core::fmt_i(t.count, 4));
+  core::write_log(" number of cylindrical modes : " + core::fmt_count(t.count, 4));
   core::write_log(" ");
   core::write_log("   NO.   TYPE   AMPLITUDE    PHASE   DIRECTION");
   for (int l = 0; l < t.count; ++l) {

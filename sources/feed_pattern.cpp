@@ -136,7 +136,7 @@ void feed_pattern_send_warning(const ResolvedFeed& feed, int obj_no) {
   if (warning == nullptr || !warning->pending.exchange(false)) return;
   core::kal_lsi_error_line_add("The field is expanded in spherical modes with maximum mode index N");
   core::kal_lsi_error_line_add("A near-field distance, r, smaller than N/k has been requested");
-  objman::error_mess = "r*k =" + core::fmt_g(warning->kr, 14, 6) + " < NMAX =" + core::fmt_i(warning->nmax, 4);
+  objman::error_mess = "r*k =" + core::fmt_g(warning->kr, 14, 6) + " < NMAX =" + core::fmt_count(warning->nmax, 4);
   core::kal_lsi_error_line_add(objman::error_mess);
   core::kal_lsi_error_line_add("Modes larger than r*k will not be used");
   core::kal_lsi_error_line_add("and the near-field may be wrong");

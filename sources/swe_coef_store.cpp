@@ -152,7 +152,7 @@ int crmbg(const std::function<std::complex<double>(double)>& f, double a, double
 int feed_power(const PatternFunction& pattern, double d_theta, int n_theta, int n_phi,
                double& power) {
   if (n_theta < 3 || n_theta % 2 == 0) {
-    objman::error_mess = "Illegal number of theta values NTH = " + core::fmt_i(n_theta, 6);
+    objman::error_mess = "Illegal number of theta values NTH = " + core::fmt_count(n_theta, 6);
     core::kal_lsi_error_line_add(objman::error_mess);
     core::kal_lsi_error_line_add("NTH must be odd and greater than 2");
     core::kal_lsi_error_line_add("Action :");

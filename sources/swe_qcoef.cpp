@@ -451,7 +451,7 @@ void expand(Samples& x, bool near_field, double kr, SweCoef& coef, Work& wk) {
     progress.add(mode_units(nmax, m));
     progress.poll();
     power += coef.power_m[m];
-    core::write_screen_cr("  expansion in spherical modes: M =" + core::fmt_i(m, 4) + " /" + core::fmt_i(mmax, 4));
+    core::write_screen_cr("  expansion in spherical modes: M =" + core::fmt_count(m, 4) + " /" + core::fmt_count(mmax, 4));
   }
   if (mmax >= 1) core::write_screen_cr("  expansion in spherical modes:       completed");
   core::write_screen("    ");

@@ -124,6 +124,12 @@ TEST(FortranFormat, WorkedCases) {
       {fmt_i(123456789, 12), "   123456789"},
       {fmt_i(-12345, 5), "*****"},
       {fmt_i(-7, 0), "-7"},
+      // Counts: Iw while they fit, then in as many columns as they need.
+      {fmt_count(999999, 6), "999999"},
+      {fmt_count(21, 6), "    21"},
+      {fmt_count(1000000, 6), "1000000"},
+      {fmt_count(-1000, 4), "-1000"},
+      {fmt_count(7, 0), "7"},
       {fmt_a("abc", 5), "  abc"},
       {fmt_a("abcdef", 3), "abc"},
       {fmt_e(std::numeric_limits<double>::infinity(), 18, 10), "          Infinity"},

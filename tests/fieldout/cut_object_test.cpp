@@ -13,6 +13,7 @@ namespace vexil::fieldout::test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class CutObject : public FieldoutTest {
  protected:
@@ -88,22 +89,44 @@ TEST_F(CutObject, CommonAttributesAndTheirRefusals) {
 }
 
 TEST_F(CutObject, RangeCounts) {
-  // Rows: count text, stored count (0: refused), message.
-  struct Row { const char* np; int n; } rows[] = {
-      {"2.5", 3}, {"3.49", 3}, {"1", 1}, {"0.4", 0}, {"-2.5", 0}, {"1e12", 0}, {"-1e12", 0}, {"2147483648", 0}};
+  // Rows: count text, stored count (0: refused), the refusal, the echoed count.
+  // A count of 2^31 or more is refused as too large (it was "Invalid theta
+  // range"); a count wider than the echo's six columns is echoed in full (it
+  // was "******"), narrower ones as before.
+  const char* too_large = " The point count of theta_range is too large";
+  struct Row { const char* np; int n; const char* message; const char* echo; } rows[] = {
+      {"2.5", 3, "", "points     3\n"},
+      {"3.49", 3, "", "points     3\n"},
+      {"1", 1, "", "points     1\n"},
+      {"999999", 999999, "", "points999999\n"},
+      {"1000000", 1000000, "", "points1000000\n"},
+      {"0.4", 0, " Invalid theta range", "points     0\n"},
+      {"-2.5", 0, " Invalid theta range", "points    -3\n"},
+      {"-1e12", 0, " Invalid theta range", ""},
+      {"1e12", 0, too_large, ""},
+      {"2147483648", 0, too_large, ""},
+      {"2147483647.5", 0, too_large, ""},
+  };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.np);
     const std::string text = std::string("c1 spherical_cut (coor_sys: ref(cs), theta_range: struct(start: 0, end: 180, np: ") +
-                             row.np + "), phi_range: struct(start: 0, end: 90, np: 3))";
+                             row.np + "), phi_range: struct(start: 0, end: 90, np: 1))";
     const int failed = load_objects(text);
     const std::string t = terminal();
     if (row.n > 0) {
-      EXPECT_EQ(failed, 0) << row.np << t;
-      EXPECT_EQ(cut("c1").n_theta, row.n) << row.np;
-      EXPECT_TRUE(complete("c1")) << row.np;
+      EXPECT_EQ(failed, 0) << t;
+      EXPECT_EQ(cut("c1").n_theta, row.n);
+      EXPECT_TRUE(complete("c1"));
     } else {
-      EXPECT_EQ(failed, 1) << row.np;
-      EXPECT_THAT(t, HasSubstr(" Invalid theta range")) << row.np;
-      EXPECT_FALSE(complete("c1")) << row.np;
+      EXPECT_EQ(failed, 1);
+      EXPECT_THAT(t, HasSubstr(row.message));
+      EXPECT_FALSE(complete("c1"));
+    }
+    const std::string log = result();
+    if (*row.echo != '\0') {
+      EXPECT_THAT(log, HasSubstr(std::string(" Theta range : start   0.00000    end 180.00000    ") + row.echo));
+    } else {
+      EXPECT_THAT(log, Not(HasSubstr(" Theta range :")));
     }
     ASSERT_EQ(send("c1", "delete"), 0) << terminal();
   }
@@ -111,7 +134,7 @@ TEST_F(CutObject, RangeCounts) {
   EXPECT_EQ(load_objects("c1 spherical_cut (coor_sys: ref(cs), theta_range: struct(start: 0, end: 180, np: 50000), "
                          "phi_range: struct(start: 0, end: 90, np: 50000))"),
             1);
-  EXPECT_THAT(terminal(), HasSubstr(" Invalid phi range"));
+  EXPECT_THAT(terminal(), HasSubstr(" The point count of theta_range times phi_range is too large"));
   EXPECT_FALSE(complete("c1"));
 }
 

@@ -104,6 +104,9 @@ TEST_F(GridObject, RefusedAttributes) {
       {"x_range: struct(start: -10, end: 10, np: 0.4)", " Too few points in x_range"},
       {"x_range: struct(start: -10, end: 10, np: -0.5)", " Too few points in x_range"},
       {"y_range: struct(start: -10, end: 10, np: 0)", " Too few points in y_range"},
+      // 2^31 and more points: too large (it was "Too few points").
+      {"x_range: struct(start: -10, end: 10, np: 3e9)", " The point count of x_range is too large"},
+      {"y_range: struct(start: -10, end: 10, np: 2147483648)", " The point count of y_range is too large"},
       {"truncation: round", " Invalid grid truncation"},
       {"grid_type: polar", " Invalid grid type"},
       {"polarisation: diagonal", " Invalid polarisation"},
@@ -119,6 +122,11 @@ TEST_F(GridObject, RefusedAttributes) {
   }
   ASSERT_EQ(load_objects("g spherical_grid (x_range: struct(start: -10, end: 10, np: 20.5))"), 0);
   EXPECT_EQ(grid("g").n_x, 21);
+  // A count wider than the echo's six columns is echoed in full (it was "******").
+  result();
+  ASSERT_EQ(load_objects("g spherical_grid (x_range: struct(start: -10, end: 10, np: 1000000))"), 0);
+  EXPECT_EQ(grid("g").n_x, 1000000);
+  EXPECT_THAT(result(), HasSubstr(" X range : start -10.00000    end  10.00000    points1000000\n"));
 }
 
 TEST_F(GridObject, CompletenessAndTheEdxWarning) {

@@ -1,5 +1,5 @@
 // Expression interpreter: the documented cases row by row, signs after operators,
-// precedence and grouping, functions and their range errors.
+// precedence and grouping, functions and their range errors, deep nesting.
 #include "objio/expression.hpp"
 
 #include <gtest/gtest.h>
@@ -152,6 +152,59 @@ TEST(Expression, VariablesAreFoldedAndLongestNameWins) {
   EXPECT_EQ(error, "Unknown input:");
   // The state of one evaluation does not leak into the next.
   EXPECT_DOUBLE_EQ(f_evaluatefn("1+1", "", {}, error), 2.0);
+  EXPECT_EQ(error, "OK");
+}
+
+// An expression nested n levels deep in one of the forms a user or a script
+// may write: brackets, functions, signs, and signs inside powers.
+std::string nested(const std::string& open, const std::string& inner, const std::string& close,
+                   int n) {
+  std::string text;
+  text.reserve((open.size() + close.size()) * static_cast<std::size_t>(n) + inner.size());
+  for (int i = 0; i < n; ++i) text += open;
+  text += inner;
+  for (int i = 0; i < n; ++i) text += close;
+  return text;
+}
+
+// Nesting of the depth people write evaluates; nesting far deeper fails with
+// the nesting error, whatever the form and whatever a function applied while
+// the evaluation unwinds would say (log of 0). The evaluator recursed once per
+// level until the stack ran out.
+TEST(Expression, DeepNestingEvaluatesUpToTheBoundAndFailsBeyond) {
+  struct Form {
+    const char* name;
+    const char* open;
+    const char* inner;
+    const char* close;
+    double value;  // at 300 levels; NAN: not checked
+  };
+  const Form forms[] = {
+      {"brackets", "(", "1", ")", 1},
+      {"signs", "-", "26", "", 26},
+      {"abs", "abs(", "-1", ")", 1},
+      {"sqrt", "sqrt(", "1", ")", 1},
+      {"signed powers", "2^-", "1", "", NAN},
+      {"log", "log(", "0", ")", NAN},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    std::string error;
+    if (!std::isnan(f.value)) {
+      EXPECT_DOUBLE_EQ(f_evaluatefn(nested(f.open, f.inner, f.close, 300), "", {}, error), f.value);
+      EXPECT_EQ(error, "OK");
+    }
+    for (int n : {50000, 100000}) {
+      f_evaluatefn(nested(f.open, f.inner, f.close, n), "", {}, error);
+      EXPECT_EQ(error, vexil::objio::kExpressionTooDeep) << n;
+    }
+  }
+  // Functions in brackets fewer than the bound: the nesting of the evaluation
+  // itself is bounded, and a function failing on the way back keeps that error.
+  std::string error;
+  f_evaluatefn(nested("log(", "0", ")", 1500), "", {}, error);
+  EXPECT_EQ(error, vexil::objio::kExpressionTooDeep);
+  EXPECT_DOUBLE_EQ(f_evaluatefn("(1)+1", "", {}, error), 2.0);
   EXPECT_EQ(error, "OK");
 }
 

@@ -1,6 +1,6 @@
 // Plot stream: vertex lines of the text plot file, the colour model, the ogl
 // trailer, DXF lines with remembered layers, the small colour routines and a
-// plot file whose writes fail.
+// plot file whose writes fail, the bound of the plot file's lines.
 #include "plot/plot_stream.hpp"
 
 #include <gmock/gmock.h>
@@ -215,6 +215,38 @@ TEST_F(PlotStreamTest, FailedPlotFileWritesAreRemembered) {
   EXPECT_NE(stream().file_write_error, 0);
   core::kal_close(unit);
   stream().file_unit = -1;
+}
+
+// The bound of the plot file holds exactly: a drawing that needs the lines
+// left is drawn, one line more is refused before it starts, and line by line
+// the file takes its last line but not one past it.
+TEST_F(PlotStreamTest, DrawingOfExactlyTheLinesLeftFits) {
+  int unit = -1, status = 0;
+  core::kal_open_write("/dev/null", "formatted", "UNKNOWN", unit, status, false, true, -100);
+  ASSERT_EQ(status, 0);
+  stream().file_unit = unit;
+  stream().file_lines = kMaxPlotFileLines - 1000;
+  EXPECT_TRUE(plot_file_lines_fit(1000));
+  EXPECT_FALSE(stream().plot_file_too_long);
+  EXPECT_FALSE(stream().break_flag);
+  for (int i = 0; i < 1000; ++i) plot_file_line("x");
+  EXPECT_EQ(stream().file_lines, kMaxPlotFileLines);
+  EXPECT_FALSE(stream().plot_file_too_long);
+  EXPECT_TRUE(plot_file_lines_fit(0));
+  plot_file_line("x");
+  EXPECT_EQ(stream().file_lines, kMaxPlotFileLines);
+  EXPECT_TRUE(stream().plot_file_too_long);
+
+  stream().plot_file_too_long = false;
+  stream().break_flag = false;
+  stream().file_lines = kMaxPlotFileLines - 1000;
+  EXPECT_FALSE(plot_file_lines_fit(1001));
+  EXPECT_TRUE(stream().plot_file_too_long);
+  EXPECT_TRUE(stream().break_flag);
+  core::kal_close(unit);
+  stream().file_unit = -1;
+  stream().file_lines = 0;
+  stream().plot_file_too_long = false;
 }
 
 }  // namespace

@@ -41,6 +41,22 @@ TEST_F(StoredCommandRun, LoadedAndWrittenBack) {
   EXPECT_EQ(work_.read("back.cmf"), golden) << r.out;
 }
 
+// The same file with CR LF line ends and a UTF-8 byte-order mark loads the
+// same commands (the mark was taken into the first comment, each CR into its line).
+TEST_F(StoredCommandRun, LoadedWithCrLfAndByteOrderMark) {
+  std::string text = "\xEF\xBB\xBF";
+  for (char c : read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "cmf_stored.cmf")) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  work_.write("stored.cmf", text);
+  const RunResult r = run("files read cmf stored.cmf\nfiles write cmf_all back.cmf\nquit\n");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_EQ(work_.read("back.cmf"),
+            read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "cmf_stored.golden"))
+      << r.out;
+}
+
 TEST_F(StoredCommandRun, ComputeRunsTheActiveCommandsInOrder) {
   // The deletion comes last: the objects are written before it.
   work_.write("make.cmf",

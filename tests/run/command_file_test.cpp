@@ -150,5 +150,58 @@ TEST_F(CommandFile, BuiltInsWithoutSideEffects) {
   EXPECT_TRUE(contains(r.out, "vexil.cmd"));
 }
 
+// Command and object files as other editors write them: CR LF line ends, a
+// UTF-8 byte-order mark at the start, both. Each form reads as the plain one,
+// comments and continuation lines included. A CR LF command file failed at its
+// first line ("KOB file does not exist!", the CR kept in the name); a mark was
+// refused in both ("Command error >\xEF\xBB\xBFFILES<", "Illegal name was:").
+TEST_F(CommandFile, LineEndsAndByteOrderMarksOfOtherEditors) {
+  const std::string bom = "\xEF\xBB\xBF";
+  // The text with each line end written as eol, the mark put in front.
+  auto form = [](const std::string& text, const std::string& mark, const std::string& eol) {
+    std::string out = mark;
+    for (char c : text) {
+      if (c == '\n') out += eol;
+      else out += c;
+    }
+    return out;
+  };
+  const std::string commands =
+      "# the model\n"
+      "files read all m.kob // read it\n"
+      "files write &\n"
+      "  all out.kob\n"
+      "quit\n";
+  const std::string model =
+      "// a variable\n"
+      "a real_variable\n"
+      "(\n"
+      "  value : \"2*3\"\n"
+      ")\n";
+  folder_.write("m.kob", model);
+  folder_.write("run.cmf", commands);
+  RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 30);
+  ASSERT_EQ(r.exit_status, 0) << r.out;
+  const std::string plain = folder_.read("out.kob");
+  ASSERT_TRUE(contains(plain, "2*3")) << plain;
+  struct Form {
+    const char* name;
+    std::string mark, eol;
+  };
+  const Form forms[] = {{"CR LF", "", "\r\n"}, {"mark", bom, "\n"}, {"mark and CR LF", bom, "\r\n"}};
+  for (const Form& f : forms) {
+    for (const bool command_file : {true, false}) {
+      SCOPED_TRACE(std::string(f.name) + (command_file ? " in the command file" : " in the object file"));
+      folder_.write("run.cmf", command_file ? form(commands, f.mark, f.eol) : commands);
+      folder_.write("m.kob", command_file ? model : form(model, f.mark, f.eol));
+      std::remove(folder_.file("out.kob").c_str());
+      r = run_vexil({"run.cmf"}, folder_.path(), "", 30);
+      EXPECT_EQ(r.exit_status, 0) << r.out;
+      EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+      EXPECT_EQ(folder_.read("out.kob"), plain);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vexil::runtest

@@ -41,7 +41,8 @@ TEST_F(CutObjectsRun, RefusedInput) {
   struct Case { const char* attributes; const char* text; } cases[] = {
       {"coor_sys: ref(cs), theta_range: struct(start: 0, end: 180, np: -2.5)", " Invalid theta range"},
       {"coor_sys: ref(cs), theta_range: struct(start: 0, end: 180, np: 0.4)", " Invalid theta range"},
-      {"coor_sys: ref(cs), phi_range: struct(start: 0, end: 180, np: 1e12)", " Invalid phi range"},
+      {"coor_sys: ref(cs), phi_range: struct(start: 0, end: 180, np: 1e12)",
+       " The point count of phi_range is too large"},
       {"coor_sys: ref(cs), file_format: binary", "Wrong file_format definition"},
       {"coor_sys: ref()", "Missing value in attribute \"coor_sys\"."},
   };

@@ -222,6 +222,44 @@ TEST_F(HostileRun, AdjacentOperandsAreRefusedAtTheFirstReading) {
   EXPECT_EQ(r.exit_status, 0) << r.out;
 }
 
+// Expressions nested far too deep, quoted or not, end the read with an error
+// that names the attribute and the object; 300 levels still read. Each form
+// ended the run with a segmentation fault and no message.
+TEST_F(HostileRun, DeeplyNestedExpressionsAreRefusedWithoutCrash) {
+  auto repeat = [](const std::string& piece, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  struct Case {
+    const char* form;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"brackets", "\"" + repeat("(", 50000) + "1" + repeat(")", 50000) + "\""},
+      {"signs", "\"" + repeat("-", 100000) + "26\""},
+      {"abs", "\"" + repeat("abs(", 50000) + "1" + repeat(")", 50000) + "\""},
+      {"signs unquoted", repeat("-", 100000) + "26"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    folder_.write("m.kob", "a real_variable (value: " + c.value + ")\n");
+    double seconds = 0;
+    const RunResult r = run_commands("files read all m.kob\n", seconds);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 1) << r.out.substr(0, 2000);
+    EXPECT_TRUE(contains(r.out, " ERROR: Expression error: nested too deeply in attribute value in object a"))
+        << r.out.substr(0, 2000);
+    EXPECT_EQ(finding(r), "");
+  }
+  folder_.write("m.kob", "a real_variable (value: \"" + repeat("abs(", 300) + "-2" + repeat(")", 300) +
+                             "*" + repeat("-", 300) + "1\")\n");
+  double seconds = 0;
+  const RunResult r = run_commands("files read all m.kob\n", seconds);
+  EXPECT_EQ(r.exit_status, 0) << r.out.substr(0, 2000);
+  EXPECT_FALSE(contains(r.out, "ERROR")) << r.out.substr(0, 2000);
+}
+
 // Comments holding the line-break marker, and a long expression (it was cut at
 // 600 characters and refused), are written back as read and read again.
 TEST_F(HostileRun, MarkerCommentsAndLongExpressionsReadBack) {
