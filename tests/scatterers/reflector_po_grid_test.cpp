@@ -377,6 +377,31 @@ TEST_F(ReflectorGrid, RangeOfPartitionsGivesTheBitsOfPoGrid) {
   EXPECT_EQ(count_of(terminal(), "Reflector centre hole must be smaller than the reflector rim"), 1);
 }
 
+// The grid keeps the radial rules of the ring counts it made last (the
+// convergence trials come back to them): a grid of fewer rings after grids
+// of more is the grid made alone, bit for bit, with the area of the dish
+// less its hole.
+TEST_F(ReflectorGrid, FewerRingsAfterMoreGiveTheGridMadeAlone) {
+  reflector("circle", 0.3);
+  const Grid alone = grid("r", 12, 40);
+  const std::vector<std::vector<int>> orders{{40}, {13, 40, 24}, {12, 60, 12, 30}};
+  for (const std::vector<int>& before : orders) {
+    SetUp();
+    reflector("circle", 0.3);
+    for (int rings : before) grid("r", rings, 60);
+    const Grid after = grid("r", 12, 40);
+    SCOPED_TRACE(before.size());
+    EXPECT_EQ(after.bounds, alone.bounds);
+    EXPECT_EQ(after.x, alone.x);
+    EXPECT_EQ(after.y, alone.y);
+    EXPECT_EQ(after.z, alone.z);
+    EXPECT_EQ(after.nx, alone.nx);
+    EXPECT_EQ(after.ny, alone.ny);
+    EXPECT_EQ(after.nz, alone.nz);
+    EXPECT_NEAR(sum(after.nz), kPi * (1.0 - 0.09), 1e-12);
+  }
+}
+
 TEST_F(ReflectorGrid, GridInAShiftedAndTurnedSystemIsTheLocalGridMoved) {
   reflector("ellipse", 0.2, "dish", "cs", "g");
   reflector("ellipse", 0.2, "dish", "moved", "m");
