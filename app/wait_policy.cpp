@@ -53,6 +53,9 @@ bool has_variable(char** envp, const char* name) {
 void start_waiting_passively(int /*argc*/, char** argv, char** envp) {
   if (argv == nullptr || argv[0] == nullptr || envp == nullptr) return;
   if (has_variable(envp, kWaitPolicy) || has_variable(envp, kSpinCount) || has_variable(envp, kAddedMark)) return;
+  // Started through the dynamic loader by hand (ld.so vexil9 ...), the running
+  // file is the loader, which would take the first argument for the program.
+  if (::getauxval(AT_BASE) == 0) return;
   std::vector<char*> env;
   for (char** e = envp; *e != nullptr; ++e) env.push_back(*e);
   env.push_back(const_cast<char*>(kPassiveEntry));

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/get_currents_case.hpp"
+#include "bench/program_runs.hpp"
 
 namespace {
 
@@ -97,15 +97,9 @@ double timed_run(const Program& p, int threads, const char* commands, std::strin
 
 int main(int argc, char** argv) {
   std::vector<Program> programs;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const std::size_t eq = arg.find('=');
-    Program p;
-    p.label = eq == std::string::npos ? "build" + std::to_string(i) : arg.substr(0, eq);
-    p.exe = fs::absolute(eq == std::string::npos ? arg : arg.substr(eq + 1));
-    programs.push_back(p);
+  for (const vexil::bench::NamedProgram& named : vexil::bench::programs_of(argc, argv, VEXIL9_EXE, "this")) {
+    programs.push_back({named.label, named.exe, {}});
   }
-  if (programs.empty()) programs.push_back({"this", fs::path(VEXIL9_EXE), {}});
   const std::string kob = vexil::bench::get_currents_model();
   if (kob.empty()) {
     std::fprintf(stderr, "examples/example.kob not as expected\n");

@@ -12,9 +12,6 @@
 // With no argument it runs the program of this build. Each program needs its
 // vexil.idl and vexil.cmd beside it. The default runs drop OMP_WAIT_POLICY,
 // GOMP_SPINCOUNT and OMP_NUM_THREADS from the environment.
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/get_currents_case.hpp"
+#include "bench/program_runs.hpp"
 
 namespace {
 
@@ -34,38 +31,8 @@ namespace fs = std::filesystem;
 
 constexpr int kRuns = 5;
 
-// Processes that each keep one core busy (at the given niceness) until they
-// are killed, or ten minutes have passed.
-class BusyProcesses {
- public:
-  BusyProcesses(int n, int niceness) {
-    for (int i = 0; i < n; ++i) {
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        ::alarm(600);
-        if (niceness != 0) ::setpriority(PRIO_PROCESS, 0, niceness);
-        volatile unsigned long x = 0;
-        for (;;) x = x + 1;
-      }
-      if (pid > 0) pids_.push_back(pid);
-    }
-    ::usleep(200000);  // the scheduler has placed them
-  }
-  ~BusyProcesses() {
-    for (pid_t pid : pids_) ::kill(pid, SIGKILL);
-    for (pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
-  }
-  BusyProcesses(const BusyProcesses&) = delete;
-  BusyProcesses& operator=(const BusyProcesses&) = delete;
-
- private:
-  std::vector<pid_t> pids_;
-};
-
-struct Program {
-  std::string label;
-  fs::path exe;
-};
+using vexil::bench::BusyProcesses;
+using Program = vexil::bench::NamedProgram;
 
 struct Work {
   std::string name;
@@ -146,14 +113,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<Program> programs;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const std::size_t eq = arg.find('=');
-    programs.push_back({eq == std::string::npos ? "build" + std::to_string(i) : arg.substr(0, eq),
-                        fs::absolute(eq == std::string::npos ? arg : arg.substr(eq + 1))});
-  }
-  if (programs.empty()) programs.push_back({"this", fs::path(VEXIL9_EXE)});
+  const std::vector<Program> programs = vexil::bench::programs_of(argc, argv, VEXIL9_EXE, "this");
   std::vector<Work> works;
   if (!make_folders(programs, works)) {
     std::error_code ec;
@@ -172,6 +132,7 @@ int main(int argc, char** argv) {
           programs.size(), std::vector<std::vector<double>>(kSettingCount));
       {
         const BusyProcesses busy(load.processes, load.niceness);
+        ::usleep(200000);  // the scheduler has placed them
         for (int r = 0; r < kRuns && !failed; ++r) {
           for (int s = 0; s < kSettingCount && !failed; ++s) {
             for (std::size_t i = 0; i < programs.size(); ++i) {
