@@ -55,7 +55,11 @@ struct FaceBlock {
   void reserve(int n, bool with_normals, bool with_j, bool with_m);
   // Sizes the arrays as resize does, for a caller that writes every value
   // next: samples the arrays held already keep their old values, so arrays of
-  // the right size are neither zeroed nor moved.
+  // the right size (those of a reused block) are neither zeroed nor moved.
+  // Samples past an array's old size are zeroed (std::vector::resize), so a
+  // fresh array is written twice; skipping that fill would save some 1-3 ms
+  // of the 75 MB of fresh blocks of a 770 000-point pass on one thread (of
+  // half a second), too little for arrays of another type.
   void resize_for_overwrite(int n, bool with_normals, bool with_j, bool with_m);
   std::size_t bytes() const;  // memory held by the arrays, unused room included
 };
