@@ -7,8 +7,6 @@
 // should take about the time of one thread; the ratio is printed as a counter
 // (1.5 or less is the aim).
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,47 +14,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/program_runs.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // One spinning child process per core, each ending by itself after ten minutes.
-class BusyCores {
+class BusyCores : public vexil::bench::BusyProcesses {
  public:
-  BusyCores() {
-    const unsigned n = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < n; ++i) {
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        ::alarm(600);
-        volatile unsigned long x = 0;
-        for (;;) x = x + 1;
-      }
-      if (pid > 0) pids_.push_back(pid);
-    }
-  }
-  ~BusyCores() {
-    for (pid_t pid : pids_) ::kill(pid, SIGKILL);
-    for (pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
-  }
-  BusyCores(const BusyCores&) = delete;
-  BusyCores& operator=(const BusyCores&) = delete;
-
- private:
-  std::vector<pid_t> pids_;
+  BusyCores() : BusyProcesses(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())), 0) {}
 };
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using vexil::bench::read_file;
 
 // A folder with the definition files, the model and the command file.
 fs::path make_folder() {

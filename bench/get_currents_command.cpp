@@ -26,43 +26,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/program_runs.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
+using vexil::bench::read_file;
 
 constexpr int kRuns = 5;
 constexpr int kTeams[] = {1, 4, 8, 14, 15};
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The example's frequencies, systems, reflector and feed, at 300 GHz; a PO
-// object of method po; the test points.
-std::string model_text() {
-  std::string kob = read_file(fs::path(VEXIL_SOURCE_DIR) / "examples" / "example.kob");
-  kob = kob.substr(0, kob.find("// ---- the analyses"));
-  const std::string from = "frequency_list : sequence(30 GHz)";
-  const std::size_t at = kob.find(from);
-  if (at == std::string::npos) return {};
-  kob.replace(at, from.size(), "frequency_list : sequence(300 GHz)");
-  kob +=
-      "dish_po  po_single_face_scatterer\n(\n  frequency : ref(freq_30),\n  scatterer : ref(dish),\n"
-      "  method    : po\n)\n"
-      "cuts  spherical_cut\n(\n  coor_sys : ref(global_cs),\n"
-      "  theta_range : struct(start: -90, end: 90, np: 721),\n"
-      "  phi_range : struct(start: 0, end: 90, np: 3),\n  polarisation : linear\n)\n"
-      "beam_grid  spherical_grid\n(\n  coor_sys : ref(global_cs),\n"
-      "  x_range : struct(start: -0.05, end: 0.05, np: 41),\n"
-      "  y_range : struct(start: -0.05, end: 0.05, np: 41),\n  polarisation : linear\n)\n"
-      "wide_grid  spherical_grid\n(\n  coor_sys : ref(global_cs),\n"
-      "  x_range : struct(start: -0.3, end: 0.3, np: 61),\n"
-      "  y_range : struct(start: -0.3, end: 0.3, np: 61),\n  polarisation : linear\n)\n";
-  return kob;
-}
 
 struct Program {
   std::string label;
@@ -81,9 +53,7 @@ bool make_folder(Program& p, const std::string& kob, int index) {
     if (ec) return false;
   }
   std::ofstream(p.dir / "model.kob") << kob;
-  std::ofstream(p.dir / "run.cmf") << "files read all model.kob\n"
-                                      "command object dish_po get_currents (source: sequence(ref(feed)))\n"
-                                      "quit\n";
+  std::ofstream(p.dir / "run.cmf") << vexil::bench::get_currents_commands();
   // The check runs radiate the currents to the cuts as well (not timed).
   std::ofstream(p.dir / "check.cmf") << "files read all model.kob\n"
                                         "command object dish_po get_currents (source: sequence(ref(feed)))\n"
@@ -123,27 +93,14 @@ double timed_run(const Program& p, int threads, const char* commands, std::strin
   return rc == 0 && result.find("Final PO-values") != std::string::npos ? s : -1.0;
 }
 
-std::string load_text() {
-  std::ifstream in("/proc/loadavg");
-  std::string a, b, c;
-  in >> a >> b >> c;
-  return a + " " + b + " " + c;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<Program> programs;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const std::size_t eq = arg.find('=');
-    Program p;
-    p.label = eq == std::string::npos ? "build" + std::to_string(i) : arg.substr(0, eq);
-    p.exe = fs::absolute(eq == std::string::npos ? arg : arg.substr(eq + 1));
-    programs.push_back(p);
+  for (const vexil::bench::NamedProgram& named : vexil::bench::programs_of(argc, argv, VEXIL9_EXE, "this")) {
+    programs.push_back({named.label, named.exe, {}});
   }
-  if (programs.empty()) programs.push_back({"this", fs::path(VEXIL9_EXE), {}});
-  const std::string kob = model_text();
+  const std::string kob = vexil::bench::get_currents_model();
   if (kob.empty()) {
     std::fprintf(stderr, "examples/example.kob not as expected\n");
     return 1;
@@ -154,7 +111,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("load average before: %s\n", load_text().c_str());
+  std::printf("load average before: %s\n", vexil::bench::load_average().c_str());
   // times[program][team] = the runs' seconds.
   std::vector<std::map<int, std::vector<double>>> times(programs.size());
   std::string first_cur;
@@ -176,7 +133,7 @@ int main(int argc, char** argv) {
       if (failed) break;
     }
   }
-  std::printf("load average after:  %s\n\n", load_text().c_str());
+  std::printf("load average after:  %s\n\n", vexil::bench::load_average().c_str());
   // Check runs: the field of the currents on the cuts, on one thread and on 15.
   std::string first_check;
   bool check_identical = true;

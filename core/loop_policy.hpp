@@ -35,6 +35,12 @@
 // every way out; the radiation of stored currents gives each thread its
 // contiguous share of the field points itself (po/cur_int_bodies.hpp).
 //
+// Waiting: the threads of a team that have no work sleep at once (the
+// passive wait the program sets at start-up unless the user chose a wait,
+// app/wait_policy.cpp), so a team thread that another process holds from its
+// core costs a region the time of that thread's work, not the spinning of
+// all the others until the scheduler gives it back.
+//
 // Thread contract: loop_team_size() is safe anywhere; a ScheduleGuard belongs
 // to the thread that made it (the main thread, outside parallel regions).
 #pragma once

@@ -28,28 +28,15 @@ struct SetCache {
 // back at once, where freeing it array by array would hold up the exit.
 SetCache& cache = *new SetCache;
 
-// Face blocks of forgotten sets whose arrays wait for the next run's blocks
-// (empty at the end of every run).
+// Face blocks of forgotten sets whose arrays wait for the blocks of the run
+// that forgot them (freed when that run ends, whichever way it ends).
 std::vector<FaceBlock> reusable_blocks;
 std::size_t reusable_bytes = 0;
 // Bound of the memory kept for reuse: some sixty blocks of 10 000 points,
 // the sets of the convergence trials; beyond it blocks are freed as before.
 constexpr std::size_t kReusableBytes = std::size_t{64} << 20;
 
-// Memory a block's arrays hold, unused room included.
-std::size_t held_bytes(const FaceBlock& b) {
-  std::size_t n = b.x.capacity() + b.y.capacity() + b.z.capacity() + b.nx.capacity() + b.ny.capacity() +
-                  b.nz.capacity();
-  for (int c = 0; c < 3; ++c) n += b.jr[c].capacity() + b.ji[c].capacity() + b.mr[c].capacity() + b.mi[c].capacity();
-  return n * sizeof(double);
-}
-
-void free_reusable_blocks() {
-  reusable_blocks = std::vector<FaceBlock>{};
-  reusable_bytes = 0;
-}
-
-std::size_t doubles(const std::vector<double>& v) { return v.size() * sizeof(double); }
+std::size_t doubles(const std::vector<double>& v) { return v.capacity() * sizeof(double); }
 
 }  // namespace
 
@@ -200,7 +187,7 @@ void current_set_keep(CurrentSet&& set) {
   // within the budget the run checked the set against; so do the arrays kept
   // for reuse that the run did not take.
   current_field_drop_loaded();
-  free_reusable_blocks();
+  current_set_free_reusable();
   cache.set = std::move(set);
   cache.set_bytes = cache.set.bytes();
   cache.kept = true;
@@ -216,7 +203,7 @@ void current_set_forget() {
   for (BeamCurrents& beam : cache.set.beams) {
     for (FaceCurrents& face : beam.faces) {
       for (FaceBlock& block : face.blocks) {
-        const std::size_t held = held_bytes(block);
+        const std::size_t held = block.bytes();
         if (held == 0 || reusable_bytes + held > kReusableBytes) continue;
         reusable_bytes += held;
         reusable_blocks.push_back(std::move(block));
@@ -232,11 +219,18 @@ void current_set_forget() {
 bool current_set_reuse_block(FaceBlock& block) {
   if (reusable_blocks.empty()) return false;
   FaceBlock& from = reusable_blocks.back();
-  reusable_bytes -= std::min(reusable_bytes, held_bytes(from));
+  reusable_bytes -= std::min(reusable_bytes, from.bytes());
   block = std::move(from);
   reusable_blocks.pop_back();
   return true;
 }
+
+void current_set_free_reusable() {
+  reusable_blocks = std::vector<FaceBlock>{};
+  reusable_bytes = 0;
+}
+
+std::size_t current_set_reusable_bytes() { return reusable_bytes; }
 
 std::size_t current_set_kept_bytes() { return cache.kept ? cache.set_bytes : 0; }
 

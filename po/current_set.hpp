@@ -55,9 +55,13 @@ struct FaceBlock {
   void reserve(int n, bool with_normals, bool with_j, bool with_m);
   // Sizes the arrays as resize does, for a caller that writes every value
   // next: samples the arrays held already keep their old values, so arrays of
-  // the right size are neither zeroed nor moved.
+  // the right size (those of a reused block) are neither zeroed nor moved.
+  // Samples past an array's old size are zeroed (std::vector::resize), so a
+  // fresh array is written twice; skipping that fill would save some 1-3 ms
+  // of the 75 MB of fresh blocks of a 770 000-point pass on one thread (of
+  // half a second), too little for arrays of another type.
   void resize_for_overwrite(int n, bool with_normals, bool with_j, bool with_m);
-  std::size_t bytes() const;  // memory held by the samples
+  std::size_t bytes() const;  // memory held by the arrays, unused room included
 };
 
 struct FaceCurrents {
@@ -135,11 +139,15 @@ const CurrentSet* current_set_kept(int obj_no);  // nullptr when none is kept fo
 // Forgetting keeps the arrays of the forgotten set's face blocks (up to a
 // bound) for the blocks of the run that follows, so that a run after a run
 // (the convergence trials) fills memory it already holds instead of fresh
-// pages; what that run does not take back is freed when it keeps its set.
+// pages; what that run does not take back is freed when it ends.
 void current_set_forget();
 // Gives block (whose arrays are empty) the arrays of a forgotten block when one
 // is left; false, block unchanged, when none is. Main thread.
 bool current_set_reuse_block(FaceBlock& block);
+// Frees the arrays kept for reuse that no block took (the end of every run).
+void current_set_free_reusable();
+// Memory of the arrays kept for reuse, as FaceBlock::bytes (tests).
+std::size_t current_set_reusable_bytes();
 // Memory held by the kept set (0 when none is kept), as CurrentSet::bytes.
 std::size_t current_set_kept_bytes();
 // Changes whenever a set is kept or forgotten: a view of a kept set is valid

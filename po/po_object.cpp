@@ -445,6 +445,8 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
   w.keep = false;
   current_set_forget();
   int status = run_body(run);
+  // The arrays of the forgotten set that the run's blocks did not take.
+  current_set_free_reusable();
   CurFile& cf = w.cf;
   const bool file_open = w.file_open;
   if (file_open) {

@@ -72,46 +72,8 @@ int grid_fail(int obj_no, const char* text, bool internal = false) {
   return scat_fail(obj_no, "REFLECTOR_PO_GRID_SIMPLE", text, internal);
 }
 
-// Points first .. last of the polar grid, point g at grid index g - base, one
-// after the other through the rim's and the reflector's evaluations (fresh:
-// the first point looks both up).
-int polar_points(int obj_no, const ReflectorRecord& refl, std::int64_t first, std::int64_t last,
-                 std::int64_t base, bool fresh, PoGridData& grid) {
-  std::array<double, 2> centre{};
-  if (get_centre(refl.rim_no, centre) != 0) return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
-  const double a = refl.centre_hole_radius;
-  std::int64_t g = 0;
-  for (std::size_t i = 0; i < state.ring_points.size() && g < last; ++i) {
-    const int m = state.ring_points[i];
-    if (g + m < first) {
-      g += m;
-      continue;
-    }
-    const double t = 0.5 * (state.radial.nodes[i] + 1.0), w_ring = 0.5 * state.radial.weights[i];
-    const double dphi = 2.0 * core::kPi / m;
-    for (int j = 1; j <= m && g < last; ++j) {
-      if (++g < first) continue;
-      const double phi = (j - 1) * dphi;
-      double rho = 0.0, r1 = 0.0, r2 = 0.0;
-      if (rim_calc(refl.rim_no, phi, 0, !fresh, rho, r1, r2) != 0)
-        return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
-      if (a > 0.0 && a >= rho)
-        return grid_fail(obj_no, "Reflector centre hole must be smaller than the reflector rim");
-      const double r = a + t * (rho - a);
-      const double w = w_ring * dphi * (rho - a) * r;
-      const double x = centre[0] + r * std::cos(phi), y = centre[1] + r * std::sin(phi);
-      std::array<double, 6> s{};
-      if (reflector_calc(obj_no, x, y, 1, !fresh, s) != 0)
-        return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
-      fresh = false;
-      store(grid, g - base, x, y, s, w);
-    }
-  }
-  return 0;
-}
-
-// Where the team's points go: the grid's arrays (point g at g - base), or
-// side by side into a record's positions and normals.
+// Where the points go: the grid's arrays (point g at g - base), or side by
+// side into a record's positions and normals.
 struct GridOut {
   PoGridData* grid = nullptr;
   core::Vec3* points = nullptr;
@@ -126,51 +88,98 @@ struct GridOut {
   }
 };
 
+// What stopped a run of polar points.
+enum class PointFault { none, rim, hole, surface };
+
+// Points lo .. hi - 1 (grid indices from 1) of the polar grid of the last
+// set-up, in order, point g at out index g - base: the one point formula of
+// the serial and the team paths. rim(phi, rho) gives the rim's distance from
+// the centre at angle phi, surface(x, y, s) the surface's height and slopes;
+// either returns false when it fails, which ends the run.
+template <class Rim, class Surface>
+PointFault polar_run(double a, const std::array<double, 2>& centre, std::int64_t lo, std::int64_t hi,
+                     std::int64_t base, Rim&& rim, Surface&& surface, const GridOut& out) {
+  const std::int64_t* ring_first = state.ring_first.data();
+  const int* ring_points = state.ring_points.data();
+  const std::size_t n_rings = state.ring_points.size();
+  const double* nodes = state.radial.nodes.data();
+  const double* weights = state.radial.weights.data();
+  // The ring of point lo: the last ring that starts at or before it.
+  std::size_t i = static_cast<std::size_t>(std::upper_bound(ring_first, ring_first + n_rings, lo) - ring_first - 1);
+  for (std::int64_t g = lo; g < hi && i < n_rings; ++i) {
+    const int m = ring_points[i];
+    const std::int64_t ring_end = ring_first[i] + m;  // one past the ring's last point
+    if (m == 0 || g >= ring_end) continue;
+    const double t = 0.5 * (nodes[i] + 1.0), w_ring = 0.5 * weights[i];
+    const double dphi = 2.0 * core::kPi / m;
+    for (; g < hi && g < ring_end; ++g) {
+      const int j = static_cast<int>(g - ring_first[i]) + 1;
+      const double phi = (j - 1) * dphi;
+      double rho = 0.0;
+      if (!rim(phi, rho)) return PointFault::rim;
+      if (a > 0.0 && a >= rho) return PointFault::hole;
+      const double r = a + t * (rho - a);
+      const double w = w_ring * dphi * (rho - a) * r;
+      const double x = centre[0] + r * std::cos(phi), y = centre[1] + r * std::sin(phi);
+      std::array<double, 6> s{};
+      if (!surface(x, y, s)) return PointFault::surface;
+      out.put(g - base, x, y, s, w);
+    }
+  }
+  return PointFault::none;
+}
+
+// Points first .. last of the polar grid (out index g - base), one after the
+// other through the rim's and the reflector's evaluations (the first point
+// looks both up, so the same-object state is then the one of this grid).
+int polar_points(int obj_no, const ReflectorRecord& refl, std::int64_t first, std::int64_t last,
+                 std::int64_t base, const GridOut& out) {
+  std::array<double, 2> centre{};
+  if (get_centre(refl.rim_no, centre) != 0) return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
+  bool fresh = true;
+  auto rim = [&](double phi, double& rho) {
+    double r1 = 0.0, r2 = 0.0;
+    return rim_calc(refl.rim_no, phi, 0, !fresh, rho, r1, r2) == 0;
+  };
+  auto surface = [&](double x, double y, std::array<double, 6>& s) {
+    const bool done = reflector_calc(obj_no, x, y, 1, !fresh, s) == 0;
+    fresh = false;
+    return done;
+  };
+  switch (polar_run(refl.centre_hole_radius, centre, first, last + 1, base, rim, surface, out)) {
+    case PointFault::none:
+      return 0;
+    case PointFault::hole:
+      return grid_fail(obj_no, "Reflector centre hole must be smaller than the reflector rim");
+    default:
+      return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
+  }
+}
+
 // Points first .. last of the polar grid (out index g - base) on a team sized
 // by their number, each thread a contiguous run of points, through the pure
-// curve of an elliptical rim and the surface's shape copied here: the same
-// arithmetic as polar_points. False when a point fails (nothing reported).
+// curve of an elliptical rim and the surface's shape copied here. False when
+// a point fails (nothing reported).
 bool polar_points_team(const ReflectorRecord& refl, const EllipseConstants& rim,
                        const basic::SurfaceShape& surface, const std::array<double, 2>& centre,
                        std::int64_t first, std::int64_t last, std::int64_t base, const GridOut& out) {
   const double a = refl.centre_hole_radius;
   const std::int64_t n = last - first + 1;
   const int team = core::loop_team_size(n, core::kPoGridPointsPerThread);
-  const std::int64_t* ring_first = state.ring_first.data();
-  const int* ring_points = state.ring_points.data();
-  const std::size_t n_rings = state.ring_points.size();
-  const double* nodes = state.radial.nodes.data();
-  const double* weights = state.radial.weights.data();
+  auto rim_rho = [&rim](double phi, double& rho) {
+    double r1 = 0.0, r2 = 0.0;
+    return ellipse_rho(rim, phi, 0, rho, r1, r2);
+  };
+  auto surface_values = [&surface](double x, double y, std::array<double, 6>& s) {
+    basic::surface_eval(surface, x, y, basic::SurfaceOrder::slopes, s);
+    return true;
+  };
   int failed = 0;
 #pragma omp parallel num_threads(team) reduction(| : failed)
   {
     const std::int64_t threads = omp_get_num_threads(), me = omp_get_thread_num();
     const std::int64_t lo = first + n * me / threads, hi = first + n * (me + 1) / threads;  // [lo, hi)
-    // The ring of point lo: the last ring that starts at or before it.
-    std::size_t i = static_cast<std::size_t>(
-        std::upper_bound(ring_first, ring_first + n_rings, lo) - ring_first - 1);
-    for (std::int64_t g = lo; g < hi && failed == 0 && i < n_rings; ++i) {
-      const int m = ring_points[i];
-      const std::int64_t ring_end = ring_first[i] + m;  // one past the ring's last point
-      if (m == 0 || g >= ring_end) continue;
-      const double t = 0.5 * (nodes[i] + 1.0), w_ring = 0.5 * weights[i];
-      const double dphi = 2.0 * core::kPi / m;
-      for (; g < hi && g < ring_end; ++g) {
-        const int j = static_cast<int>(g - ring_first[i]) + 1;
-        const double phi = (j - 1) * dphi;
-        double rho = 0.0, r1 = 0.0, r2 = 0.0;
-        if (!ellipse_rho(rim, phi, 0, rho, r1, r2) || (a > 0.0 && a >= rho)) {
-          failed = 1;
-          break;
-        }
-        const double r = a + t * (rho - a);
-        const double w = w_ring * dphi * (rho - a) * r;
-        const double x = centre[0] + r * std::cos(phi), y = centre[1] + r * std::sin(phi);
-        std::array<double, 6> s{};
-        basic::surface_eval(surface, x, y, basic::SurfaceOrder::slopes, s);
-        out.put(g - base, x, y, s, w);
-      }
-    }
+    if (polar_run(a, centre, lo, hi, base, rim_rho, surface_values, out) != PointFault::none) failed = 1;
   }
   return failed == 0;
 }
@@ -201,13 +210,14 @@ int polar_partition(int obj_no, const ReflectorRecord& refl, std::int64_t first,
   EllipseConstants rim;
   basic::SurfaceShape surface;
   std::array<double, 2> centre{};
+  const GridOut out{&grid};
   if (last - first + 1 <= core::kPoGridPointsPerThread || !team_shapes(refl, rim, surface))
-    return polar_points(obj_no, refl, first, last, first, true, grid);
-  if (polar_points(obj_no, refl, first, first, first, true, grid) != 0) return 1;
+    return polar_points(obj_no, refl, first, last, first, out);
+  if (polar_points(obj_no, refl, first, first, first, out) != 0) return 1;
   // The first point has found the centre.
   if (get_centre(refl.rim_no, centre) != 0) return grid_fail(obj_no, "Error in REFLECTOR_PO_GRID");
-  if (polar_points_team(refl, rim, surface, centre, first + 1, last, first, GridOut{&grid})) return 0;
-  return polar_points(obj_no, refl, first, last, first, true, grid);
+  if (polar_points_team(refl, rim, surface, centre, first + 1, last, first, out)) return 0;
+  return polar_points(obj_no, refl, first, last, first, out);
 }
 
 // Points of partition k of the Cartesian grid over the rectangle. Points inside
@@ -387,17 +397,12 @@ int reflector_po_grid_range(int slot, std::int64_t p_first, std::int64_t p_last,
   basic::SurfaceShape surface;
   std::array<double, 2> centre{};
   if (last < first || !team_shapes(*refl, rim, surface) || get_centre(refl->rim_no, centre) != 0) return -1;
-  // The first point as the team makes it: when it is sound, the serial
-  // evaluation of it (with the fresh look-ups that leave the same-object state
-  // as po_grid leaves it) cannot fail either.
-  core::Vec3 point{}, normal{};
-  const GridOut one{nullptr, &point, &normal};
-  if (!polar_points_team(*refl, rim, surface, centre, first, first, first, one)) return -1;
-  PoGridData scratch;
-  scratch.allocate(1);
-  if (polar_points(sc->obj_no, *refl, first, first, first, true, scratch) != 0) return 1;
-  return polar_points_team(*refl, rim, surface, centre, first, last, first, GridOut{nullptr, points, normals}) ? 0
-                                                                                                           : -1;
+  // The first point with the fresh look-ups of the rim and the reflector, so
+  // that the same-object state is the one po_grid leaves; the others on the
+  // team. A first point that fails is reported as po_grid reports it.
+  const GridOut out{nullptr, points, normals};
+  if (polar_points(sc->obj_no, *refl, first, first, first, out) != 0) return 1;
+  return polar_points_team(*refl, rim, surface, centre, first + 1, last, first, out) ? 0 : -1;
 }
 
 void reflector_po_grid_reset() { state = GridState{}; }

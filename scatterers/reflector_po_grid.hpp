@@ -23,8 +23,8 @@ int reflector_mesh_type(int slot, int& shape, int& mesh_kind, bool warn);
 // into points and normals (the reflector's frame), on one team: for the polar
 // grid of an elliptical rim over one paraboloid or hyperboloid, without
 // serration. 0 done; -1 nothing done, nothing reported (another grid, or a
-// point that fails: po_grid partition by partition reports it); 1 never in
-// practice (a failure of the serial evaluation of a point the team found sound).
+// point after the first that fails: po_grid partition by partition reports
+// it); 1 after the report of a first point that fails, as po_grid reports it.
 int reflector_po_grid_range(int slot, std::int64_t p_first, std::int64_t p_last, const PoGridData& grid,
                             core::Vec3* points, core::Vec3* normals);
 void reflector_po_grid_reset();  // forgets the rules and the prepared grid (tests)

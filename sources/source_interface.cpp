@@ -3,14 +3,12 @@
 // holds (set once at creation from the class path).
 #include "sources/source_interface.hpp"
 
-#include <omp.h>
-
 #include <limits>
 
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
 #include "core/cps.hpp"
-#include "core/machine.hpp"
+#include "core/loop_policy.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/run_state.hpp"
 #include "objman/class_levels.hpp"
@@ -58,14 +56,6 @@ int check_frequency(int source, const SourceRecord& record, int freq_obj, const 
   }
   return fatal(source, tag, "Frequency inconsistency");
 }
-
-// Holds the OpenMP thread count at 1 while it lives; the run's count after.
-struct SingleThread {
-  SingleThread() { omp_set_num_threads(1); }
-  ~SingleThread() { omp_set_num_threads(core::n_threads); }
-  SingleThread(const SingleThread&) = delete;
-  SingleThread& operator=(const SingleThread&) = delete;
-};
 
 // The one-point record of ray_field, made once per run.
 fieldlib::field_type& one_point_record() {
@@ -256,7 +246,9 @@ int ray_field(int source, int freq_obj, int freq_index, int beam_index,
   ray.field_point = point;
   int status = 0;
   {
-    SingleThread hold;
+    // One ray on one thread; the team size that was set before comes back
+    // after (a pass of get_currents may run on a team one thread short).
+    const core::TeamSizeGuard hold(1);
     status = field(source, freq_obj, freq_index, beam_index, factor, one, part);
   }
   if (status != 0) return fatal(source, "RAY_FIELD", "Error returned from subroutine");

@@ -247,6 +247,19 @@ const cplx j1{0.0, 1.0};
 
 cplx along(const core::CVec3& v, const core::Vec3& d) { return v[0] * d[0] + v[1] * d[1] + v[2] * d[2]; }
 
+// A block's memory is what its arrays hold, room not in use included: a
+// block made in the arrays of a larger one counts them whole, so that the
+// budget of a set sees what it holds.
+TEST(CurrentSetBlocks, BytesCountTheArraysRoomAsWell) {
+  FaceBlock block;
+  block.resize(10, true, true, false);
+  EXPECT_EQ(block.bytes(), 12u * 10 * sizeof(double));  // positions, normals, J in real and imaginary parts
+  block.reserve(1000, true, true, true);
+  block.resize_for_overwrite(10, true, true, false);
+  EXPECT_EQ(block.size(), 10);
+  EXPECT_EQ(block.bytes(), (12u * 1000 + 6u * 1000) * sizeof(double));
+}
+
 TEST(CurrentSetField, DipoleAndItsDualInOneSetGiveTheClosedForm) {
   // Face 1: J = z at the origin; face 2: M = z at the origin. Far field (per
   // unit factor): J gives E = j sin(theta) theta-hat, M gives E = -j sin(theta) phi-hat.

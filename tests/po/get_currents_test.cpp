@@ -17,6 +17,7 @@
 #include "basic/coor_sys.hpp"
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
+#include "core/machine.hpp"
 #include "core/tasks.hpp"
 #include "core/temp_files.hpp"
 #include "core/timer_tree.hpp"
@@ -412,6 +413,71 @@ TEST_F(GetCurrents, AHeldBackWriterStillWritesEveryPassAsComputed) {
     EXPECT_TRUE(bytes() == one) << threads << " threads";
   }
   CurrentFileWriter::hold_back_for_test(false);
+}
+
+// The team size set before a run is the one after it: passes beside a
+// held-back writer run one thread short, and a GTD source evaluates its rays
+// on one thread, inside the passes and in the PTD ray elements.
+TEST_F(GetCurrents, TheTeamAfterARunIsTheOneBefore) {
+  ASSERT_EQ(load_objects("feed_cs coor_sys(origin: struct(x: 0 m, y: 0 m, z: 2 m), x_axis: struct(x: 1, y: 0, z: 0), "
+                         "y_axis: struct(x: 0, y: -1, z: 0))\n"
+                         "feed simple_tapered_pattern(frequency: ref(lam1), coor_sys: ref(feed_cs), "
+                         "taper_angle: 30, taper: sequence(-12, -12), polarisation: linear_x)\n"
+                         "far_cs coor_sys(origin: struct(x: 4 m, y: 0 m, z: 1 m))\n"
+                         "far reflector(coor_sys: ref(far_cs), surface: ref(flat), rim: ref(circle))\n"
+                         "g single_reflector_gtd(frequency: ref(lam1), source: ref(feed), reflector: ref(far), "
+                         "go: on, gtd: on, direct: on)\n"
+                         "q po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(plate), "
+                         "method: po_plus_ptd)\n"),
+            0)
+      << terminal();
+  current("q").currents_file = path_.string();
+  const int all = omp_get_max_threads();
+  struct Case {
+    const char* po;
+    const char* source;
+    std::array<int, 2> counts;
+    bool held_back;
+  } cases[] = {{"p", "pw", {300, 300}, true}, {"p", "g", {40, 40}, false}, {"q", "g", {40, 40}, true}};
+  for (const Case& c : cases) {
+    for (int threads : {core::n_threads + 2, core::n_threads + 4}) {
+      SCOPED_TRACE(testing::Message() << c.po << " lit by " << c.source << ", " << threads << " threads");
+      current(c.po).po_data->po_counts = {c.counts[0], c.counts[1]};
+      current(c.po).po_data->total_ptd_points = 40;
+      CurrentFileWriter::hold_back_for_test(c.held_back);
+      omp_set_num_threads(threads);
+      const int status = run(c.po, {c.source});
+      const int after = omp_get_max_threads();
+      omp_set_num_threads(all);
+      CurrentFileWriter::hold_back_for_test(false);
+      ASSERT_EQ(status, 0) << terminal();
+      EXPECT_EQ(after, threads);
+    }
+  }
+}
+
+// The arrays a run takes over from the set it forgot are freed when the run
+// ends, whichever way: kept in memory, written to its file only (a budget the
+// set passes), or failed.
+TEST_F(GetCurrents, ArraysKeptForReuseAreFreedAtTheEndOfEveryRun) {
+  struct Case {
+    const char* source;
+    std::size_t budget;  // 0 the default
+    int status;
+  } cases[] = {{"pw", 0, 0}, {"pw", 1 << 16, 0}, {"pw12", 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.source << ", budget " << c.budget);
+    current("p").po_data->po_counts = {300, 300};  // six partitions
+    ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+    ASSERT_GT(current_set_kept_bytes(), 0u);
+    current("p").po_data->po_counts = {40, 40};  // one partition: five blocks not taken
+    current_set_set_budget(c.budget);
+    terminal();
+    const int status = run("p", {c.source});
+    current_set_set_budget(0);
+    EXPECT_EQ(status, c.status) << terminal();
+    EXPECT_EQ(current_set_reusable_bytes(), 0u);
+  }
 }
 
 // A write of the file that fails once (as a disk may fail one write and take

@@ -60,6 +60,16 @@ class ReflectorGrid : public ScatTest {
   }
 };
 
+// The two grids have the same points and weighted normals, bit for bit.
+void expect_same_grid(const Grid& a, const Grid& b) {
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_EQ(a.y, b.y);
+  EXPECT_EQ(a.z, b.z);
+  EXPECT_EQ(a.nx, b.nx);
+  EXPECT_EQ(a.ny, b.ny);
+  EXPECT_EQ(a.nz, b.nz);
+}
+
 double sum(const std::vector<double>& v) {
   double s = 0.0;
   for (double e : v) s += e;
@@ -305,14 +315,7 @@ TEST_F(ReflectorGrid, LargePartitionsOnATeamGiveTheBitsOfSmallOnes) {
   ASSERT_EQ(one.bounds.size(), 1u);
   ASSERT_GT(one.x.size(), 8000u);
   EXPECT_GT(small.bounds.size(), 8u);
-  for (const Grid* g : {&small, &team}) {
-    EXPECT_EQ(g->x, one.x);
-    EXPECT_EQ(g->y, one.y);
-    EXPECT_EQ(g->z, one.z);
-    EXPECT_EQ(g->nx, one.nx);
-    EXPECT_EQ(g->ny, one.ny);
-    EXPECT_EQ(g->nz, one.nz);
-  }
+  for (const Grid* g : {&small, &team}) expect_same_grid(*g, one);
   // The ellipse (half axes 2 and 1) less its hole of radius 0.3.
   EXPECT_NEAR(sum(team.nz), 2.0 * kPi - kPi * 0.09, 1e-9);
 
@@ -375,6 +378,26 @@ TEST_F(ReflectorGrid, RangeOfPartitionsGivesTheBitsOfPoGrid) {
   EXPECT_EQ(terminal(), "");
   EXPECT_EQ(po_grid(number_of("h"), 1, 30, 400, 1, hole), 1);
   EXPECT_EQ(count_of(terminal(), "Reflector centre hole must be smaller than the reflector rim"), 1);
+}
+
+// The grid keeps the radial rules of the ring counts it made last (the
+// convergence trials come back to them): a grid of fewer rings after grids
+// of more is the grid made alone, bit for bit, with the area of the dish
+// less its hole.
+TEST_F(ReflectorGrid, FewerRingsAfterMoreGiveTheGridMadeAlone) {
+  reflector("circle", 0.3);
+  const Grid alone = grid("r", 12, 40);
+  const std::vector<std::vector<int>> orders{{40}, {13, 40, 24}, {12, 60, 12, 30}};
+  for (const std::vector<int>& before : orders) {
+    SetUp();
+    reflector("circle", 0.3);
+    for (int rings : before) grid("r", rings, 60);
+    const Grid after = grid("r", 12, 40);
+    SCOPED_TRACE(before.size());
+    EXPECT_EQ(after.bounds, alone.bounds);
+    expect_same_grid(after, alone);
+    EXPECT_NEAR(sum(after.nz), kPi * (1.0 - 0.09), 1e-12);
+  }
 }
 
 TEST_F(ReflectorGrid, GridInAShiftedAndTurnedSystemIsTheLocalGridMoved) {

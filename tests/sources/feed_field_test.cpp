@@ -312,6 +312,7 @@ TEST_F(FeedField, FeedSourceInterface) {
 }
 
 TEST_F(FeedField, PointSourceRays) {
+  const int team = omp_get_max_threads();
   std::vector<RayRecord> rays(1);
   // Rows: field point, expected pdir1 and pdir2 (ties: x before y before z).
   const double s = std::sqrt(0.5);
@@ -334,7 +335,7 @@ TEST_F(FeedField, PointSourceRays) {
     }
     EXPECT_DOUBLE_EQ(ray.curv1, 1.0 / std::sqrt(std::pow(row.p[0], 2) + std::pow(row.p[1], 2) + std::pow(row.p[2] - 0.5, 2)));
     EXPECT_EQ(ray.curv2, ray.curv1);
-    EXPECT_EQ(omp_get_max_threads(), core::n_threads);
+    EXPECT_EQ(omp_get_max_threads(), team);
   }
   // A field point at the source point is refused before the kind is evaluated:
   // nothing reaches the ray record, and the thread count is back.
@@ -346,7 +347,7 @@ TEST_F(FeedField, PointSourceRays) {
   EXPECT_THAT(terminal(), HasSubstr("Field requested in source point"));
   EXPECT_FALSE(rays[0].field_present);
   for (int j = 0; j < 3; ++j) EXPECT_TRUE(std::isfinite(rays[0].e[j].real()));
-  EXPECT_EQ(omp_get_max_threads(), core::n_threads);
+  EXPECT_EQ(omp_get_max_threads(), team);
 }
 
 TEST_F(FeedField, FailingPointIsReportedAfterTheLoop) {

@@ -112,6 +112,7 @@ TEST_F(SourceInterface, RayCountsAndRayInfo) {
 }
 
 TEST_F(SourceInterface, PlaneWaveRayField) {
+  const int team = omp_get_max_threads();
   std::vector<RayRecord> rays(2);
   rays[0].field_kind = 1;
   rays[0].k = 1.0;
@@ -138,7 +139,7 @@ TEST_F(SourceInterface, PlaneWaveRayField) {
   // Its field is the plane wave's at p: 2/k e^{-jk(z - 2)} along x.
   const double k = kTwoPi * 10e9 / kLight;
   EXPECT_NEAR(std::abs(ray.e[0] - (2.0 / k) * std::exp(C(0.0, -k * 3.0))), 0.0, 1e-13);
-  EXPECT_EQ(omp_get_max_threads(), core::n_threads);
+  EXPECT_EQ(omp_get_max_threads(), team);
 
   // A refusal inside the evaluation (far-field ray of a plane wave) restores the thread count.
   rays[0] = RayRecord{};
@@ -147,12 +148,35 @@ TEST_F(SourceInterface, PlaneWaveRayField) {
   EXPECT_EQ(ray_field(pw_, number_of("f10"), 1, 1, {1.0, 0.0}, 1, 1, count, p, rays), 1);
   const std::string t = terminal();
   EXPECT_THAT(t, HasSubstr("Only near fields can be calculated"));
-  EXPECT_EQ(omp_get_max_threads(), core::n_threads);
+  EXPECT_EQ(omp_get_max_threads(), team);
   // Too few ray records for the wanted rays are refused, not written past.
   std::vector<RayRecord> none;
   count = 0;
   EXPECT_EQ(ray_field(pw_, number_of("f10"), 1, 1, {1.0, 0.0}, 1, 1, count, p, none), 1);
   EXPECT_THAT(terminal(), HasSubstr("Too few ray records"));
+}
+
+// A ray is evaluated on one thread; the team size set before comes back
+// after, whatever it was (a pass of get_currents runs a team one thread
+// short of the run's count), on success and on a refusal alike.
+TEST_F(SourceInterface, RayFieldPutsBackTheTeamSizeItFound) {
+  const int before = omp_get_max_threads();
+  const core::Vec3 p{0.3, -0.4, 5.0};
+  for (int team : {2, core::n_threads + 3}) {
+    SCOPED_TRACE(team);
+    for (int kind : {1, 2}) {  // a near ray; a far one, which a plane wave refuses
+      std::vector<RayRecord> rays(1);
+      rays[0].field_kind = kind;
+      rays[0].k = 1.0;
+      int count = 0;
+      omp_set_num_threads(team);
+      const int status = ray_field(pw_, number_of("f10"), 1, 1, {1.0, 0.0}, 1, 1, count, p, rays);
+      const int after = omp_get_max_threads();
+      omp_set_num_threads(before);
+      EXPECT_EQ(status, kind == 1 ? 0 : 1) << terminal();
+      EXPECT_EQ(after, team);
+    }
+  }
 }
 
 TEST_F(SourceInterface, BeamsMetaDataAndPlotLimits) {
