@@ -833,7 +833,7 @@ std::string cur_file_frequency_line(int index, double k) {
       break;
     }
   }
-  return " Frequency number" + core::fmt_i(index, 3) + " : " + core::fmt_f(value, 7, 3) + unit;
+  return " Frequency number" + core::fmt_count(index, 3) + " : " + core::fmt_f(value, 7, 3) + unit;
 }
 
 void cur_file_write_frequencies(const std::vector<double>& wave_nos, int first, int last,

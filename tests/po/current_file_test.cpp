@@ -799,7 +799,7 @@ TEST(CurrentFileLines, FrequencyLines) {
       {4, 1e12, " Frequency number  4 :   1.000 THz"},
       {5, 999.0, " Frequency number  5 : 999.000 Hz"},
       {6, 2.5e3, " Frequency number  6 :   2.500 KHz"},
-      {1000, 1e9, " Frequency number*** :   1.000 GHz"},
+      {1000, 1e9, " Frequency number1000 :   1.000 GHz"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(cur_file_frequency_line(row.index, kTwoPi * row.hz / kLight), row.line) << row.hz;
