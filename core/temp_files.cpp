@@ -39,10 +39,12 @@ std::string path_in_working_folder(const std::string& name) {
   return (std::filesystem::path(cwd) / name).lexically_normal().string();
 }
 
-// Under table_mutex: a recorded entry of the bare name (in any folder).
-bool name_recorded(const char* name) {
+// Under table_mutex: a recorded entry of the bare name made in another
+// folder than the working folder of the moment.
+bool name_recorded_elsewhere(const char* name) {
+  const std::string here = path_in_working_folder(name);
   for (const TempFile& t : recorded)
-    if (t.name == name) return true;
+    if (t.name == name && t.path != here) return true;
   return false;
 }
 
@@ -52,8 +54,10 @@ int new_name(std::string& name) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "tmp_%04d", (counter + this_cpu) % 10000);
     // A name the run handed out in another working folder stays that file's:
-    // a bare name always stands for one file of the run.
-    if (name_recorded(buf)) continue;
+    // a bare name always stands for one file of the run. In the same folder a
+    // name whose file has gone (renamed to its output) is taken again, as the
+    // exclusive create allows.
+    if (name_recorded_elsewhere(buf)) continue;
     // A name whose partial file is taken (left by a killed run, or planted)
     // would fail when the file is written under it: take the next one.
     struct stat partial{};

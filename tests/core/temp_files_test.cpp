@@ -161,6 +161,26 @@ TEST_F(TempFiles, AFolderChangeKeepsEachFileWhereItWasMade) {
   ASSERT_EQ(::chdir(".."), 0);
 }
 
+// In one folder a name whose file was renamed to its output is free again and
+// handed out anew, so the numbering (and the currents file's name the result
+// file prints) is the same as a run that never changed folder; a name still
+// live in another folder is not.
+TEST_F(TempFiles, ANameRenamedAwayIsTakenAgainInItsOwnFolder) {
+  std::string a, b, c;
+  ASSERT_EQ(get_t_file_name(a, false), 0);
+  ASSERT_EQ(::rename(a.c_str(), "out.cut"), 0);
+  ASSERT_EQ(get_t_file_name(b, false), 0);
+  EXPECT_EQ(b, a);
+  ASSERT_EQ(::mkdir("sub", 0755), 0);
+  ASSERT_EQ(::chdir("sub"), 0);
+  ASSERT_EQ(get_t_file_name(c, false), 0);
+  EXPECT_EQ(c, "tmp_0001");
+  std::string none;
+  get_t_file_name(none, true);
+  ASSERT_EQ(::chdir(".."), 0);
+  EXPECT_FALSE(exists(b));
+}
+
 TEST_F(TempFiles, NoFreeNameIsAFailure) {
   for (int i = 0; i <= 9999; ++i) {
     char n[16];
