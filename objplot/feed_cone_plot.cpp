@@ -98,8 +98,9 @@ int points_around(const FeedConeRecord& c) { return c.lines * 8 * plot::stream()
 long long feed_cone_plot_file_lines(const PlotObjectRecord& r) {
   if (!r.feed_plot || !r.feed_plot->cone) return 0;
   const FeedConeRecord& c = *r.feed_plot->cone;
-  return plot::cone_3d_plot_file_lines(c.radius_front, c.radius_middle, c.radius_back, c.length_front,
-                                       c.length_back, c.lines, points_around(c));
+  // A horn is labelled with the name of its feed, never blank.
+  return plot::cone_3d_plot_file_lines(true, c.radius_front, c.radius_middle, c.radius_back,
+                                       c.length_front, c.length_back, c.lines, points_around(c));
 }
 
 void feed_cone_get_3d_plot(int slot, const std::string& feed_class, const std::string& feed_name,

@@ -15,8 +15,8 @@ void feed_cone_plot_del(int obj_no, const std::string& cls, int slot, int& statu
 void feed_cone_plot_set(int obj_no, const std::string& name, const std::string& cls, int& status);
 // True for the class name plot_feed_as_conical_horn (blanks ignored).
 bool is_feed_cone_plot(const std::string& cls);
-// The plot-file lines one horn of the plot object writes in the current mode
-// (outline circles and label left out); 0 without horn data.
+// The plot-file lines one horn of the plot object writes in the current mode;
+// 0 without horn data.
 long long feed_cone_plot_file_lines(const PlotObjectRecord& r);
 void feed_cone_get_3d_plot(int slot, const std::string& feed_class, const std::string& feed_name,
                            int& status);

@@ -52,7 +52,7 @@ class Surface {
     if (start() != 0) return 1;
     long long lines = 0;
     if (plot::stream().file_unit >= 0) {
-      if (count_lines(lines) != 0) return fail(" ");
+      if (count_lines(lines) != 0) return 1;
       if (!plot::plot_file_lines_fit(lines)) return 0;  // the writer refuses the plot
     }
     if (walk() != 0) return 1;
@@ -150,6 +150,10 @@ class Surface {
 
   // ---- element buffer ----
   int add(const Vertex* v, int n) {
+    if (counting_) {
+      counted_ += n;
+      return 0;
+    }
     if (vertices_ + n > n_alloc_ && empty_triquad_buffer() != 0) return 1;
     kinds_[static_cast<std::size_t>(elements_++)] = n;
     for (int k = 0; k < n; ++k) {
@@ -190,6 +194,7 @@ class Surface {
   }
   int flush_strip() {
     strip_open_ = false;
+    if (counting_) return 0;
     for (int k = 0; k < strip_vertices_; ++k) {
       Vertex v;
       if (surface(positions_[k][0], positions_[k][1], v) != 0) return 1;
@@ -204,15 +209,22 @@ class Surface {
   }
 
   // ---- cell walk ----
+  // Counting, the same walk adds up the vertex lines the drawing writes
+  // instead: a strip's rungs and every triangle and quadrilateral of the
+  // cells cut by the rim or the hole, nothing drawn and no break polled.
   int walk() {
     const plot::PlotStream& s = plot::stream();
     // Flags of column c (-1 ... nx + 1) of a row.
     auto at = [](std::vector<char>& row, int c) -> char& { return row[static_cast<std::size_t>(c + 1)]; };
+    std::fill(flags_previous_.begin(), flags_previous_.end(), 0);
+    std::fill(flags_current_.begin(), flags_current_.end(), 0);
     for (int j = 0; j <= ny_ + 1; ++j) {
       const double y1 = grid_.y_lo + j * grid_.dy, y0 = y1 - grid_.dy;
-      int pst = 0;
-      plot::break_plot(pst);
-      if (s.break_flag) return 0;
+      if (!counting_) {
+        int pst = 0;
+        plot::break_plot(pst);
+        if (s.break_flag) return 0;
+      }
       at(flags_previous_, -1) = 0;
       at(flags_current_, -1) = 0;
       for (int i = 0; i <= nx_ + 1; ++i) {
@@ -223,6 +235,11 @@ class Surface {
         const bool ll = at(flags_previous_, i - 1), lr = at(flags_previous_, i);
         const bool ul = at(flags_current_, i - 1), ur = in;
         if (ll && lr && ul && ur) {
+          if (counting_) {
+            counted_ += strip_open_ ? 2 : 4;  // a rung, the first cell two
+            strip_open_ = true;
+            continue;
+          }
           if (!strip_open_) {
             if (empty_triquad_buffer() != 0) return fail(" ");
             strip_open_ = true;
@@ -247,34 +264,14 @@ class Surface {
     return 0;
   }
 
-  // The vertex lines the walk writes for its strips and whole triangles, the
-  // cells cut by the rim or the hole left out (at least one line each): the
-  // grid points are classified as the walk does it, nothing is drawn.
+  // The vertex lines the drawing writes: the walk counting. 1 after the report.
   int count_lines(long long& lines) {
-    lines = 0;
-    std::vector<char> previous(static_cast<std::size_t>(nx_) + 3, 0), current(previous.size(), 0);
-    for (int j = 0; j <= ny_ + 1; ++j) {
-      const double y1 = grid_.y_lo + j * grid_.dy;
-      long long run = 0;  // cells of the open strip
-      for (int i = 0; i <= nx_ + 1; ++i) {
-        bool in = false;
-        if (inside(grid_.x_lo + i * grid_.dx, y1, in) != 0) return 1;
-        current[static_cast<std::size_t>(i) + 1] = in;
-        const bool ll = previous[static_cast<std::size_t>(i)], lr = previous[static_cast<std::size_t>(i) + 1];
-        const bool ul = current[static_cast<std::size_t>(i)];
-        if (ll && lr && ul && in) {
-          ++run;
-          continue;
-        }
-        if (run > 0) lines += 2 * (run + 1);
-        run = 0;
-        if (ll && ul && in) lines += 3;
-        if (ll && lr && in) lines += 3;
-      }
-      if (run > 0) lines += 2 * (run + 1);
-      previous.swap(current);
-    }
-    return 0;
+    counting_ = true;
+    counted_ = 0;
+    const int rc = walk();
+    counting_ = false;
+    lines = counted_;
+    return rc;
   }
 
   // One triangle of a cell (absolute corners, the lower-left first): whole when
@@ -284,6 +281,10 @@ class Surface {
                 const std::array<int, 3>& cut) {
     if (!in[0] && !in[1] && !in[2]) return 0;
     if (in[0] && in[1] && in[2]) {
+      if (counting_) {
+        counted_ += 3;
+        return 0;
+      }
       Vertex a, b, c;
       if (surface(v[0].x, v[0].y, a) != 0 || surface(v[1].x, v[1].y, b) != 0 ||
           surface(v[2].x, v[2].y, c) != 0)
@@ -345,7 +346,7 @@ class Surface {
       q = v1; a = v2; b = v3; q_in = f1;
     }
     auto nothing = [this]() {
-      if (ogl_trace != nullptr) ogl_trace->corner_steps.push_back(0);
+      if (ogl_trace != nullptr && !counting_) ogl_trace->corner_steps.push_back(0);
       return 0;
     };
     P2 c1, c2;
@@ -388,7 +389,7 @@ class Surface {
     const double accuracy = plot::stream().accuracy;
     const double steps = accuracy > 0.0 ? std::floor(gap / accuracy) : 1.0;
     const int m = static_cast<int>(std::clamp(steps, 1.0, 1000.0));
-    if (ogl_trace != nullptr) ogl_trace->corner_steps.push_back(m);
+    if (ogl_trace != nullptr && !counting_) ogl_trace->corner_steps.push_back(m);
 
     Vertex va, vb, vq;
     if (!q_in && (surface_at(a, va) != 0 || surface_at(b, vb) != 0)) return 1;
@@ -436,6 +437,8 @@ class Surface {
   int vertices_ = 0, elements_ = 0;
   bool strip_open_ = false;
   int strip_vertices_ = 0;
+  bool counting_ = false;  // the walk counts lines (counted_) instead of drawing
+  long long counted_ = 0;
 };
 
 }  // namespace

@@ -131,17 +131,24 @@ void cone_3d_plot(const std::string& label, const std::string& title, double r_a
   cone_xyz_plot(r_a, r_m, r_b, l_f, l_b, z_a, n_lines, status);
 }
 
-long long cone_3d_plot_file_lines(double r_a, double r_m, double r_b, double l_f, double l_b,
-                                  int n_lines, int n_seg) {
+long long cone_3d_plot_file_lines(bool labelled, double r_a, double r_m, double r_b, double l_f,
+                                  double l_b, int n_lines, int n_seg) {
   const PlotStream& s = stream();
   if (s.dxf) {
     if (n_lines < 3) return 0;
     const long long rows = (r_a > 0.0 ? 1 : 0) + (r_m > 0.0 || l_f != 0.0 ? 1 : 0) + (r_b > 0.0 ? 1 : 0);
-    return rows * (n_lines + 1LL) * 14;  // 14 lines a mesh vertex
+    if (rows == 0) return 0;
+    // The comment (2 lines), the polyline header (16) and its end (2), 14 lines a mesh vertex.
+    return 20 + rows * (n_lines + 1LL) * 14;
   }
-  // One vertex line a generatrix point, three points a generatrix.
-  long long lines = n_lines > 0 ? 3LL * n_lines : 0;
+  long long lines = 0;
+  if (labelled && (!s.ogl || !core::lsi_background)) lines += 2;  // the labelled origin
   if (s.ogl && n_seg >= 3) lines += (2LL * n_seg + 2) * (l_b > 0.0 ? 2 : 1);  // the shaded sections
+  // An outline circle of each radius: its first and last point and the points of four quarters.
+  for (const double r : {r_a, r_m, r_b})
+    if (r > 0.0) lines += 2 + 4LL * ellipse_points_per_quarter();
+  // One vertex line a generatrix point, three points a generatrix.
+  if (n_lines > 0) lines += 3LL * n_lines;
   return lines;
 }
 

@@ -19,9 +19,9 @@ void cone_3d_plot(const std::string& label, const std::string& title, double r_a
                   double r_b, double l_f, double l_b, double z_a, int n_lines, int n_seg,
                   int& status, bool has_eps = false, double eps = 1.0);
 // The lines cone_3d_plot writes to a plot file in the current mode (xyz, ogl
-// or DXF) with these arguments, the outline circles and the label left out.
-long long cone_3d_plot_file_lines(double r_a, double r_m, double r_b, double l_f, double l_b,
-                                  int n_lines, int n_seg);
+// or DXF) with these arguments, a label that is not blank when labelled.
+long long cone_3d_plot_file_lines(bool labelled, double r_a, double r_m, double r_b, double l_f,
+                                  double l_b, int n_lines, int n_seg);
 void cone_xyz_plot(double r_a, double r_m, double r_b, double l_f, double l_b, double z_a,
                    int n_lines, int& status);
 // One shaded section from radius r1 in plane z1 to r2 in plane z2.

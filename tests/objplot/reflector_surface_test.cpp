@@ -378,5 +378,41 @@ TEST_F(ReflectorSurface, FineGridFillsAWholeRow) {
     }
 }
 
+// The plot file's bound counts every line the surface writes, the cells cut
+// by the rim or the hole with their fans and quadrilaterals too: a surface
+// that needs exactly the lines left is drawn whole, with one line fewer left
+// it is refused before its first line.
+TEST_F(ReflectorSurface, SurfaceNeedingExactlyTheLinesLeftIsDrawn) {
+  ASSERT_EQ(load_objects("p reflector_plot (x_lines: 0, y_lines: 0)\n"
+                         "q reflector_plot (x_lines: 40, y_lines: 30)"),
+            0);
+  struct Case {
+    const char* plot;
+    const char* reflector;
+    double accuracy;
+  };
+  const Case cases[] = {{"p", "whole", 0.01},  {"p", "whole", 1e-4}, {"p", "ring", 0.01},
+                        {"p", "thin", 0.002},  {"q", "oval", 0.001}, {"q", "slab", 0.01}};
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.reflector) + " at " + std::to_string(c.accuracy);
+    prepare(c.plot, c.reflector, 1, c.accuracy);
+    int status = 5;
+    const auto draw = [&] {
+      status = 5;
+      objplot::refl_plot_get_ogl_plot(drawing, status);
+    };
+    const long long needed = lines_written(0, draw);
+    EXPECT_EQ(status, 0) << what << log_text();
+    ASSERT_FALSE(stream().plot_file_too_long) << what;
+    ASSERT_GT(needed, 0) << what;
+    for (const long long left : {needed, needed - 1}) {
+      const bool fits = left == needed;
+      EXPECT_EQ(lines_written(kMaxPlotFileLines - left, draw), fits ? needed : 0) << what << " " << left;
+      EXPECT_EQ(status, 0) << what;
+      EXPECT_EQ(stream().plot_file_too_long, !fits) << what << " " << left;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vexil::plot::test

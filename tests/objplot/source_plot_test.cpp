@@ -303,6 +303,42 @@ TEST_F(SourcePlot, HornPlotDrawsNoSpheres) {
   EXPECT_GT(max_r, 0.1);
 }
 
+// Horns drawn together share the plot file's bound: every feed member counts
+// once with the lines of its horn, a plane wave among them not at all, so
+// horns that need exactly the lines left are drawn and with one line fewer
+// left, or one horn more, the plot is refused before its first horn.
+TEST_F(SourcePlot, HornsNeedingExactlyTheLinesLeftAreDrawn) {
+  model();
+  const std::string feed = " simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(cs), taper_angle: 20,"
+                           " taper: sequence(-10, -12))\n";
+  const std::string horn = " plot_feed_as_conical_horn (radius_front: 0.05 m, radius_middle: 0.03 m,"
+                           " length_front: 0.1 m, length_back: 0.05 m, lines: 12, objects: sequence(";
+  ASSERT_EQ(load_objects("f2" + feed + "f3" + feed + "f4" + feed + "one" + horn + "ref(feed)))\n" +
+                         "three" + horn + "ref(feed), ref(pw), ref(f2), ref(f3)))\n" + "four" + horn +
+                         "ref(feed), ref(f2), ref(f3), ref(f4)))"),
+            0)
+      << log_text();
+  for (const char m : {'x', 'o', 'd'}) {
+    mode(m);
+    const long long one = lines_written(0, [&] { EXPECT_EQ(draw("one"), 0) << log_text(); });
+    ASSERT_GT(one, 0) << m;
+    struct Case {
+      const char* plot;
+      long long left;
+      bool fits;
+    };
+    const Case cases[] = {{"three", 3 * one, true}, {"three", 3 * one - 1, false}, {"four", 3 * one, false}};
+    for (const Case& c : cases) {
+      const std::string what = std::string(1, m) + " " + c.plot + " with " + std::to_string(c.left) + " left";
+      EXPECT_EQ(lines_written(kMaxPlotFileLines - c.left, [&] { EXPECT_EQ(draw(c.plot), 0) << what; }),
+                c.fits ? 3 * one : 0)
+          << what;
+      EXPECT_EQ(stream().plot_file_too_long, !c.fits) << what;
+    }
+  }
+  EXPECT_EQ(fatal_count(), 0) << log_text();
+}
+
 // ---- spheres -------------------------------------------------------------------------
 
 // A waveguide of aperture radius 0.1 m at 10 GHz: D = 0.2 m, R = 2 D^2 / lambda;

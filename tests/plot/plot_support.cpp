@@ -147,6 +147,22 @@ std::vector<std::string> PlotTest::close_plot_file() {
   return lines_of(read_text_file(plot_path));
 }
 
+long long PlotTest::lines_written(long long lines, const std::function<void()>& draw) {
+  int unit = -1, status = 0;
+  core::kal_open_write("/dev/null", "formatted", "UNKNOWN", unit, status, false, true, -100);
+  EXPECT_EQ(status, 0);
+  if (status != 0) return -1;
+  PlotStream& s = stream();
+  s.file_unit = unit;
+  s.file_lines = lines;
+  s.plot_file_too_long = false;
+  s.break_flag = false;
+  draw();
+  core::kal_close(unit);
+  s.file_unit = -1;
+  return s.file_lines - lines;
+}
+
 void PlotTest::front_end(bool on) { core::lsi_background = on; }
 
 std::string PlotTest::log_text() { return vexil::test::read_all(log_); }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,10 @@ class PlotTest : public ::testing::Test {
   std::string open_plot_file();
   // Closes the plot file and returns its lines.
   std::vector<std::string> close_plot_file();
+  // Runs the drawing into /dev/null as the plot file, which holds lines
+  // already (the bound then leaves kMaxPlotFileLines - lines); the lines it
+  // wrote. plot_file_too_long tells afterwards whether the writer refused it.
+  long long lines_written(long long lines, const std::function<void()>& draw);
   // Front-end mode on with the recording sink.
   void front_end(bool on = true);
   std::string log_text();                 // log file text so far

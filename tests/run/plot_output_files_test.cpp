@@ -236,6 +236,9 @@ TEST_F(PlotOutputFiles, PlotBoundsCountWhatIsDrawnAndComeBeforeTheDrawing) {
        "ogl", kTooLong},
       {"reflector surface of 1053 x 1053 lines",
        "big reflector_plot (objects: sequence(ref(refl)), x_lines: 1053, y_lines: 1053)\n", "ogl", kTooLong},
+      // 853 x 827 lines: 9999338 lines of whole cells, 10059654 with the cells the rim cuts.
+      {"reflector surface of 853 x 827 lines",
+       "big reflector_plot (objects: sequence(ref(refl)), x_lines: 853, y_lines: 827)\n", "ogl", kTooLong},
   };
   for (const Case& c : cases) {
     auto f = model_folder("plot_output_bounds", kDish + kTap +
