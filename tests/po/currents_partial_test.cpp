@@ -57,12 +57,7 @@ class CurrentsPartial : public PoFilesTest {
  protected:
   void SetUp() override {
     PoFilesTest::SetUp();
-    ASSERT_EQ(load_objects(std::string(kModel) +
-                           "lam1 frequency(frequency_list: sequence(0.299792458 GHz))\n"
-                           "down coor_sys(x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))\n"
-                           "flat paraboloid(focal_length: 1e12 m)\n"
-                           "plate reflector(coor_sys: ref(cs), surface: ref(flat), rim: ref(circle))\n"
-                           "pw plane_wave(frequency: ref(lam1), coor_sys: ref(down), aperture_radius: 1 m)\n"
+    ASSERT_EQ(load_objects(std::string(kModel) + kPlateModel +
                            "p po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(plate), method: po)\n"),
               0)
         << terminal();
