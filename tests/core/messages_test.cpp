@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -362,6 +363,10 @@ TEST(Messages, OpenFilesFailureAndSuccess) {
     std::getline(out, o1);
     EXPECT_EQ(l1, "WARNING: to file ");
     EXPECT_EQ(o1, " result");
+    log.close();
+    out.close();
+    std::remove(lsi_file_p.c_str());
+    std::remove(lsi_result_file_p.c_str());
   }
 }
 
