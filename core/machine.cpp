@@ -18,6 +18,7 @@
 #include <omp.h>
 
 #include "core/cps.hpp"
+#include "core/output_names.hpp"
 
 #ifndef VEXIL_DATA_DIR
 #define VEXIL_DATA_DIR "/usr/local/share/vexil9"
@@ -116,6 +117,7 @@ void kal_chdir(const std::string& folder, int& status) {
     if (!name.empty() && name.back() == '"') name.pop_back();
     name = trim(name);
   }
+  if (!name.empty()) output_names_before_folder_change();
   status = (!name.empty() && ::chdir(name.c_str()) == 0) ? 0 : 1;
 }
 

@@ -21,6 +21,25 @@ namespace {
 
 std::vector<std::string> inputs_read;  // object files read in this run
 
+// The run's own files as they were when the working folder changed: a name
+// relative to the old folder no longer leads to them, their identity does.
+struct HeldFile {
+  std::string name;  // as the run named it
+  std::string what;  // "the result file ", ...
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+std::vector<HeldFile> held;
+
+void hold(const std::string& name, const std::string& what) {
+  const std::string n = trim(name);
+  struct stat st{};
+  if (n.empty() || ::stat(n.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  for (const HeldFile& h : held)
+    if (h.dev == st.st_dev && h.ino == st.st_ino) return;
+  held.push_back({n, what, st.st_dev, st.st_ino});
+}
+
 // The final file a name leads to (every link followed); the name itself when it
 // is no link or a link whose target folder does not exist.
 std::string final_target(const std::string& name) {
@@ -117,6 +136,15 @@ bool own_run_file(const std::string& shown, const std::string& target, bool exis
       return true;
     }
   }
+  struct stat st{};
+  if (exists && ::stat(target.c_str(), &st) == 0) {
+    for (const HeldFile& h : held) {
+      if (h.dev != st.st_dev || h.ino != st.st_ino) continue;
+      text = "The file " + shown + " is " + h.what + h.name;
+      if (h.what == "the object file ") text += " read in this run";
+      return true;
+    }
+  }
   return false;
 }
 
@@ -193,6 +221,16 @@ int check_input_file(const std::string& name, std::string& text) {
   return 0;
 }
 
-void output_names_reset() { inputs_read.clear(); }
+void output_names_before_folder_change() {
+  hold(cui_file_p, "the command file ");
+  hold(lsi_result_file_p, "the result file ");
+  hold(lsi_file_p, "the log file ");
+  for (const std::string& input : inputs_read) hold(input, "the object file ");
+}
+
+void output_names_reset() {
+  inputs_read.clear();
+  held.clear();
+}
 
 }  // namespace vexil::core

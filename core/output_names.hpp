@@ -31,6 +31,10 @@ int check_run_file(const std::string& name, std::string& text);
 // 0 when name is an existing regular file (links followed) that may be read;
 // 1 with text otherwise.
 int check_input_file(const std::string& name, std::string& text);
+// Holds the identity of the run's own files (command, result and log file,
+// object files read) before the working folder changes, so that they stay
+// refused as outputs by any name from the new folder.
+void output_names_before_folder_change();
 // Forgets the recorded input files (tests).
 void output_names_reset();
 

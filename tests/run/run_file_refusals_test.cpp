@@ -95,6 +95,8 @@ TEST_F(RunFileRefusals, WritesOverTheRunsOwnFilesAreRefused) {
     const char* command;
     const char* message;
   };
+  // The same files named from another working folder.
+  const char* const kInSub = "customize directory sub\n";
   const Case cases[] = {
       {"files write all run.cmf", "The file run.cmf is the command file run.cmf"},
       {"files write cmf_all ./run.cmf", "The file ./run.cmf is the command file run.cmf"},
@@ -107,10 +109,18 @@ TEST_F(RunFileRefusals, WritesOverTheRunsOwnFilesAreRefused) {
       {"write_output_file_summary vexil.log", "The file vexil.log is the log file vexil.log"},
       {"write_output_file_summary model.kob",
        "The file model.kob is the object file model.kob read in this run"},
+      {"files write all ../vexil.out", "The file ../vexil.out is the result file vexil.out"},
+      {"files write cmf_all ../run.cmf", "The file ../run.cmf is the command file run.cmf"},
+      {"write_output_file_summary ../vexil.log", "The file ../vexil.log is the log file vexil.log"},
+      {"files write object c2 ../model.kob",
+       "The file ../model.kob is the object file model.kob read in this run"},
   };
+  fs::create_directory(folder_.path() / "sub");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    const std::string commands = std::string("files read all model.kob\n") + c.command + "\nquit\n";
+    const bool from_sub = std::string(c.command).find("../") != std::string::npos;
+    const std::string commands =
+        std::string("files read all model.kob\n") + (from_sub ? kInSub : "") + c.command + "\nquit\n";
     folder_.write("run.cmf", commands);
     folder_.write("model.kob", kModel);
     const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 30);
