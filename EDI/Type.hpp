@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/utf8_check.hpp"
+
 namespace EDI {
 
 class MultiIterator;
@@ -128,9 +130,8 @@ template <> inline const Type* type_of<std::string>() { return Type_string; }
 // every '%' followed by two hex digits.
 std::string encode_percent(const std::string& s);
 std::string decode_percent(const std::string& s);
-// Length of the UTF-8 sequence at s[i] when it is a character XML allows
-// (tab, line feed and carriage return among the controls), else 0.
-std::size_t xml_char_length(const std::string& s, std::size_t i);
+// Length of the UTF-8 sequence at s[i] when it is a character XML allows, else 0.
+using vexil::core::xml_char_length;
 
 // Shortest general form (16 or 17 significant digits) that reads back to the
 // same value: for a double by strtod, for a float by strtod rounded to float.

@@ -21,6 +21,7 @@
 #include "core/machine.hpp"
 #include "core/messages.hpp"
 #include "core/temp_files.hpp"
+#include "core/utf8_check.hpp"
 
 namespace vexil::core {
 namespace {
@@ -50,37 +51,6 @@ struct HeldEntry {
 std::string held_temp, held_name;
 std::vector<HeldEntry> held;
 
-// Length of the well-formed UTF-8 sequence at text[i] of a character that XML
-// allows; 0 when the bytes there are no such sequence.
-std::size_t xml_char_length(const std::string& text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b = byte(i);
-  if (b < 0x80) return 1;
-  std::size_t n = 0;
-  unsigned long cp = 0;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-    cp = b & 0x1Fu;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    cp = b & 0x0Fu;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    cp = b & 0x07u;
-  } else {
-    return 0;
-  }
-  if (i + n > text.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
-    cp = (cp << 6) | (byte(i + k) & 0x3Fu);
-  }
-  const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
-  const bool excluded =
-      (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF;
-  return overlong || excluded ? 0 : n;
-}
-
 // An attribute value that is well-formed XML for any bytes: the markup
 // characters escaped, TAB and line ends as references (attribute values keep
 // them so), a byte that begins no UTF-8 character as the reference of its
@@ -91,10 +61,10 @@ std::string xml_attribute_text(const std::string& text) {
   r.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
-    const std::size_t n = xml_char_length(text, i);
     char ref[16];
     std::snprintf(ref, sizeof ref, "&#x%X;", static_cast<unsigned>(b));
-    if (n != 1) {
+    if (b >= 0x80) {
+      const std::size_t n = xml_char_length(text, i);
       if (n == 0) r += ref;
       else r.append(text, i, n);
       i += n == 0 ? 1 : n;

@@ -3,6 +3,7 @@
 //
 // Thread contract: no state: safe from any thread on buffers of its own.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,10 @@ namespace vexil::core {
 int check_utf8_string(char* text, int n, int replace);
 int check_utf8_string(std::string& text, bool replace);
 char utf8_look_alike(unsigned char byte);  // replacement of an offending byte
+// Length of the UTF-8 sequence at s[i] when it is a character XML allows (tab,
+// line feed and carriage return among the controls; no overlong form, no
+// surrogate, no U+FFFE or U+FFFF), else 0.
+std::size_t xml_char_length(const std::string& s, std::size_t i);
 std::uint64_t avail_mem();                 // physical memory in bytes; 0 when unknown
 std::uint32_t avail_mem_apple();           // the same, limited to 32 bits
 
