@@ -197,8 +197,10 @@ TEST_F(OwnFiles, AnInterruptWhileAFieldFileIsWrittenRemovesItsTemporaryFile) {
   struct Row {
     const char* format;
     const char* name;
-    fs::path folder;  // where the temporary file appears
-  } rows[] = {{"edi", "big.edx", folder_.path()}, {"", "sub/big.cut", folder_.path() / "sub"}};
+    fs::path folder;     // where the temporary file appears
+    const char* prefix;  // how its name begins (not the summary's temporary file)
+  } rows[] = {{"edi", "big.edx", folder_.path(), "big.edx.tmp"},
+              {"", "sub/big.cut", folder_.path() / "sub", "tmp_"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     folder_.write("feed.kob", std::string(kFeedModel) + big_cut(row.format, row.name));
@@ -210,8 +212,7 @@ TEST_F(OwnFiles, AnInterruptWhileAFieldFileIsWrittenRemovesItsTemporaryFile) {
       for (const auto& e : fs::directory_iterator(row.folder)) {
         const std::string name = e.path().filename().string();
         std::error_code ec;
-        if ((name.rfind("tmp_", 0) == 0 || name.find(".tmp") != std::string::npos) &&
-            fs::file_size(e.path(), ec) > 0 && !ec)
+        if (name.rfind(row.prefix, 0) == 0 && fs::file_size(e.path(), ec) > 0 && !ec)
           seen = true;
       }
       if (!seen) child.wait_for_output("\x01", 0.001);  // reads what the run wrote meanwhile
