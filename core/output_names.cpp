@@ -26,18 +26,19 @@ std::vector<std::string> inputs_read;  // object files read in this run
 struct HeldFile {
   std::string name;  // as the run named it
   std::string what;  // "the result file ", ...
+  std::string after;  // " read in this run" of an object file, else ""
   dev_t dev = 0;
   ino_t ino = 0;
 };
 std::vector<HeldFile> held;
 
-void hold(const std::string& name, const std::string& what) {
+void hold(const std::string& name, const std::string& what, const std::string& after = {}) {
   const std::string n = trim(name);
   struct stat st{};
   if (n.empty() || ::stat(n.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   for (const HeldFile& h : held)
     if (h.dev == st.st_dev && h.ino == st.st_ino) return;
-  held.push_back({n, what, st.st_dev, st.st_ino});
+  held.push_back({n, what, after, st.st_dev, st.st_ino});
 }
 
 // The final file a name leads to (every link followed); the name itself when it
@@ -140,8 +141,7 @@ bool own_run_file(const std::string& shown, const std::string& target, bool exis
   if (exists && ::stat(target.c_str(), &st) == 0) {
     for (const HeldFile& h : held) {
       if (h.dev != st.st_dev || h.ino != st.st_ino) continue;
-      text = "The file " + shown + " is " + h.what + h.name;
-      if (h.what == "the object file ") text += " read in this run";
+      text = "The file " + shown + " is " + h.what + h.name + h.after;
       return true;
     }
   }
@@ -225,7 +225,7 @@ void output_names_before_folder_change() {
   hold(cui_file_p, "the command file ");
   hold(lsi_result_file_p, "the result file ");
   hold(lsi_file_p, "the log file ");
-  for (const std::string& input : inputs_read) hold(input, "the object file ");
+  for (const std::string& input : inputs_read) hold(input, "the object file ", " read in this run");
 }
 
 void output_names_reset() {
