@@ -38,6 +38,7 @@ void constant_get_unit(const std::string& kind, int position, std::string& unit,
 
 double nice_number(double x) {
   if (!(x > 0.0)) return 1.0;
+  if (std::isinf(x)) return x;  // no digits to round; the exponent would not fit an int
   const int e = static_cast<int>(std::floor(std::log10(x)));
   const double c = std::pow(10.0, e - 1);
   const double a = x / c;

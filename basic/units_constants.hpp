@@ -17,7 +17,8 @@ inline double smallest_longreal_value = 0.0;  // smallest positive normal double
 double conversion_factor(const std::string& kind, const std::string& unit, int& status);
 // Unit name of the kind at the 1-based position; flag 1 and blank name outside the table.
 void constant_get_unit(const std::string& kind, int position, std::string& unit, int& flag);
-// x rounded to two significant digits, the second 0 or 5; 1.0 for x <= 0.
+// x rounded to two significant digits, the second 0 or 5; 1.0 for x <= 0 or
+// NaN; +infinity stays infinite.
 double nice_number(double x);
 // "default" for the seven common messages, otherwise the word itself (whole).
 std::string default_message(const std::string& message);

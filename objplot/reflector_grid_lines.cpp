@@ -80,15 +80,27 @@ class GridLines {
     return 0;
   }
 
-  // The n lines of one direction (x lines: constant y), each stepped at the
-  // crossings of the other lines; 1 after the report.
-  int lines(bool along_x, int n, int other) {
-    for (int i = 1; i <= n; ++i) {
-      const Line line = along_x ? x_line(i, n, other) : y_line(i, n, other);
-      if (draw(line) != 0) return 1;
-      if (plot::stream().break_flag) return 0;
-    }
-    return 0;
+  // The x lines, then the y lines; 1 after the report.
+  int all_lines(int x_lines, int y_lines) {
+    if (lines(true, x_lines, y_lines) != 0) return 1;
+    if (plot::stream().break_flag || over_limit()) return 0;
+    return lines(false, y_lines, x_lines);
+  }
+
+  // The plot-file lines that all_lines writes through the line buffer: the
+  // same searches and steps with the buffer's strips counted instead of
+  // drawn, no break polled and no warning logged. The count stops once it
+  // passes limit (lines then exceeds limit). 1 after the report.
+  int count_lines(int x_lines, int y_lines, long long limit, long long& lines) {
+    counting_ = true;
+    counted_ = 0;
+    buffered_ = 0;
+    limit_ = limit;
+    const int rc = all_lines(x_lines, y_lines);
+    counting_ = false;
+    if (buffered_ >= 2) counted_ += buffered_;  // the end step draws what is buffered
+    lines = counted_;
+    return rc;
   }
 
   int fail(const char* text) {
@@ -98,6 +110,20 @@ class GridLines {
   }
 
  private:
+  // The n lines of one direction (x lines: constant y), each stepped at the
+  // crossings of the other lines; 1 after the report.
+  int lines(bool along_x, int n, int other) {
+    for (int i = 1; i <= n; ++i) {
+      const Line line = along_x ? x_line(i, n, other) : y_line(i, n, other);
+      if (draw(line) != 0) return 1;
+      if (plot::stream().break_flag || over_limit()) return 0;
+    }
+    return 0;
+  }
+
+  // Counting, more lines than the limit are counted already.
+  bool over_limit() const { return counting_ && counted_ > limit_; }
+
   // Line i of n at constant fixed, its offset from the rim centre c and its
   // passage through the centre hole.
   Line line_at(bool along_x, int i, int n, double lo, double hi, double c, int other) const {
@@ -158,7 +184,20 @@ class GridLines {
     return zst;
   }
 
+  // One point through the line buffer. Counting, the lines the buffer writes
+  // are added up as add_point writes them: a strip goes out when a new one
+  // starts and when the buffer is full, its last vertex then starting the next.
   int add(const Line& line, double along, double z, int pen) {
+    if (counting_) {
+      if (pen == plot::stream().ipen3) {
+        counted_ += buffered_;
+        buffered_ = 1;
+      } else if (++buffered_ >= kLineBufferVertices) {
+        counted_ += buffered_;
+        buffered_ = 1;
+      }
+      return 0;
+    }
     const Vec3 p = line.along_x ? Vec3{along, line.fixed, z} : Vec3{line.fixed, along, z};
     int ast = 0;
     add_point(dr_, p, pen, ast);
@@ -183,8 +222,10 @@ class GridLines {
       const bool more = sst == kSolve2MoreRoots;
       if (more) sst = 0;
       if (sst != 0) {
-        core::write_log(message);
-        core::write_log(" Warning: plot limits not found");
+        if (!counting_) {
+          core::write_log(message);
+          core::write_log(" Warning: plot limits not found");
+        }
         dr_.mess = " ";
         return 0;
       }
@@ -200,7 +241,7 @@ class GridLines {
       const int m = grid_line_steps(hi - lo, s.accuracy, line.other_lines, s.view_resolution_index);
       const double delta = (hi - lo) / m;
       if (step_line(line, lo, hi, delta, c) != 0) return 1;
-      if (s.break_flag || !more) return 0;
+      if (s.break_flag || over_limit() || !more) return 0;
       a = root2 + 1e-5;
     }
   }
@@ -215,7 +256,7 @@ class GridLines {
     bool in_hole = false;
     int counter = 0;
     for (bool last = false; !last;) {
-      if (++counter > 1000) {
+      if (!counting_ && ++counter > 1000) {
         int pst = 0;
         plot::break_plot(pst);
         counter = 0;
@@ -250,6 +291,7 @@ class GridLines {
       if (surface(line, along, line.along_x, z, slope, slope_known) != 0) return fail(" ");
       if (!line.along_x) slope_known = true;
       if (add(line, along, z, pen) != 0) return fail(" ");
+      if (over_limit()) return 0;
     }
     return 0;
   }
@@ -260,6 +302,10 @@ class GridLines {
   std::array<double, 2> centre_{};
   double r_h_ = 0.0;
   scatterers::RimLimits limits_;
+  bool counting_ = false;   // the lines are counted (counted_), not drawn
+  long long counted_ = 0;   // plot-file lines of the strips sent
+  long long limit_ = 0;     // counting stops past this many lines
+  int buffered_ = 0;        // vertices the line buffer would hold
 };
 
 }  // namespace
@@ -362,7 +408,18 @@ void solve2(double a, double b, double tol, const std::function<double(double)>&
   }
 }
 
-void xy_lines_refl_plot(ReflDrawing& dr, int& status) {
+void xy_lines_refl_plot_file_lines(ReflDrawing& dr, long long limit, long long& lines,
+                                   int& status) {
+  status = 0;
+  lines = 0;
+  const ReflectorPlotRecord& d = *dr.data;
+  if (d.x_lines <= 0 && d.y_lines <= 0) return;
+  GridLines grid(dr, status);
+  if (grid.start() != 0) return;
+  grid.count_lines(d.x_lines, d.y_lines, limit, lines);
+}
+
+void xy_lines_refl_plot(ReflDrawing& dr, int& status, bool lines_fit) {
   status = 0;
   dr.vertices_in_buffer = 0;
   const ReflectorPlotRecord& d = *dr.data;
@@ -379,8 +436,15 @@ void xy_lines_refl_plot(ReflDrawing& dr, int& status) {
     ~Release() { numlib::storage_free_short_real_vector(); }
   } release;
   if (lines.start() != 0) return;
-  if (lines.lines(true, d.x_lines, d.y_lines) != 0) return;
-  if (!plot::stream().break_flag && lines.lines(false, d.y_lines, d.x_lines) != 0) return;
+  // Lines that would take the plot file past its bound are refused before the first.
+  const plot::PlotStream& s = plot::stream();
+  if (!lines_fit && s.file_unit >= 0 && !s.dxf) {
+    long long needed = 0;
+    if (lines.count_lines(d.x_lines, d.y_lines, plot::kMaxPlotFileLines - s.file_lines, needed) != 0)
+      return;
+    if (!plot::plot_file_lines_fit(needed)) return;  // the writer refuses the plot
+  }
+  if (lines.all_lines(d.x_lines, d.y_lines) != 0) return;
   int fst = 0;
   flush_points(dr, fst);
   if (fst != 0) lines.fail(" ");

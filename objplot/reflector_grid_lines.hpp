@@ -12,8 +12,17 @@
 
 namespace vexil::objplot {
 
-// The grid lines of the reflector (and rim) of the drawing through the line buffer.
-void xy_lines_refl_plot(ReflDrawing& drawing, int& status);
+// The grid lines of the reflector (and rim) of the drawing through the line
+// buffer. With a plot file open their lines are counted first, and lines that
+// do not fit are refused before the first is drawn (the plot stream's
+// plot_file_too_long and break_flag set, status 0); lines_fit: the caller has
+// counted them already (xy_lines_refl_plot_file_lines) and knows they fit.
+void xy_lines_refl_plot(ReflDrawing& drawing, int& status, bool lines_fit = false);
+// The plot-file lines xy_lines_refl_plot writes for the drawing, counted by
+// its own searches and steps with nothing drawn; the count stops once it
+// passes limit (lines then exceeds limit). Status 0, or 1 after the report.
+void xy_lines_refl_plot_file_lines(ReflDrawing& drawing, long long limit, long long& lines,
+                                   int& status);
 
 // Statuses of solve2.
 inline constexpr int kSolve2OddRoots = 2;       // also: a refinement did not converge

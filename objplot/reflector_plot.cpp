@@ -242,10 +242,19 @@ void draw_surface(ReflDrawing& dr, int& status) {
   const plot::PlotStream& s = plot::stream();
   if (s.dxf) return refl_plot_get_dxf_plot(dr, status);
   if (!s.ogl) return xy_lines_refl_plot(dr, status);
-  if (dr.data->surface_plot) refl_plot_get_ogl_plot(dr, status);
+  // The grid lines are counted before the surface is drawn, so that a surface
+  // and grid lines that do not fit in the plot file together are refused
+  // before the surface's first line.
+  long long grid_lines = 0;
+  const bool counted = dr.data->surface_plot && s.file_unit >= 0;
+  if (counted) {
+    xy_lines_refl_plot_file_lines(dr, plot::kMaxPlotFileLines - s.file_lines, grid_lines, status);
+    if (status != 0) return;
+  }
+  if (dr.data->surface_plot) refl_plot_get_ogl_plot(dr, status, grid_lines);
   if (status == 0 && !s.break_flag) {
     plot::set_ipen_ogl_lines();
-    xy_lines_refl_plot(dr, status);
+    xy_lines_refl_plot(dr, status, counted);
     plot::set_ipen_xyz_lines();
   }
 }

@@ -48,12 +48,13 @@ class Surface {
     if (scratch_held_) numlib::storage_free_short_real_vector();
   }
 
-  int run() {
+  // The surface; lines_after more lines are to follow it in the plot file.
+  int run(long long lines_after) {
     if (start() != 0) return 1;
     long long lines = 0;
     if (plot::stream().file_unit >= 0) {
       if (count_lines(lines) != 0) return 1;
-      if (!plot::plot_file_lines_fit(lines)) return 0;  // the writer refuses the plot
+      if (!plot::plot_file_lines_fit(lines + lines_after)) return 0;  // the writer refuses the plot
     }
     if (walk() != 0) return 1;
     return end_step();
@@ -507,10 +508,10 @@ void refl_plot_ogl_grid(ReflDrawing& dr, OglGrid& g, int& status) {
   g.n_alloc = std::max(2 * g.nx + 2, 500);
 }
 
-void refl_plot_get_ogl_plot(ReflDrawing& dr, int& status) {
+void refl_plot_get_ogl_plot(ReflDrawing& dr, int& status, long long lines_after) {
   status = 0;
   Surface surface(dr, status);
-  surface.run();
+  surface.run(lines_after);
 }
 
 void refl_plot_ogl_triangle(ReflDrawing& dr, const std::array<bool, 3>& inside,

@@ -17,7 +17,10 @@
 namespace vexil::objplot {
 
 // Draws the shaded surface of the reflector; status 0, or 1 after the report.
-void refl_plot_get_ogl_plot(ReflDrawing& drawing, int& status);
+// With a plot file open its lines are counted first: when they and
+// lines_after more (what the caller draws next) do not fit, nothing is drawn
+// and the plot stream's plot_file_too_long and break_flag are set (status 0).
+void refl_plot_get_ogl_plot(ReflDrawing& drawing, int& status, long long lines_after = 0);
 
 // The inside part of one triangle (corners relative to the rim centre, their
 // inside flags not all equal), drawn as a boundary cell of the tessellation is.

@@ -73,6 +73,8 @@ std::string too_long_text() {
          " lines in its plot file; choose a coarser plot_accuracy or fewer lines";
 }
 
+const char* const kBeyondRange = "Plot coordinates beyond the range of the plot file";
+
 const std::vector<std::string> kDxfTrailer = {"  0", "ENDSEC", "  0", "EOF"};
 
 // The plot file is written beside its name and takes the name only when every
@@ -535,6 +537,9 @@ int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& 
   DefPlot& def = r->def_plot;
   s.p_def_plot = &def;
   if (d3_plot_size(objects, s.plot_size) != 0) return fail("Not able to get size of plot");
+  // A box whose diagonal overflows holds coordinates beyond any plot file's
+  // reals: refused before a file is opened or anything is drawn.
+  if (!std::isfinite(s.plot_size)) return fail(kBeyondRange);
   s.accuracy = def.plot_accuracy > 0.0 ? def.plot_accuracy : basic::nice_number(0.01 * s.plot_size);
   if (s.view_resolution_index >= 2) s.accuracy /= s.view_resolution_index;
   if (s.dxf) s.thickness = s.accuracy / 100.0;
@@ -589,7 +594,7 @@ int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& 
       write_ogl_trailer();
     else if (!old_trailer.empty())
       plot_file_line(old_trailer);
-    if (s.vertex_out_of_range) return fail("Plot coordinates beyond the range of the plot file");
+    if (s.vertex_out_of_range) return fail(kBeyondRange);
     if (s.plot_file_too_long) return fail(too_long_text());
     if (s.file_write_error != 0 || file_guard.commit() != 0)
       return fail("The plot file could not be written completely");

@@ -73,6 +73,19 @@ TEST(NiceNumber, TwoDigitsEndingInZeroOrFive) {
   for (auto [x, expected] : rows) EXPECT_NEAR(nice_number(x), expected, 1e-12 * expected) << x;
 }
 
+// A plot size that overflowed reaches the rounding too: its exponent is never
+// taken as an integer (the build with the undefined-behaviour checks stops
+// there), and the values at the ends of the range round as all others.
+TEST(NiceNumber, InfinityAndNaNAndTheEndsOfTheRange) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(nice_number(inf), inf);
+  EXPECT_EQ(nice_number(-inf), 1.0);
+  EXPECT_EQ(nice_number(std::numeric_limits<double>::quiet_NaN()), 1.0);
+  EXPECT_EQ(nice_number(1.2e308), 1.0e308);
+  EXPECT_EQ(nice_number(std::numeric_limits<double>::max()), inf);  // 2.0e308 is beyond the range
+  EXPECT_DOUBLE_EQ(nice_number(3.3e-300), 3.5e-300);
+}
+
 TEST(DefaultMessage, CommonMessagesBecomeDefault) {
   for (const char* word : {"write", "get_channel", "set_channel", "set_comment", "get_comment",
                            "get_object_data", "list_foreign_attributes", "get_comment  "}) {

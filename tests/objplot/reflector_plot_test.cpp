@@ -377,6 +377,55 @@ TEST_F(ReflectorPlot, FailedLineSearchSkipsOnlyThatLine) {
   EXPECT_EQ(fatal_count(), 0);
 }
 
+// The plot file's bound counts every line the grid lines write: lines through
+// the hole, lines split at the line buffer's size, lines whose search fails
+// or finds more crossings, and in ogl mode the shaded surface before them. A
+// plot that needs exactly the lines left is drawn whole; with one line fewer
+// left nothing of it is drawn.
+TEST_F(ReflectorPlot, GridLinesNeedingExactlyTheLinesLeftAreDrawn) {
+  ASSERT_EQ(load_objects("nine reflector_plot (objects: sequence(ref(holed)), rim_plot: \"off\")\n"
+                         "long reflector_plot (objects: sequence(ref(whole)), rim_plot: \"off\", "
+                         "x_lines: 1, y_lines: 2)\n"
+                         "many reflector_plot (objects: sequence(ref(plain)), rim_plot: \"off\", "
+                         "x_lines: 2000, y_lines: 3)\n"
+                         "bare reflector_plot (objects: sequence(ref(holed)), rim_plot: \"off\", "
+                         "surface_plot: \"off\", x_lines: 4, y_lines: 5)"),
+            0);
+  struct Case {
+    const char* plot;
+    char mode;
+    double accuracy;
+  };
+  // "long" at 1e-4 steps 12000 points a line: strips of 1000 vertices that share their ends.
+  const Case cases[] = {{"nine", 'x', 0.02}, {"nine", 'x', 0.001}, {"long", 'x', 1e-4}, {"many", 'x', 0.5},
+                        {"nine", 'o', 0.01}, {"long", 'o', 1e-4},  {"many", 'o', 0.5},  {"bare", 'o', 0.001}};
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.plot) + " " + c.mode + " at " + std::to_string(c.accuracy);
+    PlotStream& s = stream();
+    int status = 5;
+    const auto draw = [&] {
+      s.xyz = c.mode == 'x';
+      s.ogl = c.mode == 'o';
+      s.dxf = false;
+      s.accuracy = c.accuracy;
+      s.obj_plot_no = number_of(c.plot);
+      status = 5;
+      objplot::refl_plot_get_3d_plot("reflector_plot", slot_of(c.plot), status);
+    };
+    const long long needed = lines_written(0, draw);
+    EXPECT_EQ(status, 0) << what << log_text();
+    ASSERT_FALSE(s.plot_file_too_long) << what;
+    ASSERT_GT(needed, 0) << what;
+    for (const long long left : {needed, needed - 1}) {
+      const bool fits = left == needed;
+      EXPECT_EQ(lines_written(kMaxPlotFileLines - left, draw), fits ? needed : 0) << what << " " << left;
+      EXPECT_EQ(status, 0) << what;
+      EXPECT_EQ(s.plot_file_too_long, !fits) << what << " " << left;
+    }
+  }
+  EXPECT_EQ(fatal_count(), 0);
+}
+
 TEST_F(ReflectorPlot, DxfMeshBetweenHoleAndRim) {
   ASSERT_EQ(load_objects("p reflector_plot (objects: sequence(ref(holed)), rim_plot: \"off\", "
                          "obsolete_phi_facets: 12, obsolete_rho_facets: 3)\n"

@@ -237,6 +237,56 @@ TEST_F(PlotSettings, FrontEndGetsTheRecordsAndNoFile) {
   EXPECT_EQ(std::count(sink.appends.begin(), sink.appends.end(), 80u), 12);
 }
 
+// The drawing hook of the plot objects, counting its calls.
+int drawings = 0;
+PlotObjectHooks installed;
+int counted_drawing(const std::string& cls, int slot, int& status) {
+  ++drawings;
+  return installed.get_3d_plot(cls, slot, status);
+}
+
+// Plot objects whose box has a diagonal beyond the largest double (3e308 m):
+// refused before any plot object draws, in every mode, and neither a new file
+// nor an old one to add to is written (the folder holds the old file only).
+TEST_F(PlotSettings, PlotOfNoFiniteSizeIsRefusedBeforeAnyDrawing) {
+  ASSERT_EQ(load_objects("a coor_sys (origin: struct(x: -1.5e308 m, y: 0 m, z: 0 m))\n"
+                         "b coor_sys (origin: struct(x: 1.5e308 m, y: 0 m, z: 0 m))\n"
+                         "pa coor_sys_plot (objects: sequence(ref(a)))\n"
+                         "pb coor_sys_plot (objects: sequence(ref(b)))\n"
+                         "s plot_settings (file_name: \"" + path("p.plt") + "\")"),
+            0)
+      << log_text();
+  installed = d3_plot_plot_objects();
+  PlotObjectHooks counting = installed;
+  counting.get_3d_plot = &counted_drawing;
+  d3_plot_install_plot_objects(counting);
+  struct Restore {
+    ~Restore() { d3_plot_install_plot_objects(installed); }
+  } restore;
+  const char* const commands[] = {"s get_xyz_plot ()", "s get_ogl_plot ()", "s obsolete_get_dxf_plot ()",
+                                  "s add_ogl_plot ()"};
+  for (const char* command : commands) {
+    if (std::string(command).find("add") != std::string::npos) {
+      std::FILE* f = std::fopen(path("p.plt").c_str(), "w");
+      std::fputs("KALMO-XYZ_PLOT-V3.0\n", f);
+      std::fclose(f);
+    }
+    drawings = 0;
+    EXPECT_EQ(run_command(command), 1) << command;
+    EXPECT_EQ(drawings, 0) << command;
+    EXPECT_TRUE(std::isinf(stream().plot_size)) << command;
+    EXPECT_EQ(stream().file_unit, -1) << command;
+    if (std::filesystem::exists(path("p.plt")))
+      EXPECT_EQ(read_text_file(path("p.plt")), "KALMO-XYZ_PLOT-V3.0\n") << command;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  front_end();
+  drawings = 0;
+  EXPECT_EQ(run_command("s get_ogl_plot ()"), 1);
+  EXPECT_EQ(drawings, 0);
+  EXPECT_THAT(log_text(), HasSubstr("Plot coordinates beyond the range of the plot file"));
+}
+
 // A break that arrives while the third of five plot objects draws.
 TEST_F(PlotSettings, BreakStopsAfterThePlotObjectDrawing) {
   class BreakSink : public RecordingSink {

@@ -597,10 +597,10 @@ TEST_F(FrontEnd, ProjectNavigator) {
   EXPECT_TRUE(log_complete());
 }
 
-// The 32-bit words of an answer.
+// The 32-bit words of an answer (none for an empty one, whose data may be null).
 std::vector<std::int32_t> words(const std::vector<char>& a) {
   std::vector<std::int32_t> w(a.size() / 4);
-  std::memcpy(w.data(), a.data(), w.size() * 4);
+  if (!w.empty()) std::memcpy(w.data(), a.data(), w.size() * 4);
   return w;
 }
 

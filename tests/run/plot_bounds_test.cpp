@@ -146,6 +146,40 @@ TEST_F(PlotBounds, LinesBothWaysAreBoundedTogether) {
   }
 }
 
+// Grid lines whose plot-file lines do not fit are refused before their first
+// line; in ogl mode before the shaded surface too, which would fit alone.
+TEST_F(PlotBounds, GridLinesThatDoNotFitAreRefusedBeforeTheFirstLine) {
+  struct Case {
+    const char* what;
+    std::string extra;
+    const char* settings;
+    bool ogl;
+  };
+  // The finest accuracy (the plot size / 10000) on 1000 x 1000 lines: grid lines of about 1.4e7 lines.
+  const std::string fine = "fine plot_settings (file_name: \"f.plot\", plot_accuracy: 1e-9 m)\n";
+  const std::vector<Case> cases = {
+      // 800 x 800 lines: a surface of about 9.1e6 lines, grid lines of about 3.9e6.
+      {"800 x 800 lines with the surface",
+       "big reflector_plot (objects: sequence(ref(refl)), x_lines: 800, y_lines: 800)\n", "ogl", true},
+      {"1000 x 1000 fine grid lines in ogl",
+       fine + "big reflector_plot (objects: sequence(ref(refl)), surface_plot: \"off\", rim_plot: \"off\",\n"
+              "  x_lines: 1000, y_lines: 1000)\n",
+       "fine", true},
+      {"1000 x 1000 fine grid lines in xyz",
+       fine + "big reflector_plot (objects: sequence(ref(refl)), rim_plot: \"off\", x_lines: 1000, y_lines: 1000)\n",
+       "fine", false},
+  };
+  for (const Case& c : cases) {
+    auto f = folder("plot_bounds_grid_lines", c.extra);
+    const RunResult r = run(*f, std::string("command object ") + c.settings +
+                                    (c.ogl ? " get_ogl_plot" : " get_xyz_plot") +
+                                    " (plot_objects: sequence(ref(big)))\n",
+                            1u << 20);
+    expect_end(c.what, *f, r, true, "The plot needs more than 10000000 lines in its plot file");
+    if (new_bytes(f->path()) > (1u << 20)) note(c.what, "the plot grew before the refusal");
+  }
+}
+
 // A GTD plot over a cut of 2e8 directions: refused before a ray is drawn.
 TEST_F(PlotBounds, GtdPlotOverAHugeCutIsRefused) {
   auto f = folder("plot_bounds_gtd",
