@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the kernel and its tests with AddressSanitizer and the bounds-checked
-# standard library (-D_GLIBCXX_ASSERTIONS, set by VEXIL_ASAN) in Debug in
-# ./build-asan and runs the whole test suite there: memory errors, leaks and
-# out-of-range container accesses fail the run.
+# Builds the kernel and its tests with AddressSanitizer, UndefinedBehaviorSanitizer
+# (float casts out of range included) and the bounds-checked standard library
+# (-D_GLIBCXX_ASSERTIONS), all set by VEXIL_ASAN, in Debug in ./build-asan and
+# runs the whole test suite there: memory errors, leaks, undefined behaviour
+# and out-of-range container accesses fail the run, at the first report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXIL_ASAN=ON -DVEXIL_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$(nproc)"
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
