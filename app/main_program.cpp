@@ -1,11 +1,15 @@
 // app/main_program.cpp — start-up and end of a run of vexil9.
 #include "app/main_program.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -272,6 +276,43 @@ int start_failure() {
   return 1;
 }
 
+// Standard input, output and error open, on /dev/null where one was closed
+// (a start with ">&-", by a daemon or a cron job): the first file the run
+// opened would otherwise take that descriptor, and the screen lines or the
+// terminal's reads would go to it.
+void open_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (got >= 0 && got != fd) {
+      ::dup2(got, fd);
+      ::close(got);
+    }
+  }
+}
+
+// "--help" or "-h" anywhere on the command line: the usage line only.
+bool help_asked() {
+  for (int i = 1; i < core::kal_nargs(); ++i) {
+    std::string arg;
+    core::kal_getarg(i, arg);
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
+// A command-input file that is not a regular file (a pipe: "/dev/stdin",
+// "<(...)") gives its lines once: they are read now and kept, so that the
+// project-file test, the command interface and a project's command loader all
+// read the same lines. False after the report when it cannot be read.
+bool hold_command_input(const std::string& name) {
+  const int error = core::kal_hold_input(name);
+  if (error == 0) return true;
+  core::kal_lsi_send("MAIN", "ERROR",
+                     "The command file " + core::trim(name) + " cannot be read: " + std::strerror(error));
+  return false;
+}
+
 // Floating-point mode, the thread count and the program's names.
 void start_process() {
   set_floating_point_mode();
@@ -329,6 +370,7 @@ void read_command_line() {
       // the channel address (or an empty argument before "background")
     } else if (plain == 0) {
       plain = 1;
+      if (!hold_command_input(arg)) run.run_status = 1;
       bool is_project = false;
       v9_project_file(arg, core::cui_file_p, run.object_file, is_project);
       core::v9p_flag = is_project;
@@ -451,12 +493,20 @@ const char* get_version() { return "10.3.0"; }
 const char* get_build_date() { return "2014.0306"; }
 
 int main_program(int argc, char** argv) {
+  open_standard_streams();
   // Lines reach a pipe as they are written (the signal handler writes directly).
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   core::kal_set_args(argc, argv);
+  if (help_asked()) {
+    core::write_screen(core::kal_cui_usage_line());
+    return 0;
+  }
   start_process();
   set_run_defaults();
   read_command_line();
+  if (run.run_status != 0) return start_failure();
+  // A project's command file, or the default one, may be a pipe too.
+  if (!core::lsi_background && !hold_command_input(core::cui_file_p)) return start_failure();
   std::string front_end_folder;
   if (core::lsi_background && !connect_front_end(front_end_folder)) return start_failure();
   if (!output_files_spare_input()) return start_failure();

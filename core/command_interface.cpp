@@ -270,9 +270,10 @@ void kal_cui_set_default(bool& ok) {
 
 void kal_cui_chain_file(bool& ok, int& status) {
   ok = true;
-  status = kal_lsi_open_files();
-  if (status != 0) return;
-
+  status = 0;
+  // The definition and command-input files are opened before the log and
+  // result files: a start that cannot run leaves an earlier run's files as
+  // they were, and says why on the screen.
   int unit = -1, st_open = 0;
   kal_open_read(st.command_file_p, "formatted", unit, st_open);
   if (st_open != 0) {
@@ -286,26 +287,40 @@ void kal_cui_chain_file(bool& ok, int& status) {
   st.comfile_unit = unit;
   st.active = true;
 
+  int input_unit = -1;
   if (!lsi_background) {
-    kal_open_read(cui_file_p, "formatted", unit, st_open);
-    if (st_open == 0) {
-      st.cuifile_unit = unit;
-      write_screen("Cmf file: " + cui_file_p);
-      cui_file_open = true;
-    } else {
-      cui_file_open = false;
+    kal_open_read(cui_file_p, "formatted", input_unit, st_open);
+    if (st_open != 0) {
+      input_unit = -1;
       if (kal_nargs() > 1) {
         kal_lsi_error_line_add(kUsageLine);
         kal_lsi_send("KAL_CUI_CHAIN_FILE", "FATAL", "File " + cui_file_p + " not found!");
         ok = false;
         return;
       }
+    }
+  }
+
+  status = kal_lsi_open_files();
+  if (status != 0) {
+    if (input_unit > 0) kal_close(input_unit);
+    return;
+  }
+  if (!lsi_background) {
+    if (input_unit > 0) {
+      st.cuifile_unit = input_unit;
+      write_screen("Cmf file: " + cui_file_p);
+      cui_file_open = true;
+    } else {
+      cui_file_open = false;
       kal_lsi_send("KAL_CUI_CHAIN_FILE", "MESSAGE", "No vqz or cmf file found!");
     }
   }
   write_screen("Out file: " + lsi_result_file_p);
   if (lsi_active) write_screen("Log file: " + lsi_file_p);
 }
+
+const char* kal_cui_usage_line() { return kUsageLine; }
 
 void kal_cui_prompt_update(int node, int root) {
   std::vector<int> path;

@@ -16,9 +16,13 @@ constexpr int kCuiNextCommandLength = 2560;  // fixed copy of the argument text
 
 // Sets every item of the interface to its default; ok becomes true.
 void kal_cui_set_default(bool& ok);
-// Opens the log and result files, the command-definition file and (console
-// run) the command-input file; ok false means the run cannot go on.
+// Opens the command-definition file, (console run) the command-input file,
+// then the log and result files; ok false means the run cannot go on. A
+// missing command-definition or command-input file leaves the log and result
+// files untouched.
 void kal_cui_chain_file(bool& ok, int& status);
+// The usage line of the command line, as the missing command-input file shows it.
+const char* kal_cui_usage_line();
 // Next command word into cui_command() and its argument text into
 // cui_next_command() / cui_next_command_p(). A blank word ends a block.
 void kal_cui_manager();

@@ -5,6 +5,7 @@
 #include "core/file_units.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/cps.hpp"
 #include "core/machine.hpp"
@@ -152,6 +155,42 @@ int adopt_locked(int unit, int fd, const std::string& key, const UnitOpen& how) 
   p->cut_on_write = p->can_write && !how.append;
   units[static_cast<std::size_t>(unit)] = std::move(p);
   return 0;
+}
+
+// The names kal_hold_input read to their end, with their bytes.
+std::vector<std::pair<std::string, std::string>> held_inputs;
+
+const std::string* held_bytes(const std::string& key) {
+  for (const auto& h : held_inputs)
+    if (h.first == key) return &h.second;
+  return nullptr;
+}
+
+// A descriptor at the start of a private copy of bytes that no folder holds
+// (memory; an unnamed temporary file where that is not possible); -1 on failure.
+int descriptor_on_copy(const std::string& bytes) {
+  int fd = ::memfd_create("vexil-input", MFD_CLOEXEC);
+  if (fd < 0) {
+    std::FILE* t = std::tmpfile();
+    if (t == nullptr) return -1;
+    fd = ::fcntl(::fileno(t), F_DUPFD_CLOEXEC, 0);
+    std::fclose(t);
+    if (fd < 0) return -1;
+  }
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return -1;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 bool is_unformatted(const std::string& form) {
@@ -308,6 +347,24 @@ void kal_open_read(const std::string& name, const std::string& form, int& unit, 
   status = 0;
   const std::string key = file_key(name);
   std::lock_guard<std::mutex> lock(table_mutex);
+  if (const std::string* bytes = held_bytes(key)) {
+    const int u = lowest_free_unit();
+    if (u < 0) {
+      status = 4;
+      return;
+    }
+    UnitOpen how;
+    how.stream = is_unformatted(form);
+    how.rule = "OLD";
+    how.action = UnitAction::read;
+    const int fd = descriptor_on_copy(*bytes);
+    if (fd < 0 || adopt_locked(u, fd, key, how) != 0) {
+      status = 5;
+      return;
+    }
+    unit = u;
+    return;
+  }
   bool exists = false;
   struct stat st{};
   if (!query(key, exists, st)) {
@@ -340,6 +397,36 @@ void kal_open_read(const std::string& name, const std::string& form, int& unit, 
     return;
   }
   unit = u;
+}
+
+int kal_hold_input(const std::string& name) {
+  const std::string key = file_key(name);
+  {
+    std::lock_guard<std::mutex> lock(table_mutex);
+    if (key.empty() || held_bytes(key) != nullptr) return 0;
+  }
+  struct stat st{};
+  if (::stat(key.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return 0;
+  // A file that cannot be opened is left to the open that follows, which reports it.
+  const int fd = ::open(key.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::string bytes;
+  std::vector<char> chunk(kBufferSize);
+  while (true) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno != 0 ? errno : EIO;
+      ::close(fd);
+      return e;
+    }
+    bytes.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  std::lock_guard<std::mutex> lock(table_mutex);
+  held_inputs.emplace_back(key, std::move(bytes));
+  return 0;
 }
 
 void kal_open_write(const std::string& name, const std::string& form, const std::string& rule,

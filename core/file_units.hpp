@@ -36,6 +36,14 @@ int kal_open_unit(int unit, const std::string& name, const UnitOpen& how);
 // form: "unformatted" (first 20 characters, left-adjusted, any case) opens a
 // byte stream, anything else a text file.
 void kal_open_read(const std::string& name, const std::string& form, int& unit, int& status);
+// A file that is not a regular file (a pipe, a terminal, a device) gives its
+// bytes only once: what one reader takes, the next cannot read. This reads
+// such a file to its end now and keeps its bytes, so that every later
+// kal_open_read of the same name reads them from their start. A missing or
+// regular file, a folder, or a name already held: nothing happens. Returns
+// 0, or the system's error number when the file could not be read (nothing
+// is held then).
+int kal_hold_input(const std::string& name);
 // Opens a file for writing on a free unit; an existing connection of the file
 // is closed first. rule "OLD" (must exist, else 2), "NEW" (must not exist,
 // else 8), other words ("UNKNOWN") create or replace. append (only with "OLD",

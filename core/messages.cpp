@@ -3,6 +3,11 @@
 // state, queued extra lines, terminal progress display and front-end answers.
 #include "core/messages.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -404,25 +409,98 @@ void kal_lsi_set_time_stamp(const std::string& word, bool to_result) {
   if (lsi_active && log_stream) put_line(log_stream, " " + line);
 }
 
+namespace {
+
+// A log or result file opened, locked and not yet emptied.
+struct StartFile {
+  int fd = -1;
+  bool created = false;  // this open made it
+};
+
+// Opens name for writing as it is: an earlier run's file is emptied only
+// once the run is sure to start. False with errno set when it cannot be opened.
+bool open_as_it_is(const std::string& name, StartFile& f) {
+  f.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  f.created = f.fd >= 0;
+  if (f.fd < 0 && errno == EEXIST) f.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  return f.fd >= 0;
+}
+
+bool is_regular(int fd) {
+  struct stat st{};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Takes the run's lock of a regular file: false while another process holds
+// it. The lock goes with the file's closing or the end of the process, however
+// it ends; a file system without locks takes none. Devices and pipes (such as
+// /dev/null for both files of many runs) are shared without a lock.
+bool lock_for_the_run(const StartFile& f) {
+  if (!is_regular(f.fd)) return true;
+  while (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return errno != EWOULDBLOCK;
+  }
+  return true;
+}
+
+// Gives up a file of a start that does not go on: closed, and removed when
+// this start made it and it is still the file under the name.
+void give_up(const std::string& name, StartFile& f) {
+  if (f.fd < 0) return;
+  struct stat mine{}, now{};
+  if (f.created && ::fstat(f.fd, &mine) == 0 && ::stat(name.c_str(), &now) == 0 &&
+      mine.st_dev == now.st_dev && mine.st_ino == now.st_ino)
+    ::unlink(name.c_str());
+  ::close(f.fd);
+  f.fd = -1;
+}
+
+// The run's stream of a locked file, emptied now as a new file begins.
+std::FILE* stream_of(StartFile& f) {
+  if (is_regular(f.fd) && ::ftruncate(f.fd, 0) != 0) return nullptr;
+  std::FILE* s = ::fdopen(f.fd, "w");
+  if (s != nullptr) f.fd = -1;  // the stream's from now on
+  return s;
+}
+
+}  // namespace
+
 int kal_lsi_open_files() {
   if (log_owned && log_stream) std::fclose(log_stream);
-  log_stream = std::fopen(lsi_file_p.c_str(), "w");
-  log_owned = log_stream != nullptr;
-  if (!log_stream) {
-    lsi_active = false;
-    kal_lsi_send("KAL_CUI_CHAIN_FILE", "FATAL",
-                 "Could not open log file! (check protection attributes)");
-    return 1;
-  }
-  lsi_active = true;
   if (result_owned && result_stream) std::fclose(result_stream);
-  result_stream = std::fopen(lsi_result_file_p.c_str(), "w");
-  result_owned = result_stream != nullptr;
-  if (!result_stream) {
+  log_stream = result_stream = nullptr;
+  log_owned = result_owned = false;
+  lsi_active = false;
+  // Both files are opened and locked before either is emptied: a start that
+  // cannot go on leaves an earlier run's files as they were, and one whose
+  // file another run writes refuses rather than both writing into it.
+  StartFile log, result;
+  const auto refuse = [&](const std::string& text) {
+    give_up(lsi_result_file_p, result);
+    give_up(lsi_file_p, log);
+    kal_lsi_send("KAL_CUI_CHAIN_FILE", "FATAL", text);
+    return 1;
+  };
+  if (!open_as_it_is(lsi_file_p, log))
+    return refuse("Could not open log file! (check protection attributes)");
+  if (!lock_for_the_run(log)) return refuse("Log file " + trim(lsi_file_p) + " is in use by another run");
+  if (!open_as_it_is(lsi_result_file_p, result))
+    return refuse("Could not open output file! (check protection attributes)");
+  if (!lock_for_the_run(result))
+    return refuse("Result file " + trim(lsi_result_file_p) + " is in use by another run");
+  log_stream = stream_of(log);
+  if (log_stream == nullptr) return refuse("Could not open log file! (check protection attributes)");
+  log_owned = true;
+  lsi_active = true;
+  result_stream = stream_of(result);
+  if (result_stream == nullptr) {
+    give_up(lsi_result_file_p, result);
     kal_lsi_send("KAL_CUI_CHAIN_FILE", "FATAL",
                  "Could not open output file! (check protection attributes)");
     return 1;
   }
+  result_owned = true;
   return 0;
 }
 

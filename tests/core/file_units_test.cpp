@@ -1,6 +1,7 @@
 // File units: open status codes, unit table, record operations.
 #include "core/file_units.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/output_file_summary.hpp"
@@ -268,6 +270,42 @@ TEST_F(FileUnits, CloseWithDelete) {
   EXPECT_EQ(kal_close(unit, true), 0);
   EXPECT_FALSE(kal_file_exists(path("d.txt")));
   EXPECT_EQ(kal_close(unit), 1);
+}
+
+// A pipe gives its lines once; held, every open of its name reads them all.
+TEST_F(FileUnits, AHeldPipeIsReadWholeByEveryOpen) {
+  const std::string fifo = path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const std::string text = "one\ntwo";
+    (void)!::write(fd, text.data(), text.size());
+    ::close(fd);
+  });
+  EXPECT_EQ(kal_hold_input(fifo), 0);
+  writer.join();
+  for (int pass = 0; pass < 2; ++pass) {
+    int unit = 0, st = -1;
+    kal_open_read(fifo, "FORMATTED", unit, st);
+    ASSERT_EQ(st, 0);
+    std::string a, b, end;
+    EXPECT_EQ(kal_read_line(unit, a), 0);
+    EXPECT_EQ(kal_read_line(unit, b), 0);
+    EXPECT_EQ(kal_read_line(unit, end), -1);
+    EXPECT_EQ(a + "|" + b, "one|two");
+    kal_close(unit);
+  }
+  // A regular file is not held: an open reads what it holds then.
+  make("plain.txt", "before\n");
+  EXPECT_EQ(kal_hold_input(path("plain.txt")), 0);
+  make("plain.txt", "after\n");
+  int unit = 0, st = -1;
+  kal_open_read(path("plain.txt"), "FORMATTED", unit, st);
+  ASSERT_EQ(st, 0);
+  std::string line;
+  EXPECT_EQ(kal_read_line(unit, line), 0);
+  EXPECT_EQ(line, "after");
 }
 
 TEST_F(FileUnits, SummaryEntryUnlessTypeMinus100) {

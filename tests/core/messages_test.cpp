@@ -338,14 +338,23 @@ TEST(Messages, OpenFilesFailureAndSuccess) {
   }
   {
     LsiCapture cap(false, false);
+    // The log file is neither emptied nor made when the result file cannot be opened.
     std::string dir = ::testing::TempDir();
     lsi_file_p = dir + "/h2_msg.log";
     lsi_result_file_p = "/nonexistent-folder/x.out";
     EXPECT_EQ(kal_lsi_open_files(), 1);
-    EXPECT_TRUE(lsi_active);
+    EXPECT_FALSE(lsi_active);
     EXPECT_NE(cap.term_text().find("ERROR: Could not open output file! (check protection attributes)"),
               std::string::npos);
     kal_lsi_close_files();
+    EXPECT_FALSE(std::ifstream(lsi_file_p).good());
+    { std::ofstream(lsi_file_p) << "earlier log\n"; }
+    EXPECT_EQ(kal_lsi_open_files(), 1);
+    std::ifstream earlier(lsi_file_p);
+    std::string line;
+    std::getline(earlier, line);
+    EXPECT_EQ(line, "earlier log");
+    std::remove(lsi_file_p.c_str());
   }
   {
     LsiCapture cap(false, false);
