@@ -1,11 +1,12 @@
 // End-to-end runs of vexil9: how its OpenMP threads wait. With no setting of
 // the user's (an empty one counts as none) they wait passively (the run time
 // shows a spin count of 0); a wait, spin count, team size or binding the user
-// gave is the one the run time takes; the run's environment and what the
-// commands the program starts see are the user's environment as it was, and
-// the run's arguments, exit status and process name are as always; a run
-// under valgrind runs. The OpenMP run time shows what it took on standard
-// error (OMP_DISPLAY_ENV).
+// gave is the one the run time takes; the run's environment is the user's,
+// with the program's own passive wait only where the user gave none, the
+// commands the program starts see the user's environment as it was, and the
+// run's arguments, exit status and process name are as always; a run under
+// valgrind runs. The OpenMP run time shows what it took on standard error
+// (OMP_DISPLAY_ENV).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -111,7 +112,10 @@ TEST_F(ThreadWait, PassiveByDefaultAndTheUsersSettingsAsGiven) {
       // An empty value, as a user clears one, the run time ignores: no setting.
       {"OMP_WAIT_POLICY=", {"GOMP_SPINCOUNT = '0'"}, {"OMP_WAIT_POLICY="}, {"GOMP_SPINCOUNT=", "VEXIL_"}},
       {"GOMP_SPINCOUNT=", {"GOMP_SPINCOUNT = '0'"}, {"GOMP_SPINCOUNT="}, {"OMP_WAIT_POLICY=", "VEXIL_"}},
-      {"OMP_WAIT_POLICY= GOMP_SPINCOUNT=", {"GOMP_SPINCOUNT = '0'"}, {"OMP_WAIT_POLICY=", "GOMP_SPINCOUNT="}, {"VEXIL_"}},
+      {"OMP_WAIT_POLICY= GOMP_SPINCOUNT=",
+       {"GOMP_SPINCOUNT = '0'"},
+       {"OMP_WAIT_POLICY=", "GOMP_SPINCOUNT="},
+       {"VEXIL_"}},
   };
   folder_.write("run.cmf", "system env > env.txt\nquit\n");
   for (const Case& c : cases) {
