@@ -26,12 +26,13 @@
 // so that the kernel names the process as before (its comm, which pgrep,
 // ps -C, killall, top and core-file names use; a start by /proc/self/exe
 // would name it "exe"), and only when that path is the running file (same
-// device and inode as /proc/self/exe). When the path names another file the
-// running image is not the program's file (a tool such as valgrind runs the
-// program, and /proc/self/exe is the tool), and there is no new start. When
-// the path is gone, /proc/self/exe starts the same file again. When the
-// running file cannot be told (no /proc), there is no new start either: the
-// run goes on with the run time's own default.
+// device and inode as /proc/self/exe). When the path names another file (a
+// tool such as valgrind runs the program, and /proc/self/exe is the tool; or
+// the file was replaced since the start), the running image is not known to
+// be the program's, and there is no new start. When the path is gone (a
+// start through a descriptor closed by the start), /proc/self/exe starts the
+// same file again. When the running file cannot be told (no /proc), there
+// is no new start either: the run goes on with the run time's own default.
 #include "app/wait_policy.hpp"
 
 #include <sys/auxv.h>
