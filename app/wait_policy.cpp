@@ -14,15 +14,29 @@
 // pre-initialisation functions run before every library's initialiser, but
 // also before the C library has set up the environment that getenv and setenv
 // use, so a setting made there is lost. So, there, when the environment the
-// program was started with holds neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT,
-// the program starts itself again (execve: the same process, its arguments
-// argv[0] included, its open files, signal mask and ignored signals) with
-// OMP_WAIT_POLICY=passive and a mark that the setting is the program's own.
-// Nothing has run yet that the new start could repeat. When the new start is
-// not possible (no /proc), the run goes on with the run time's own default.
+// program was started with holds neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT
+// (an empty value, as when a user clears one, the run time ignores, so it
+// counts as unset here too), the program starts itself again (execve: the
+// same process, its arguments argv[0] included, its open files, signal mask
+// and ignored signals) with OMP_WAIT_POLICY=passive and a mark that the
+// setting is the program's own. Nothing has run yet that the new start could
+// repeat.
+//
+// The new start goes by the path the program was started with (AT_EXECFN),
+// so that the kernel names the process as before (its comm, which pgrep,
+// ps -C, killall, top and core-file names use; a start by /proc/self/exe
+// would name it "exe"), and only when that path is the running file (same
+// device and inode as /proc/self/exe). When the path names another file (a
+// tool such as valgrind runs the program, and /proc/self/exe is the tool; or
+// the file was replaced since the start), the running image is not known to
+// be the program's, and there is no new start. When the path is gone (a
+// start through a descriptor closed by the start), /proc/self/exe starts the
+// same file again. When the running file cannot be told (no /proc), there
+// is no new start either: the run goes on with the run time's own default.
 #include "app/wait_policy.hpp"
 
 #include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -35,10 +49,15 @@ namespace {
 
 constexpr char kWaitPolicy[] = "OMP_WAIT_POLICY";
 constexpr char kSpinCount[] = "GOMP_SPINCOUNT";
+constexpr char kEmptyWaitEntry[] = "OMP_WAIT_POLICY=";
 constexpr char kPassiveEntry[] = "OMP_WAIT_POLICY=passive";
-// Set beside the passive wait the program added; never set by a user.
+// Set beside the passive wait the program added; never set by a user. Its
+// value says what the user had: no OMP_WAIT_POLICY, or an empty one that the
+// passive entry took the place of.
 constexpr char kAddedMark[] = "VEXIL_ADDED_WAIT_POLICY";
 constexpr char kAddedEntry[] = "VEXIL_ADDED_WAIT_POLICY=1";
+constexpr char kAddedOverEmptyEntry[] = "VEXIL_ADDED_WAIT_POLICY=empty";
+constexpr char kOverEmptyValue[] = "empty";
 
 // True when envp holds a variable of that name (with any value, empty too).
 bool has_variable(char** envp, const char* name) {
@@ -49,23 +68,49 @@ bool has_variable(char** envp, const char* name) {
   return false;
 }
 
+// True when envp gives the variable a value that is not empty.
+bool given(char** envp, const char* name) {
+  const std::size_t n = std::strlen(name);
+  for (char** e = envp; *e != nullptr; ++e) {
+    if (std::strncmp(*e, name, n) == 0 && (*e)[n] == '=' && (*e)[n + 1] != '\0') return true;
+  }
+  return false;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // Runs from the executable's pre-initialisation array, before every library.
 void start_waiting_passively(int /*argc*/, char** argv, char** envp) {
   if (argv == nullptr || argv[0] == nullptr || envp == nullptr) return;
-  if (has_variable(envp, kWaitPolicy) || has_variable(envp, kSpinCount) || has_variable(envp, kAddedMark)) return;
+  if (has_variable(envp, kAddedMark) || given(envp, kWaitPolicy) || given(envp, kSpinCount)) return;
   // Started through the dynamic loader by hand (ld.so vexil9 ...), the running
   // file is the loader, which would take the first argument for the program.
   if (::getauxval(AT_BASE) == 0) return;
-  std::vector<char*> env;
-  for (char** e = envp; *e != nullptr; ++e) env.push_back(*e);
-  env.push_back(const_cast<char*>(kPassiveEntry));
-  env.push_back(const_cast<char*>(kAddedEntry));
-  env.push_back(nullptr);
-  ::execve("/proc/self/exe", argv, env.data());
-  // No /proc: the path the program was started by (relative to the working
-  // folder, which nothing has changed yet).
+  struct stat running {};
+  if (::stat("/proc/self/exe", &running) != 0) return;
+  // The path is relative to the working folder, which nothing has changed yet.
   const char* path = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
-  if (path != nullptr) ::execve(path, argv, env.data());
+  struct stat named {};
+  const bool path_found = path != nullptr && ::stat(path, &named) == 0;
+  if (path_found && !same_file(named, running)) return;
+
+  // The passive entry takes the place of an empty OMP_WAIT_POLICY, which the
+  // run time would find first.
+  std::vector<char*> env;
+  bool over_empty = false;
+  for (char** e = envp; *e != nullptr; ++e) {
+    if (!over_empty && std::strcmp(*e, kEmptyWaitEntry) == 0) {
+      env.push_back(const_cast<char*>(kPassiveEntry));
+      over_empty = true;
+    } else {
+      env.push_back(*e);
+    }
+  }
+  if (!over_empty) env.push_back(const_cast<char*>(kPassiveEntry));
+  env.push_back(const_cast<char*>(over_empty ? kAddedOverEmptyEntry : kAddedEntry));
+  env.push_back(nullptr);
+  if (path_found) ::execve(path, argv, env.data());
+  ::execve("/proc/self/exe", argv, env.data());
 }
 
 __attribute__((section(".preinit_array"), used)) void (*const kStartWaitingPassively)(int, char**, char**) =
@@ -74,9 +119,15 @@ __attribute__((section(".preinit_array"), used)) void (*const kStartWaitingPassi
 }  // namespace
 
 void wait_policy_take_back() {
-  if (std::getenv(kAddedMark) == nullptr) return;
+  const char* mark = std::getenv(kAddedMark);
+  if (mark == nullptr) return;
+  const bool over_empty = std::strcmp(mark, kOverEmptyValue) == 0;
   ::unsetenv(kAddedMark);
-  ::unsetenv(kWaitPolicy);
+  if (over_empty) {
+    ::setenv(kWaitPolicy, "", 1);  // the user's empty value again
+  } else {
+    ::unsetenv(kWaitPolicy);
+  }
 }
 
 }  // namespace vexil::app

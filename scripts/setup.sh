@@ -2,7 +2,7 @@
 # Installs the build and test dependencies that are missing (Debian/Ubuntu).
 set -euo pipefail
 pkgs=(cmake g++ ninja-build libgtest-dev libgmock-dev libexpat1-dev liblapack-dev
-      libblas-dev libbenchmark-dev qtbase5-dev libqt5svg5-dev)
+      libblas-dev libbenchmark-dev qtbase5-dev libqt5svg5-dev valgrind)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
