@@ -3,6 +3,7 @@
 // operand that runs over every following operator of higher precedence.
 #include "objio/expression.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -35,6 +36,12 @@ std::string error;
 // operand recurses, so a bound on the depth bounds the stack an expression takes.
 int depth = 0;
 bool too_deep = false;
+// The working text's bracket pairs: the positions of its opening brackets in
+// order, and of the bracket that closes each (kUnclosed: none).
+constexpr std::size_t kUnclosed = std::string_view::npos;
+const char* working_text = nullptr;
+std::vector<std::size_t> opening;
+std::vector<std::size_t> closing;
 
 // One level of nesting for the scope of a call; false when it goes past the
 // bound (the evaluation then stops with the nesting error).
@@ -242,15 +249,16 @@ double f_evaluate(Text text) {
 }
 
 // The inner expression of the bracket that begins the text; the bracket is dropped.
+// Its closing bracket comes from the table of pairs, not from a scan of the text
+// at each level of nesting.
 Text f_readbracket(Text& text) {
-  int open = 0;
-  std::size_t i = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] == '(') ++open;
-    else if (text[i] == ')') --open;
-    if (open <= 0) break;
-  }
-  if (open != 0) {
+  const std::size_t at = static_cast<std::size_t>(text.data() - working_text);
+  const auto pair = std::lower_bound(opening.begin(), opening.end(), at);
+  const std::size_t close =
+      pair != opening.end() && *pair == at ? closing[static_cast<std::size_t>(pair - opening.begin())]
+                                           : kUnclosed;
+  const std::size_t i = close == kUnclosed ? text.size() : close - at;
+  if (i >= text.size()) {
     set_error("Unbalanced brackets: " + trim(text));
     text = Text();
     return Text();
@@ -396,6 +404,24 @@ bool brackets_too_deep(std::string_view text) {
   return false;
 }
 
+// The table of bracket pairs of the working text, in one pass.
+void pair_brackets(std::string_view text) {
+  working_text = text.data();
+  opening.clear();
+  closing.clear();
+  std::vector<std::size_t> open;  // pairs still open, innermost last
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(') {
+      open.push_back(opening.size());
+      opening.push_back(i);
+      closing.push_back(kUnclosed);
+    } else if (text[i] == ')' && !open.empty()) {
+      closing[open.back()] = i;
+      open.pop_back();
+    }
+  }
+}
+
 void lower(std::string& text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -437,6 +463,7 @@ double f_evaluatefn(const std::string& expression, const std::string& names,
     if (c != ' ') text.push_back(c);
   lower(text);
   if (brackets_too_deep(text)) too_deep = true;
+  if (!too_deep) pair_brackets(text);
   const double value = too_deep ? 0.0 : f_evaluate(text);
   // An overflow (10^400, exp(1000)) is as much an error as a division by zero.
   if (error_ok() && !std::isfinite(value)) set_error("Result is not a finite number");
@@ -446,6 +473,9 @@ double f_evaluatefn(const std::string& expression, const std::string& names,
   variables.clear();
   varvalues.clear();
   numvariables = 0;
+  opening.clear();
+  closing.clear();
+  working_text = nullptr;
   return value;
 }
 

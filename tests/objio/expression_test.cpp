@@ -272,12 +272,19 @@ TEST(Expression, LongFlatExpressionsEvaluateWhole) {
     EXPECT_DOUBLE_EQ(f_evaluatefn(text, "x", {2}, error), f.value);
     EXPECT_EQ(error, "OK");
   }
-  // An error at the end of a long text is still found, and named.
+  // Deep brackets around a long sum pair up right; an error at the end of a
+  // long text is still found, and named; a bracket left open names the text.
   std::string text = "1";
   for (int i = 0; i < 100000; ++i) text += "+1";
   std::string error;
+  EXPECT_DOUBLE_EQ(f_evaluatefn(nested("1+(", text, ")+(2)", 600), "", {}, error), 100001 + 600 * 3);
+  EXPECT_EQ(error, "OK");
   f_evaluatefn(text + "+y", "x", {2}, error);
   EXPECT_EQ(error, "Unknown command or variable: y");
+  f_evaluatefn("2*(" + text, "", {}, error);
+  EXPECT_EQ(error, ("Unbalanced brackets: (" + text).substr(0, 255));
+  f_evaluatefn("(" + text + "))+1", "", {}, error);
+  EXPECT_EQ(error, "Unknown input: )+1");
 }
 
 }  // namespace
