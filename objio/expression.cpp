@@ -3,6 +3,7 @@
 // operand that runs over every following operator of higher precedence.
 #include "objio/expression.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -35,6 +36,12 @@ std::string error;
 // operand recurses, so a bound on the depth bounds the stack an expression takes.
 int depth = 0;
 bool too_deep = false;
+// The working text's bracket pairs: the positions of its opening brackets in
+// order, and of the bracket that closes each (kUnclosed: none).
+constexpr std::size_t kUnclosed = std::string_view::npos;
+const char* working_text = nullptr;
+std::vector<std::size_t> opening;
+std::vector<std::size_t> closing;
 
 // One level of nesting for the scope of a call; false when it goes past the
 // bound (the evaluation then stops with the nesting error).
@@ -97,13 +104,16 @@ bool is_function(const std::string& kind) {
   return false;
 }
 
-char first_char(const std::string& text) { return text.empty() ? ' ' : text[0]; }
+// The scanner reads from a view of the working text that moves forward over
+// what has been read: dropping characters and looking ahead cost nothing, so
+// an evaluation takes time in proportion to the length of the expression.
+using Text = std::string_view;
 
-void drop(std::string& text, std::size_t count) {
-  text.erase(0, std::min(count, text.size()));
-}
+char first_char(Text text) { return text.empty() ? ' ' : text[0]; }
 
-void f_readnumber(std::string& text, double& value) {
+void drop(Text& text, std::size_t count) { text.remove_prefix(std::min(count, text.size())); }
+
+void f_readnumber(Text& text, double& value) {
   bool e_seen = false;
   bool exponent = false;
   std::size_t i = 0;
@@ -127,7 +137,7 @@ void f_readnumber(std::string& text, double& value) {
       break;
     }
   }
-  std::string number = text.substr(0, i);
+  std::string number(text.substr(0, i));
   for (char& c : number)
     if (c == 'd' || c == 'D') c = 'e';
   char* end = nullptr;
@@ -141,7 +151,7 @@ void f_readnumber(std::string& text, double& value) {
   value = v;
 }
 
-void f_readoperator(std::string& text, std::string& kind) {
+void f_readoperator(Text& text, std::string& kind) {
   const std::size_t len = trimmed_size(text);
   std::string_view best;
   for (std::string_view op : operators) {
@@ -157,7 +167,7 @@ void f_readoperator(std::string& text, std::string& kind) {
   drop(text, best.size());
 }
 
-void s_readtext(std::string& text, std::string& kind, double& value) {
+void s_readtext(Text& text, std::string& kind, double& value) {
   value = 0.0;
   std::size_t best = 0;
   kind.clear();
@@ -186,7 +196,7 @@ void s_readtext(std::string& text, std::string& kind, double& value) {
 }
 
 // Next atom: its kind, and for numbers and variables its value.
-void s_getnextatom(std::string& text, std::string& kind, double& value) {
+void s_getnextatom(Text& text, std::string& kind, double& value) {
   do {
     kind.clear();
     const char c = first_char(text);
@@ -201,7 +211,7 @@ void s_getnextatom(std::string& text, std::string& kind, double& value) {
       kind = "bracket";
     } else if (c == ' ') {
       if (trimmed_size(text) < 2) {
-        text.clear();
+        text = Text();
         kind = "end";
       } else {
         drop(text, 1);
@@ -213,22 +223,22 @@ void s_getnextatom(std::string& text, std::string& kind, double& value) {
         drop(text, 1);
         kind = "nop";
       } else {
-        text.clear();
+        text = Text();
         kind = "end";
       }
     }
   } while ((kind.empty() || kind == "nop") && error_ok());
 }
 
-void s_peeknextatom(const std::string& text, std::string& kind) {
-  std::string copy = text;
+void s_peeknextatom(Text text, std::string& kind) {
+  Text copy = text;
   double ignored = 0.0;
   s_getnextatom(copy, kind, ignored);
 }
 
-double f_compute(std::string& text, double value, const std::string& kind);
+double f_compute(Text& text, double value, const std::string& kind);
 
-double f_evaluate(std::string& text) {
+double f_evaluate(Text text) {
   double value = 0.0;
   std::string kind;
   while (kind != "end" && error_ok()) {
@@ -239,34 +249,36 @@ double f_evaluate(std::string& text) {
 }
 
 // The inner expression of the bracket that begins the text; the bracket is dropped.
-std::string f_readbracket(std::string& text) {
-  int open = 0;
-  std::size_t i = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] == '(') ++open;
-    else if (text[i] == ')') --open;
-    if (open <= 0) break;
-  }
-  if (open != 0) {
+// Its closing bracket comes from the table of pairs, not from a scan of the text
+// at each level of nesting.
+Text f_readbracket(Text& text) {
+  const std::size_t at = static_cast<std::size_t>(text.data() - working_text);
+  const auto pair = std::lower_bound(opening.begin(), opening.end(), at);
+  const std::size_t close =
+      pair != opening.end() && *pair == at ? closing[static_cast<std::size_t>(pair - opening.begin())]
+                                           : kUnclosed;
+  const std::size_t i = close == kUnclosed ? text.size() : close - at;
+  if (i >= text.size()) {
     set_error("Unbalanced brackets: " + trim(text));
-    text.clear();
-    return std::string();
+    text = Text();
+    return Text();
   }
-  std::string inner = trim(std::string_view(text).substr(1, i - 1));
+  Text inner = text.substr(1, i - 1);
+  const auto first = inner.find_first_not_of(' ');
+  inner = first == Text::npos ? Text() : inner.substr(first, inner.find_last_not_of(' ') - first + 1);
   if (inner.empty()) {
     set_error("Empty brackets encountered: " + trim(text));
-    text.clear();
-    return std::string();
+    text = Text();
+    return Text();
   }
   drop(text, i + 1);
-  text.shrink_to_fit();  // nested brackets would each keep the whole text's memory
   return inner;
 }
 
 // The right operand of an operator of the given precedence: every following atom
 // up to the next operator of equal or lower precedence. A sign directly after the
 // operator belongs to the operand.
-double f_evaluateblock(std::string& text, int precedence) {
+double f_evaluateblock(Text& text, int precedence) {
   const DepthGuard guard;
   if (!guard.ok()) return 0.0;
   double r = 0.0;
@@ -343,13 +355,12 @@ double f_function(const std::string& f, double x) {
   return 0.0;
 }
 
-double f_compute(std::string& text, double value, const std::string& kind) {
+double f_compute(Text& text, double value, const std::string& kind) {
   const DepthGuard guard;
   if (!guard.ok()) return 0.0;
   if (kind == "number" || kind == "variable" || kind == "nop" || kind == "end") return value;
   if (kind == "bracket") {
-    std::string inner = f_readbracket(text);
-    return f_evaluate(inner);
+    return f_evaluate(f_readbracket(text));
   }
   if (is_operator(kind)) {
     const double r = f_evaluateblock(text, f_order(kind));
@@ -393,6 +404,24 @@ bool brackets_too_deep(std::string_view text) {
   return false;
 }
 
+// The table of bracket pairs of the working text, in one pass.
+void pair_brackets(std::string_view text) {
+  working_text = text.data();
+  opening.clear();
+  closing.clear();
+  std::vector<std::size_t> open;  // pairs still open, innermost last
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(') {
+      open.push_back(opening.size());
+      opening.push_back(i);
+      closing.push_back(kUnclosed);
+    } else if (text[i] == ')' && !open.empty()) {
+      closing[open.back()] = i;
+      open.pop_back();
+    }
+  }
+}
+
 void lower(std::string& text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -434,6 +463,7 @@ double f_evaluatefn(const std::string& expression, const std::string& names,
     if (c != ' ') text.push_back(c);
   lower(text);
   if (brackets_too_deep(text)) too_deep = true;
+  if (!too_deep) pair_brackets(text);
   const double value = too_deep ? 0.0 : f_evaluate(text);
   // An overflow (10^400, exp(1000)) is as much an error as a division by zero.
   if (error_ok() && !std::isfinite(value)) set_error("Result is not a finite number");
@@ -443,6 +473,9 @@ double f_evaluatefn(const std::string& expression, const std::string& names,
   variables.clear();
   varvalues.clear();
   numvariables = 0;
+  opening.clear();
+  closing.clear();
+  working_text = nullptr;
   return value;
 }
 

@@ -8,9 +8,12 @@
 namespace vexil::objio {
 
 // The deepest nesting of brackets, functions and signs an expression may have,
-// counted in calls of the evaluator (a bracket takes one, a function two, a sign
-// one): far above what anyone writes, far below what the stack holds, also in
-// the sanitizer build. A deeper expression fails with kExpressionTooDeep.
+// counted in calls of the evaluator: a bracket takes one, a function two (its
+// name and its bracket), an operator two (a leading sign is an operator on 0),
+// a sign right after an operator or sign one, the innermost number or variable
+// one. So 1999 brackets around a number evaluate, 1998 signs before it, 999
+// functions around it. Far above what anyone writes, far below what the stack
+// holds, also in the sanitizer build. Deeper fails with kExpressionTooDeep.
 inline constexpr int kMaxExpressionDepth = 2000;
 inline constexpr const char* kExpressionTooDeep = "nested too deeply";
 

@@ -22,8 +22,8 @@ constexpr int kTargetAll = 45;   // target type of attributes that accept "all"
 RefList ref_to_all_obs_list;     // class-wide references: (referrer, class, kind, attribute)
 int nextinfo_position = 0;       // shared position of om_list_nextinfo
 FnciHooks fnci;
-// Ring search cache. Every insertion into a reference list counts as a new
-// generation; removals cannot close a ring. While an object file is read, an
+// Ring search cache. Every insertion into a reference list that may close a
+// ring counts as a new generation; removals cannot close a ring. While an object file is read, an
 // entry found to lie on no ring in the current generation is not searched
 // again: a later search that reaches it cannot get back to its start through
 // it (start and entry would then share a ring). Reading a chain thus costs one
@@ -34,6 +34,7 @@ long long ref_generation = 0;
 long long ref_changes = 0;
 std::vector<long long> ring_free_generation;  // by entry number; -1 unknown
 std::vector<long long> on_ring_changes;       // by entry number; -1 unknown
+long long ring_search_visits = 0;             // entries visited by all ring searches
 
 std::string lower_trim(const std::string& s) { return core::to_lower(core::trim(s)); }
 
@@ -130,14 +131,25 @@ void ghost_rule(int t) {
 
 // ---------------------------------------------------------------- list operations
 
-int om_list_insert(RefList& list, int number, const std::string& cls, char kind, int attribute,
-                   bool mark) {
+namespace {
+
+// new_generation false: the insertion cannot close a ring, and what the ring
+// search found free of rings stays so.
+int list_insert(RefList& list, int number, const std::string& cls, char kind, int attribute,
+                bool mark, bool new_generation) {
   int node = -1, previous = -1;
   if (om_list_find(list, number, kind, attribute, node, previous)) return 1;
   list.insert(list.begin(), RefNode{number, cls, kind, attribute, mark});
-  ++ref_generation;
+  if (new_generation) ++ref_generation;
   ++ref_changes;
   return 0;
+}
+
+}  // namespace
+
+int om_list_insert(RefList& list, int number, const std::string& cls, char kind, int attribute,
+                   bool mark) {
+  return list_insert(list, number, cls, kind, attribute, mark, true);
 }
 
 int om_list_delete(RefList& list, int number, char kind, int attribute) {
@@ -347,8 +359,13 @@ int om_set_refproper(int referrer, int attribute, const std::string& name, bool 
     if (om_new(name, c, kStateGhost, t) != 0) return status;
     k = entry(t).cls;
   }
-  om_list_insert(entry(referrer).to_list, t, k, 'O', a, mark);
-  om_list_insert(entry(t).from_list, referrer, c, 'O', a, mark);
+  // A ring made by the new reference runs through it and on back to the
+  // referrer. While nothing refers to the referrer (an object of a file that
+  // uses only objects read before it) there is no way back: the rings stay as
+  // they were, and a chain read in that order is walked once, not once per object.
+  const bool may_close_ring = t == referrer || !entry(referrer).from_list.empty();
+  list_insert(entry(referrer).to_list, t, k, 'O', a, mark, may_close_ring);
+  list_insert(entry(t).from_list, referrer, c, 'O', a, mark, may_close_ring);
   return 0;
 }
 
@@ -739,6 +756,7 @@ bool ring_search(int start) {
   bool start_on_ring = false;
   int counter = 0;
   auto visit = [&](int n) {
+    ++ring_search_visits;
     index[n] = low[n] = counter++;
     component_stack.push_back(n);
     on_stack[n] = true;
@@ -818,6 +836,8 @@ void om_check_for_ring_ref(int object, bool& ring, const std::string& name) {
   if (core::trim(name).empty() || om_get_no(name, start) == 1) return;
   ring_check(object, ring, start, name);
 }
+
+long long om_ring_search_visits() { return ring_search_visits; }
 
 // ------------------------------------------------------- stored-command entries
 

@@ -99,6 +99,8 @@ void om_referenced_by_class(int object, const std::string& cls, bool& result);
 // Do the references starting at the object (or at the named entry) lead back to it?
 void om_check_for_ring_ref(int object, bool& ring);
 void om_check_for_ring_ref(int object, bool& ring, const std::string& name);
+// Entries visited by the ring searches of the process so far: the work they took.
+long long om_ring_search_visits();
 
 // Tells the ring search that lists were changed other than through the list
 // operations above (an entry freed or the table cleared).

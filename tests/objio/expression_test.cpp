@@ -208,4 +208,83 @@ TEST(Expression, DeepNestingEvaluatesUpToTheBoundAndFailsBeyond) {
   EXPECT_EQ(error, "OK");
 }
 
+// The bound for each form, exactly: the deepest nesting evaluates, one level
+// more is refused. A bracket takes one call of the evaluator, a function two
+// (its name and its bracket), an operator two (a leading sign is an operator on
+// 0), a sign right after an operator or sign one, and the number inside one
+// more; 2000 calls are allowed.
+TEST(Expression, NestingBoundIsExactForEachForm) {
+  struct Form {
+    const char* name;
+    const char* open;
+    const char* inner;
+    const char* close;
+    int deepest;   // levels that still evaluate
+    double value;  // of the deepest
+  };
+  const Form forms[] = {
+      {"brackets", "(", "7", ")", 1999, 7},
+      {"signs", "-", "26", "", 1998, 26},
+      {"abs", "abs(", "-3", ")", 998, 3},
+      {"abs of a number", "abs(", "3", ")", 999, 3},
+      {"abs of a bracket", "abs(", "(3)", ")", 999, 3},
+      {"sqrt", "sqrt(", "1", ")", 999, 1},
+      {"cos", "cos(", "0", ")", 999, NAN},
+      {"negated brackets", "-(", "1", ")", 666, 1},
+      {"sums in brackets", "1+(", "1", ")", 666, 667},
+      {"signed powers", "2^-", "1", "", 666, NAN},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    std::string error;
+    const double v = f_evaluatefn(nested(f.open, f.inner, f.close, f.deepest), "", {}, error);
+    EXPECT_EQ(error, "OK");
+    if (!std::isnan(f.value)) EXPECT_DOUBLE_EQ(v, f.value);
+    f_evaluatefn(nested(f.open, f.inner, f.close, f.deepest + 1), "", {}, error);
+    EXPECT_EQ(error, vexil::objio::kExpressionTooDeep);
+  }
+}
+
+// Long flat expressions evaluate whole: sums, products, bracketed terms,
+// function calls, variables and comparisons of 100 000 terms each.
+TEST(Expression, LongFlatExpressionsEvaluateWhole) {
+  struct Form {
+    const char* name;
+    const char* first;
+    const char* term;
+    double value;
+  };
+  const Form forms[] = {
+      {"sum of zeros", "26", "+0", 26},
+      {"sum of ones", "0", "+1", 1e5},
+      {"product", "5", "*1", 5},
+      {"bracketed terms", "0", "-(1)", -1e5},
+      {"functions", "0", "+abs(-1)", 1e5},
+      {"variables", "x", "+x", 2 * (1e5 + 1)},
+      {"comparisons", "1", "=1", 1},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    std::string text = f.first;
+    text.reserve(text.size() + std::string(f.term).size() * 100000);
+    for (int i = 0; i < 100000; ++i) text += f.term;
+    std::string error;
+    EXPECT_DOUBLE_EQ(f_evaluatefn(text, "x", {2}, error), f.value);
+    EXPECT_EQ(error, "OK");
+  }
+  // Deep brackets around a long sum pair up right; an error at the end of a
+  // long text is still found, and named; a bracket left open names the text.
+  std::string text = "1";
+  for (int i = 0; i < 100000; ++i) text += "+1";
+  std::string error;
+  EXPECT_DOUBLE_EQ(f_evaluatefn(nested("1+(", text, ")+(2)", 600), "", {}, error), 100001 + 600 * 3);
+  EXPECT_EQ(error, "OK");
+  f_evaluatefn(text + "+y", "x", {2}, error);
+  EXPECT_EQ(error, "Unknown command or variable: y");
+  f_evaluatefn("2*(" + text, "", {}, error);
+  EXPECT_EQ(error, ("Unbalanced brackets: (" + text).substr(0, 255));
+  f_evaluatefn("(" + text + "))+1", "", {}, error);
+  EXPECT_EQ(error, "Unknown input: )+1");
+}
+
 }  // namespace

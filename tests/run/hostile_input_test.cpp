@@ -284,5 +284,76 @@ TEST_F(HostileRun, MarkerCommentsAndLongExpressionsReadBack) {
   EXPECT_EQ(folder_.read("again.kob"), first);
 }
 
+// The nesting bound holds exactly in an object file: the deepest brackets, signs
+// and functions read, one level more ends the read with the nesting error.
+TEST_F(HostileRun, NestingBoundHoldsExactlyInObjectFiles) {
+  auto repeat = [](const std::string& piece, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  struct Form {
+    const char* name;
+    const char* open;
+    const char* inner;
+    const char* close;
+    int deepest;
+  };
+  const Form forms[] = {
+      {"brackets", "(", "1", ")", 1999},
+      {"signs", "-", "26", "", 1998},
+      {"functions", "abs(", "1", ")", 999},
+  };
+  for (const Form& f : forms) {
+    for (int levels : {f.deepest, f.deepest + 1}) {
+      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(levels));
+      folder_.write("m.kob", "a real_variable (value: \"" + repeat(f.open, levels) + f.inner +
+                                 repeat(f.close, levels) + "\")\n");
+      double seconds = 0;
+      const RunResult r = run_commands("files read all m.kob\n", seconds);
+      const bool refused = levels > f.deepest;
+      EXPECT_EQ(r.exit_status, refused ? 1 : 0) << r.out.substr(0, 2000);
+      EXPECT_EQ(contains(r.out, " ERROR: Expression error: nested too deeply in attribute value in object a"),
+                refused)
+          << r.out.substr(0, 2000);
+    }
+  }
+}
+
+// A theta start of a million terms, and a chain of 30 000 variables each using
+// the one before, read (and the expression is written back whole). Both took
+// time growing with the square of their length: minutes, here cut off at 60 s
+// (release build; a second or two now).
+TEST_F(HostileRun, LongExpressionsAndLongVariableChainsRead) {
+  std::string start = "26";
+  for (int i = 0; i < 1000000; ++i) start += "+0";
+  std::string chain = "v0 real_variable (value: 1)\n";
+  for (int i = 1; i < 30000; ++i)
+    chain += "v" + std::to_string(i) + " real_variable (value: \"ref(v" + std::to_string(i - 1) +
+             ")+1\")\n";
+  struct Case {
+    const char* name;
+    std::string kob;
+    std::string written;  // in the file written back
+  };
+  const Case cases[] = {
+      {"expression",
+       "cut spherical_cut (theta_range: struct(start: \"" + start + "\", end: 10, np: 5))\n",
+       "\"" + start + "\""},
+      {"chain", chain, "v29999 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_.write("m.kob", c.kob);
+    double seconds = 0;
+    const RunResult r = run_commands("files read all m.kob\nfiles write all out.kob\n", seconds,
+                                     60 * vexil_test::kTimeScale);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 0) << r.out.substr(0, 2000);
+    EXPECT_FALSE(contains(r.out, "ERROR")) << r.out.substr(0, 2000);
+    EXPECT_TRUE(contains(folder_.read("out.kob"), c.written));
+  }
+}
+
 }  // namespace
 }  // namespace vexil::runtest
