@@ -148,8 +148,10 @@ TEST_F(DefinitionFiles, QuitNotTakenAtTheEndOfTheInputEndsTheRunWithAnError) {
     expect_run_ended(r);
     EXPECT_EQ(r.exit_status, 1) << r.out.substr(0, 3000);
     const size_t at = r.out.find(error);
-    ASSERT_NE(at, std::string::npos) << r.out.substr(0, 3000);
-    EXPECT_EQ(r.out.find(error, at + 1), std::string::npos);
+    EXPECT_NE(at, std::string::npos) << r.out.substr(0, 3000);
+    if (at != std::string::npos) {
+      EXPECT_EQ(r.out.find(error, at + 1), std::string::npos);
+    }
     EXPECT_TRUE(contains(folder_.read("vexil.log"), error));
     EXPECT_TRUE(contains(r.out, "Total time was "));
   }
