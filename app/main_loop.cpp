@@ -262,7 +262,7 @@ void main_command_loop() {
     core::error_trace_only = false;
     // The temporary files the signal handler would delete.
     core::signal_sync_temp_files();
-    if (end) return;
+    if (end || core::cui_input_exhausted()) return;
     if (core::kal_lsi_fatal_issued() && !core::lsi_background && core::cui_file_open) return;
   }
 }

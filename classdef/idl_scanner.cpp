@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "classdef/idl_tables.hpp"
+#include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/messages.hpp"
 
@@ -136,7 +137,8 @@ int read_line() {
     rc = core::kal_read_line(sc.idlunit, record);
   }
   if (rc != 0) return rc;
-  if (!record.empty() && record.back() == '\r') record.pop_back();  // CRLF files
+  // CR LF line ends and a byte-order mark at the start, as other editors write.
+  core::text_file_line(record, sc.lineno == 1);
   record.resize(kLineLength, ' ');
   sc.line = std::move(record);
   return 0;

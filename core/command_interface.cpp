@@ -53,6 +53,11 @@ struct CuiState {
   bool init = true;
   bool background = false;
   bool input_ended = false;  // standard input is at its end: its QUIT ends the run
+  // The QUIT that stands for the end of the command-input file, or of standard
+  // input, was handed out; asked for another line, there is nothing to read.
+  bool cmf_quit_given = false;
+  bool terminal_quit_given = false;
+  bool input_exhausted = false;  // the run ends: only blank words are left
 
   std::string input_buffer;
   int len_input_buffer = 0;
@@ -83,6 +88,24 @@ int read_cmf_record(std::string& record) {
   if (eof == -1 && record.empty()) return -1;
   text_file_line(record, cuifil_linnum == 0);
   return 0;  // a last line without a line end is still a record
+}
+
+// The line standing for the end of an input: QUIT the first time. When the
+// command loop comes back for another line, that QUIT was not taken as the end
+// of the run (the command tree makes another word of it) and the input has no
+// more to give: the run ends with an ERROR, and only blank words follow, so
+// that every block closes and the command loop returns. Handing out QUIT again
+// would turn the loop for ever, writing the echo to the log each time.
+void end_of_input_line(bool& quit_given, std::string& line) {
+  if (!quit_given) {
+    quit_given = true;
+    line = "QUIT";
+    return;
+  }
+  kal_lsi_send("KAL_CUI_GET_COMLINE", "ERROR",
+               "End of the command input: QUIT was not taken as a command, the run ends");
+  st.input_exhausted = true;
+  line = " ";
 }
 
 bool first_word_is_quit(const std::string& record) {
@@ -161,7 +184,7 @@ bool cmf_line(std::string& line, bool& end_run) {
         return false;
       }
       ++cuifil_linnum;
-      line = "QUIT";
+      end_of_input_line(st.cmf_quit_given, line);
       return true;
     }
     ++cuifil_linnum;
@@ -237,6 +260,7 @@ bool cui_prompt_cuifile_eof() { return st.prompt_cuifile_eof; }
 void cui_set_prompt_cuifile_eof(bool on) { st.prompt_cuifile_eof = on; }
 int cui_current_level() { return st.pt_current_cmd; }
 int cui_comtree_root() { return st.root; }
+bool cui_input_exhausted() { return st.input_exhausted; }
 void cui_set_terminal_reader(CuiTerminalReader reader) { terminal_reader = std::move(reader); }
 
 void cui_close_command_input() {
@@ -253,6 +277,7 @@ int cui_reopen_command_input() {
     st.cuifile_unit = unit;
     cui_file_open = true;
     cuifil_linnum = 0;
+    st.cmf_quit_given = false;
   }
   return status;
 }
@@ -369,6 +394,10 @@ void kal_cui_query_manager(int node) {
 
 void kal_cui_get_comline(std::string& line) {
   line.clear();
+  if (st.input_exhausted) {
+    line = " ";
+    return;
+  }
   // 1. A compute takes its lines from the internal command queue.
   if (lsi_cui_compute) {
     if (lsi_break_issued || kal_lsi_fatal_issued()) {
@@ -408,7 +437,7 @@ void kal_cui_get_comline(std::string& line) {
   if (cui_file_open) {
     bool end_run = false;
     if (cmf_line(line, end_run)) {
-      log_echo(line);
+      if (!st.input_exhausted) log_echo(line);
       return;
     }
     if (end_run) return;
@@ -416,12 +445,18 @@ void kal_cui_get_comline(std::string& line) {
   // 4. Terminal. The end of the input closes the open levels with blank words
   // and then reads as QUIT, so a batch run never spins on empty lines.
   write_screen_na(" " + trim(st.prompt));
-  if (!read_terminal_line(line)) {
+  if (read_terminal_line(line)) {
+    st.terminal_quit_given = false;
+  } else {
     const bool at_root = st.pt_current_cmd == st.root || st.pt_current_cmd == 0;
-    line = at_root ? "QUIT" : " ";
-    if (at_root) st.input_ended = true;
+    line = " ";
+    if (at_root) {
+      st.input_ended = true;
+      end_of_input_line(st.terminal_quit_given, line);
+    }
     std::fputc('\n', lsi_terminal_stream());
     std::fflush(lsi_terminal_stream());
+    if (st.input_exhausted) return;
   }
   if (line.empty()) line = " ";
   log_echo(line);

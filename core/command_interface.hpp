@@ -55,6 +55,9 @@ bool cui_prompt_cuifile_eof();         // at the end of the command-input file g
 void cui_set_prompt_cuifile_eof(bool on);
 int cui_current_level();               // node of the current level (0 before the first word)
 int cui_comtree_root();
+// The input ended and the QUIT standing for its end was not taken: the run
+// ends (after an ERROR); the interface hands out only blank words.
+bool cui_input_exhausted();
 
 // Terminal line reader (tests replace it): returns false at the end of input.
 using CuiTerminalReader = std::function<bool(std::string& line)>;

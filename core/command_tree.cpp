@@ -220,7 +220,7 @@ void cui_tree_add_record(int root, std::string record) {
 int kal_cui_load_commands(int unit, const std::string& root_word) {
   tree_init();
   const int root = tree_make(root_word);
-  while (true) {
+  for (bool first = true;; first = false) {
     std::string record;
     int eof = 0, status = 0;
     get_cps_eor(unit, record, eof, status);
@@ -228,6 +228,9 @@ int kal_cui_load_commands(int unit, const std::string& root_word) {
       kal_lsi_send("KAL_CUI_LOAD_CMDS.", "FATAL", "(Internal) Command file format error");
       break;
     }
+    // A file from another editor: the CR of a CR LF line end and a byte-order
+    // mark would otherwise become part of the words (QUIT read as "QUIT\r").
+    text_file_line(record, first);
     // A last line without a line end still counts.
     cui_tree_add_record(root, record);
     if (eof == -1) break;
@@ -255,8 +258,9 @@ bool cui_definition_has_command(const std::string& file_name, const std::string&
   std::ifstream in(trim_right(file_name), std::ios::binary);
   if (!in) return false;
   const std::string wanted = to_upper(trim(word));
-  for (std::string record; std::getline(in, record);) {
-    if (!record.empty() && record.back() == '\r') record.pop_back();
+  bool first = true;
+  for (std::string record; std::getline(in, record); first = false) {
+    text_file_line(record, first);
     if (record.empty() || record[0] == '#') continue;
     upcase_cps(record);
     const std::vector<std::string> words = split_words(record);

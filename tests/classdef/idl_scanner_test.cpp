@@ -135,6 +135,31 @@ TEST(IdlScanner, TokenKindsAndValues) {
   }
 }
 
+// A file from another editor reads as the same tokens: CR LF line ends, and a
+// byte-order mark at the start (it made the first line a member line, and the
+// file was refused).
+TEST(IdlScanner, LineEndsAndByteOrderMarkOfOtherEditors) {
+  const std::vector<std::string> lines = {
+      "class    surface    root", m("a_value", "real"), "", m("b_value", "_ integer"),
+      "class    sphere    surface"};
+  std::string plain;
+  for (const std::string& l : lines) plain += l + "\n";
+  const V expected = tokens(plain);
+  ASSERT_GT(expected.size(), 6u);
+  struct Case {
+    const char* what;
+    std::string start, end;  // put before the text, at the end of each line
+  } cases[] = {{"CR LF", "", "\r\n"},
+               {"byte-order mark", "\xEF\xBB\xBF", "\n"},
+               {"byte-order mark, CR LF", "\xEF\xBB\xBF", "\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = c.start;
+    for (const std::string& l : lines) text += l + c.end;
+    EXPECT_EQ(tokens(text), expected);
+  }
+}
+
 TEST(IdlScanner, EndOfFileAndLineNumbers) {
   idl_reset();
   scanner_text_set("class a b\n\n0");

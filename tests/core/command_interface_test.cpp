@@ -277,10 +277,43 @@ TEST_F(Cui, FatalWithoutQuitEndsAtTheEndOfStandardInput) {
   EXPECT_FALSE(cui_file_open);
   EXPECT_EQ(terminal_reads_, 1);
   EXPECT_NE(log_text().find("Cmf file closed. 3 line(s) processed"), std::string::npos);
-  // Further calls keep answering QUIT, one read each.
-  EXPECT_EQ(next().word, "QUIT");
-  EXPECT_EQ(terminal_reads_, 2);
 }
+
+// The QUIT standing for the end of the input is handed out once. Asked again
+// (the QUIT was not taken as the end of the run), the interface reads nothing
+// more: an ERROR ends the run and only blank words follow, so that the open
+// blocks close. It handed out QUIT for ever, and the command loop turned
+// without end, writing its echo to the log.
+class CuiEndOfInput : public Cui, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CuiEndOfInput, QuitNotTakenEndsTheRunWithAnError) {
+  const bool from_file = GetParam();
+  const std::string error =
+      "ERROR: End of the command input: QUIT was not taken as a command, the run ends";
+  ASSERT_TRUE(from_file ? start_file({"PROMPT"}) : start_terminal({"PROMPT"}));
+  EXPECT_EQ(next().word, "PROMPT");
+  EXPECT_EQ(next().word, "QUIT");
+  EXPECT_FALSE(cui_input_exhausted());
+  EXPECT_FALSE(kal_lsi_fatal_issued());
+  const int reads = terminal_reads_;
+  EXPECT_EQ(words(3), (std::vector<std::string>{"", "", ""}));
+  EXPECT_TRUE(cui_input_exhausted());
+  EXPECT_TRUE(kal_lsi_fatal_issued());
+  EXPECT_EQ(terminal_reads_, from_file ? 0 : reads + 1);  // one read met the end again
+  const std::string t = terminal();
+  const size_t at = t.find(error);
+  ASSERT_NE(at, std::string::npos) << t;
+  EXPECT_EQ(t.find(error, at + 1), std::string::npos) << t;
+  const std::string log = log_text();
+  EXPECT_NE(log.find(" VEXIL>QUIT\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(" VEXIL>QUIT\n VEXIL>QUIT"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CuiEndOfInput, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("CommandInputFile")
+                                             : std::string("StandardInput");
+                         });
 
 TEST_F(Cui, EndOfStandardInputClosesOpenLevelsThenQuits) {
   ASSERT_TRUE(start_terminal({"FILES", "READ"}));

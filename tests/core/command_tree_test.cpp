@@ -222,6 +222,42 @@ TEST_F(CommandTreeFile, LoaderReadsToTheEndAndClosesTheFile) {
   EXPECT_EQ(children(child_named(root, "FILES")), (std::vector<std::string>{"READ", "WRITE"}));
 }
 
+// Files written by other editors build the same tree: the CR of CR LF line
+// ends and a byte-order mark at the start are not part of the words (they
+// were: the last word of every line ended in CR, so QUIT could not end a run,
+// and the mark went into the first word).
+TEST_F(CommandTreeFile, LineEndsAndByteOrderMarkOfOtherEditors) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::string start, end;  // put before the file, at the end of each line
+    const char* first_line;
+    std::vector<std::string> top;  // the words of the first level
+  } cases[] = {
+      {"CR LF", "", "\r\n", "QUIT", {"QUIT", "FILES"}},
+      {"byte-order mark", bom, "\n", "QUIT", {"QUIT", "FILES"}},
+      {"byte-order mark, CR LF", bom, "\r\n", "QUIT", {"QUIT", "FILES"}},
+      {"byte-order mark before a comment", bom, "\r\n", "# comment", {"FILES", "QUIT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = c.start;
+    for (const char* line : {c.first_line, "FILES READ OBJECT", "FILES WRITE ALL", "QUIT"})
+      text += std::string(line) + c.end;
+    const std::string path = write("t.cmd", text);
+    EXPECT_TRUE(cui_definition_has_command(path, "QUIT"));
+    int unit = -1, status = -1;
+    kal_open_read(path, "formatted", unit, status);
+    ASSERT_EQ(status, 0);
+    const int root = kal_cui_load_commands(unit, "VEXIL");
+    EXPECT_EQ(children(root), c.top);
+    const int files = child_named(root, "FILES");
+    EXPECT_EQ(children(files), (std::vector<std::string>{"READ", "WRITE"}));
+    EXPECT_EQ(children(child_named(files, "READ")), (std::vector<std::string>{"OBJECT"}));
+    EXPECT_NE(child_named(child_named(files, "WRITE"), "ALL"), 0);
+  }
+}
+
 TEST_F(CommandTreeFile, ListingOnAFileUnit) {
   const int root = tree_of({"FILES READ", "QUIT"});
   const std::string path = (dir_ / "list.txt").string();
