@@ -218,11 +218,11 @@ bool system_command() {
 }
 
 // "write_output_file_summary": the summary starts anew under the given name;
-// a name of one of the run's own files is refused and the summary goes on as
-// it was.
+// a name of one of the run's own files, of what is not a regular file or of
+// a file that may not be written is refused and the summary goes on as it was.
 void write_summary_to(const std::string& name) {
   std::string refused;
-  if (core::check_run_file(name, refused) != 0) {
+  if (core::check_summary_file(name, refused) != 0) {
     core::kal_lsi_send("WRITE_OUTPUT_FILE_SUMMARY", "FATAL", refused);
     return;
   }

@@ -3,6 +3,7 @@
 #include "core/output_file_summary.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "core/clock.hpp"
@@ -36,7 +36,8 @@ const char* const format_types[4] = {"Text", "Kalmo", "Edx", "Bin"};
 
 bool enabled = false;
 bool name_chosen = false;
-std::string file_name;
+std::string file_name;    // full path; "" when the run has no summary
+std::string file_folder;  // its folder, links resolved: entry paths lead from it
 std::string meta_data;
 OfsNameLookup name_lookup;
 OfsTempCheck temp_check;
@@ -129,41 +130,94 @@ int write_root(int fd) {
   return error;
 }
 
+// Opens name for writing without waiting (a pipe without a reader fails at
+// once) and empties it; only a regular file is taken. The descriptor, or -1
+// with error set (EINVAL for what is not a regular file).
+int open_regular_for_writing(const std::string& name, int extra_flags, int& error) {
+  struct stat before{};
+  if (::stat(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+    error = (extra_flags & O_EXCL) != 0 ? EEXIST : EINVAL;
+    return -1;
+  }
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | extra_flags, 0666);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = S_ISREG(st.st_mode) ? errno : EINVAL;
+    ::close(fd);
+    return -1;
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    error = errno;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string create_error_text(int error) {
+  return error == EINVAL ? std::string("not a regular file") : error_text(error);
+}
+
 // Creates the summary name anew with the empty root (an existing file is
 // emptied); false after the warning.
 bool create_file(const std::string& name) {
   warned = false;
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  const int error = fd < 0 ? errno : write_root(fd);
+  int error = 0;
+  const int fd = open_regular_for_writing(name, 0, error);
+  if (fd >= 0) error = write_root(fd);
   if (error == 0) return true;
-  warn("The output-file summary " + name + " cannot be created: " + error_text(error));
+  warn("The output-file summary " + name + " cannot be created: " + create_error_text(error));
   return false;
 }
 
-// Creates a summary of this run's own under the chosen name, or, when another
-// file has it (a run started in the same second), under the first free name
-// with "_2", "_3" ... before its extension. The name of the file made, or ""
-// after the warning.
-std::string create_own_file(const std::string& chosen) {
+// A summary larger than this is not read back (no run writes one so large).
+constexpr std::size_t kMaxSummaryBytes = std::size_t{64} << 20;
+
+// A folder entry holds at most this many bytes.
+constexpr std::size_t kMaxEntry = 255;
+
+// stem + tail + suffix, the end of the stem's last part cut (at a UTF-8
+// character boundary) before tail as far as the folder entry needs to keep
+// within kMaxEntry bytes; "" when even an empty last part would not fit.
+std::string fitted_name(const std::string& stem, const std::string& tail, const std::string& suffix) {
+  const std::size_t slash = stem.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t entry = stem.size() - start + tail.size() + suffix.size();
+  if (entry <= kMaxEntry) return stem + tail + suffix;
+  const std::size_t over = entry - kMaxEntry;
+  if (over > stem.size() - start) return {};
+  std::size_t keep = stem.size() - over;
+  while (keep > start && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
+  return stem.substr(0, keep) + tail + suffix;
+}
+
+// Creates a summary of this run's own under stem + tail + ext, or, when
+// another file has it (a run started in the same second), under the first
+// free name with "_2", "_3" ... before the extension; a numbered name too long
+// for a folder entry is made to fit by cutting the end of stem. The name of
+// the file made, or "" after the warning: a name another file has is never
+// taken.
+std::string create_own_file(const std::string& stem, const std::string& tail, const std::string& ext) {
   warned = false;
-  const std::size_t slash = chosen.rfind('/');
-  const std::size_t dot = chosen.rfind('.');
-  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-  const std::string stem = has_ext ? chosen.substr(0, dot) : chosen;
-  const std::string ext = has_ext ? chosen.substr(dot) : std::string();
+  const std::string chosen = stem + tail + ext;
   int error = EEXIST;
   for (int n = 1; n <= 9999 && error == EEXIST; ++n) {
-    const std::string name = n == 1 ? chosen : stem + "_" + std::to_string(n) + ext;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      error = errno;
-      continue;
+    const std::string name = n == 1 ? chosen : fitted_name(stem, tail, "_" + std::to_string(n) + ext);
+    if (name.empty()) {
+      error = ENAMETOOLONG;
+      break;
     }
+    const int fd = open_regular_for_writing(name, O_EXCL, error);
+    if (fd < 0) continue;
     error = write_root(fd);
     if (error == 0) return name;
     ::unlink(name.c_str());
   }
-  warn("The output-file summary " + chosen + " cannot be created: " + error_text(error));
+  warn("The output-file summary " + chosen + " cannot be created: " + create_error_text(error));
   return {};
 }
 
@@ -173,6 +227,31 @@ std::string full_name(const std::string& name) {
   std::error_code ec;
   const std::filesystem::path p = std::filesystem::absolute(name, ec);
   return ec ? name : p.lexically_normal().string();
+}
+
+// Takes full as the summary's name; its folder is kept with links resolved.
+void set_file_name(const std::string& full) {
+  file_name = full;
+  file_folder.clear();
+  if (full.empty()) return;
+  std::error_code ec;
+  const std::filesystem::path folder =
+      std::filesystem::weakly_canonical(std::filesystem::path(full).parent_path(), ec);
+  file_folder = ec ? std::filesystem::path(full).parent_path().string() : folder.string();
+}
+
+// The path of an entry as it leads to the file from the summary's folder: as
+// given while the working folder is that folder (or for a full path), else
+// from the summary's folder to where it leads from the working folder.
+std::string path_from_summary(const std::string& path) {
+  namespace fs = std::filesystem;
+  if (path.empty() || path[0] == '/' || file_folder.empty()) return path;
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  if (ec || here == fs::path(file_folder)) return path;
+  const fs::path full = (here / path).lexically_normal();
+  const fs::path relative = full.lexically_relative(file_folder);
+  return relative.empty() ? full.string() : relative.string();
 }
 
 std::string two(int v) {
@@ -186,6 +265,54 @@ bool is_temporary(const std::string& path) {
   return is_t_file_name(path);
 }
 
+// Reads the summary's lines before its end line into lines: true when the end
+// line was found. Only a regular file is read (a device or pipe put under the
+// name would give endless bytes or none), and no more of it than its size when
+// opened and kMaxSummaryBytes; problem says why the end line was not found.
+bool read_summary(std::vector<std::string>& lines, std::string& problem) {
+  const int fd = ::open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    problem = " cannot be read: " + error_text(errno);
+    return false;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    problem = " is not a regular file";
+    return false;
+  }
+  if (st.st_size > static_cast<off_t>(kMaxSummaryBytes)) {
+    ::close(fd);
+    problem = " is larger than " + std::to_string(kMaxSummaryBytes) + " bytes";
+    return false;
+  }
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      problem = " cannot be read: " + error_text(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(got);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (line.substr(0, 500).find("</OutputFiles>") != std::string::npos) return true;
+    lines.push_back(line);
+    at = end + 1;
+  }
+  problem = " has no end line </OutputFiles>";
+  return false;
+}
+
 }  // namespace
 
 void set_output_file_summary_name_lookup(OfsNameLookup lookup) { name_lookup = std::move(lookup); }
@@ -196,40 +323,42 @@ void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_
   meta_data.clear();
   if (name_chosen) {
     // The name of the first call is this run's own: the file is emptied again.
-    create_file(file_name);
+    if (!file_name.empty()) create_file(file_name);
     return;
   }
   name_chosen = true;
-  std::string chosen;
+  std::string stem, tail;
   int pid = 0;
   kal_get_pid(pid);
   if (pid != 0 && spawned_by_gui) {
-    chosen = "output_files_" + std::to_string(pid) + ".xml";
+    stem = "output_files_" + std::to_string(pid);
   } else {
     LocalTime t = local_now();
-    std::string stamp = std::to_string(t.year) + two(t.month) + two(t.day) + "_" +
-                        two(t.hour) + two(t.minute) + two(t.second);
+    tail = "_" + std::to_string(t.year) + two(t.month) + two(t.day) + "_" + two(t.hour) +
+           two(t.minute) + two(t.second);
     std::string name = trim_right(cmf_name);
     // The extension is cut at the last dot of the file name, not of its folders.
     const std::size_t slash = name.rfind('/');
     const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot >= base + 1)
-      chosen = name.substr(0, dot) + "_" + stamp + ".xml";
+      stem = name.substr(0, dot);
     else if (name.size() <= 1)
-      chosen = "output_files_" + stamp + ".xml";
+      stem = "output_files";
     else
-      chosen = name + "_" + stamp + ".xml";
+      stem = name;
   }
-  const std::string made = create_own_file(full_name(chosen));
-  file_name = made.empty() ? full_name(chosen) : made;
+  const std::string ext = ".xml";
+  // The full path ends in tail and ext as they are: neither holds a '/'.
+  const std::string chosen = full_name(stem + tail + ext);
+  set_file_name(create_own_file(chosen.substr(0, chosen.size() - tail.size() - ext.size()), tail, ext));
 }
 
 void init_custom_output_file_summary(const std::string& name, int& status) {
   status = 0;
   enabled = true;
   name_chosen = true;
-  file_name = full_name(trim(name));
+  set_file_name(full_name(trim(name)));
   create_file(file_name);
   meta_data.clear();
 }
@@ -249,27 +378,17 @@ void add_to_output_file_summary(int file_type, int format, int obj_no, const std
   }
   if (is_temporary(path)) return;
 
-  std::ifstream in(file_name);
-  if (!in) {
-    warn("The output-file summary " + file_name + " cannot be read: " + error_text(errno) +
-         "; entries are lost");
+  if (file_name.empty()) return;  // no summary could be made: said when it was tried
+  std::vector<std::string> lines;
+  std::string problem;
+  const bool found = read_summary(lines, problem);
+  if (!found) {
+    warn("The output-file summary " + file_name + problem + "; entries are lost");
     return;
   }
-  std::vector<std::string> lines;
-  std::string line;
-  bool found = false;
-  while (std::getline(in, line)) {
-    if (line.substr(0, 500).find("</OutputFiles>") != std::string::npos) {
-      found = true;
-      break;
-    }
-    lines.push_back(line);
-  }
-  in.close();
-  if (!found) return;
 
   std::string entry = "  <File";
-  entry += path.empty() ? std::string(" ") : attr("Path", path);
+  entry += path.empty() ? std::string(" ") : attr("Path", path_from_summary(path));
   entry += attr("Type", file_type >= 1 && file_type <= 20 ? file_types[file_type - 1] : "unknown");
   entry += attr("Format", format >= 1 && format <= 4 ? format_types[format - 1] : "unknown");
   std::string obj = "unknown";

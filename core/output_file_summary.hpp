@@ -29,19 +29,22 @@ void set_output_file_summary_temp_check(OfsTempCheck check);
 
 // First call chooses the file name, kept as a full path, and creates the file
 // exclusively: when another file has the name, the first free one with "_2",
-// "_3" ... before ".xml" is taken. Later calls empty that file again. Every
-// call switches on. A summary that cannot be made or written is said in one
-// WARNING; its entries are lost.
+// "_3" ... before ".xml" is taken (the command file's part of the name cut as
+// far as a folder entry needs). Later calls empty that file again. Every call
+// switches on. A summary that cannot be made or written is said in one
+// WARNING; its entries are lost, and a name another file has is never taken.
 void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_name);
 // Switches on under the given name (kept as a full path) and creates the file
-// anew; status always 0.
+// anew; only a regular file is written. Status always 0.
 void init_custom_output_file_summary(const std::string& file_name, int& status);
 void disable_output_file_summary();      // switches off; the file is left as it is
 bool write_output_file_summary();        // the switch
-std::string output_file_summary_file_name();  // the full path
+std::string output_file_summary_file_name();  // the full path; "" when none could be made
 // The pending parameter lines ("$" after each) that the next entries take.
 std::string& output_file_summary_meta_data();
-// Appends one File entry for a written file.
+// Appends one File entry for a written file; a relative path is written as it
+// leads to the file from the summary's folder. A summary that is no regular
+// file, is too large, or has lost its end line gets no entry, said once.
 void add_to_output_file_summary(int file_type, int format, int obj_no, const std::string& path,
                                 bool near_field = false,
                                 const std::optional<std::string>& object_name = std::nullopt);

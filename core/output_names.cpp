@@ -108,9 +108,9 @@ std::string shown_in_working_folder(const std::string& path) {
 }
 
 // The run's own file that an output name leads to: text says which; false
-// when none.
+// when none. The output-file summary counts unless with_summary is false.
 bool own_run_file(const std::string& shown, const std::string& target, bool exists,
-                  std::string& text) {
+                  std::string& text, bool with_summary = true) {
   const struct {
     const std::string& file;
     const char* what;
@@ -122,6 +122,14 @@ bool own_run_file(const std::string& shown, const std::string& target, bool exis
       text = "The file " + shown + " is " + o.what + trim(o.file);
       return true;
     }
+  }
+  // Every later entry of the summary would be lost with it.
+  const std::string summary = output_file_summary_file_name();
+  if (with_summary && !summary.empty() &&
+      (same_file_name(shown, summary) || (exists && same_file(target, summary)))) {
+    text = "The file " + shown + " is the output-file summary " + shown_in_working_folder(summary) +
+           " of this run";
+    return true;
   }
   // The temporary file a field writer fills for its final name is written by
   // the run itself; any other temporary file of the run is refused.
@@ -179,7 +187,10 @@ void note_run_input_file(const std::string& name) {
   inputs_read.push_back(n);
 }
 
-int check_output_file(const std::string& name, std::string& target, std::string& text) {
+namespace {
+
+int check_output(const std::string& name, std::string& target, std::string& text,
+                 bool with_summary) {
   const std::string shown = trim(name);
   text.clear();
   target = final_target(shown);
@@ -189,12 +200,23 @@ int check_output_file(const std::string& name, std::string& target, std::string&
     text = "The file " + shown + " is " + kind_text(st.st_mode) + ", not a regular file";
     return 1;
   }
-  if (own_run_file(shown, target, exists, text)) return 1;
+  if (own_run_file(shown, target, exists, text, with_summary)) return 1;
   if (exists && !may_replace(target)) {
     text = "The file cannot be opened for writing";
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int check_output_file(const std::string& name, std::string& target, std::string& text) {
+  return check_output(name, target, text, true);
+}
+
+int check_summary_file(const std::string& name, std::string& text) {
+  std::string target;
+  return check_output(name, target, text, false);
 }
 
 int check_run_file(const std::string& name, std::string& text) {

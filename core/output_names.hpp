@@ -3,8 +3,8 @@
 // of a file that is read back: a name must lead to a regular file (links are
 // followed), an output must not be one of the run's own files (command file,
 // object files read, result and log file, temporary files and the partial
-// files written beside them), and an existing output the user may
-// not write is kept. Main thread only (the list of files read is module state).
+// files written beside them, the output-file summary), and an existing output
+// the user may not write is kept. Main thread only (the list of files read is module state).
 #pragma once
 #include <string>
 
@@ -24,10 +24,14 @@ void note_run_input_file(const std::string& name);
 // followed to the final file). 1 when refused: text says why.
 int check_output_file(const std::string& name, std::string& target, std::string& text);
 // 0 when name leads to none of the run's own files (command file, result and
-// log file, temporary files, object files read); 1 when it does: text says
+// log file, output-file summary, temporary files, object files read); 1 when
+// it does: text says
 // which ("The file ... is ..."). The part of check_output_file that writers of
 // other destinations (devices, pipes) make.
 int check_run_file(const std::string& name, std::string& text);
+// The check of a new name for the output-file summary: check_output_file,
+// where the run's present summary may be named again (it is started anew).
+int check_summary_file(const std::string& name, std::string& text);
 // 0 when name is an existing regular file (links followed) that may be read;
 // 1 with text otherwise.
 int check_input_file(const std::string& name, std::string& text);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <expat.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/output_file_summary.hpp"
@@ -40,15 +42,21 @@ int parse_files(const std::string& text, std::vector<std::string>* paths = nullp
   return ok == XML_STATUS_OK ? ctx.files : -1;
 }
 
+// Works in a folder of its own, where the summary is made: entry paths are
+// written as they are given there.
 struct SummaryTest : ::testing::Test {
-  fs::path dir;
+  fs::path dir, first_folder;
   void SetUp() override {
     output_file_summary_reset();
     dir = fs::path(::testing::TempDir()) / ("h2_ofs_" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    dir = fs::canonical(dir);
+    first_folder = fs::current_path();
+    fs::current_path(dir);
   }
   void TearDown() override {
     output_file_summary_reset();
+    fs::current_path(first_folder);
     fs::remove_all(dir);
   }
   std::string file() { return output_file_summary_file_name(); }
@@ -199,6 +207,23 @@ TEST_F(SummaryTest, FileNameRules) {
   initialize_output_file_summary(false, "run.cmf");
   EXPECT_EQ(output_file_summary_file_name(), (here / "run_20140306_142530_4.xml").string());
   EXPECT_EQ(slurp("run_20140306_142530_3.xml"), "another run\n");
+  // A taken name of a whole folder entry (255 bytes): the numbered name is
+  // made to fit by cutting the end of the command file's part, never in the
+  // middle of a character; the taken file is left alone.
+  const struct { std::string stem, fitted; } longest[] = {
+      {std::string(235, 'a'), std::string(233, 'a')},
+      {std::string(232, 'b') + "\xE2\x82\xAC", std::string(232, 'b')},  // a 3-byte character
+  };
+  for (const auto& l : longest) {
+    const std::string taken = l.stem + "_20140306_142530.xml";
+    ASSERT_EQ(taken.size(), 255u);
+    { std::ofstream(taken) << "another run\n"; }
+    output_file_summary_reset();
+    initialize_output_file_summary(false, l.stem + ".cmf");
+    EXPECT_EQ(output_file_summary_file_name(), (here / (l.fitted + "_20140306_142530_2.xml")).string());
+    EXPECT_EQ(parse_files(slurp(output_file_summary_file_name())), 0);
+    EXPECT_EQ(slurp(taken), "another run\n");
+  }
   // A long name is kept whole (not cut at 40 characters).
   fs::create_directories(dir / "a_folder_name_longer/than_twenty_chars");
   output_file_summary_reset();
@@ -220,20 +245,40 @@ TEST_F(SummaryTest, FileNameRules) {
 }
 
 // The summary is named by its full path: entries made after a change of the
-// working folder reach it.
+// working folder reach it, and each path leads to its file from the
+// summary's folder. In the summary's own folder a path is kept as given.
 TEST_F(SummaryTest, EntriesFollowTheSummaryAcrossAFolderChange) {
   FakeClock clock(2014, 3, 6, 14, 25, 30);
-  const fs::path cwd = fs::current_path();
-  fs::create_directories(dir / "sub");
-  fs::current_path(dir);
+  fs::create_directories(dir / "sub" / "deeper");
+  fs::create_directories(dir / "other");
   initialize_output_file_summary(false, "run.cmf");
-  fs::current_path(dir / "sub");
-  add_to_output_file_summary(ofs_cut_spherical, ofs_text, 0, "cut.cut");
-  fs::current_path(cwd);
+  const struct { const char* folder; std::string path, written; } rows[] = {
+      {"", "./here.cut", "./here.cut"},
+      {"", "sub/../x.cut", "sub/../x.cut"},
+      {"sub", "cut.cut", "sub/cut.cut"},
+      {"sub", "../up.cut", "up.cut"},
+      {"sub", "deeper/../d.cut", "sub/d.cut"},
+      {"sub/deeper", "../../other/o.cut", "other/o.cut"},
+      {"other", "/abs/file.cut", "/abs/file.cut"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& r : rows) {
+    fs::current_path(dir / r.folder);
+    add_to_output_file_summary(ofs_cut_spherical, ofs_text, 0, r.path);
+    expected.push_back(r.written);
+  }
+  fs::current_path(dir);
   std::vector<std::string> paths;
-  EXPECT_EQ(parse_files(slurp((dir / "run_20140306_142530.xml").string()), &paths), 1);
-  EXPECT_EQ(paths, std::vector<std::string>{"cut.cut"});
+  EXPECT_EQ(parse_files(slurp((dir / "run_20140306_142530.xml").string()), &paths), 7);
+  EXPECT_EQ(paths, expected);
   EXPECT_FALSE(fs::exists(dir / "sub" / "run_20140306_142530.xml"));
+  // A summary in another folder than the working folder: the paths lead there too.
+  start("sub/deeper/s.xml");
+  add_to_output_file_summary(ofs_cut_spherical, ofs_text, 0, "a.cut");
+  add_to_output_file_summary(ofs_cut_spherical, ofs_text, 0, "sub/b.cut");
+  paths.clear();
+  EXPECT_EQ(parse_files(slurp(file()), &paths), 2);
+  EXPECT_EQ(paths, (std::vector<std::string>{"../../a.cut", "../b.cut"}));
 }
 
 // A summary that cannot be created or written is said in one WARNING; the
@@ -262,6 +307,68 @@ TEST_F(SummaryTest, SummaryThatCannotBeWrittenIsWarnedAboutOnce) {
   EXPECT_NE(later.find("WARNING: The output-file summary " + file()), std::string::npos) << later;
   EXPECT_NE(later.find("cannot be read"), std::string::npos) << later;
   EXPECT_EQ(later.find("WARNING", later.find("WARNING") + 1), std::string::npos) << later;
+  // So is one whose end line is gone (written over by hand).
+  const std::size_t before = capture.log_text().size();
+  start("cut_short.xml");
+  { std::ofstream(file()) << " <OutputFiles>\n  <File Path=\"a\"/>\n"; }
+  add_to_output_file_summary(ofs_log, ofs_text, 0, "d.log");
+  add_to_output_file_summary(ofs_log, ofs_text, 0, "e.log");
+  const std::string cut = vexil::test::joined_words(capture.log_text().substr(before));
+  EXPECT_NE(cut.find("WARNING: The output-file summary " + file() +
+                     " has no end line </OutputFiles>; entries are lost"),
+            std::string::npos)
+      << cut;
+  EXPECT_EQ(cut.find("WARNING", cut.find("WARNING") + 1), std::string::npos) << cut;
+  EXPECT_EQ(slurp(file()), " <OutputFiles>\n  <File Path=\"a\"/>\n");
+}
+
+// What is put under the summary's name that is no regular file (a device of
+// endless bytes, a pipe without a writer), or a file too large to be one, is
+// neither read nor written: the entry is lost with one WARNING.
+TEST_F(SummaryTest, WhatIsNoSummaryIsNeitherReadNorWritten) {
+  vexil::test::LsiCapture capture;
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct { const char* what; std::function<void(const fs::path&)> put; const char* reason; } rows[] = {
+      {"zeros", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "is not a regular file"},
+      {"random", [](const fs::path& p) { fs::create_symlink("/dev/urandom", p); }, "is not a regular file"},
+      {"pipe", [&](const fs::path& p) { fs::create_symlink(fifo, p); }, "is not a regular file"},
+      {"sparse 1 GiB",
+       [](const fs::path& p) {
+         { std::ofstream create(p); }
+         fs::resize_file(p, std::uintmax_t{1} << 30);
+       },
+       "is larger than 67108864 bytes"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    start();
+    fs::remove(file());
+    r.put(file());
+    const std::size_t before = capture.log_text().size();
+    add_to_output_file_summary(ofs_log, ofs_text, 0, "a.log");
+    add_to_output_file_summary(ofs_log, ofs_text, 0, "b.log");
+    const std::string said = vexil::test::joined_words(capture.log_text().substr(before));
+    EXPECT_NE(said.find("WARNING: The output-file summary " + file() + " " + r.reason), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("WARNING", said.find("WARNING") + 1), std::string::npos) << said;
+    fs::remove(file());
+  }
+  // Nor is such a file created as a summary.
+  for (const std::string& device : {std::string("/dev/zero"), std::string("/dev/full"), fifo.string()}) {
+    SCOPED_TRACE(device);
+    const std::size_t before = capture.log_text().size();
+    int status = -1;
+    init_custom_output_file_summary(device, status);
+    EXPECT_EQ(status, 0);
+    add_to_output_file_summary(ofs_log, ofs_text, 0, "a.log");
+    const std::string said = vexil::test::joined_words(capture.log_text().substr(before));
+    EXPECT_NE(said.find("WARNING: The output-file summary " + device +
+                        " cannot be created: not a regular file"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("WARNING", said.find("WARNING") + 1), std::string::npos) << said;
+  }
 }
 
 TEST(SummaryParameters, NumberTexts) {

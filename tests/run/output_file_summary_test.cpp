@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <expat.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
@@ -141,7 +142,7 @@ const char* const kFeedAndCut =
 
 // After "CUSTOMIZE DIRECTORY sub" the file written there is entered in the
 // summary the run made in its first folder (it was looked for in sub and
-// dropped without a word).
+// dropped without a word), by the path that leads to it from there.
 TEST_F(SummaryRun, EntriesReachTheSummaryAfterAChangeOfFolder) {
   fs::create_directories(folder_.path() / "sub");
   folder_.write("model.kob", kFeedAndCut);
@@ -157,8 +158,68 @@ TEST_F(SummaryRun, EntriesReachTheSummaryAfterAChangeOfFolder) {
   EXPECT_TRUE(summaries_in(folder_.path() / "sub").empty());
   const std::map<std::string, std::string> expected = {
       {"run.cmf", "unknown"},   {"model.kob", "unknown"}, {"vexil.log", "unknown"},
-      {"vexil.out", "unknown"}, {"cut_a.cut", "cut_a"}};
+      {"vexil.out", "unknown"}, {"sub/cut_a.cut", "cut_a"}};
   EXPECT_EQ(objects(), expected);
+}
+
+// Every Path of a summary leads to its file from the summary's folder,
+// wherever the run's working folder was when the file was written.
+TEST_F(SummaryRun, EntryPathsLeadFromTheSummarysFolder) {
+  const struct {
+    const char* commands;
+    const char* summary;
+    std::set<std::string> paths;
+  } cases[] = {
+      {"write_output_file_summary s.xml\nfiles read all model.kob\ncustomize directory sub\n",
+       "s.xml", {"model.kob", "sub/cut_a.cut"}},
+      {"files read all model.kob\ncustomize directory sub\nwrite_output_file_summary ../s.xml\n",
+       "s.xml", {"sub/cut_a.cut"}},
+      {"files read all model.kob\ncustomize directory sub\nwrite_output_file_summary s.xml\n"
+       "customize directory ..\n",
+       "sub/s.xml", {"../cut_a.cut"}},
+      {"write_output_file_summary sub/deeper/s.xml\nfiles read all model.kob\n",
+       "sub/deeper/s.xml", {"../../model.kob", "../../cut_a.cut"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commands);
+    fs::create_directories(folder_.path() / "sub" / "deeper");
+    folder_.write("model.kob", kFeedAndCut);
+    folder_.write("run.cmf", std::string(c.commands) +
+                                 "command object cut_a get_field (source: sequence(ref(feed)))\nquit\n");
+    const RunResult r = run_vexil({"run.cmf"}, folder_.path());
+    ASSERT_EQ(finding(r), "");
+    ASSERT_EQ(r.exit_status, 0) << r.out;
+    const fs::path summary = folder_.path() / c.summary;
+    bool well_formed = false;
+    const std::vector<std::string> paths = summary_paths(read_file(summary), well_formed);
+    EXPECT_TRUE(well_formed) << summary;
+    EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()), c.paths);
+    for (const std::string& p : paths) EXPECT_TRUE(fs::exists(summary.parent_path() / p)) << p;
+    fs::remove_all(folder_.path() / "sub");
+    for (const auto& e : fs::directory_iterator(folder_.path())) fs::remove_all(e.path());
+  }
+}
+
+// A summary someone else writes over while the run goes on (here the shell)
+// gets no more entries, and the run says so once.
+TEST_F(SummaryRun, ASummaryWrittenOverIsWarnedAboutOnce) {
+  folder_.write("model.kob", kFeedAndCut);
+  folder_.write("run.cmf",
+                "write_output_file_summary s.xml\nfiles read all model.kob\n"
+                "system echo other text > s.xml\n"
+                "command object cut_a get_field (source: sequence(ref(feed)))\n"
+                "files read all second.kob\nquit\n");
+  folder_.write("second.kob", "c2  coor_sys ()\n");
+  const RunResult r = run_vexil({"run.cmf"}, folder_.path());
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  const std::string screen = vexil::test::joined_words(r.out);
+  const std::string warning = "WARNING: The output-file summary " + folder_.file("s.xml") +
+                              " has no end line </OutputFiles>; entries are lost";
+  const std::size_t at = screen.find(warning);
+  EXPECT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(screen.find("WARNING:", at + 1), std::string::npos) << r.out;
+  EXPECT_EQ(folder_.read("s.xml"), "other text\n");
 }
 
 // Two runs of one command file started at once in one folder, each with its
@@ -246,6 +307,53 @@ TEST_F(SummaryRun, SummaryThatCannotBeMadeIsWarnedAbout) {
   EXPECT_TRUE(contains(screen, "WARNING: The output-file summary ")) << r.out;
   EXPECT_TRUE(contains(screen, "cannot be created: File name too long")) << r.out;
   EXPECT_TRUE(summaries_in(folder_.path()).empty());
+}
+
+// A command file name of 239 bytes gives a summary name of a whole folder
+// entry (255 bytes). When another file has it (made here for every second the
+// run may start in; a regular file or a named pipe) the run takes a numbered
+// name cut to fit, and never the other file.
+TEST_F(SummaryRun, ATakenNameOfAWholeFolderEntryGivesANumberedNameThatFits) {
+  const std::string stem(235, 'a');
+  folder_.write(stem + ".cmf", "QUIT\n");
+  for (const bool pipes : {false, true}) {
+    SCOPED_TRACE(pipes ? "named pipes" : "regular files");
+    std::set<fs::path> others;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now - 5; t <= now + 600; ++t) {
+      std::tm local{};
+      localtime_r(&t, &local);
+      char stamp[32];
+      std::strftime(stamp, sizeof stamp, "_%Y%m%d_%H%M%S", &local);
+      const fs::path other = folder_.path() / (stem + stamp + ".xml");
+      ASSERT_EQ(other.filename().string().size(), 255u);
+      if (pipes) ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
+      else folder_.write(other.filename().string(), "another run\n");
+      others.insert(other);
+    }
+    const RunResult r = run_vexil({stem + ".cmf"}, folder_.path(), "", 60);
+    ASSERT_EQ(finding(r), "");
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
+    std::vector<fs::path> own;
+    for (const fs::path& xml : summaries_in(folder_.path())) {
+      if (others.count(xml) != 0) {
+        if (!pipes) EXPECT_EQ(read_file(xml), "another run\n") << xml;
+        continue;
+      }
+      own.push_back(xml);
+    }
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_TRUE(std::regex_match(own[0].filename().string(),
+                                 std::regex(std::string(233, 'a') + "_[0-9]{8}_[0-9]{6}_2\\.xml")))
+        << own[0];
+    bool well_formed = false;
+    const std::vector<std::string> paths = summary_paths(read_file(own[0]), well_formed);
+    EXPECT_TRUE(well_formed);
+    EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()),
+              (std::set<std::string>{stem + ".cmf", "vexil.log", "vexil.out"}));
+    for (const fs::path& xml : summaries_in(folder_.path())) fs::remove(xml);
+  }
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 // existing object or command file, is refused before either file is opened;
 // during the run "FILES WRITE" and "WRITE_OUTPUT_FILE_SUMMARY" refuse the
 // running command file, the live log and result files, the live currents file
-// and the object file read.
+// and the object file read; no writer replaces the output-file summary, and
+// the summary is written only onto a regular file that may be written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "core/lsi_capture.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
@@ -164,6 +169,149 @@ TEST_F(RunFileRefusals, WriteOverTheLiveCurrentsFileIsRefused) {
         << r.out;
     EXPECT_FALSE(folder_.exists(name));
   }
+}
+
+const char* const kFieldModel =
+    "freq  frequency (frequency_list: sequence(10 GHz))\n"
+    "cs    coor_sys ()\n"
+    "feed  simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(cs),\n"
+    "      taper_angle: 30, taper: sequence(-12, -12))\n"
+    "cut_a  spherical_cut (coor_sys: ref(cs), theta_range: struct(start: -90, end: 90, np: 7),\n"
+    "       phi_range: struct(start: 0, end: 90, np: 2), file_name: \"@\")\n"
+    "edi_a  spherical_cut (coor_sys: ref(cs), theta_range: struct(start: -90, end: 90, np: 7),\n"
+    "       phi_range: struct(start: 0, end: 90, np: 2), file_format: edi, file_name: \"@\")\n"
+    "grid_a  spherical_grid (coor_sys: ref(cs), x_range: struct(start: -0.5, end: 0.5, np: 3),\n"
+    "        y_range: struct(start: -0.5, end: 0.5, np: 3), file_name: \"@\")\n";
+
+// The model with every file_name given as name.
+std::string field_model(const std::string& name) {
+  return std::regex_replace(kFieldModel, std::regex("@"), name);
+}
+
+// Each writer, given a name of the run's output-file summary (the one the run
+// made, one given to "write_output_file_summary", other paths of it, links to
+// it), is refused: the run ends with status 1 and the summary is still the
+// run's, with its entries.
+TEST_F(RunFileRefusals, WritesOverTheSummaryAreRefused) {
+  struct Case {
+    const char* name;      // the name the writer is given
+    const char* commands;  // after the model is read (with "@custom" before it)
+    const char* summary;   // the summary's name ("" for the one the run made)
+  };
+  const char* const kCut = "command object cut_a get_field (source: sequence(ref(feed)))\n";
+  const char* const kEdi = "command object edi_a get_field (source: sequence(ref(feed)))\n";
+  const char* const kGrid = "command object grid_a get_field (source: sequence(ref(feed)))\n";
+  const std::string custom = "write_output_file_summary s.xml\nfiles read all model.kob\n";
+  const Case cases[] = {
+      {"link.xml", "system ln -s run_*.xml link.xml\n@cut", ""},
+      {"hard.xml", "system ln run_*.xml hard.xml\n@edi", ""},
+      {"sub/../link.xml", "system ln -s run_*.xml link.xml\n@grid", ""},
+      {"s.xml", "@custom@cut", "s.xml"},
+      {"./s.xml", "@custom@edi", "s.xml"},
+      {"sub/../s.xml", "@custom@grid", "s.xml"},
+      {"s.xml", "@customfiles write all s.xml\n", "s.xml"},
+      {"sub/../s.xml", "@customfiles write cmf_all sub/../s.xml\n", "s.xml"},
+      {"../s.xml", "@customcustomize directory sub\nfiles write object cs ../s.xml\n", "s.xml"},
+  };
+  fs::create_directory(folder_.path() / "sub");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    std::string commands = c.commands;
+    for (const auto& [mark, text] : {std::pair<std::string, std::string>{"@custom", custom},
+                                     {"@cut", kCut}, {"@edi", kEdi}, {"@grid", kGrid}})
+      for (std::size_t at; (at = commands.find(mark)) != std::string::npos;)
+        commands.replace(at, mark.size(), text);
+    folder_.write("model.kob", field_model(c.name));
+    const std::string read = *c.summary == '\0' ? "files read all model.kob\n" : "";
+    folder_.write("run.cmf", read + commands + "quit\n");
+    const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 60);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(vexil::test::joined_words(r.out),
+                         std::string("The file ") + c.name + " is the output-file summary "))
+        << r.out;
+    fs::path summary = folder_.path() / c.summary;
+    if (*c.summary == '\0')
+      for (const auto& e : fs::directory_iterator(folder_.path()))
+        if (std::regex_match(e.path().filename().string(), std::regex("run_[0-9_]+\\.xml"))) summary = e.path();
+    const std::string xml = read_file(summary);
+    EXPECT_TRUE(contains(xml, "<File Path=\"model.kob\" Type=\"kob\"")) << summary << "\n" << xml;
+    EXPECT_TRUE(contains(xml, " </OutputFiles>\n")) << xml;
+    fs::remove_all(folder_.path() / "sub");
+    for (const auto& e : fs::directory_iterator(folder_.path()))
+      if (e.path().filename() != "run.cmf") fs::remove_all(e.path());
+    fs::create_directory(folder_.path() / "sub");
+  }
+}
+
+// The summary the run made is refused by its own name too: the run is given a
+// write under every name it may choose (one per second from before it
+// starts); the first names are no summary and are written, the one the run
+// chose is refused.
+TEST_F(RunFileRefusals, WriteOverTheSummaryTheRunNamedIsRefused) {
+  folder_.write("model.kob", kModel);
+  std::string commands = "files read all model.kob\n";
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 1; t <= now + 600; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+    commands += std::string("files write object cs run_") + stamp + ".xml\n";
+  }
+  folder_.write("run.cmf", commands + "quit\n");
+  const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 120);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  std::smatch m;
+  const std::string screen = vexil::test::joined_words(r.out);
+  ASSERT_TRUE(std::regex_search(screen, m, std::regex("The file (run_[0-9_]+\\.xml) is the output-file summary (run_[0-9_]+\\.xml) of this run")))
+      << r.out;
+  EXPECT_EQ(m[1], m[2]);
+  const std::string xml = folder_.read(m[1]);
+  EXPECT_TRUE(contains(xml, "<File Path=\"model.kob\" Type=\"kob\"")) << xml;
+  EXPECT_TRUE(contains(xml, " </OutputFiles>\n")) << xml;
+}
+
+// "write_output_file_summary" takes only a regular file that the field
+// writers would write: a device (endless or full), a named pipe without a
+// reader and a file nobody may write (the tests run as the superuser, who
+// could) are refused, touched not at all, and the run ends with status 1.
+// The run's present summary may be named again: it starts anew.
+TEST_F(RunFileRefusals, TheSummaryIsWrittenOnlyOntoAWritableRegularFile) {
+  ASSERT_EQ(::mkfifo(folder_.file("pipe").c_str(), 0600), 0);
+  folder_.write("kept.xml", "a file nobody may write\n");
+  fs::permissions(folder_.path() / "kept.xml", fs::perms::owner_read | fs::perms::group_read);
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"/dev/zero", "The file /dev/zero is a device, not a regular file"},
+      {"/dev/full", "The file /dev/full is a device, not a regular file"},
+      {"/dev/urandom", "The file /dev/urandom is a device, not a regular file"},
+      {"pipe", "The file pipe is a named pipe, not a regular file"},
+      {"kept.xml", "The file cannot be opened for writing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_.write("run.cmf", std::string("write_output_file_summary ") + c.name +
+                                 "\nfiles read all model.kob\nquit\n");
+    folder_.write("model.kob", kModel);
+    const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 60);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+    EXPECT_EQ(folder_.read("kept.xml"), "a file nobody may write\n");
+  }
+  folder_.write("second.kob", "c3  coor_sys ()\n");
+  folder_.write("run.cmf",
+                "write_output_file_summary s.xml\nfiles read all model.kob\n"
+                "write_output_file_summary ./s.xml\nfiles read all second.kob\nquit\n");
+  const RunResult again = run_vexil({"run.cmf"}, folder_.path(), "", 60);
+  EXPECT_EQ(finding(again), "");
+  EXPECT_EQ(again.exit_status, 0) << again.out;
+  EXPECT_TRUE(contains(folder_.read("s.xml"), "<File Path=\"second.kob\""));
+  EXPECT_FALSE(contains(folder_.read("s.xml"), "<File Path=\"model.kob\""));
 }
 
 }  // namespace
