@@ -165,7 +165,7 @@ TEST_F(SignalHandler, AnIgnoredHangUpStaysIgnored) {
 TEST_F(SignalHandler, NotedNamesAreDeletedEvenWithoutSync) {
   std::ofstream(dir_ / "tmp_0042") << "scratch";
   const ChildResult r = run_child([] {
-    signal_note_temp_file("tmp_0042");
+    signal_note_partial_file("tmp_0042");
     set_signals(true, false);
     ::raise(SIGTERM);
   });
