@@ -480,8 +480,10 @@ void wait_for_the_end() {
 // The run's files go, and the log says that the run ended, unless the run
 // said why itself (a STOP or FATAL).
 void on_exit_before_the_end() {
-  if (::getpid() != installed_pid || normal_end.load()) return;
-  if (!first_call.exchange(false)) return;
+  if (::getpid() != installed_pid) return;
+  // A signal being handled on another thread ends the run: that end is waited for.
+  if (!first_call.exchange(false)) return wait_for_the_end();
+  if (normal_end.load()) return;
   handler_thread.store(this_thread());
   if (!kal_lsi_fatal_issued())
     kal_lsi_send("MAIN", "FATAL",
