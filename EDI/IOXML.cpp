@@ -212,7 +212,8 @@ bool IOXML::begin_save() {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100 && out_fd_ < 0; ++attempt) {
     temp_name_ = temp_name_beside(target, ".tmp" + std::to_string(getpid()) + "_" + std::to_string(++counter));
-    out_fd_ = ::open(temp_name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Made and recorded in one step, so that an interrupted run removes it.
+    out_fd_ = vexil::core::own_file_create(temp_name_, false);
     if (out_fd_ < 0 && errno != EEXIST) break;
   }
   if (out_fd_ < 0) {
@@ -221,7 +222,6 @@ bool IOXML::begin_save() {
     temp_name_.clear();
     return false;
   }
-  vexil::core::signal_note_partial_file(temp_name_);  // an interrupted run removes it
   struct stat st{};
   if (::stat(target.c_str(), &st) == 0) (void)fchmod(out_fd_, st.st_mode & 07777);
   return true;
@@ -248,8 +248,7 @@ void IOXML::abort_save() {
     out_fd_ = -1;
   }
   if (!temp_name_.empty()) {
-    ::unlink(temp_name_.c_str());
-    vexil::core::signal_forget_partial_file(temp_name_);
+    vexil::core::own_file_remove(temp_name_);
     temp_name_.clear();
   }
   out_.clear();
@@ -260,9 +259,9 @@ int IOXML::finish_save() {
   if (write_errno_ == 0 && ::fsync(out_fd_) != 0 && errno != EINVAL && errno != EROFS) write_errno_ = errno;
   if (::close(out_fd_) != 0 && write_errno_ == 0) write_errno_ = errno;
   out_fd_ = -1;
-  if (write_errno_ == 0 && ::rename(temp_name_.c_str(), file_->name.c_str()) != 0) write_errno_ = errno;
-  if (write_errno_ != 0) ::unlink(temp_name_.c_str());
-  vexil::core::signal_forget_partial_file(temp_name_);
+  // The record of the temporary file ends with the rename or the removal.
+  if (write_errno_ == 0) write_errno_ = vexil::core::own_file_rename(temp_name_, file_->name);
+  if (write_errno_ != 0) vexil::core::own_file_remove(temp_name_);
   temp_name_.clear();
   if (write_errno_ != 0) {
     error_kind_ = kWrite;

@@ -25,10 +25,10 @@ std::string make_temp_beside(const std::string& target, int& error) {
     char name[16];
     std::snprintf(name, sizeof name, "tmp_%04d", i);
     const std::string candidate = folder + name;
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Made and recorded in one step, so that an interrupted run removes it too.
+    const int fd = own_file_create(candidate, false);
     if (fd >= 0) {
       ::close(fd);
-      signal_note_partial_file(candidate);  // an interrupted run removes it too
       return candidate;
     }
     if (errno != EEXIST) {
@@ -135,20 +135,19 @@ int FileReplace::commit() {
     return fail(rc, "");
   }
   if (temp_.empty()) return 0;
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
-    const int e = errno;
+  // The temporary file's record ends with the rename: its name is free again.
+  const int e = own_file_rename(temp_, target_);
+  if (e != 0) {
     drop_temp();
     return fail(e, "");
   }
-  signal_forget_partial_file(temp_);
   temp_.clear();
   return 0;
 }
 
 void FileReplace::drop_temp() {
   if (temp_.empty()) return;
-  ::unlink(temp_.c_str());
-  signal_forget_partial_file(temp_);
+  own_file_remove(temp_);
   temp_.clear();
 }
 

@@ -1,17 +1,23 @@
 // core/signal_handling.cpp — signal handler of the kernel.
 #include "core/signal_handling.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <new>
 
@@ -31,27 +37,60 @@ const int kSignals[] = {SIGINT, SIGSEGV, SIGTERM, SIGABRT, SIGILL, SIGFPE, SIGHU
 char program_name[81] = "VEXIL";
 char contact_line[201] = "Please report this error to the vexil9 maintainers.";
 
-// The run's own files the handler deletes: full path and identity, taken when
-// the file is noted (just after the run made it), so that a file someone else
-// put under the name, or a file of the same name in another working folder,
-// is never deleted. A slot is free, being written, or holds a file of a kind.
+// The run's own files: full path and identity (device and inode, taken
+// when the file is made or renewed), so that a file someone else put under the
+// name, or a file of the same name in another working folder, is never
+// deleted. A slot is free, reserved (being filled, no file yet), busy (its
+// file is being made, renamed or removed on another thread: the handler waits
+// for it) or holds a file of a kind.
 constexpr int kMaxOwnFiles = 1024;
 constexpr std::size_t kPathSize = 4096;
-enum SlotState : int { kFree = 0, kWriting = 1, kTempFile = 2, kPartialFile = 3 };
+enum SlotState : int { kFree = 0, kReserved = 1, kBusy = 2, kTempFile = 3, kPartialFile = 4 };
 struct OwnFile {
   char path[kPathSize];
+  char name[16];     // a temporary file's name as handed out
   dev_t dev;
   ino_t ino;
+  int restore;       // index of the name it goes back to, -1 none
+  unsigned long long order;  // when it was made
 };
 OwnFile own_files[kMaxOwnFiles];
 std::atomic<int> own_state[kMaxOwnFiles];
-// Moved files to put back: the temporary file (path and identity) and the original path.
+// Names to move recorded files back to, each held by one slot (its index + 1; 0 free).
 constexpr int kMaxRestores = 64;
-OwnFile restore_files[kMaxRestores];
 char restore_targets[kMaxRestores][kPathSize];
-std::atomic<int> restore_count{0};
+std::atomic<int> restore_owner[kMaxRestores];
+unsigned long long next_order = 0;
 std::mutex note_mutex;  // notes come from the main thread and the workers' writers
 std::atomic<bool> first_call{true};
+std::atomic<bool> ending{false};  // the run ends: no file of the run is made any more
+std::atomic<bool> normal_end{false};
+std::atomic<bool> run_goes_on{false};  // the first signal let the run go on
+std::atomic<pid_t> handler_thread{0};
+pid_t installed_pid = 0;
+
+// The signals that come from outside, held back on a thread while it makes,
+// renames or removes a file of the run and changes its record.
+sigset_t outside_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) sigaddset(&set, s);
+  return set;
+}
+
+class HeldSignals {
+ public:
+  HeldSignals() {
+    const sigset_t set = outside_signals();
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 void copy_text(char* target, size_t size, const std::string& text) {
   size_t n = text.size() < size - 1 ? text.size() : size - 1;
@@ -76,21 +115,42 @@ bool still_ours(const char* path, dev_t dev, ino_t ino) {
   return ::lstat(path, &st) == 0 && st.st_dev == dev && st.st_ino == ino;
 }
 
-// Puts moved files back, then deletes the run's own files; async-signal-safe.
+// Moves the file at path back to target, or deletes it when target is
+// taken; async-signal-safe. A hard link never replaces a newer file of the
+// name; where links are not possible the free name is checked just before the
+// rename.
+void put_back_or_delete(const char* path, const char* target) {
+  if (target != nullptr) {
+    if (::link(path, target) == 0) {
+      ::unlink(path);
+      return;
+    }
+    if (errno != EEXIST && ::access(target, F_OK) != 0 && ::rename(path, target) == 0) return;
+  }
+  ::unlink(path);
+}
+
+// Deletes (or moves back) the file of a slot while it is the file recorded.
+void finish_slot(int i) {
+  const OwnFile& f = own_files[i];
+  if (!still_ours(f.path, f.dev, f.ino)) return;
+  put_back_or_delete(f.path, f.restore >= 0 ? restore_targets[f.restore] : nullptr);
+}
+
+// The run ends: no file of the run is made from now on, the files being made,
+// renamed or removed on other threads are waited for (a bounded while), and
+// every recorded file is moved back or deleted; async-signal-safe.
 void remove_own_files() {
-  // Moved files first: a hard link never replaces a newer file of the name.
-  const int nr = restore_count.load(std::memory_order_acquire);
-  for (int i = 0; i < nr; ++i) {
-    const OwnFile& f = restore_files[i];
-    if (!still_ours(f.path, f.dev, f.ino)) continue;
-    if (::link(f.path, restore_targets[i]) == 0) ::unlink(f.path);
-    else if (errno != EEXIST && ::access(restore_targets[i], F_OK) != 0) ::rename(f.path, restore_targets[i]);
+  ending.store(true);
+  for (int i = 0; i < kMaxOwnFiles; ++i) {
+    for (int wait = 0; wait < 2000 && own_state[i].load() == kBusy; ++wait) {
+      struct timespec t {0, 1000000};
+      nanosleep(&t, nullptr);
+    }
   }
   for (int i = 0; i < kMaxOwnFiles; ++i) {
-    const int state = own_state[i].load(std::memory_order_acquire);
-    if (state != kTempFile && state != kPartialFile) continue;
-    const OwnFile& f = own_files[i];
-    if (still_ours(f.path, f.dev, f.ino)) ::unlink(f.path);
+    const int state = own_state[i].load();
+    if (state == kTempFile || state == kPartialFile) finish_slot(i);
   }
 }
 
@@ -130,84 +190,239 @@ namespace {
 
 std::string absolute_path(const std::string& path) {
   const std::string p = trim_right(path);
-  if (!p.empty() && p.front() == '/') return p;
+  if (p.empty()) return p;
+  if (p.front() == '/') return std::filesystem::path(p).lexically_normal().string();
   char cwd[4096];
   if (::getcwd(cwd, sizeof cwd) == nullptr) return p;
-  return std::string(cwd) + "/" + p;
+  return (std::filesystem::path(cwd) / p).lexically_normal().string();
 }
 
-// Under note_mutex: frees the slots whose file is gone or no longer the one noted.
+// Under note_mutex: frees a slot and the name it goes back to.
+void free_slot(int i) {
+  const int r = own_files[i].restore;
+  own_files[i].restore = -1;
+  own_state[i].store(kFree);
+  if (r >= 0) restore_owner[r].store(0);
+}
+
+// Under note_mutex: frees the slots whose file is gone or no longer the one recorded.
 void sweep_stale_slots() {
   for (int i = 0; i < kMaxOwnFiles; ++i) {
-    const int state = own_state[i].load(std::memory_order_relaxed);
-    if (state == kFree) continue;
+    const int state = own_state[i].load();
+    if (state != kTempFile && state != kPartialFile) continue;
     const OwnFile& f = own_files[i];
-    if (!still_ours(f.path, f.dev, f.ino)) own_state[i].store(kFree, std::memory_order_release);
+    if (!still_ours(f.path, f.dev, f.ino)) free_slot(i);
   }
 }
 
-// Notes the file that stands under path now (its identity renewed when the
-// path is noted already); nothing when there is no such file.
-void note_own_file(const std::string& path, SlotState kind) {
-  const std::string full = absolute_path(path);
-  struct stat st {};
-  if (full.size() >= kPathSize || ::lstat(full.c_str(), &st) != 0) return;
-  std::lock_guard<std::mutex> lock(note_mutex);
-  int slot = -1;
-  for (int i = 0; i < kMaxOwnFiles && slot < 0; ++i)
-    if (own_state[i].load(std::memory_order_relaxed) != kFree && full == own_files[i].path) slot = i;
-  for (int pass = 0; pass < 2 && slot < 0; ++pass) {
-    if (pass == 1) sweep_stale_slots();
-    for (int i = 0; i < kMaxOwnFiles && slot < 0; ++i)
-      if (own_state[i].load(std::memory_order_relaxed) == kFree) slot = i;
-  }
-  if (slot < 0) return;  // the end of a normal run still deletes a temporary file
-  own_state[slot].store(kWriting, std::memory_order_release);
-  copy_text(own_files[slot].path, kPathSize, full);
-  own_files[slot].dev = st.st_dev;
-  own_files[slot].ino = st.st_ino;
-  own_state[slot].store(kind, std::memory_order_release);
-}
-
-void forget_own_files(const std::string* path, SlotState kind) {
-  const std::string full = path != nullptr ? absolute_path(*path) : std::string();
-  std::lock_guard<std::mutex> lock(note_mutex);
+// Under note_mutex: the recorded slot of a full path, -1 none.
+int slot_of(const std::string& full) {
   for (int i = 0; i < kMaxOwnFiles; ++i) {
-    const int state = own_state[i].load(std::memory_order_relaxed);
-    if (state == kFree || (path == nullptr && state != kind) || (path != nullptr && full != own_files[i].path))
-      continue;
-    own_state[i].store(kFree, std::memory_order_release);
+    const int state = own_state[i].load();
+    if ((state == kTempFile || state == kPartialFile) && full == own_files[i].path) return i;
   }
+  return -1;
+}
+
+// Under note_mutex: a free slot reserved for full (stale slots freed when
+// none is free), -1 when the table is full.
+int reserve_slot(const std::string& full, const std::string& name) {
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) sweep_stale_slots();
+    for (int i = 0; i < kMaxOwnFiles; ++i) {
+      if (own_state[i].load() != kFree) continue;
+      own_state[i].store(kReserved);
+      copy_text(own_files[i].path, kPathSize, full);
+      copy_text(own_files[i].name, sizeof own_files[i].name, name);
+      own_files[i].dev = 0;
+      own_files[i].ino = 0;
+      own_files[i].restore = -1;
+      own_files[i].order = next_order++;
+      return i;
+    }
+  }
+  return -1;
+}
+
+// Under note_mutex: the slot takes the identity of what stands at its path;
+// false when nothing does.
+bool take_identity(int i) {
+  struct stat st {};
+  if (::lstat(own_files[i].path, &st) != 0) return false;
+  own_files[i].dev = st.st_dev;
+  own_files[i].ino = st.st_ino;
+  return true;
 }
 
 }  // namespace
 
-void signal_note_temp_file(const std::string& name) { note_own_file(name, kTempFile); }
+int own_file_create(const std::string& path, bool temporary, const std::string& name) {
+  const std::string full = absolute_path(path);
+  if (full.empty() || full.size() >= kPathSize) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  const HeldSignals held;
+  int slot = -1;
+  {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    slot = reserve_slot(full, name);
+    if (slot >= 0) own_state[slot].store(kBusy);
+  }
+  if (slot < 0) {
+    errno = EMFILE;
+    return -1;
+  }
+  // Seen after the slot turned busy: either the handler waits for this slot,
+  // or this thread knows that the run ends and makes nothing.
+  if (ending.load()) {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    free_slot(slot);
+    errno = EINTR;
+    return -1;
+  }
+  const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int error = errno;
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    own_files[slot].dev = st.st_dev;
+    own_files[slot].ino = st.st_ino;
+    own_state[slot].store(temporary ? kTempFile : kPartialFile);
+  } else {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    free_slot(slot);
+  }
+  errno = error;
+  return fd;
+}
+
+int own_file_rename(const std::string& from, const std::string& to) {
+  const std::string source = absolute_path(from), target = absolute_path(to);
+  const HeldSignals held;
+  int s1 = -1, s2 = -1, kind2 = kFree;
+  {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    s1 = slot_of(source);
+    if (s1 < 0 || !still_ours(own_files[s1].path, own_files[s1].dev, own_files[s1].ino)) return EEXIST;
+    s2 = slot_of(target);
+    own_state[s1].store(kBusy);
+    if (s2 >= 0) {
+      kind2 = own_state[s2].load();
+      own_state[s2].store(kBusy);
+    }
+  }
+  const int rc = ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  if (rc == 0) {
+    free_slot(s1);
+    if (s2 >= 0) {
+      if (take_identity(s2)) own_state[s2].store(kind2);
+      else free_slot(s2);
+    }
+  } else {
+    own_state[s1].store(own_files[s1].name[0] != '\0' ? kTempFile : kPartialFile);
+    if (s2 >= 0) own_state[s2].store(kind2);
+  }
+  return rc;
+}
+
+int own_file_remove(const std::string& path) {
+  const std::string full = absolute_path(path);
+  const HeldSignals held;
+  int slot = -1;
+  {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    slot = slot_of(full);
+    if (slot < 0) return 1;
+    own_state[slot].store(kBusy);
+  }
+  const OwnFile& f = own_files[slot];
+  const bool ours = still_ours(f.path, f.dev, f.ino);
+  if (ours) finish_slot(slot);
+  std::lock_guard<std::mutex> lock(note_mutex);
+  free_slot(slot);
+  return ours ? 0 : 1;
+}
+
+int own_file_renew(const std::string& path, const std::string& restore) {
+  const std::string full = absolute_path(path);
+  const std::string target = restore.empty() ? std::string() : absolute_path(restore);
+  if (target.size() >= kPathSize) return 1;
+  const HeldSignals held;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  const int slot = slot_of(full);
+  if (slot < 0) return 1;
+  const int kind = own_state[slot].load();
+  own_state[slot].store(kBusy);
+  if (!take_identity(slot)) {
+    free_slot(slot);
+    return 1;
+  }
+  if (!target.empty() && own_files[slot].restore < 0) {
+    for (int r = 0; r < kMaxRestores; ++r) {
+      int free_owner = 0;
+      if (!restore_owner[r].compare_exchange_strong(free_owner, slot + 1)) continue;
+      copy_text(restore_targets[r], kPathSize, target);
+      own_files[slot].restore = r;
+      break;
+    }
+  } else if (!target.empty()) {
+    copy_text(restore_targets[own_files[slot].restore], kPathSize, target);
+  }
+  own_state[slot].store(kind);
+  return 0;
+}
+
+std::vector<OwnFileRecord> own_temporary_files() {
+  std::vector<std::pair<unsigned long long, OwnFileRecord>> found;
+  {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    for (int i = 0; i < kMaxOwnFiles; ++i) {
+      if (own_state[i].load() != kTempFile) continue;
+      const OwnFile& f = own_files[i];
+      found.push_back({f.order, {f.path, f.name, f.restore >= 0 ? restore_targets[f.restore] : ""}});
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<OwnFileRecord> records;
+  for (auto& f : found) records.push_back(std::move(f.second));
+  return records;
+}
+
+void signal_note_partial_file(const std::string& path) {
+  const std::string full = absolute_path(path);
+  if (full.empty() || full.size() >= kPathSize) return;
+  const HeldSignals held;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  int slot = slot_of(full);
+  if (slot >= 0) {
+    own_state[slot].store(kBusy);
+  } else {
+    slot = reserve_slot(full, "");
+    if (slot < 0) return;
+  }
+  if (take_identity(slot)) own_state[slot].store(kPartialFile);
+  else free_slot(slot);
+}
+
+void signal_forget_partial_file(const std::string& path) {
+  const std::string full = absolute_path(path);
+  const HeldSignals held;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  const int slot = slot_of(full);
+  if (slot >= 0) free_slot(slot);
+}
 
 void signal_forget_temp_files() {
-  forget_own_files(nullptr, kTempFile);
-  restore_count.store(0, std::memory_order_release);
-}
-
-void signal_note_restore(const std::string& name, const std::string& original) {
-  const std::string path = absolute_path(name), target = absolute_path(original);
-  struct stat st {};
-  if (path.size() >= kPathSize || target.size() >= kPathSize || ::lstat(path.c_str(), &st) != 0) return;
+  normal_end.store(true);
+  const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
-  const int n = restore_count.load(std::memory_order_relaxed);
-  if (n >= kMaxRestores) return;  // the end of a normal run still puts it back
-  copy_text(restore_files[n].path, kPathSize, path);
-  restore_files[n].dev = st.st_dev;
-  restore_files[n].ino = st.st_ino;
-  copy_text(restore_targets[n], kPathSize, target);
-  restore_count.store(n + 1, std::memory_order_release);
+  for (int i = 0; i < kMaxOwnFiles; ++i)
+    if (own_state[i].load() == kTempFile) free_slot(i);
 }
-
-void signal_note_partial_file(const std::string& path) { note_own_file(path, kPartialFile); }
-
-void signal_forget_partial_file(const std::string& path) { forget_own_files(&path, kPartialFile); }
 
 void signal_sync_temp_files() {
+  const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
   sweep_stale_slots();
 }
@@ -220,6 +435,20 @@ int signal_temp_file_count() {
 }
 
 namespace {
+
+pid_t this_thread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+// Another way out is at work already: on its own thread (a fault in its own
+// work) the process ends at once, on any other this thread waits for its end.
+// Returns only when the first call let the run go on (an interrupt of a run
+// of the front end).
+void wait_for_the_end() {
+  if (handler_thread.load() == this_thread()) ::_exit(1);
+  while (!run_goes_on.load()) {
+    struct timespec t {0, 10000000};
+    nanosleep(&t, nullptr);
+  }
+}
 
 // An allocation that failed where no caller checks it ends the run with a
 // FATAL and exit status 1 instead of an abort: the memory the run asked for is
@@ -234,11 +463,32 @@ namespace {
     } catch (...) {
     }
   }
-  if (!out_of_memory || !first_call.exchange(false)) std::abort();
+  if (!out_of_memory) std::abort();
+  if (!first_call.exchange(false)) {
+    wait_for_the_end();
+    std::abort();
+  }
+  handler_thread.store(this_thread());
   kal_lsi_send("MAIN", "FATAL", "Not enough memory for the command: the run ends");
   std::fflush(stdout);
   remove_own_files();
   ::_exit(1);
+}
+
+// An exit before the run's end: a run-time library that gives up (the OpenMP
+// run time when it cannot start its threads) ends the program through exit.
+// The run's files go, and the log says that the run ended, unless the run
+// said why itself (a STOP or FATAL).
+void on_exit_before_the_end() {
+  if (::getpid() != installed_pid) return;
+  // A signal being handled on another thread ends the run: that end is waited for.
+  if (!first_call.exchange(false)) return wait_for_the_end();
+  if (normal_end.load()) return;
+  handler_thread.store(this_thread());
+  if (!kal_lsi_fatal_issued())
+    kal_lsi_send("MAIN", "FATAL",
+                 "The run was ended by a run-time library before its end; the reason is on standard error");
+  remove_own_files();
 }
 
 }  // namespace
@@ -248,11 +498,14 @@ void set_signals(bool enable_interrupt, bool no_report) {
   if (no_report) return;
   std::set_terminate(on_terminate);
   enable_ctrl_c = enable_interrupt;
+  if (installed_pid == 0) std::atexit(on_exit_before_the_end);
+  installed_pid = ::getpid();
   // Set here rather than in the handler: setenv is not safe inside a handler.
   ::setenv("KMP_DUPLICATE_LIB_OK", "TRUE", 0);
   struct sigaction action {};
   action.sa_handler = kal_signal_handler;
-  sigemptyset(&action.sa_mask);
+  // The other signals from outside wait while the handler works on its thread.
+  action.sa_mask = outside_signals();
   action.sa_flags = 0;
   for (int s : kSignals) {
     // A run started to outlive its terminal (nohup) keeps ignoring the hang-up.
@@ -263,16 +516,19 @@ void set_signals(bool enable_interrupt, bool no_report) {
 }
 
 void kal_signal_handler(int signal_number) {
-  if (!first_call.exchange(false)) return;
-  // From now on every signal takes its default action.
-  struct sigaction deflt {};
-  deflt.sa_handler = SIG_DFL;
-  sigemptyset(&deflt.sa_mask);
-  for (int s : kSignals) sigaction(s, &deflt, nullptr);
+  // Later signals, on other threads, wait for the end the first one makes.
+  if (!first_call.exchange(false)) return wait_for_the_end();
+  handler_thread.store(this_thread());
   if (dont_report_errors) return;
   time_screen_output_off_external();
 
   if (signal_number == SIGINT && !enable_ctrl_c) {
+    // The run goes on; from now on every signal takes its default action.
+    struct sigaction deflt {};
+    deflt.sa_handler = SIG_DFL;
+    sigemptyset(&deflt.sa_mask);
+    for (int s : kSignals) sigaction(s, &deflt, nullptr);
+    run_goes_on.store(true);
     line("Background process for ", program_name);
     line("Please use the preprocessor to exit");
     line("(Breaking again will terminate process)");
@@ -294,8 +550,7 @@ void kal_signal_handler(int signal_number) {
         line(program_name, " aborted by user");
         break;
       case SIGTERM:
-        // The files go before the texts and the pause: a second signal in
-        // the pause takes the default action and would leave them.
+        // The files go before the texts and the pause, whatever comes in it.
         remove_own_files();
         cleaned = true;
         line();

@@ -5,6 +5,7 @@
 // unlinks prepared names and exits, so it is safe on any thread.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace vexil::core {
 
@@ -13,30 +14,60 @@ namespace vexil::core {
 // standard output). enable_interrupt: an interrupt ends the run (console run);
 // no_report: nothing is installed.
 void set_signals(bool enable_interrupt, bool no_report);
-// The handler; acts on its first call only, later signals take their default
-// action. A termination request deletes the files before its pause.
+// The handler; acts on its first call only. While it works the other handled
+// signals wait (or, on another thread, end nothing), so that every way out ends
+// with exit status 1. A termination request deletes the files before its pause.
+// An exit before the run's end (a run-time library that gives up) deletes
+// the files and says so in the log.
 void kal_signal_handler(int signal_number);
 
 // Texts of the handler, prepared on the main thread before any signal.
 void signal_set_program_name(const std::string& name);
 void signal_set_contact_line(const std::string& text);
-// The handler deletes the run's own files by full path (a relative one is taken
-// in the working folder of the moment of the note), and only while the file
-// noted (its device and inode at the note) stands there. A file noted again
-// takes the identity of the file that stands under its name now.
-// Temporary files the handler deletes.
-void signal_note_temp_file(const std::string& name);
-void signal_forget_temp_files();  // the moved files below too
-// A temporary file that holds a file moved there from original: the handler
-// moves it back (when original is free) before it deletes the temporary files.
-void signal_note_restore(const std::string& name, const std::string& original);
-// Files the run writes under a name of their own until they take their final
-// name (the partial currents file, a file rewritten beside its target, the
-// temporary file of an EDI file): the handler deletes them too, as long as
-// they are noted.
+// The run's own files: one table serves the normal end of the run, every
+// signal that ends it and an exit from elsewhere (a run-time library). A file
+// is recorded by full path (a relative one taken in the working folder of the
+// moment) with the identity (device and inode) it has, and is deleted only
+// while that file stands there. A record ends when its file leaves the name
+// (renamed, removed), so that no later file that takes the freed inode number
+// passes for the run's. A record and its file appear, change and end together:
+// no signal comes between the two.
+//
+// Creates path exclusively (write only, mode 0666 less the umask) and
+// records it in the same step. temporary: a name get_t_file_name hands out
+// (name: as handed out); else a file written under a name of its own until it
+// takes its final name (a partial currents file, a file rewritten beside its
+// target, the temporary file of an EDI file). The open descriptor, or -1 with
+// errno (EMFILE: the table of the run's files is full).
+int own_file_create(const std::string& path, bool temporary, const std::string& name = "");
+// Renames the recorded file from to to while it is the file made: the record
+// of from ends, and a recorded to takes the identity of the file now there.
+// 0, or the system error number (EEXIST: from is not the run's file any more).
+int own_file_rename(const std::string& from, const std::string& to);
+// Removes path while it is the run's recorded file, or moves it back under
+// the name it was moved from (own_file_renew), and ends its record. 0 done, 1
+// not the run's file (left alone).
+int own_file_remove(const std::string& path);
+// The recorded path now holds another file of the run (renamed over it): the
+// record takes its identity; with restore, the file goes back under that name
+// at the end (when the name is free) instead of being deleted. 0, or 1 when
+// path is not recorded or nothing stands there.
+int own_file_renew(const std::string& path, const std::string& restore = "");
+struct OwnFileRecord {
+  std::string path;     // full path
+  std::string name;     // as handed out
+  std::string restore;  // where it goes back at the end ("" deleted)
+};
+// The recorded temporary files, in the order made.
+std::vector<OwnFileRecord> own_temporary_files();
+// Records a file that exists already (made by other means) as a partial file.
 void signal_note_partial_file(const std::string& path);
+// Ends the record of path without touching the file.
 void signal_forget_partial_file(const std::string& path);
-// Forgets the noted files that are gone or no longer the files noted.
+// The normal end of the run: the records of temporary files end (deleted
+// before); an exit from now on is the run's own.
+void signal_forget_temp_files();
+// Ends the records whose file is gone or no longer the file recorded.
 void signal_sync_temp_files();
 int signal_temp_file_count();
 

@@ -21,15 +21,8 @@
 namespace vexil::core {
 namespace {
 
-struct TempFile {
-  std::string name;  // as handed out: "tmp_NNNN", relative to the folder it was made in
-  std::string path;  // full path, so the file is found after the working folder changed
-  dev_t dev = 0;  // identity of the file we created, so that delete-all never
-  ino_t ino = 0;  // removes a file that someone else put in its place
-  std::string restore;  // name to move the file back to at the end ("" none)
-};
-std::vector<TempFile> recorded;
-std::mutex table_mutex;
+// The table of the run's files is the signal handler's (one table serves the
+// normal end and every other way out); here are the names.
 
 // The name as a full path in the working folder of the moment.
 std::string path_in_working_folder(const std::string& name) {
@@ -39,17 +32,20 @@ std::string path_in_working_folder(const std::string& name) {
   return (std::filesystem::path(cwd) / name).lexically_normal().string();
 }
 
-// Under table_mutex: a recorded entry of the bare name made in another
-// folder than the working folder of the moment.
-bool name_recorded_elsewhere(const char* name) {
+// A recorded file of the bare name made in another folder than the working
+// folder of the moment.
+bool name_recorded_elsewhere(const std::vector<OwnFileRecord>& recorded, const char* name) {
   const std::string here = path_in_working_folder(name);
-  for (const TempFile& t : recorded)
+  for (const OwnFileRecord& t : recorded)
     if (t.name == name && t.path != here) return true;
   return false;
 }
 
+std::mutex name_mutex;  // two requests never get the same name
+
 int new_name(std::string& name) {
-  std::lock_guard<std::mutex> lock(table_mutex);
+  std::lock_guard<std::mutex> lock(name_mutex);
+  const std::vector<OwnFileRecord> recorded = own_temporary_files();
   for (int counter = 0; counter <= 9999; ++counter) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "tmp_%04d", (counter + this_cpu) % 10000);
@@ -57,110 +53,72 @@ int new_name(std::string& name) {
     // a bare name always stands for one file of the run. In the same folder a
     // name whose file has gone (renamed to its output) is taken again, as the
     // exclusive create allows.
-    if (name_recorded_elsewhere(buf)) continue;
+    if (name_recorded_elsewhere(recorded, buf)) continue;
     // A name whose partial file is taken (left by a killed run, or planted)
     // would fail when the file is written under it: take the next one.
     struct stat partial{};
     if (::lstat(partial_file_name(buf).c_str(), &partial) == 0) continue;
-    const int fd = ::open(buf, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) continue;  // in use (or not creatable): next candidate
-    struct stat st{};
-    ::fstat(fd, &st);
+    // Made and recorded in one step, so that an interrupted run removes it.
+    const int fd = own_file_create(buf, true, buf);
+    if (fd < 0) {
+      if (errno == EMFILE || errno == EINTR) break;  // no record possible: no file
+      continue;  // in use (or not creatable): next candidate
+    }
     ::close(fd);
-    recorded.push_back({buf, path_in_working_folder(buf), st.st_dev, st.st_ino, {}});
     name = buf;
-    signal_note_temp_file(recorded.back().path);  // so an interrupted run still removes it
     return 0;
   }
   name.clear();
   return 1;
 }
 
-// Moves name to original unless original exists; true when moved. A hard
-// link never replaces an existing file; where links are not possible the
-// free name is checked just before the rename.
-bool move_back(const std::string& name, const std::string& original) {
-  if (::link(name.c_str(), original.c_str()) == 0) {
-    ::unlink(name.c_str());
-    return true;
-  }
-  if (errno == EEXIST) return false;
-  struct stat st{};
-  if (::lstat(original.c_str(), &st) == 0 || errno != ENOENT) return false;
-  return ::rename(name.c_str(), original.c_str()) == 0;
-}
-
 void delete_all() {
-  std::lock_guard<std::mutex> lock(table_mutex);
-  for (const TempFile& t : recorded) {
-    struct stat st{};
-    if (::lstat(t.path.c_str(), &st) != 0) continue;  // gone already
-    if (st.st_dev != t.dev || st.st_ino != t.ino) continue;  // not ours any more
+  for (const OwnFileRecord& t : own_temporary_files()) {
     // A unit keeps the name it was opened under, which may be relative to
     // another folder: close it, and remove the file by its full path.
     const int unit = kal_unit_of_file(t.path);
     if (unit > 0) kal_close(unit);
-    if (!t.restore.empty() && move_back(t.path, t.restore)) continue;
-    ::unlink(t.path.c_str());
+    own_file_remove(t.path);  // while it is still the file made; a moved file goes back
   }
-  recorded.clear();
-  signal_forget_temp_files();
 }
 
-// Under table_mutex: the recorded file of the name (as handed out, or its full
-// path) takes the identity (device and inode) of the file that now stands
-// there; nullptr when the name is not recorded or nothing stands there.
-TempFile* renew_identity(const std::string& key) {
-  for (TempFile& t : recorded) {
-    if (t.name != key && t.path != key) continue;
-    struct stat st{};
-    if (::lstat(t.path.c_str(), &st) != 0) return nullptr;
-    t.dev = st.st_dev;
-    t.ino = st.st_ino;
-    signal_note_temp_file(t.path);
-    return &t;
-  }
-  return nullptr;
+// The recorded temporary file of the name as handed out (or its full path);
+// "" when there is none.
+std::string recorded_path(const std::string& key) {
+  for (const OwnFileRecord& t : own_temporary_files())
+    if (t.name == key || t.path == key) return t.path;
+  return std::string();
 }
 
 }  // namespace
 
 int temp_file_restore_at_end(const std::string& name, const std::string& original) {
-  const std::string key = trim_right(name);
   const std::string original_name = trim_right(original);
   if (original_name.empty()) return 1;
+  const std::string path = recorded_path(trim_right(name));
+  if (path.empty()) return 1;
   // The working folder may change before the end of the run.
-  const std::string target = path_in_working_folder(original_name);
-  std::lock_guard<std::mutex> lock(table_mutex);
-  TempFile* t = renew_identity(key);
-  if (t == nullptr) return 1;
-  t->restore = target;
-  signal_note_restore(t->path, target);
-  return 0;
+  return own_file_renew(path, path_in_working_folder(original_name));
 }
 
 int temp_file_renamed_over(const std::string& name) {
-  const std::string key = trim_right(name);
-  std::lock_guard<std::mutex> lock(table_mutex);
-  return renew_identity(key) != nullptr ? 0 : 1;
+  const std::string path = recorded_path(trim_right(name));
+  return path.empty() ? 1 : own_file_renew(path);
 }
 
 bool is_t_file_name(const std::string& name) {
   const std::string key = trim_right(name);
   if (key.empty()) return false;
   const std::string path = path_in_working_folder(key);
-  std::lock_guard<std::mutex> lock(table_mutex);
-  for (const TempFile& t : recorded)
+  for (const OwnFileRecord& t : own_temporary_files())
     if (t.path == path) return true;
   return false;
 }
 
 std::string temp_file_path(const std::string& name) {
   const std::string key = trim(name);
-  std::lock_guard<std::mutex> lock(table_mutex);
-  for (const TempFile& t : recorded)
-    if (t.name == key || t.path == key) return t.path;
-  return key;
+  const std::string path = recorded_path(key);
+  return path.empty() ? key : path;
 }
 
 int get_t_file_name(std::string& name, bool delete_all_files, bool* is_temporary) {
@@ -197,10 +155,8 @@ int open_scratch_file(int& unit) {
 }
 
 std::vector<std::string> recorded_t_file_names() {
-  std::lock_guard<std::mutex> lock(table_mutex);
   std::vector<std::string> names;
-  names.reserve(recorded.size());
-  for (const TempFile& t : recorded) names.push_back(t.path);
+  for (const OwnFileRecord& t : own_temporary_files()) names.push_back(t.path);
   return names;
 }
 

@@ -17,6 +17,7 @@
 #include "core/output_file_summary.hpp"
 #include "core/output_names.hpp"
 #include "core/run_state.hpp"
+#include "core/signal_handling.hpp"
 #include "core/temp_files.hpp"
 #include "numlib/read_numbers.hpp"
 #include "numlib/temporary_storage.hpp"
@@ -73,6 +74,8 @@ int make_temp_beside(const std::string& target, std::string& temp_name) {
   temp_name = core::make_temp_beside(t, error);
   return temp_name.empty() ? 1 : 0;
 }
+
+int remove_temp(const std::string& temp_name) { return core::own_file_remove(core::trim_right(temp_name)); }
 
 int open_output(const std::string& path, const std::string& summary_name,
                 const std::string& meta_data, int summary_type, int object_number, int near_far,
@@ -145,9 +148,10 @@ int replace_file(const std::string& temp, const std::string& target) {
   std::error_code ec;
   const auto st = std::filesystem::status(target, ec);
   if (!ec) std::filesystem::permissions(temp, st.permissions(), ec);  // best effort
-  int status = 0;
-  core::kal_rename_file(temp, target, status);
-  return status;
+  // The temporary file's record ends with the rename, so that nothing that
+  // takes its name (or the number of a replaced target's file) later passes
+  // for the run's file.
+  return core::own_file_rename(core::trim_right(temp), core::trim_right(target));
 }
 
 std::string begin_open(const std::string& name, bool reads, bool writes, int& in_unit,
@@ -217,8 +221,7 @@ void abandon(int& in_unit, int& out_unit, body_state& state) {
   in_unit = -1;
   out_unit = -1;
   if (state.out_is_temp) {
-    std::error_code ec;
-    std::filesystem::remove(state.temp_name, ec);
+    remove_temp(state.temp_name);
     state.out_is_temp = false;
   }
   state.summary_pending = false;

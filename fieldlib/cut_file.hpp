@@ -76,6 +76,9 @@ int write_buffered(int unit, std::string& buffer, bool force);
 // Creates a new empty temporary file in the folder of target (rename to target
 // is then atomic). Returns 0, or 1 when none can be made.
 int make_temp_beside(const std::string& target, std::string& temp_name);
+// Removes a temporary file of make_temp_beside (while it is the file made) and
+// ends its record; 0, or 1 when it is not the run's file.
+int remove_temp(const std::string& temp_name);
 struct body_state;
 // Opens path for writing (form "formatted", rule "UNKNOWN"). The output-file
 // summary entry for summary_name, with meta_data as its parameter lines, is kept

@@ -42,7 +42,7 @@ int FieldSumFile::begin(FieldStorageRecord& record, bool adds) {
   if (adds) {
     std::filesystem::copy_file(target, temp, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
-      std::filesystem::remove(temp, ec);
+      fieldlib::field_file::remove_temp(temp);
       basic::report_fatal(record.obj_no, kTag, "Could not write to temporary file beside " + name);
       return 1;
     }
@@ -89,8 +89,7 @@ void FieldSumFile::abandon() {
   if (record_ != nullptr) record_->last_freq_obj = last_freq_obj_;  // the old file's field
   restore();
   if (temp_.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove(temp_, ec);
+  fieldlib::field_file::remove_temp(temp_);
   temp_.clear();
   core::output_file_summary_release(false);
 }

@@ -41,10 +41,7 @@ int open_pattern_file(const FieldStorageRecord& p, int& unit, std::string& form,
 OutputFiles::~OutputFiles() {
   if (scratch >= 0) core::kal_close(scratch);
   if (out >= 0) core::kal_close(out);
-  if (!temp.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-  }
+  if (!temp.empty()) fieldlib::field_file::remove_temp(temp);
 }
 
 int open_output_beside(const std::string& target_file, bool text, std::string& temp, int& out) {

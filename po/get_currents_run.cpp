@@ -79,7 +79,8 @@ int currents_open_file(CurrentsRun& run) {
   CurrentsWork& w = currents_work();
   CurrentRecord& cur = *run.current;
   const std::string partial = currents_partial_name(w.target);
-  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // Made and recorded in one step, so that an interrupted run removes it.
+  const int fd = core::own_file_create(partial, false);
   if (fd < 0) {
     objman::error_mess_add_lines = {std::strerror(errno)};
     basic::report_fatal(run.obj_no, "CURRENT_FILE_HEADER", "Error in opening file for writing: " + partial);
@@ -90,7 +91,6 @@ int currents_open_file(CurrentsRun& run) {
   w.partial_dev = st.st_dev;
   w.partial_ino = st.st_ino;
   w.partial_made = true;
-  core::signal_note_partial_file(partial);  // an interrupted run removes it
   // The header goes to the partial file through the descriptor of its
   // exclusive create (the name is never opened again, so nothing put under
   // it meanwhile is written through); the object keeps its target name.

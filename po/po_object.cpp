@@ -467,10 +467,8 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
   if (status != 0) {
     w.set = CurrentSet{};
     w.keep = false;
-    if (partial_made) {
-      if (currents_partial_is_ours(partial)) std::filesystem::remove(partial, ec);
-      core::signal_forget_partial_file(partial);
-    }
+    // Removed only while it is the file this run made; its record ends.
+    if (partial_made) core::own_file_remove(partial);
     return 1;
   }
   // The set stays in memory for the field of the stored currents while it fit
@@ -493,13 +491,8 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
   // The rename replaces the name itself: a link there is replaced, not written through.
   // An entry put under the partial name meanwhile is not the file written.
   if (!currents_partial_is_ours(partial)) ec = std::make_error_code(std::errc::file_exists);
-  else std::filesystem::rename(partial, target, ec);
-  if (!ec) {
-    if (core::is_t_file_name(target)) core::temp_file_renamed_over(target);
-  } else if (currents_partial_is_ours(partial)) {
-    std::error_code ignored;
-    std::filesystem::remove(partial, ignored);  // the old file stays as it was
-  }
+  else if (const int e = core::own_file_rename(partial, target); e != 0) ec = std::error_code(e, std::generic_category());
+  if (ec) core::own_file_remove(partial);  // while it is ours: the old file stays as it was
   core::signal_forget_partial_file(partial);
   if (ec) {
     w.set = CurrentSet{};

@@ -5,14 +5,18 @@
 #include "core/file_units.hpp"
 #include "core/signal_handling.hpp"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -20,6 +24,35 @@
 #include <vector>
 
 #include "core/temp_files.hpp"
+
+namespace {
+// When set: an interrupt comes right after the next exclusive create, from
+// this thread (1) or from another one (2).
+std::atomic<int> interrupt_after_create{0};
+}  // namespace
+
+// The system's open, with the interrupt above.
+extern "C" int open(const char* path, int flags, ...) {
+  using Open = int (*)(const char*, int, ...);
+  static const Open real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  const int fd = real(path, flags, mode);
+  if (fd >= 0 && (flags & O_EXCL) != 0) {
+    const int how = interrupt_after_create.exchange(0);
+    if (how == 1) ::raise(SIGINT);
+    if (how == 2) {
+      std::thread([] { ::kill(::getpid(), SIGINT); }).detach();
+      ::usleep(50000);  // the interrupt comes meanwhile
+    }
+  }
+  return fd;
+}
 
 namespace vexil::core {
 namespace {
@@ -165,7 +198,7 @@ TEST_F(SignalHandler, AnIgnoredHangUpStaysIgnored) {
 TEST_F(SignalHandler, NotedNamesAreDeletedEvenWithoutSync) {
   std::ofstream(dir_ / "tmp_0042") << "scratch";
   const ChildResult r = run_child([] {
-    signal_note_temp_file("tmp_0042");
+    signal_note_partial_file("tmp_0042");
     set_signals(true, false);
     ::raise(SIGTERM);
   });
@@ -219,6 +252,57 @@ TEST_F(SignalHandler, NotedPartialFilesAndRewritesInProgressAreDeleted) {
   EXPECT_EQ(left, std::vector<std::string>{"plot.dxf"});
   std::ifstream in(dir_ / "out" / "plot.dxf");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "the old plot");
+}
+
+// An interrupt right after a file of the run was made, from this thread or
+// another, still finds it recorded: the file is made and recorded in one step.
+TEST_F(SignalHandler, AnInterruptRightAfterTheCreateLeavesNoFile) {
+  fs::create_directories(dir_ / "sub");
+  struct Row {
+    const char* what;
+    int how;
+    bool beside;  // a temporary file beside a target in another folder
+  } rows[] = {{"temporary name, this thread", 1, false},
+              {"temporary name, another thread", 2, false},
+              {"beside a target, this thread", 1, true},
+              {"beside a target, another thread", 2, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const ChildResult r = run_child([&row] {
+      set_signals(true, false);
+      interrupt_after_create = row.how;
+      if (row.beside) {
+        int error = 0;
+        make_temp_beside("sub/field.cut", error);
+      } else {
+        std::string name;
+        get_t_file_name(name, false);
+      }
+      for (;;) ::pause();  // the handler ends the process
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
+    for (const auto& e : fs::directory_iterator(dir_))
+      EXPECT_NE(e.path().filename().string().rfind("tmp_", 0), 0u) << e.path();
+  }
+}
+
+// A second signal while the first is handled (here on another thread, in the
+// pause of a termination request) ends nothing of its own: exit status 1.
+TEST_F(SignalHandler, ASecondSignalWaitsForTheEndTheFirstMakes) {
+  const ChildResult r = run_child([] {
+    set_signals(true, false);
+    std::thread([] {
+      ::kill(::getpid(), SIGTERM);
+      ::usleep(20000);
+      ::kill(::getpid(), SIGHUP);
+      for (;;) ::pause();
+    }).detach();
+    for (;;) ::pause();
+  });
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, " \n Termination request received from the operating system\n VEXIL aborting\n");
 }
 
 TEST_F(SignalHandler, FrontEndInterruptReturnsAndTheSecondTakesTheDefault) {

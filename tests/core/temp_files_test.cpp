@@ -1,5 +1,7 @@
 // Temporary file names: exclusive creation, recognition and deletion.
 #include "core/temp_files.hpp"
+#include "core/file_replace.hpp"
+#include "core/signal_handling.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -191,6 +193,48 @@ TEST_F(TempFiles, NoFreeNameIsAFailure) {
   EXPECT_EQ(get_t_file_name(a, false), 1);
   EXPECT_EQ(a, "");
   EXPECT_EQ(slurp("tmp_9999"), "x");
+}
+
+// A temporary file renamed over its target, or removed, is no file of the run
+// any more: its record ends in the one table the end of the run and the signal
+// handler read. When the target is then replaced, its freed inode number may
+// go to the next new file (ext4 gives it at once): a file of the same name
+// made then must stay at the end of the run.
+TEST_F(TempFiles, ARecordEndsWhenItsFileLeavesTheName) {
+  struct Row {
+    const char* what;
+    bool beside;  // a temporary file beside a target in another folder
+    bool renamed;  // renamed over its target, else removed
+  } rows[] = {{"renamed here", false, true}, {"removed here", false, false},
+              {"renamed in another folder", true, true}, {"removed in another folder", true, false}};
+  ::mkdir("sub", 0755);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string target = row.beside ? "sub/out.cut" : "out.cut";
+    int error = 0;
+    std::string temp;
+    if (row.beside) {
+      temp = make_temp_beside(target, error);
+    } else {
+      ASSERT_EQ(get_t_file_name(temp, false), 0);
+    }
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(signal_temp_file_count(), row.beside ? 0 : 1);
+    if (row.renamed) EXPECT_EQ(own_file_rename(temp, target), 0);
+    else EXPECT_EQ(own_file_remove(temp), 0);
+    EXPECT_FALSE(is_t_file_name(temp));
+    EXPECT_EQ(recorded_t_file_names(), std::vector<std::string>{});
+    EXPECT_EQ(signal_temp_file_count(), 0);
+    // The target replaced (its inode freed), then a new file under the temporary name.
+    ::unlink(target.c_str());
+    { std::ofstream(temp) << "another program's"; }
+    std::string none;
+    get_t_file_name(none, true);
+    EXPECT_EQ(slurp(temp), "another program's");
+    EXPECT_EQ(own_file_remove(temp), 1);  // not the run's: left alone
+    EXPECT_TRUE(exists(temp));
+    ::unlink(temp.c_str());
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The partial file of the currents is written through the descriptor of its
 // exclusive create: an entry put under its name right after the create (here
 // a link to a file of the user, put there by the open below) is never written
-// through, never removed and never put in the target's place.
+// through, never removed and never put in the target's place, also when the
+// run fails after the partial file was made.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -90,6 +93,52 @@ TEST_F(CurrentsPartial, AnEntryPutUnderThePartialNameIsNeverWrittenThrough) {
   EXPECT_EQ(compute("p"), 0) << terminal();
   EXPECT_GT(fs::file_size(files_[0]), 0u);
   EXPECT_FALSE(fs::exists(fs::symlink_status(files_[0].string() + ".partial")));
+}
+
+// A file-size limit for the test process (a write past it fails instead of
+// ending the process), lifted again at the end of the scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t old_handler_ = SIG_DFL;
+};
+
+// A run that fails after its partial file was made (a write past the
+// file-size limit) removes the partial file only while it is the file made:
+// an entry put under its name stays, and no target is made.
+TEST_F(CurrentsPartial, AFailedRunRemovesOnlyItsOwnPartialFile) {
+  const std::string partial = files_[0].string() + ".partial";
+  for (bool planted : {false, true}) {
+    SCOPED_TRACE(planted ? "an entry planted under the partial name" : "the run's own partial file");
+    link_target = planted ? victim_.string() : std::string();
+    int status = 0;
+    {
+      const FileSizeLimit limit(4096);
+      status = compute("p");
+    }
+    link_target.clear();
+    const std::string said = terminal();
+    EXPECT_EQ(status, 1) << said;
+    EXPECT_NE(said.find("Not able to write currents to file"), std::string::npos) << said;
+    EXPECT_EQ(read_all(victim_), "a file of the user\n");
+    EXPECT_EQ(fs::is_symlink(partial), planted);
+    EXPECT_EQ(fs::exists(fs::symlink_status(partial)), planted);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(files_[0])));
+    fs::remove(partial);
+  }
 }
 
 }  // namespace

@@ -6,7 +6,12 @@
 // signal that ends it), during the writing of EDI and cut files too; EDI files
 // of names up to the longest a folder entry may have are written.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -158,26 +163,6 @@ TEST_F(OwnFiles, AClosedStandardOutputRemovesTheRunsFiles) {
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
-// A second signal in the pause of a termination request takes its default
-// action: the run's files are gone already.
-TEST_F(OwnFiles, ASecondSignalInTheTerminationPauseLeavesNothing) {
-  folder_.write("run.cmf", std::string("files read all po.kob\n") + kGetCurrents + "prompt\n");
-  for (int second : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(second);
-    Child child(vexil9_exe(), {"run.cmf"}, folder_.path());
-    ASSERT_TRUE(child.wait_for_output(" VEXIL>", 120)) << child.out();
-    ASSERT_NE(leftovers(), std::vector<std::string>{});
-    child.send_signal(SIGTERM);
-    ASSERT_TRUE(child.wait_for_output("Termination request received from the operating system\n", 30));
-    child.send_signal(second);
-    const RunResult r = child.finish(60);
-    EXPECT_EQ(r.signal, second) << r.out;
-    EXPECT_FALSE(contains(r.out, "aborting"));
-    EXPECT_EQ(leftovers(), std::vector<std::string>{});
-    for (const std::string& name : leftovers(folder_.path())) fs::remove(folder_.path() / name);
-  }
-}
-
 // A feed's field on a cut of half a million points, in the file format given
 // ("" a text cut file).
 constexpr const char* kFeedModel =
@@ -185,6 +170,103 @@ constexpr const char* kFeedModel =
     "global coor_sys ()\n"
     "feed simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(global), taper_angle: 20, "
     "taper: sequence(-12, -12), polarisation: linear_x)\n";
+
+// A second signal while the handler works (in the pause of a termination
+// request, or a few milliseconds after it) ends nothing of its own: the
+// run's files are gone and the exit status is 1, as for every way out. The
+// run has worker threads, which a signal for the process may reach.
+TEST_F(OwnFiles, ASecondSignalWhileTheHandlerWorksEndsTheRunWithStatusOne) {
+  folder_.write("run.cmf", std::string("files read all po.kob\n") + kGetCurrents + "prompt\n");
+  struct Row {
+    int second;
+    bool in_the_pause;  // after the handler's first line, else at once
+  } rows[] = {{SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}, {SIGHUP, false}, {SIGQUIT, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.second) + (row.in_the_pause ? " in the pause" : " at once"));
+    Child child(vexil9_exe(), {"run.cmf"}, folder_.path(), "", 4);
+    ASSERT_TRUE(child.wait_for_output(" VEXIL>", 120)) << child.out();
+    ASSERT_NE(leftovers(), std::vector<std::string>{});
+    child.send_signal(SIGTERM);
+    if (row.in_the_pause)
+      ASSERT_TRUE(child.wait_for_output("Termination request received from the operating system\n", 30));
+    child.send_signal(row.second);
+    const RunResult r = child.finish(60);
+    EXPECT_EQ(r.signal, 0) << r.out;
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    if (row.in_the_pause) EXPECT_TRUE(contains(r.out, " VEXIL aborting\n")) << r.out;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    for (const std::string& name : leftovers(folder_.path())) fs::remove(folder_.path() / name);
+  }
+}
+
+// A temporary file the run renamed over its output (a cut in the working
+// folder) is no file of the run any more: when that output is replaced, its
+// freed inode number may go to the next new file (it does at once on ext4),
+// and a file of another program under the same temporary name must stay at
+// the end of the run and at each signal.
+TEST_F(OwnFiles, ATemporaryNameTakenAgainAfterTheRenameStays) {
+  folder_.write("feed.kob", std::string(kFeedModel) +
+                                "feed_pattern spherical_cut (coor_sys: ref(global), theta_range: struct(start: "
+                                "-10, end: 10, np: 5), phi_range: struct(start: 0, end: 90, np: 2), "
+                                "polarisation: linear)\n");
+  const std::string commands =
+      "files read all feed.kob\n"
+      "command object feed_pattern get_field (source: sequence(ref(feed)))\n"
+      "system echo new > o.new && mv o.new feed_pattern.cut && echo user data > tmp_0000\n";
+  for (int sig : {0, SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    RunResult r;
+    if (sig == 0) {
+      folder_.write("run.cmf", commands + "quit\n");
+      r = run_vexil({"run.cmf"}, folder_.path());
+    } else {
+      folder_.write("run.cmf", commands + "prompt\n");
+      Child child(vexil9_exe(), {"run.cmf"}, folder_.path());
+      ASSERT_TRUE(child.wait_for_output(" VEXIL>", 60)) << child.out();
+      child.send_signal(sig);
+      r = child.finish(60);
+    }
+    EXPECT_EQ(r.exit_status, sig == 0 ? 0 : 1) << r.out;
+    EXPECT_EQ(folder_.read("feed_pattern.cut"), "new\n");
+    EXPECT_EQ(folder_.read("tmp_0000"), "user data\n") << r.out;
+    fs::remove(folder_.path() / "tmp_0000");
+  }
+}
+
+// The OpenMP run time ends the program through exit when it cannot start its
+// threads (here: a user allowed two processes, four threads asked for): the
+// run's files go, and the log says that the run ended.
+TEST_F(OwnFiles, AnExitFromTheRunTimeLibraryRemovesTheRunsFiles) {
+  folder_.write("run.cmf", std::string("files read all po.kob\n") + kGetCurrents + kField + "quit\n");
+  fs::permissions(folder_.path(), fs::perms::all);
+  const std::string out = folder_.file("out.txt"), err = folder_.file("err.txt");
+  const std::string exe = vexil9_exe();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder_.path().c_str()) != 0) ::_exit(97);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    const rlimit two{2, 2};
+    ::setrlimit(RLIMIT_NPROC, &two);
+    // The limit binds an ordinary user only: the superuser runs as one.
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0))
+      ::_exit(96);
+    ::setenv("OMP_NUM_THREADS", "4", 1);
+    ::execl(exe.c_str(), exe.c_str(), "run.cmf", static_cast<char*>(nullptr));
+    ::_exit(95);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  ASSERT_EQ(WEXITSTATUS(status), 1) << folder_.read("out.txt") << folder_.read("err.txt");
+  ASSERT_TRUE(contains(folder_.read("err.txt"), "Thread creation failed")) << folder_.read("err.txt");
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  EXPECT_TRUE(contains(folder_.read("vexil.log"), "The run was ended by a run-time library before its end"))
+      << folder_.read("vexil.log");
+}
+
 std::string big_cut(const std::string& format, const std::string& name) {
   return "big spherical_cut (coor_sys: ref(global), theta_range: struct(start: -180, end: 180, np: 10001), "
          "phi_range: struct(start: 0, end: 180, np: 50), polarisation: linear, " +
