@@ -343,6 +343,17 @@ int kal_open_unit(int unit, const std::string& name, const UnitOpen& how) {
   return open_locked(unit, name, how);
 }
 
+namespace {
+// How kal_open_read opens: an existing file, for reading, in the form given.
+UnitOpen read_existing(const std::string& form) {
+  UnitOpen how;
+  how.stream = is_unformatted(form);
+  how.rule = "OLD";
+  how.action = UnitAction::read;
+  return how;
+}
+}  // namespace
+
 void kal_open_read(const std::string& name, const std::string& form, int& unit, int& status) {
   status = 0;
   const std::string key = file_key(name);
@@ -353,10 +364,7 @@ void kal_open_read(const std::string& name, const std::string& form, int& unit, 
       status = 4;
       return;
     }
-    UnitOpen how;
-    how.stream = is_unformatted(form);
-    how.rule = "OLD";
-    how.action = UnitAction::read;
+    const UnitOpen how = read_existing(form);
     const int fd = descriptor_on_copy(*bytes);
     if (fd < 0 || adopt_locked(u, fd, key, how) != 0) {
       status = 5;
@@ -388,11 +396,7 @@ void kal_open_read(const std::string& name, const std::string& form, int& unit, 
     status = 4;
     return;
   }
-  UnitOpen how;
-  how.stream = is_unformatted(form);
-  how.rule = "OLD";
-  how.action = UnitAction::read;
-  if (!open_with_retry(u, key, how)) {
+  if (!open_with_retry(u, key, read_existing(form))) {
     status = 5;
     return;
   }

@@ -4,8 +4,8 @@
 #include "core/file_replace.hpp"
 #include "core/file_units.hpp"
 #include "core/signal_handling.hpp"
+#include "system_open.hpp"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -33,16 +33,10 @@ std::atomic<int> interrupt_after_create{0};
 
 // The system's open, with the interrupt above.
 extern "C" int open(const char* path, int flags, ...) {
-  using Open = int (*)(const char*, int, ...);
-  static const Open real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
-  const int fd = real(path, flags, mode);
+  va_list args;
+  va_start(args, flags);
+  const int fd = vexil::test::system_open(path, flags, args);
+  va_end(args);
   if (fd >= 0 && (flags & O_EXCL) != 0) {
     const int how = interrupt_after_create.exchange(0);
     if (how == 1) ::raise(SIGINT);

@@ -3,7 +3,6 @@
 // a link to a file of the user, put there by the open below) is never written
 // through, never removed and never put in the target's place, also when the
 // run fails after the partial file was made.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,6 +17,7 @@
 
 #include "po/get_currents_run.hpp"
 #include "po/po_support.hpp"
+#include "system_open.hpp"
 
 namespace {
 // When set: the entry that an exclusive open creates under a name ending in
@@ -27,16 +27,10 @@ std::string link_target;
 
 // The system's open, with the replacement above.
 extern "C" int open(const char* path, int flags, ...) {
-  using Open = int (*)(const char*, int, ...);
-  static const Open real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
-  const int fd = real(path, flags, mode);
+  va_list args;
+  va_start(args, flags);
+  const int fd = vexil::test::system_open(path, flags, args);
+  va_end(args);
   const std::string name = path;
   if (fd >= 0 && !link_target.empty() && (flags & O_EXCL) != 0 && name.size() > 8 &&
       name.compare(name.size() - 8, 8, ".partial") == 0) {

@@ -231,13 +231,8 @@ TEST_F(SummaryRun, TwoRunsAtOnceInOneFolderEachKeepTheirOwnSummary) {
   folder_.write("run.cmf", "FILES READ ALL model.kob\nQUIT\n");
   // Summaries of other runs under every name these runs may choose first.
   std::set<fs::path> others;
-  const std::time_t now = std::time(nullptr);
-  for (std::time_t t = now - 5; t <= now + 600; ++t) {
-    std::tm local{};
-    localtime_r(&t, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
-    const std::string name = std::string("run_") + stamp + ".xml";
+  for (const std::string& stamp : second_stamps(-5, 600)) {
+    const std::string name = "run_" + stamp + ".xml";
     folder_.write(name, "another run\n");
     others.insert(folder_.path() / name);
   }
@@ -319,13 +314,8 @@ TEST_F(SummaryRun, ATakenNameOfAWholeFolderEntryGivesANumberedNameThatFits) {
   for (const bool pipes : {false, true}) {
     SCOPED_TRACE(pipes ? "named pipes" : "regular files");
     std::set<fs::path> others;
-    const std::time_t now = std::time(nullptr);
-    for (std::time_t t = now - 5; t <= now + 600; ++t) {
-      std::tm local{};
-      localtime_r(&t, &local);
-      char stamp[32];
-      std::strftime(stamp, sizeof stamp, "_%Y%m%d_%H%M%S", &local);
-      const fs::path other = folder_.path() / (stem + stamp + ".xml");
+    for (const std::string& stamp : second_stamps(-5, 600)) {
+      const fs::path other = folder_.path() / (stem + "_" + stamp + ".xml");
       ASSERT_EQ(other.filename().string().size(), 255u);
       if (pipes) ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
       else folder_.write(other.filename().string(), "another run\n");

@@ -251,14 +251,8 @@ TEST_F(RunFileRefusals, WritesOverTheSummaryAreRefused) {
 TEST_F(RunFileRefusals, WriteOverTheSummaryTheRunNamedIsRefused) {
   folder_.write("model.kob", kModel);
   std::string commands = "files read all model.kob\n";
-  const std::time_t now = std::time(nullptr);
-  for (std::time_t t = now - 1; t <= now + 600; ++t) {
-    std::tm local{};
-    localtime_r(&t, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
-    commands += std::string("files write object cs run_") + stamp + ".xml\n";
-  }
+  for (const std::string& stamp : second_stamps(-1, 600))
+    commands += "files write object cs run_" + stamp + ".xml\n";
   folder_.write("run.cmf", commands + "quit\n");
   const RunResult r = run_vexil({"run.cmf"}, folder_.path(), "", 120);
   EXPECT_FALSE(r.timed_out);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -284,6 +285,19 @@ RunResult run_vexil(const std::vector<std::string>& args, const fs::path& cwd,
   Child child(exe.empty() ? vexil9_exe() : exe, args, cwd, path_env, threads);
   child.write_input(input);
   return child.finish(timeout);
+}
+
+std::vector<std::string> second_stamps(int first, int last) {
+  std::vector<std::string> stamps;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now + first; t <= now + last; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+    stamps.emplace_back(stamp);
+  }
+  return stamps;
 }
 
 std::string finding(const RunResult& r) {

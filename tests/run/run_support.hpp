@@ -100,6 +100,11 @@ RunResult run_vexil(const std::vector<std::string>& args, const std::filesystem:
 // a failure without a message.
 std::string finding(const RunResult& r);
 
+// The date and time stamps ("YYYYMMDD_HHMMSS", local time) of every second
+// from first to last seconds after now: the names an output-file summary
+// made in that while may take.
+std::vector<std::string> second_stamps(int first, int last);
+
 // True when text holds part.
 inline bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

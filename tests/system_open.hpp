@@ -1,0 +1,20 @@
+// tests/system_open.hpp — the system's open, for tests that put an open of
+// their own in front of it to act right after a file is made.
+#pragma once
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <cstdarg>
+
+namespace vexil::test {
+
+// Calls the open the test's own replaced, with the mode an O_CREAT passes.
+inline int system_open(const char* path, int flags, va_list args) {
+  using Open = int (*)(const char*, int, ...);
+  static const Open real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
+  const mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
+  return real(path, flags, mode);
+}
+
+}  // namespace vexil::test
