@@ -370,9 +370,10 @@ void read_command_line() {
       // the channel address (or an empty argument before "background")
     } else if (plain == 0) {
       plain = 1;
-      if (!hold_command_input(arg)) run.run_status = 1;
       bool is_project = false;
-      v9_project_file(arg, core::cui_file_p, run.object_file, is_project);
+      // A file that could not be held is not read again for the project test.
+      if (hold_command_input(arg)) v9_project_file(arg, core::cui_file_p, run.object_file, is_project);
+      else run.run_status = 1;
       core::v9p_flag = is_project;
       if (!is_project) core::cui_file_p = arg;
     } else if (plain == 1) {

@@ -157,6 +157,8 @@ int adopt_locked(int unit, int fd, const std::string& key, const UnitOpen& how) 
   return 0;
 }
 
+// The most kal_hold_input takes of one file.
+constexpr std::size_t kHeldInputLimit = std::size_t{64} << 20;
 // The names kal_hold_input read to their end, with their bytes.
 std::vector<std::pair<std::string, std::string>> held_inputs;
 
@@ -424,6 +426,12 @@ int kal_hold_input(const std::string& name) {
       const int e = errno != 0 ? errno : EIO;
       ::close(fd);
       return e;
+    }
+    // An endless source (/dev/zero) would take all memory: no command or
+    // project file comes near this size.
+    if (bytes.size() + static_cast<std::size_t>(n) > kHeldInputLimit) {
+      ::close(fd);
+      return EFBIG;
     }
     bytes.append(chunk.data(), static_cast<std::size_t>(n));
   }

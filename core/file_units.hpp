@@ -41,8 +41,8 @@ void kal_open_read(const std::string& name, const std::string& form, int& unit, 
 // such a file to its end now and keeps its bytes, so that every later
 // kal_open_read of the same name reads them from their start. A missing or
 // regular file, a folder, or a name already held: nothing happens. Returns
-// 0, or the system's error number when the file could not be read (nothing
-// is held then).
+// 0, or the system's error number when the file could not be read (EFBIG:
+// longer than 64 MiB; nothing is held then).
 int kal_hold_input(const std::string& name);
 // Opens a file for writing on a free unit; an existing connection of the file
 // is closed first. rule "OLD" (must exist, else 2), "NEW" (must not exist,

@@ -100,7 +100,9 @@ int kal_findfile(const std::string& file, const std::string& env_var, std::strin
 }
 
 void kal_system_command(const std::string& command, int& status) {
-  const std::string line = command + " </dev/null";
+  // The whole command, a pipeline too, reads /dev/null, never the program's
+  // input; the line end keeps the bracket out of a trailing comment.
+  const std::string line = "(" + command + "\n) </dev/null";
   std::fflush(nullptr);  // our buffered output first
   const int rc = std::system(line.c_str());
   status = (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) != 0) ? 1 : 0;

@@ -338,7 +338,15 @@ void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_
            two(t.minute) + two(t.second);
     std::string name = trim_right(cmf_name);
     // The extension is cut at the last dot of the file name, not of its folders.
-    const std::size_t slash = name.rfind('/');
+    std::size_t slash = name.rfind('/');
+    // A command file that is no regular file (/dev/stdin, a pipe of the
+    // shell's, /dev/fd/63) names a summary in the working folder, not beside
+    // it among the devices.
+    struct stat st{};
+    if (slash != std::string::npos && ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      name.erase(0, slash + 1);
+      slash = std::string::npos;
+    }
     const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot >= base + 1)

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,29 @@ TEST_F(Machine, SystemCommandStatus) {
     int status = -1;
     kal_system_command(r.command + " 2>/dev/null", status);
     EXPECT_EQ(status, r.status) << r.command;
+  }
+}
+
+// Every command of a pipeline reads /dev/null, and only the first: a pipe's
+// reader gets what its writer gives (it read /dev/null instead).
+TEST_F(Machine, SystemCommandPipelinesReadTheirOwnPipes) {
+  const std::string out = dir_ + "/piped.txt";
+  struct Row { std::string command; int status; std::string written; };
+  const Row rows[] = {
+      {"echo through-the-pipe | cat > " + out, 0, "through-the-pipe\n"},
+      {"cat | wc -c | tr -d ' ' > " + out, 0, "0\n"},  // the first cat reads /dev/null
+      {"true | false", 1, ""},
+      {"false | true", 0, ""},
+      {"echo commented > " + out + " # a comment", 0, "commented\n"},
+  };
+  for (const Row& r : rows) {
+    std::remove(out.c_str());
+    int status = -1;
+    kal_system_command(r.command, status);
+    EXPECT_EQ(status, r.status) << r.command;
+    std::ifstream in(out);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, r.written) << r.command;
   }
 }
 

@@ -110,6 +110,60 @@ TEST_F(RunStart, ACommandFileThroughAPipeIsReadWhole) {
   }
 }
 
+// The summary of a command file that comes through a pipe is made in the
+// working folder under the pipe's last name (one character: the name a run
+// without a name gets), never beside /dev/stdin among the devices; an endless source as the command file is refused once it has
+// given more than any command file holds, not read until memory runs out.
+TEST_F(RunStart, ACommandFileThroughAPipeHasItsSummaryHereAndAnEndlessOneIsRefused) {
+  const std::string commands = "system echo from-the-pipe\nquit\n";
+  auto in_dev = [] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator("/dev"))
+      if (e.path().filename().string().rfind("stdin_", 0) == 0) names.insert(e.path().string());
+    return names;
+  };
+  auto summaries = [this](const std::string& prefix) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder_.path())) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0) ++n;
+    }
+    return n;
+  };
+  const std::set<std::string> dev_before = in_dev();
+  struct Case {
+    const char* name;
+    const char* redirections;
+    const char* summary_prefix;
+  };
+  const Case cases[] = {{"/dev/stdin", "", "stdin_"}, {"/dev/fd/3", "3<&0 </dev/null", "output_files_"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string exe = *c.redirections == 0 ? "" : wrapper(c.redirections);
+    const RunResult r = run_vexil({c.name}, folder_.path(), commands, 30, exe);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
+    EXPECT_EQ(summaries(c.summary_prefix), 1);
+    const std::string summary_text = [&] {
+      for (const auto& e : fs::directory_iterator(folder_.path()))
+        if (e.path().filename().string().rfind(c.summary_prefix, 0) == 0) return folder_.read(e.path().filename().string());
+      return std::string();
+    }();
+    EXPECT_TRUE(contains(summary_text, "</OutputFiles>")) << summary_text;
+  }
+  EXPECT_EQ(in_dev(), dev_before);
+
+  fs::remove(folder_.file("vexil.out"));
+  fs::remove(folder_.file("vexil.log"));
+  const RunResult r = run_vexil({"/dev/zero"}, folder_.path(), "", 60);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
+  EXPECT_TRUE(contains(r.out, " ERROR: The command file /dev/zero cannot be read: File too large\n")) << r.out;
+  EXPECT_FALSE(fs::exists(folder_.file("vexil.out")));
+  EXPECT_FALSE(fs::exists(folder_.file("vexil.log")));
+}
+
 TEST_F(RunStart, ASecondRunRefusesTheFilesARunningOneWrites) {
   folder_.write("run.cmf", "system echo second-ran\nquit\n");
   fs::create_directory(folder_.path() / "sub");
