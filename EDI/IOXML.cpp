@@ -12,6 +12,7 @@
 
 #include "EDI/File.hpp"
 #include "EDI/Variable.hpp"
+#include "core/file_replace.hpp"
 #include "core/signal_handling.hpp"
 
 namespace EDI {
@@ -65,20 +66,6 @@ void append_markup_escaped(std::string& out, const std::string& s) {
   }
 }
 
-// The temporary name of a file written beside target: target with the suffix,
-// its last part cut (at a character boundary) so that the folder entry keeps
-// within the 255 bytes a file name may have.
-std::string temp_name_beside(const std::string& target, const std::string& suffix) {
-  constexpr std::size_t kMaxEntry = 255;
-  const std::size_t slash = target.rfind('/');
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  std::size_t keep = target.size() - start;
-  if (keep + suffix.size() > kMaxEntry) {
-    keep = suffix.size() < kMaxEntry ? kMaxEntry - suffix.size() : 0;
-    while (keep > 0 && (static_cast<unsigned char>(target[start + keep]) & 0xC0) == 0x80) --keep;
-  }
-  return target.substr(0, start + keep) + suffix;
-}
 }  // namespace
 
 IOGeneric* IOXML::init() {
@@ -211,7 +198,7 @@ bool IOXML::begin_save() {
   const std::string& target = file_->name;
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100 && out_fd_ < 0; ++attempt) {
-    temp_name_ = temp_name_beside(target, ".tmp" + std::to_string(getpid()) + "_" + std::to_string(++counter));
+    temp_name_ = vexil::core::name_within_folder_entry(target, ".tmp" + std::to_string(getpid()) + "_" + std::to_string(++counter));
     // Made and recorded in one step, so that an interrupted run removes it.
     out_fd_ = vexil::core::own_file_create(temp_name_, false);
     if (out_fd_ < 0 && errno != EEXIST) break;

@@ -59,22 +59,19 @@ constexpr char kAddedEntry[] = "VEXIL_ADDED_WAIT_POLICY=1";
 constexpr char kAddedOverEmptyEntry[] = "VEXIL_ADDED_WAIT_POLICY=empty";
 constexpr char kOverEmptyValue[] = "empty";
 
-// True when envp holds a variable of that name (with any value, empty too).
-bool has_variable(char** envp, const char* name) {
+// The value envp gives the variable of that name (empty too); nullptr when none.
+const char* value_of(char** envp, const char* name) {
   const std::size_t n = std::strlen(name);
   for (char** e = envp; *e != nullptr; ++e) {
-    if (std::strncmp(*e, name, n) == 0 && (*e)[n] == '=') return true;
+    if (std::strncmp(*e, name, n) == 0 && (*e)[n] == '=') return *e + n + 1;
   }
-  return false;
+  return nullptr;
 }
 
 // True when envp gives the variable a value that is not empty.
 bool given(char** envp, const char* name) {
-  const std::size_t n = std::strlen(name);
-  for (char** e = envp; *e != nullptr; ++e) {
-    if (std::strncmp(*e, name, n) == 0 && (*e)[n] == '=' && (*e)[n + 1] != '\0') return true;
-  }
-  return false;
+  const char* value = value_of(envp, name);
+  return value != nullptr && *value != '\0';
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -82,7 +79,7 @@ bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == 
 // Runs from the executable's pre-initialisation array, before every library.
 void start_waiting_passively(int /*argc*/, char** argv, char** envp) {
   if (argv == nullptr || argv[0] == nullptr || envp == nullptr) return;
-  if (has_variable(envp, kAddedMark) || given(envp, kWaitPolicy) || given(envp, kSpinCount)) return;
+  if (value_of(envp, kAddedMark) != nullptr || given(envp, kWaitPolicy) || given(envp, kSpinCount)) return;
   // Started through the dynamic loader by hand (ld.so vexil9 ...), the running
   // file is the loader, which would take the first argument for the program.
   if (::getauxval(AT_BASE) == 0) return;

@@ -17,6 +17,19 @@
 
 namespace vexil::core {
 
+std::string name_within_folder_entry(const std::string& path, const std::string& suffix) {
+  constexpr std::size_t kMaxEntry = 255;
+  const std::size_t slash = path.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t entry = path.size() - start + suffix.size();
+  if (entry <= kMaxEntry) return path + suffix;
+  const std::size_t over = entry - kMaxEntry;
+  if (over > path.size() - start) return {};
+  std::size_t keep = path.size() - over;
+  while (keep > start && (static_cast<unsigned char>(path[keep]) & 0xC0) == 0x80) --keep;
+  return path.substr(0, keep) + suffix;
+}
+
 std::string make_temp_beside(const std::string& target, int& error) {
   const auto slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);

@@ -18,6 +18,11 @@ namespace vexil::core {
 // error set to the system's error number.
 std::string make_temp_beside(const std::string& target, int& error);
 
+// path followed by suffix, the last part of path cut at its end (never inside
+// a UTF-8 character) as far as the folder entry needs to keep within the 255
+// bytes a file name may have; "" when even the suffix alone is too long.
+std::string name_within_folder_entry(const std::string& path, const std::string& suffix);
+
 class FileReplace {
  public:
   FileReplace() = default;

@@ -177,24 +177,6 @@ bool create_file(const std::string& name) {
 // A summary larger than this is not read back (no run writes one so large).
 constexpr std::size_t kMaxSummaryBytes = std::size_t{64} << 20;
 
-// A folder entry holds at most this many bytes.
-constexpr std::size_t kMaxEntry = 255;
-
-// stem + tail + suffix, the end of the stem's last part cut (at a UTF-8
-// character boundary) before tail as far as the folder entry needs to keep
-// within kMaxEntry bytes; "" when even an empty last part would not fit.
-std::string fitted_name(const std::string& stem, const std::string& tail, const std::string& suffix) {
-  const std::size_t slash = stem.rfind('/');
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t entry = stem.size() - start + tail.size() + suffix.size();
-  if (entry <= kMaxEntry) return stem + tail + suffix;
-  const std::size_t over = entry - kMaxEntry;
-  if (over > stem.size() - start) return {};
-  std::size_t keep = stem.size() - over;
-  while (keep > start && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
-  return stem.substr(0, keep) + tail + suffix;
-}
-
 // Creates a summary of this run's own under stem + tail + ext, or, when
 // another file has it (a run started in the same second), under the first
 // free name with "_2", "_3" ... before the extension; a numbered name too long
@@ -206,7 +188,7 @@ std::string create_own_file(const std::string& stem, const std::string& tail, co
   const std::string chosen = stem + tail + ext;
   int error = EEXIST;
   for (int n = 1; n <= 9999 && error == EEXIST; ++n) {
-    const std::string name = n == 1 ? chosen : fitted_name(stem, tail, "_" + std::to_string(n) + ext);
+    const std::string name = n == 1 ? chosen : name_within_folder_entry(stem, tail + "_" + std::to_string(n) + ext);
     if (name.empty()) {
       error = ENAMETOOLONG;
       break;

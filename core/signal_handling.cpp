@@ -186,9 +186,7 @@ void signal_set_contact_line(const std::string& text) {
   copy_text(contact_line, sizeof contact_line, text);
 }
 
-namespace {
-
-std::string absolute_path(const std::string& path) {
+std::string own_file_path(const std::string& path) {
   const std::string p = trim_right(path);
   if (p.empty()) return p;
   if (p.front() == '/') return std::filesystem::path(p).lexically_normal().string();
@@ -196,6 +194,8 @@ std::string absolute_path(const std::string& path) {
   if (::getcwd(cwd, sizeof cwd) == nullptr) return p;
   return (std::filesystem::path(cwd) / p).lexically_normal().string();
 }
+
+namespace {
 
 // Under note_mutex: frees a slot and the name it goes back to.
 void free_slot(int i) {
@@ -257,7 +257,7 @@ bool take_identity(int i) {
 }  // namespace
 
 int own_file_create(const std::string& path, bool temporary, const std::string& name) {
-  const std::string full = absolute_path(path);
+  const std::string full = own_file_path(path);
   if (full.empty() || full.size() >= kPathSize) {
     errno = ENAMETOOLONG;
     return -1;
@@ -297,14 +297,15 @@ int own_file_create(const std::string& path, bool temporary, const std::string& 
 }
 
 int own_file_rename(const std::string& from, const std::string& to) {
-  const std::string source = absolute_path(from), target = absolute_path(to);
+  const std::string source = own_file_path(from), target = own_file_path(to);
   const HeldSignals held;
-  int s1 = -1, s2 = -1, kind2 = kFree;
+  int s1 = -1, s2 = -1, kind1 = kFree, kind2 = kFree;
   {
     std::lock_guard<std::mutex> lock(note_mutex);
     s1 = slot_of(source);
     if (s1 < 0 || !still_ours(own_files[s1].path, own_files[s1].dev, own_files[s1].ino)) return EEXIST;
     s2 = slot_of(target);
+    kind1 = own_state[s1].load();
     own_state[s1].store(kBusy);
     if (s2 >= 0) {
       kind2 = own_state[s2].load();
@@ -320,14 +321,14 @@ int own_file_rename(const std::string& from, const std::string& to) {
       else free_slot(s2);
     }
   } else {
-    own_state[s1].store(own_files[s1].name[0] != '\0' ? kTempFile : kPartialFile);
+    own_state[s1].store(kind1);
     if (s2 >= 0) own_state[s2].store(kind2);
   }
   return rc;
 }
 
 int own_file_remove(const std::string& path) {
-  const std::string full = absolute_path(path);
+  const std::string full = own_file_path(path);
   const HeldSignals held;
   int slot = -1;
   {
@@ -345,8 +346,8 @@ int own_file_remove(const std::string& path) {
 }
 
 int own_file_renew(const std::string& path, const std::string& restore) {
-  const std::string full = absolute_path(path);
-  const std::string target = restore.empty() ? std::string() : absolute_path(restore);
+  const std::string full = own_file_path(path);
+  const std::string target = restore.empty() ? std::string() : own_file_path(restore);
   if (target.size() >= kPathSize) return 1;
   const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
@@ -390,7 +391,7 @@ std::vector<OwnFileRecord> own_temporary_files() {
 }
 
 void signal_note_partial_file(const std::string& path) {
-  const std::string full = absolute_path(path);
+  const std::string full = own_file_path(path);
   if (full.empty() || full.size() >= kPathSize) return;
   const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
@@ -406,7 +407,7 @@ void signal_note_partial_file(const std::string& path) {
 }
 
 void signal_forget_partial_file(const std::string& path) {
-  const std::string full = absolute_path(path);
+  const std::string full = own_file_path(path);
   const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
   const int slot = slot_of(full);

@@ -33,6 +33,10 @@ void signal_set_contact_line(const std::string& text);
 // passes for the run's. A record and its file appear, change and end together:
 // no signal comes between the two.
 //
+// The full path under which a file of path is recorded: a relative one taken
+// in the working folder of the moment, "." and ".." resolved, trailing blanks
+// dropped.
+std::string own_file_path(const std::string& path);
 // Creates path exclusively (write only, mode 0666 less the umask) and
 // records it in the same step. temporary: a name get_t_file_name hands out
 // (name: as handed out); else a file written under a name of its own until it

@@ -24,18 +24,10 @@ namespace {
 // The table of the run's files is the signal handler's (one table serves the
 // normal end and every other way out); here are the names.
 
-// The name as a full path in the working folder of the moment.
-std::string path_in_working_folder(const std::string& name) {
-  if (!name.empty() && name.front() == '/') return std::filesystem::path(name).lexically_normal().string();
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) return name;
-  return (std::filesystem::path(cwd) / name).lexically_normal().string();
-}
-
 // A recorded file of the bare name made in another folder than the working
 // folder of the moment.
 bool name_recorded_elsewhere(const std::vector<OwnFileRecord>& recorded, const char* name) {
-  const std::string here = path_in_working_folder(name);
+  const std::string here = own_file_path(name);
   for (const OwnFileRecord& t : recorded)
     if (t.name == name && t.path != here) return true;
   return false;
@@ -98,7 +90,7 @@ int temp_file_restore_at_end(const std::string& name, const std::string& origina
   const std::string path = recorded_path(trim_right(name));
   if (path.empty()) return 1;
   // The working folder may change before the end of the run.
-  return own_file_renew(path, path_in_working_folder(original_name));
+  return own_file_renew(path, own_file_path(original_name));
 }
 
 int temp_file_renamed_over(const std::string& name) {
@@ -109,7 +101,7 @@ int temp_file_renamed_over(const std::string& name) {
 bool is_t_file_name(const std::string& name) {
   const std::string key = trim_right(name);
   if (key.empty()) return false;
-  const std::string path = path_in_working_folder(key);
+  const std::string path = own_file_path(key);
   for (const OwnFileRecord& t : own_temporary_files())
     if (t.path == path) return true;
   return false;

@@ -1,8 +1,6 @@
 // po/get_currents_run.cpp — the steps of a get-currents run.
 #include "po/get_currents_run.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <omp.h>
 #include <unistd.h>
 
@@ -69,12 +67,6 @@ int check_budget(CurrentsRun& run) {
 
 std::string currents_partial_name(const std::string& target) { return core::partial_file_name(target); }
 
-bool currents_partial_is_ours(const std::string& partial) {
-  const CurrentsWork& w = currents_work();
-  struct stat st{};
-  return ::lstat(partial.c_str(), &st) == 0 && st.st_dev == w.partial_dev && st.st_ino == w.partial_ino;
-}
-
 int currents_open_file(CurrentsRun& run) {
   CurrentsWork& w = currents_work();
   CurrentRecord& cur = *run.current;
@@ -86,10 +78,6 @@ int currents_open_file(CurrentsRun& run) {
     basic::report_fatal(run.obj_no, "CURRENT_FILE_HEADER", "Error in opening file for writing: " + partial);
     return 1;
   }
-  struct stat st{};
-  ::fstat(fd, &st);
-  w.partial_dev = st.st_dev;
-  w.partial_ino = st.st_ino;
   w.partial_made = true;
   // The header goes to the partial file through the descriptor of its
   // exclusive create (the name is never opened again, so nothing put under

@@ -72,17 +72,16 @@ struct CurrentsWork {
   bool keep = false;
   std::size_t set_bytes = 0;
   bool file_open = false;
-  bool partial_made = false;  // this run created the partial file
-  dev_t partial_dev = 0;  // its identity: a file put under its name meanwhile
-  ino_t partial_ino = 0;  // is never removed nor put in the target's place
+  // This run created the partial file; its identity is kept with the run's
+  // files (core/signal_handling), so that a file put under its name meanwhile
+  // is never removed nor put in the target's place.
+  bool partial_made = false;
   std::string target;  // the object's file; the partial file lies beside it
 };
 CurrentsWork& currents_work();
 
 // The file a run writes beside its target, put in its place only when the run succeeded.
 std::string currents_partial_name(const std::string& target);
-// The partial file this run created still stands under its name.
-bool currents_partial_is_ours(const std::string& partial);
 // Creates the partial file (exclusively: an entry of that name, a link or a
 // pipe, is never written through), opens it and writes the run's header (cf).
 // 0, or 1 after a FATAL.

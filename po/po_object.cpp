@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <memory>
 
-#include <filesystem>
 
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
@@ -463,7 +462,6 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
   const std::string partial = currents_partial_name(target);
   const bool partial_made = w.partial_made;
   w.partial_made = false;
-  std::error_code ec;
   if (status != 0) {
     w.set = CurrentSet{};
     w.keep = false;
@@ -489,12 +487,10 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
   // the currents twice on disk for a moment). A temporary name takes the new
   // file's identity, by which the end of the run deletes it.
   // The rename replaces the name itself: a link there is replaced, not written through.
-  // An entry put under the partial name meanwhile is not the file written.
-  if (!currents_partial_is_ours(partial)) ec = std::make_error_code(std::errc::file_exists);
-  else if (const int e = core::own_file_rename(partial, target); e != 0) ec = std::error_code(e, std::generic_category());
-  if (ec) core::own_file_remove(partial);  // while it is ours: the old file stays as it was
-  core::signal_forget_partial_file(partial);
-  if (ec) {
+  // An entry put under the partial name meanwhile is not the file written: the
+  // rename refuses it. Either way the partial file's record ends here.
+  if (core::own_file_rename(partial, target) != 0) {
+    core::own_file_remove(partial);  // while it is ours: the old file stays as it was
     w.set = CurrentSet{};
     w.keep = false;
     return run_fatal(run.obj_no, "Error in opening file for writing: " + target);
