@@ -268,9 +268,13 @@ bool output_files_spare_input() {
   return true;
 }
 
-// A start that failed: only the wait for Enter, exit status 1.
+// A start that failed: only the wait for Enter, exit status 1. The exit is
+// the run's own (no run-time library ended it).
 int start_failure() {
   run.run_status = run.run_status != 0 ? run.run_status : 1;
+  std::string none = " ";
+  core::get_t_file_name(none, true);
+  core::signal_forget_temp_files();
   std::fflush(stdout);
   wait_for_enter();
   return 1;
@@ -506,6 +510,9 @@ int main_program(int argc, char** argv) {
   set_run_defaults();
   read_command_line();
   if (run.run_status != 0) return start_failure();
+  // Before any wait for input (a pipe, the front end's first message): a
+  // signal in it ends the run through the handler, with exit status 1.
+  install_signal_handling();
   // A project's command file, or the default one, may be a pipe too.
   if (!core::lsi_background && !hold_command_input(core::cui_file_p)) return start_failure();
   std::string front_end_folder;
@@ -513,7 +520,6 @@ int main_program(int argc, char** argv) {
   if (!output_files_spare_input()) return start_failure();
   // Class modules join the registry before the class definitions are used.
   install_modules();
-  install_signal_handling();
   if (!read_definition_files(front_end_folder)) return start_failure();
   if (!output_files_spare_run_inputs()) return start_failure();
   if (!open_command_interface()) return start_failure();
