@@ -219,6 +219,20 @@ void wait_for_enter() {
   core::kal_getchar(c);
 }
 
+// With prompt_before_exit the file named by argument 1, a command file the
+// front end wrote, is deleted at the end when it can be opened. Only a regular
+// file goes: a device, a pipe, a folder or a symbolic link (and what it points
+// to) stays.
+void delete_front_end_command_file() {
+  std::string first;
+  core::kal_getarg(1, first);
+  struct stat st {};
+  if (::lstat(core::trim_right(first).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  int unit = -1, status = 0;
+  core::kal_open_read(first, "formatted", unit, status);
+  if (status == 0) core::kal_close(unit, true);
+}
+
 int exit_status() { return (run.run_status != 0 || core::kal_lsi_fatal_issued()) ? 1 : 0; }
 
 // End of a run that has started: closing reports (unless skipped), temporary
@@ -241,13 +255,7 @@ int end_of_run(bool skip_reports) {
     core::write_log(total);
   }
   core::kal_cui_close();
-  if (run.prompt_before_exit) {
-    std::string first;
-    core::kal_getarg(1, first);
-    int unit = -1, status = 0;
-    core::kal_open_read(first, "formatted", unit, status);
-    if (status == 0) core::kal_close(unit, true);
-  }
+  if (run.prompt_before_exit) delete_front_end_command_file();
   wait_for_enter();
   return exit_status();
 }
