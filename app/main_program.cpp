@@ -219,6 +219,20 @@ void wait_for_enter() {
   core::kal_getchar(c);
 }
 
+// With prompt_before_exit the file named by argument 1, a command file the
+// front end wrote, is deleted at the end when it can be opened. Only a regular
+// file goes: a device, a pipe, a folder or a symbolic link (and what it points
+// to) stays.
+void delete_front_end_command_file() {
+  std::string first;
+  core::kal_getarg(1, first);
+  struct stat st {};
+  if (::lstat(core::trim_right(first).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  int unit = -1, status = 0;
+  core::kal_open_read(first, "formatted", unit, status);
+  if (status == 0) core::kal_close(unit, true);
+}
+
 int exit_status() { return (run.run_status != 0 || core::kal_lsi_fatal_issued()) ? 1 : 0; }
 
 // End of a run that has started: closing reports (unless skipped), temporary
@@ -241,13 +255,7 @@ int end_of_run(bool skip_reports) {
     core::write_log(total);
   }
   core::kal_cui_close();
-  if (run.prompt_before_exit) {
-    std::string first;
-    core::kal_getarg(1, first);
-    int unit = -1, status = 0;
-    core::kal_open_read(first, "formatted", unit, status);
-    if (status == 0) core::kal_close(unit, true);
-  }
+  if (run.prompt_before_exit) delete_front_end_command_file();
   wait_for_enter();
   return exit_status();
 }
@@ -268,9 +276,13 @@ bool output_files_spare_input() {
   return true;
 }
 
-// A start that failed: only the wait for Enter, exit status 1.
+// A start that failed: only the wait for Enter, exit status 1. The exit is
+// the run's own (no run-time library ended it).
 int start_failure() {
   run.run_status = run.run_status != 0 ? run.run_status : 1;
+  std::string none = " ";
+  core::get_t_file_name(none, true);
+  core::signal_forget_temp_files();
   std::fflush(stdout);
   wait_for_enter();
   return 1;
@@ -506,6 +518,9 @@ int main_program(int argc, char** argv) {
   set_run_defaults();
   read_command_line();
   if (run.run_status != 0) return start_failure();
+  // Before any wait for input (a pipe, the front end's first message): a
+  // signal in it ends the run through the handler, with exit status 1.
+  install_signal_handling();
   // A project's command file, or the default one, may be a pipe too.
   if (!core::lsi_background && !hold_command_input(core::cui_file_p)) return start_failure();
   std::string front_end_folder;
@@ -513,7 +528,6 @@ int main_program(int argc, char** argv) {
   if (!output_files_spare_input()) return start_failure();
   // Class modules join the registry before the class definitions are used.
   install_modules();
-  install_signal_handling();
   if (!read_definition_files(front_end_folder)) return start_failure();
   if (!output_files_spare_run_inputs()) return start_failure();
   if (!open_command_interface()) return start_failure();

@@ -66,6 +66,9 @@ std::atomic<bool> first_call{true};
 std::atomic<bool> ending{false};  // the run ends: no file of the run is made any more
 std::atomic<bool> normal_end{false};
 std::atomic<bool> run_goes_on{false};  // the first signal let the run go on
+// The process leaves after its files were cleaned up and no end of a signal
+// is under way: a signal from now on ends it at once.
+std::atomic<bool> files_cleaned_up{false};
 std::atomic<pid_t> handler_thread{0};
 pid_t installed_pid = 0;
 
@@ -441,11 +444,13 @@ pid_t this_thread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
 // Another way out is at work already: on its own thread (a fault in its own
 // work) the process ends at once, on any other this thread waits for its end.
-// Returns only when the first call let the run go on (an interrupt of a run
-// of the front end).
+// After the files were cleaned up at the end no other end comes: the process
+// ends at once. Returns only when the first call let the run go on (an
+// interrupt of a run of the front end).
 void wait_for_the_end() {
   if (handler_thread.load() == this_thread()) ::_exit(1);
   while (!run_goes_on.load()) {
+    if (files_cleaned_up.load()) ::_exit(1);
     struct timespec t {0, 10000000};
     nanosleep(&t, nullptr);
   }
@@ -482,14 +487,21 @@ void wait_for_the_end() {
 // said why itself (a STOP or FATAL).
 void on_exit_before_the_end() {
   if (::getpid() != installed_pid) return;
+  // No signal on this thread between taking the first call and marking
+  // what comes after it; one that came meanwhile is handled after the mark.
+  const HeldSignals held;
   // A signal being handled on another thread ends the run: that end is waited for.
   if (!first_call.exchange(false)) return wait_for_the_end();
-  if (normal_end.load()) return;
+  if (normal_end.load()) {
+    files_cleaned_up.store(true);
+    return;
+  }
   handler_thread.store(this_thread());
   if (!kal_lsi_fatal_issued())
     kal_lsi_send("MAIN", "FATAL",
                  "The run was ended by a run-time library before its end; the reason is on standard error");
   remove_own_files();
+  files_cleaned_up.store(true);
 }
 
 }  // namespace

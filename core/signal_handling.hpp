@@ -18,7 +18,9 @@ void set_signals(bool enable_interrupt, bool no_report);
 // signals wait (or, on another thread, end nothing), so that every way out ends
 // with exit status 1. A termination request deletes the files before its pause.
 // An exit before the run's end (a run-time library that gives up) deletes
-// the files and says so in the log.
+// the files and says so in the log. Once an exit has cleaned up the files
+// (also the exit after the normal end), a signal ends the process at once with
+// exit status 1.
 void kal_signal_handler(int signal_number);
 
 // Texts of the handler, prepared on the main thread before any signal.

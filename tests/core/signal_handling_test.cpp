@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <fstream>
@@ -29,6 +30,15 @@ namespace {
 // When set: an interrupt comes right after the next exclusive create, from
 // this thread (1) or from another one (2).
 std::atomic<int> interrupt_after_create{0};
+
+// The signal that an exit function registered before the handler's own
+// raises, on the exiting thread or on a new one.
+std::atomic<int> late_signal{0};
+std::atomic<bool> late_from_another_thread{false};
+void raise_late_signal() {
+  if (late_from_another_thread) std::thread([] { ::raise(late_signal); }).join();
+  else ::raise(late_signal);
+}
 }  // namespace
 
 // The system's open, with the interrupt above.
@@ -297,6 +307,93 @@ TEST_F(SignalHandler, ASecondSignalWaitsForTheEndTheFirstMakes) {
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.out, " \n Termination request received from the operating system\n VEXIL aborting\n");
+}
+
+// A second signal on the main thread while the first one's end is under way
+// on a worker (the pause of a termination request) waits there: the main
+// thread does nothing more, and the worker's end gives exit status 1.
+TEST_F(SignalHandler, ASecondSignalStopsTheMainThreadUntilTheEnd) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    signal_set_program_name("VEXIL");
+    set_signals(true, false);
+    std::thread([] {
+      ::raise(SIGTERM);  // handled on this thread
+      for (;;) ::pause();
+    }).detach();
+    // pause returns only when a handler returned to this thread.
+    for (;;) {
+      ::pause();
+      const char text[] = "the main thread went on\n";
+      if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
+    }
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[256];
+  bool hang_up_sent = false;
+  for (;;) {
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    // The worker is in its pause: the hang-up can only reach the main thread.
+    if (!hang_up_sent && text.find("Termination request received") != std::string::npos) {
+      ::kill(pid, SIGHUP);
+      hang_up_sent = true;
+    }
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(hang_up_sent);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(text, " \n Termination request received from the operating system\n VEXIL aborting\n");
+}
+
+// Once an exit has cleaned up the run's files (after the normal end, or after
+// a run-time library gave up) no other end comes: a signal then, on the
+// exiting thread or on another one, ends the process at once with exit
+// status 1 instead of waiting for ever.
+TEST_F(SignalHandler, ASignalAfterTheExitCleanedUpEndsAtOnce) {
+  struct Row {
+    const char* what;
+    bool normal_end;
+    bool another_thread;
+    int sig;
+  } rows[] = {{"normal end, interrupt on the exiting thread", true, false, SIGINT},
+              {"normal end, termination request on another thread", true, true, SIGTERM},
+              {"normal end, hang-up on another thread", true, true, SIGHUP},
+              {"a library's exit, interrupt on another thread", false, true, SIGINT}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const ChildResult r = run_child([&row] {
+      // A wait for an end that never comes is ended by the alarm.
+      ::alarm(30);
+      late_signal = row.sig;
+      late_from_another_thread = row.another_thread;
+      std::atexit(raise_late_signal);  // runs after the handler's own exit function
+      set_signals(true, false);
+      std::string name;
+      get_t_file_name(name, false);
+      if (row.normal_end) {
+        get_t_file_name(name, true);
+        signal_forget_temp_files();
+      }
+      std::exit(row.normal_end ? 0 : 3);
+    });
+    EXPECT_NE(r.signal, SIGALRM) << "the signal waited for an end that never comes";
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 1);
+    for (const auto& e : fs::directory_iterator(dir_))
+      EXPECT_NE(e.path().filename().string().rfind("tmp_", 0), 0u) << e.path();
+  }
 }
 
 TEST_F(SignalHandler, FrontEndInterruptReturnsAndTheSecondTakesTheDefault) {

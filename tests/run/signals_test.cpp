@@ -1,6 +1,11 @@
 // End-to-end runs of vexil9 ended by signals: the handler's texts and exit status 1.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -55,6 +60,56 @@ TEST_F(Signals, KeepWindowOpenWaitsForEnter) {
   const RunResult r = child.finish(30);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_TRUE(contains(r.out, "CTRL+C detected!"));
+}
+
+// In front-end mode the handler is there while the kernel waits for the front
+// end's first message: a termination request ends the run with its texts and
+// exit status 1, not by the signal.
+TEST_F(Signals, TerminationRequestBeforeTheFrontEndsFirstMessage) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(ntohs(a.sin_port))},
+              folder_.path());
+  pollfd p{listener, POLLIN, 0};
+  ASSERT_GT(::poll(&p, 1, 30000), 0);
+  const int conn = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(conn, 0);
+  child.send_signal(SIGTERM);  // connected; no message sent
+  const RunResult r = child.finish(30);
+  ::close(conn);
+  ::close(listener);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
+  EXPECT_TRUE(contains(r.out, " \n Termination request received from the operating system\n VEXIL aborting\n"))
+      << r.out;
+}
+
+// A start that fails after the handler is there (no front end listens) is
+// the run's own end: no word of a run-time library that ended it.
+TEST_F(Signals, AFailedStartIsTheRunsOwnEnd) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  // Bound but not listening: the connection is refused.
+  const RunResult r =
+      run_vexil({"background", "127.0.0.1:" + std::to_string(ntohs(a.sin_port))}, folder_.path(), "", 30);
+  ::close(listener);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(contains(r.err, "Failed to connect")) << r.err;
+  EXPECT_FALSE(contains(r.out + r.err, "run-time library")) << r.out << r.err;
 }
 
 }  // namespace
