@@ -58,6 +58,21 @@ int loopback_address(const std::string& host, int port, sockaddr_in& out) {
   return status;
 }
 
+// The port of an address: the whole text a decimal number from 1 to 65535
+// (a sign, a letter, an empty text or a larger number is no port).
+bool port_number(const std::string& text, int& port) {
+  if (text.empty()) return false;
+  long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value > 65535) return false;  // stops before the number could overflow
+  }
+  if (value < 1) return false;
+  port = static_cast<int>(value);
+  return true;
+}
+
 // Receives exactly n bytes at dst; 0, 1 peer closed, else errno.
 int receive_bytes(char* dst, std::size_t n) {
   std::size_t got = 0;
@@ -122,13 +137,11 @@ int chan_init_slave(int, const std::string& address) {
   }
   const std::string host = address.substr(0, colon);
   int port = 0;
-  {
-    const std::string rest = address.substr(colon + 1);
-    size_t i = 0;
-    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && port <= 65535)
-      port = port * 10 + (rest[i++] - '0');
+  if (!port_number(trim_right(address.substr(colon + 1)), port)) {
+    std::fprintf(stderr, "FATAL: Channel address %s refused: the port is not a whole number from 1 to 65535\n",
+                 address.c_str());
+    return 4;
   }
-  if (port > 65535) port = 0;
   send_buffer.clear();
   capacity = kChanInitialCapacity;
   try {

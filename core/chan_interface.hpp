@@ -28,6 +28,7 @@ inline int chan_number = 0;
 // ---- socket layer (status 0 success) ------------------------------------------------
 // Connects to host:port. 1: no ":" in the text; 2: the host is not a loopback
 // address (refused before any connection attempt); 3: connection failed;
+// 4: the port is not a whole number from 1 to 65535 (no attempt either);
 // 11: no send buffer. A line on standard error tells why.
 int chan_init_slave(int channel, const std::string& address);
 int chan_write(int channel, const void* data, std::int64_t n);   // 11: the buffer cannot grow

@@ -482,22 +482,36 @@ int kal_lsi_open_files() {
     kal_lsi_send("KAL_CUI_CHAIN_FILE", "FATAL", text);
     return 1;
   };
-  if (!open_as_it_is(lsi_file_p, log))
-    return refuse("Could not open log file! (check protection attributes)");
+  // A failed open says why on a line of its own (a name of any length stays whole there).
+  const auto reason = [](const char* what, const std::string& name, int error) {
+    kal_lsi_error_line_add("The " + std::string(what) + " " + trim(name) +
+                           " cannot be opened: " + std::strerror(error != 0 ? error : EIO));
+  };
+  const char* const log_failed = "Could not open log file! (check protection attributes)";
+  const char* const result_failed = "Could not open output file! (check protection attributes)";
+  if (!open_as_it_is(lsi_file_p, log)) {
+    reason("log file", lsi_file_p, errno);
+    return refuse(log_failed);
+  }
   if (!lock_for_the_run(log)) return refuse("Log file " + trim(lsi_file_p) + " is in use by another run");
-  if (!open_as_it_is(lsi_result_file_p, result))
-    return refuse("Could not open output file! (check protection attributes)");
+  if (!open_as_it_is(lsi_result_file_p, result)) {
+    reason("result file", lsi_result_file_p, errno);
+    return refuse(result_failed);
+  }
   if (!lock_for_the_run(result))
     return refuse("Result file " + trim(lsi_result_file_p) + " is in use by another run");
   log_stream = stream_of(log);
-  if (log_stream == nullptr) return refuse("Could not open log file! (check protection attributes)");
+  if (log_stream == nullptr) {
+    reason("log file", lsi_file_p, errno);
+    return refuse(log_failed);
+  }
   log_owned = true;
   lsi_active = true;
   result_stream = stream_of(result);
   if (result_stream == nullptr) {
+    reason("result file", lsi_result_file_p, errno);
     give_up(lsi_result_file_p, result);
-    kal_lsi_send("KAL_CUI_CHAIN_FILE", "FATAL",
-                 "Could not open output file! (check protection attributes)");
+    kal_lsi_send("KAL_CUI_CHAIN_FILE", "FATAL", result_failed);
     return 1;
   }
   result_owned = true;

@@ -179,8 +179,9 @@ constexpr std::size_t kMaxSummaryBytes = std::size_t{64} << 20;
 
 // Creates a summary of this run's own under stem + tail + ext, or, when
 // another file has it (a run started in the same second), under the first
-// free name with "_2", "_3" ... before the extension; a numbered name too long
-// for a folder entry is made to fit by cutting the end of stem. The name of
+// free name with "_2", "_3" ... before the extension; a name too long for a
+// folder entry, the first or a numbered one, is made to fit by cutting the
+// end of stem. The name of
 // the file made, or "" after the warning: a name another file has is never
 // taken.
 std::string create_own_file(const std::string& stem, const std::string& tail, const std::string& ext) {
@@ -188,7 +189,7 @@ std::string create_own_file(const std::string& stem, const std::string& tail, co
   const std::string chosen = stem + tail + ext;
   int error = EEXIST;
   for (int n = 1; n <= 9999 && error == EEXIST; ++n) {
-    const std::string name = n == 1 ? chosen : name_within_folder_entry(stem, tail + "_" + std::to_string(n) + ext);
+    const std::string name = name_within_folder_entry(stem, n == 1 ? tail + ext : tail + "_" + std::to_string(n) + ext);
     if (name.empty()) {
       error = ENAMETOOLONG;
       break;
@@ -346,10 +347,22 @@ void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_
 
 void init_custom_output_file_summary(const std::string& name, int& status) {
   status = 0;
+  const std::string full = full_name(trim(name));
+  int error = 0;
+  const int fd = open_regular_for_writing(full, 0, error);
+  if (fd >= 0) error = write_root(fd);
+  if (error != 0) {
+    // The user asked for this file: the command fails, and the summary the
+    // run had (if any) goes on as it was.
+    status = 1;
+    kal_lsi_send("WRITE_OUTPUT_FILE_SUMMARY", "FATAL",
+                 "The file cannot be opened for writing: " + create_error_text(error));
+    return;
+  }
   enabled = true;
   name_chosen = true;
-  set_file_name(full_name(trim(name)));
-  create_file(file_name);
+  warned = false;
+  set_file_name(full);
   meta_data.clear();
 }
 

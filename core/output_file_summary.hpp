@@ -29,13 +29,16 @@ void set_output_file_summary_temp_check(OfsTempCheck check);
 
 // First call chooses the file name, kept as a full path, and creates the file
 // exclusively: when another file has the name, the first free one with "_2",
-// "_3" ... before ".xml" is taken (the command file's part of the name cut as
-// far as a folder entry needs). Later calls empty that file again. Every call
-// switches on. A summary that cannot be made or written is said in one
-// WARNING; its entries are lost, and a name another file has is never taken.
+// "_3" ... before ".xml" is taken. The command file's part of every name, the
+// first one too, is cut as far as a folder entry needs. Later calls empty that
+// file again. Every call switches on. A summary that cannot be made or written
+// is said in one WARNING; its entries are lost, and a name another file has
+// is never taken.
 void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_name);
 // Switches on under the given name (kept as a full path) and creates the file
-// anew; only a regular file is written. Status always 0.
+// anew; only a regular file is written. Status 0; 1 after a FATAL when the
+// file cannot be made (a folder that may not be written, a read-only file
+// system): the summary the run had goes on as it was.
 void init_custom_output_file_summary(const std::string& file_name, int& status);
 void disable_output_file_summary();      // switches off; the file is left as it is
 bool write_output_file_summary();        // the switch

@@ -176,7 +176,9 @@ bool may_replace(const std::string& path) {
 bool same_file_name(const std::string& a, const std::string& b) {
   if (same_file(a, b)) return true;
   const std::string x = trim(a), y = trim(b);
-  return !x.empty() && !y.empty() && full_path(x) == full_path(y);
+  if (x.empty() || y.empty()) return false;
+  // A link whose target does not exist yet leads to the file an open creates.
+  return full_path(x) == full_path(y) || full_path(final_target(x)) == full_path(final_target(y));
 }
 
 void note_run_input_file(const std::string& name) {

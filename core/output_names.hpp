@@ -16,7 +16,7 @@ bool same_file(const std::string& a, const std::string& b);
 // the caller may not write; such a file is kept, also for root.
 bool may_replace(const std::string& path);
 // Both names lead to one file, also when it does not exist yet: same_file, or
-// the same full path.
+// the same full path, the links of the names followed (a dangling one too).
 bool same_file_name(const std::string& a, const std::string& b);
 // Records an object file read in this run; outputs may not replace it.
 void note_run_input_file(const std::string& name);

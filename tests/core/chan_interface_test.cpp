@@ -217,6 +217,14 @@ TEST_F(Channel, AddressesAndCounts) {
       {"192.0.2.1:5000", 2},    // not loopback: refused before any attempt
       {"example.org:5000", 2},  // names other than localhost are refused
       {"localhost:" + std::to_string(peer_.port()), 0},
+      // No port from 1 to 65535: refused before any attempt, also where the
+      // text begins with the peer's port.
+      {"127.0.0.1:65536", 4},
+      {"127.0.0.1:99999999999", 4},
+      {"127.0.0.1:" + std::to_string(peer_.port()) + "x", 4},
+      {"127.0.0.1:", 4},
+      {"127.0.0.1:0", 4},
+      {"127.0.0.1:-" + std::to_string(peer_.port()), 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(chan_init_slave(0, c.address), c.status) << c.address;

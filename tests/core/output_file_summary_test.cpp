@@ -281,18 +281,20 @@ TEST_F(SummaryTest, EntriesFollowTheSummaryAcrossAFolderChange) {
   EXPECT_EQ(paths, (std::vector<std::string>{"../../a.cut", "../b.cut"}));
 }
 
-// A summary that cannot be created or written is said in one WARNING; the
-// entries are lost, nothing else fails.
+// A summary of the run's own that cannot be created or written is said in
+// one WARNING; the entries are lost, nothing else fails.
 TEST_F(SummaryTest, SummaryThatCannotBeWrittenIsWarnedAboutOnce) {
   vexil::test::LsiCapture capture;
-  const std::string name = (dir / "no_such_folder" / "summary.xml").string();
-  int status = -1;
-  init_custom_output_file_summary(name, status);
+  // Beside a command file in a folder that is gone.
+  initialize_output_file_summary(false, (dir / "no_such_folder" / "run.cmf").string());
+  EXPECT_EQ(file(), "");
   add_to_output_file_summary(ofs_log, ofs_text, 0, "a.log");
   add_to_output_file_summary(ofs_out, ofs_text, 0, "a.out");
   const std::string log = capture.log_text();
   const std::string words = vexil::test::joined_words(log);
-  EXPECT_NE(words.find("WARNING: The output-file summary " + name), std::string::npos) << log;
+  EXPECT_NE(words.find("WARNING: The output-file summary " + (dir / "no_such_folder" / "run_").string()),
+            std::string::npos)
+      << log;
   EXPECT_NE(words.find("cannot be created: No such file or directory"), std::string::npos) << log;
   std::size_t warnings = 0;
   for (std::size_t at = log.find("WARNING"); at != std::string::npos; at = log.find("WARNING", at + 1))
@@ -354,21 +356,48 @@ TEST_F(SummaryTest, WhatIsNoSummaryIsNeitherReadNorWritten) {
     EXPECT_EQ(said.find("WARNING", said.find("WARNING") + 1), std::string::npos) << said;
     fs::remove(file());
   }
-  // Nor is such a file created as a summary.
+  // Nor is such a file created as a summary: it is refused, and the summary
+  // before goes on.
+  start();
   for (const std::string& device : {std::string("/dev/zero"), std::string("/dev/full"), fifo.string()}) {
     SCOPED_TRACE(device);
     const std::size_t before = capture.log_text().size();
     int status = -1;
     init_custom_output_file_summary(device, status);
-    EXPECT_EQ(status, 0);
-    add_to_output_file_summary(ofs_log, ofs_text, 0, "a.log");
+    EXPECT_EQ(status, 1);
     const std::string said = vexil::test::joined_words(capture.log_text().substr(before));
-    EXPECT_NE(said.find("WARNING: The output-file summary " + device +
-                        " cannot be created: not a regular file"),
-              std::string::npos)
+    EXPECT_NE(said.find("ERROR: The file cannot be opened for writing: not a regular file"), std::string::npos)
         << said;
-    EXPECT_EQ(said.find("WARNING", said.find("WARNING") + 1), std::string::npos) << said;
+    EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+    kal_lsi_fatal_remove();  // each refusal is said, as after a command
   }
+  EXPECT_EQ(file(), (dir / "summary.xml").string());
+  add_to_output_file_summary(ofs_log, ofs_text, 0, "a.log");
+  EXPECT_EQ(parse_files(slurp(file())), 1);
+}
+
+// A summary the user names that cannot be made (a folder that is gone or may
+// not be written) is refused with an ERROR and status 1: the summary the run
+// had keeps its name and takes the later entries.
+TEST_F(SummaryTest, ANamedSummaryThatCannotBeMadeIsRefused) {
+  vexil::test::LsiCapture capture;
+  start();
+  add_to_output_file_summary(ofs_log, ofs_text, 0, "a.log");
+  int status = -1;
+  init_custom_output_file_summary((dir / "no_such_folder" / "s.xml").string(), status);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(kal_lsi_fatal_issued());
+  const std::string said = vexil::test::joined_words(capture.log_text());
+  EXPECT_NE(said.find("ERROR: The file cannot be opened for writing: No such file or directory"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(dir / "no_such_folder"));
+  EXPECT_EQ(file(), (dir / "summary.xml").string());
+  add_to_output_file_summary(ofs_out, ofs_text, 0, "a.out");
+  std::vector<std::string> paths;
+  EXPECT_EQ(parse_files(slurp(file()), &paths), 2);
+  EXPECT_EQ(paths, (std::vector<std::string>{"a.log", "a.out"}));
 }
 
 TEST(SummaryParameters, NumberTexts) {

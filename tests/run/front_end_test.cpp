@@ -46,6 +46,11 @@ class FakeFrontEnd {
     ::close(listener_);
   }
   int port() const { return port_; }
+  // A connection waits to be accepted (a client came, whether or not it stayed).
+  bool connection_waiting() const {
+    pollfd p{listener_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  }
   bool accept() {
     pollfd p{listener_, POLLIN, 0};
     if (::poll(&p, 1, 10000) <= 0) return false;
@@ -291,6 +296,29 @@ TEST_F(FrontEnd, AddressesThatFailTheStart) {
     const RunResult r = run_vexil({"background", c.address}, folder_.path(), "", 30);
     EXPECT_EQ(r.exit_status, 1) << c.address;
     EXPECT_TRUE(contains(r.err, c.error)) << c.address << "\n" << r.err;
+  }
+}
+
+// An address whose port is not a whole number from 1 to 65535 is refused
+// with a FATAL naming it, and nothing is connected to: not even the front end
+// listening on the port the text begins with.
+TEST_F(FrontEnd, AddressesWithoutAPortAreRefusedBeforeAnyConnection) {
+  const std::string port = std::to_string(fe_.port());
+  const std::string addresses[] = {
+      "127.0.0.1:65536", "127.0.0.1:99999999999", "127.0.0.1:" + port + "x", "127.0.0.1:" + port + ".5",
+      "127.0.0.1:",      "127.0.0.1:0",           "127.0.0.1:-" + port,      "localhost:+" + port,
+      "127.0.0.1: " + port, "127.0.0.1:" + port + ":1",
+  };
+  for (const std::string& address : addresses) {
+    SCOPED_TRACE(address);
+    const RunResult r = run_vexil({"background", address}, folder_.path(), "", 20);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "FATAL: Channel address " + address +
+                                    " refused: the port is not a whole number from 1 to 65535\n"))
+        << r.err;
+    EXPECT_FALSE(contains(r.err, "Failed to connect")) << r.err;
+    EXPECT_FALSE(fe_.connection_waiting());
   }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/lsi_capture.hpp"
+#include "run/ordinary_user_support.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
@@ -290,18 +291,66 @@ TEST_F(SummaryRun, ExtensionIsCutAtTheFileNamesLastDot) {
       << xml[0];
 }
 
-// A summary that cannot be made (its name too long for a folder entry) is
-// warned about; the run goes on and ends well.
+// A summary that cannot be made (here: beside a command file in a folder an
+// ordinary user may not write) is warned about; the run goes on and ends well.
 TEST_F(SummaryRun, SummaryThatCannotBeMadeIsWarnedAbout) {
-  const std::string cmf = std::string(236, 'a') + ".cmf";
-  folder_.write(cmf, "QUIT\n");
-  const RunResult r = run_vexil({cmf}, folder_.path());
+  fs::create_directory(folder_.path() / "ro");
+  folder_.write("ro/run.cmf", "QUIT\n");
+  fs::permissions(folder_.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read |
+                                             fs::perms::others_exec);
+  const RunResult r = run_vexil_as_ordinary_user({"ro/run.cmf"}, folder_.path());
+  fs::permissions(folder_.path() / "ro", fs::perms::all);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0) << r.out;
   const std::string screen = vexil::test::joined_words(r.out);
-  EXPECT_TRUE(contains(screen, "WARNING: The output-file summary ")) << r.out;
-  EXPECT_TRUE(contains(screen, "cannot be created: File name too long")) << r.out;
+  EXPECT_TRUE(std::regex_search(screen, std::regex("WARNING: The output-file summary " + folder_.path().string() +
+                                                   "/ro/run_[0-9]{8}_[0-9]{6}\\.xml cannot be created: "
+                                                   "Permission denied")))
+      << r.out;
   EXPECT_TRUE(summaries_in(folder_.path()).empty());
+  EXPECT_TRUE(summaries_in(folder_.path() / "ro").empty());
+}
+
+// A command file name too long for the summary's first name (the name and
+// "_YYYYMMDD_HHMMSS.xml" more than the 255 bytes of a folder entry) gives a
+// summary all the same: the command file's part is cut at its end as far as
+// the entry needs, never inside a UTF-8 character.
+TEST_F(SummaryRun, ALongCommandFileNameGivesASummaryNameCutToFit) {
+  const std::string e_acute = "\xC3\xA9";
+  std::string accents;
+  for (int i = 0; i < 118; ++i) accents += e_acute;
+  const struct {
+    std::string cmf;
+    std::string stem;  // the command file's part of the summary name
+  } cases[] = {
+      {std::string(235, 'a') + ".cmf", std::string(235, 'a')},       // fits just so
+      {std::string(236, 'b') + ".cmf", std::string(235, 'b')},
+      {std::string(236, 'c'), std::string(235, 'c')},                // no extension
+      {std::string(251, 'd'), std::string(235, 'd')},
+      {std::string(247, 'e') + ".cmf", std::string(235, 'e')},
+      {accents + ".cmf", accents.substr(0, 234)},                    // 236 bytes: one byte over
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cmf.size());
+    folder_.write(c.cmf, "QUIT\n");
+    const RunResult r = run_vexil({c.cmf}, folder_.path());
+    ASSERT_EQ(finding(r), "");
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
+    const std::vector<fs::path> xml = summaries_in(folder_.path());
+    ASSERT_EQ(xml.size(), 1u) << r.out;
+    const std::string name = xml[0].filename().string();
+    EXPECT_EQ(name.substr(0, c.stem.size()), c.stem);
+    EXPECT_TRUE(std::regex_match(name.substr(c.stem.size()), std::regex("_[0-9]{8}_[0-9]{6}\\.xml"))) << name;
+    bool well_formed = false;
+    const std::vector<std::string> paths = summary_paths(read_file(xml[0]), well_formed);
+    EXPECT_TRUE(well_formed);
+    EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()),
+              (std::set<std::string>{c.cmf, "vexil.log", "vexil.out"}));
+    fs::remove(xml[0]);
+    fs::remove(folder_.path() / c.cmf);
+  }
 }
 
 // A command file name of 239 bytes gives a summary name of a whole folder

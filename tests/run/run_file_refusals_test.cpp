@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/lsi_capture.hpp"
+#include "run/ordinary_user_support.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
@@ -40,8 +41,16 @@ TEST_F(RunFileRefusals, ResultOrLogNameOfARunFileIsRefusedAtStart) {
     std::vector<std::string> args;
     const char* message;
     std::vector<const char*> not_made;  // files the refused run must not make
+    const char* link = nullptr;         // a symbolic link made before the run
+    const char* link_to = nullptr;      // and what it leads to (no file)
   };
   const Case cases[] = {
+      // A log name that is a link to the result file, which does not exist yet.
+      {{"run.cmf", "a.out", "c.log"}, "Log file c.log is the result file a.out", {"a.out"}, "c.log", "a.out"},
+      {{"run.cmf", "sub/a.out", "c.log"}, "Log file c.log is the result file sub/a.out", {"sub/a.out"},
+       "c.log", "sub/../sub/a.out"},
+      {{"run.cmf", "c.log", "sub/x.log"}, "Log file sub/x.log is the result file c.log", {"c.log"},
+       "sub/x.log", "../c.log"},
       {{"run.cmf", "model.kob"}, "Result file model.kob is an object file", {"vexil.log"}},
       {{"run.cmf", "r.out", "model.kob"}, "Log file model.kob is an object file", {"r.out"}},
       {{"run.cmf", "same.txt", "same.txt"}, "Log file same.txt is the result file same.txt",
@@ -51,8 +60,10 @@ TEST_F(RunFileRefusals, ResultOrLogNameOfARunFileIsRefusedAtStart) {
       {{"run.cmf", "r.out", "customize.cmf"}, "Log file customize.cmf is a command file",
        {"r.out"}},
   };
+  fs::create_directory(folder_.path() / "sub");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
+    if (c.link != nullptr) fs::create_symlink(c.link_to, folder_.path() / c.link);
     folder_.write("run.cmf", commands);
     folder_.write("model.kob", kModel);
     folder_.write("other.cmf", "# another analysis\n\n   Files Read All other.kob\nquit\n");
@@ -67,6 +78,7 @@ TEST_F(RunFileRefusals, ResultOrLogNameOfARunFileIsRefusedAtStart) {
     for (const char* name : c.not_made) EXPECT_FALSE(folder_.exists(name)) << name;
     for (const char* name : {"vexil.log", "vexil.out", "r.out", "x.out", "same.txt"})
       fs::remove(folder_.path() / name);
+    if (c.link != nullptr) fs::remove(folder_.path() / c.link);
   }
 }
 
@@ -306,6 +318,51 @@ TEST_F(RunFileRefusals, TheSummaryIsWrittenOnlyOntoAWritableRegularFile) {
   EXPECT_EQ(again.exit_status, 0) << again.out;
   EXPECT_TRUE(contains(folder_.read("s.xml"), "<File Path=\"second.kob\""));
   EXPECT_FALSE(contains(folder_.read("s.xml"), "<File Path=\"model.kob\""));
+}
+
+// "write_output_file_summary" into a folder that may not be written (an
+// ordinary user's run; the superuser may write any folder) is refused as a
+// file that may not be written is: a FATAL, status 1, no file made; the
+// summary the run made at its start keeps its entries and its end line.
+TEST_F(RunFileRefusals, ASummaryThatCannotBeMadeIsRefused) {
+  fs::create_directory(folder_.path() / "ro");
+  folder_.write("kept.xml", "a file nobody may write\n");
+  fs::permissions(folder_.path() / "kept.xml", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  folder_.write("model.kob", kModel);
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"ro/s.xml", "ERROR: The file cannot be opened for writing: Permission denied"},
+      {"kept.xml", "ERROR: The file cannot be opened for writing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::permissions(folder_.path() / "ro", fs::perms::all);
+    for (const auto& e : fs::directory_iterator(folder_.path()))
+      if (e.path().extension() == ".xml" && e.path().filename() != "kept.xml") fs::remove(e.path());
+    fs::permissions(folder_.path() / "ro",
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    folder_.write("run.cmf", std::string("write_output_file_summary ") + c.name +
+                                 "\nfiles read all model.kob\nquit\n");
+    const RunResult r = run_vexil_as_ordinary_user({"run.cmf"}, folder_.path());
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(finding(r), "");
+    EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+    EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
+    EXPECT_FALSE(fs::exists(folder_.path() / "ro" / "s.xml"));
+    EXPECT_EQ(folder_.read("kept.xml"), "a file nobody may write\n");
+    std::vector<fs::path> made;
+    for (const auto& e : fs::directory_iterator(folder_.path()))
+      if (std::regex_match(e.path().filename().string(), std::regex("run_[0-9_]+\\.xml"))) made.push_back(e.path());
+    ASSERT_EQ(made.size(), 1u);
+    const std::string xml = read_file(made[0]);
+    EXPECT_TRUE(contains(xml, "<File Path=\"vexil.out\" Type=\"out\"")) << xml;
+    EXPECT_TRUE(contains(xml, " </OutputFiles>\n")) << xml;
+  }
+  fs::permissions(folder_.path() / "ro", fs::perms::all);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lsi_capture.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
@@ -37,19 +38,40 @@ class RunStart : public RunFolderTest {
   }
 };
 
+// A path of n bytes in folders (that need not exist) of 100-byte names, ending in ext.
+std::string path_of_length(std::size_t n, const std::string& ext) {
+  std::string path;
+  while (n - path.size() > 100 + 1 + 100) path += std::string(100, 'd') + "/";
+  path += std::string(n - path.size() - ext.size(), 'f') + ext;
+  return path;
+}
+
 TEST_F(RunStart, AStartThatCannotRunLeavesTheLastResultsAlone) {
   const std::string last_out = "last results\n" + std::string(20000, 'r') + "\n";
   const std::string last_log = "last log\n" + std::string(3000, 'l') + "\n";
+  // Longer than a path may be (4096 bytes with its end).
+  const std::string long_out = path_of_length(4096, ".out"), long_log = path_of_length(5000, ".log");
   struct Case {
     std::vector<std::string> args;
     int exit_status;
     std::vector<const char*> shown;
+    std::string said = {};  // a message in the screen's words, "" none
   };
   const Case cases[] = {
       {{"comparsion.cmf"}, 1, {" ERROR: File comparsion.cmf not found!\n", kUsage}},
       {{"-nif", "p.v9p"}, 1, {" ERROR: File missing.cmf not found!\n", kUsage}},
-      {{"run.cmf", "no_folder/x.out"}, 1, {"Could not open output file!"}},
-      {{"run.cmf", "vexil.out", "no_folder/x.log"}, 1, {"Could not open log file!"}},
+      {{"run.cmf", "no_folder/x.out"}, 1, {"Could not open output file!"},
+       "ERROR: Could not open output file! (check protection attributes) The result file "
+       "no_folder/x.out cannot be opened: No such file or directory"},
+      {{"run.cmf", "vexil.out", "no_folder/x.log"}, 1, {"Could not open log file!"},
+       "ERROR: Could not open log file! (check protection attributes) The log file "
+       "no_folder/x.log cannot be opened: No such file or directory"},
+      {{"run.cmf", long_out}, 1, {"Could not open output file!"},
+       "ERROR: Could not open output file! (check protection attributes) The result file " + long_out +
+           " cannot be opened: File name too long"},
+      {{"run.cmf", "vexil.out", long_log}, 1, {"Could not open log file!"},
+       "ERROR: Could not open log file! (check protection attributes) The log file " + long_log +
+           " cannot be opened: File name too long"},
       {{"--help"}, 0, {kUsage}},
       {{"-h"}, 0, {kUsage}},
       {{"run.cmf", "out.txt", "--help"}, 0, {kUsage}},
@@ -57,7 +79,7 @@ TEST_F(RunStart, AStartThatCannotRunLeavesTheLastResultsAlone) {
   folder_.write("run.cmf", "system echo the-run-ran\nquit\n");
   folder_.write("p.v9p", "[CMF file]\nmissing.cmf\n");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    SCOPED_TRACE(c.args.front() + " " + c.args.back().substr(0, 40));
     folder_.write("vexil.out", last_out);
     folder_.write("vexil.log", last_log);
     const std::set<std::string> before = names();
@@ -65,6 +87,9 @@ TEST_F(RunStart, AStartThatCannotRunLeavesTheLastResultsAlone) {
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, c.exit_status) << r.out;
     for (const char* text : c.shown) EXPECT_TRUE(contains(r.out, text)) << r.out;
+    if (!c.said.empty()) {
+      EXPECT_TRUE(contains(vexil::test::joined_words(r.out), c.said)) << r.out;
+    }
     if (c.exit_status == 0) EXPECT_EQ(r.out, kUsage);
     EXPECT_FALSE(contains(r.out, "the-run-ran")) << r.out;
     EXPECT_EQ(folder_.read("vexil.out"), last_out);
@@ -108,6 +133,52 @@ TEST_F(RunStart, ACommandFileThroughAPipeIsReadWhole) {
     EXPECT_TRUE(contains(r.out, c.shown)) << r.out;
     EXPECT_TRUE(contains(folder_.read("vexil.log"), c.logged)) << folder_.read("vexil.log");
   }
+}
+
+// A command file through a pipe far larger than a pipe's buffer or a read's
+// chunk (about 145 KB, as a generated job) is read whole and run to its last line.
+TEST_F(RunStart, ALargeCommandFileThroughAPipeRunsToItsEnd) {
+  std::string commands;
+  for (int i = 0; commands.size() < 145000; ++i)
+    commands += "// generated line " + std::to_string(i) + " of a long job, doing nothing but taking room\n";
+  commands += "system echo the-last-line-ran\nquit\n";
+  ASSERT_GT(commands.size(), std::size_t{145000});
+  const RunResult r = run_vexil({"-nif", "/dev/stdin"}, folder_.path(), commands, 60);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(finding(r), "");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_TRUE(contains(r.out, "\nthe-last-line-ran\n")) << r.out;
+}
+
+// A run begins its result and log files anew: after the example's run a run
+// that only quits leaves a result file of its own few lines, none of the
+// example's.
+TEST_F(RunStart, ARunEmptiesTheResultAndLogFilesOfTheRunBefore) {
+  const fs::path examples = fs::path(VEXIL_SOURCE_DIR) / "examples";
+  for (const char* name : {"example.cmf", "example.kob"})
+    fs::copy_file(examples / name, folder_.path() / name);
+  const RunResult example = run_vexil({"-nif", "example.cmf"}, folder_.path(), "", 300);
+  ASSERT_EQ(finding(example), "");
+  ASSERT_EQ(example.exit_status, 0) << example.out;
+  const std::string example_out = folder_.read("vexil.out");
+  ASSERT_GT(example_out.size(), 10000u);
+  ASSERT_TRUE(contains(example_out, "----- END OF TASKS -----"));
+  ASSERT_TRUE(contains(folder_.read("vexil.log"), "example.kob"));
+
+  folder_.write("quit.cmf", "QUIT\n");
+  const RunResult quit = run_vexil({"-nif", "quit.cmf"}, folder_.path(), "", 60);
+  ASSERT_EQ(finding(quit), "");
+  ASSERT_EQ(quit.exit_status, 0) << quit.out;
+  const std::string out = folder_.read("vexil.out"), log = folder_.read("vexil.log");
+  EXPECT_LT(out.size(), 1000u) << out;
+  for (const std::string& text : {out, log}) {
+    EXPECT_FALSE(contains(text, "END OF TASKS")) << text;
+    EXPECT_FALSE(contains(text, "example")) << text;
+    // One run's banner and one end.
+    EXPECT_EQ(text.find("Total time was"), text.rfind("Total time was")) << text;
+  }
+  EXPECT_TRUE(contains(out, "V E X I L 9")) << out;
+  EXPECT_TRUE(contains(log, "Program stopped at")) << log;
 }
 
 // The summary of a command file that comes through a pipe is made in the
