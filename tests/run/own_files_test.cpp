@@ -147,6 +147,48 @@ TEST_F(OwnFiles, ASignalAfterTheChangeRemovesOnlyTheRunsFiles) {
   }
 }
 
+// A file of the run is removed or replaced by the user, after the first
+// get_currents of an object: its currents file (tmp_0001) or the empty scratch
+// file of its convergence (tmp_0000; a link or a pipe made there may get its
+// freed inode number at once). A second get_currents of the object then makes
+// new files of the run, which the end of the run removes, and leaves what the
+// user put under the old name (and what a link there leads to) as it is. The
+// field comes from the new currents.
+TEST_F(OwnFiles, AFileOfTheRunTheUserReplacedStaysAndTheNextOnesGo) {
+  const RunResult reference = run(std::string(kGetCurrents) + kField);
+  ASSERT_EQ(reference.exit_status, 0) << reference.out;
+  const std::string cut = folder_.read("pattern.cut");
+  const std::string kob = folder_.read("po.kob");
+  fs::remove(folder_.path() / "pattern.cut");
+  struct Row {
+    const char* name;     // the run's file
+    const char* replace;  // the shell command that replaces it
+    fs::file_type left;   // what stands under its name at the end
+  } rows[] = {
+      {"tmp_0001", "rm tmp_0001 && ln -s po.kob tmp_0001", fs::file_type::symlink},
+      {"tmp_0001", "rm tmp_0001 && mkfifo tmp_0001", fs::file_type::fifo},
+      {"tmp_0001", "rm tmp_0001", fs::file_type::not_found},
+      {"tmp_0000", "rm tmp_0000 && ln -s po.kob tmp_0000", fs::file_type::symlink},
+      {"tmp_0000", "rm tmp_0000 && mkfifo tmp_0000", fs::file_type::fifo},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.replace);
+    const RunResult r = run(std::string(kGetCurrents) + "system " + row.replace + "\n" + kGetCurrents + kField);
+    EXPECT_EQ(finding(r), "") << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_EQ(folder_.read("pattern.cut"), cut);
+    EXPECT_EQ(folder_.read("po.kob"), kob);
+    const fs::path user = folder_.path() / row.name;
+    EXPECT_EQ(fs::symlink_status(user).type(), row.left);
+    std::error_code ec;
+    if (row.left == fs::file_type::symlink) EXPECT_EQ(fs::read_symlink(user, ec), "po.kob");
+    EXPECT_EQ(leftovers(), row.left == fs::file_type::not_found ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{row.name});
+    fs::remove(user);
+    fs::remove(folder_.path() / "pattern.cut");
+  }
+}
+
 // A closed standard output ends the run as an interrupt does: status 1 and no
 // file of the run left.
 TEST_F(OwnFiles, AClosedStandardOutputRemovesTheRunsFiles) {
