@@ -242,36 +242,54 @@ TEST_F(OwnFiles, ASecondSignalWhileTheHandlerWorksEndsTheRunWithStatusOne) {
 }
 
 // A temporary file the run renamed over its output (a cut in the working
-// folder) is no file of the run any more: when that output is replaced, its
-// freed inode number may go to the next new file (it does at once on ext4),
-// and a file of another program under the same temporary name must stay at
-// the end of the run and at each signal.
+// folder) is no file of the run any more, and another program's file under
+// the same temporary name stays at the end of the run and at each signal:
+// a new file there (when that output is replaced, its freed inode number may
+// go to the next new file, as it does at once on ext4), and the run's very
+// file moved back under the temporary name.
 TEST_F(OwnFiles, ATemporaryNameTakenAgainAfterTheRenameStays) {
   folder_.write("feed.kob", std::string(kFeedModel) +
                                 "feed_pattern spherical_cut (coor_sys: ref(global), theta_range: struct(start: "
                                 "-10, end: 10, np: 5), phi_range: struct(start: 0, end: 90, np: 2), "
                                 "polarisation: linear)\n");
-  const std::string commands =
+  const std::string get_field =
       "files read all feed.kob\n"
-      "command object feed_pattern get_field (source: sequence(ref(feed)))\n"
-      "system echo new > o.new && mv o.new feed_pattern.cut && echo user data > tmp_0000\n";
-  for (int sig : {0, SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig);
-    RunResult r;
-    if (sig == 0) {
-      folder_.write("run.cmf", commands + "quit\n");
-      r = run_vexil({"run.cmf"}, folder_.path());
-    } else {
-      folder_.write("run.cmf", commands + "prompt\n");
-      Child child(vexil9_exe(), {"run.cmf"}, folder_.path());
-      ASSERT_TRUE(child.wait_for_output(" VEXIL>", 60)) << child.out();
-      child.send_signal(sig);
-      r = child.finish(60);
+      "command object feed_pattern get_field (source: sequence(ref(feed)))\n";
+  folder_.write("run.cmf", get_field + "quit\n");
+  ASSERT_EQ(run_vexil({"run.cmf"}, folder_.path()).exit_status, 0);
+  const std::string cut = folder_.read("feed_pattern.cut");
+  ASSERT_TRUE(contains(cut, "Field data in cuts"));
+  struct Row {
+    const char* what;
+    const char* system;       // what the other program does after the run's cut
+    std::string cut_after;    // feed_pattern.cut at the end ("" gone)
+    std::string tmp_after;    // tmp_0000 at the end
+  } rows[] = {
+      {"a new file", "echo new > o.new && mv o.new feed_pattern.cut && echo user data > tmp_0000", "new\n",
+       "user data\n"},
+      {"the run's cut moved back", "mv feed_pattern.cut tmp_0000", "", cut},
+  };
+  for (const Row& row : rows) {
+    for (int sig : {0, SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(row.what) + ", signal " + std::to_string(sig));
+      const std::string commands = get_field + "system " + row.system + "\n";
+      RunResult r;
+      if (sig == 0) {
+        folder_.write("run.cmf", commands + "quit\n");
+        r = run_vexil({"run.cmf"}, folder_.path());
+      } else {
+        folder_.write("run.cmf", commands + "prompt\n");
+        Child child(vexil9_exe(), {"run.cmf"}, folder_.path());
+        ASSERT_TRUE(child.wait_for_output(" VEXIL>", 60)) << child.out();
+        child.send_signal(sig);
+        r = child.finish(60);
+      }
+      EXPECT_EQ(r.exit_status, sig == 0 ? 0 : 1) << r.out;
+      EXPECT_EQ(folder_.read("feed_pattern.cut"), row.cut_after);
+      EXPECT_EQ(folder_.read("tmp_0000"), row.tmp_after) << r.out;
+      fs::remove(folder_.path() / "tmp_0000");
+      fs::remove(folder_.path() / "feed_pattern.cut");
     }
-    EXPECT_EQ(r.exit_status, sig == 0 ? 0 : 1) << r.out;
-    EXPECT_EQ(folder_.read("feed_pattern.cut"), "new\n");
-    EXPECT_EQ(folder_.read("tmp_0000"), "user data\n") << r.out;
-    fs::remove(folder_.path() / "tmp_0000");
   }
 }
 
