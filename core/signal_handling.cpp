@@ -51,6 +51,7 @@ struct OwnFile {
   char name[16];     // a temporary file's name as handed out
   dev_t dev;
   ino_t ino;
+  mode_t type;       // the kind of entry (a regular file, a link ...)
   int restore;       // index of the name it goes back to, -1 none
   unsigned long long order;  // when it was made
 };
@@ -112,10 +113,12 @@ void put(const char* text) {
   }
 }
 
-// True when path still names the file of that identity (links are not followed).
-bool still_ours(const char* path, dev_t dev, ino_t ino) {
+// True when the slot's path still names the file recorded (links are not
+// followed). The kind of entry counts too: a link or a pipe put under the name
+// may get the freed inode number of the run's file at once.
+bool still_ours(const OwnFile& f) {
   struct stat st {};
-  return ::lstat(path, &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+  return ::lstat(f.path, &st) == 0 && st.st_dev == f.dev && st.st_ino == f.ino && (st.st_mode & S_IFMT) == f.type;
 }
 
 // Moves the file at path back to target, or deletes it when target is
@@ -136,7 +139,7 @@ void put_back_or_delete(const char* path, const char* target) {
 // Deletes (or moves back) the file of a slot while it is the file recorded.
 void finish_slot(int i) {
   const OwnFile& f = own_files[i];
-  if (!still_ours(f.path, f.dev, f.ino)) return;
+  if (!still_ours(f)) return;
   put_back_or_delete(f.path, f.restore >= 0 ? restore_targets[f.restore] : nullptr);
 }
 
@@ -213,8 +216,7 @@ void sweep_stale_slots() {
   for (int i = 0; i < kMaxOwnFiles; ++i) {
     const int state = own_state[i].load();
     if (state != kTempFile && state != kPartialFile) continue;
-    const OwnFile& f = own_files[i];
-    if (!still_ours(f.path, f.dev, f.ino)) free_slot(i);
+    if (!still_ours(own_files[i])) free_slot(i);
   }
 }
 
@@ -239,6 +241,7 @@ int reserve_slot(const std::string& full, const std::string& name) {
       copy_text(own_files[i].name, sizeof own_files[i].name, name);
       own_files[i].dev = 0;
       own_files[i].ino = 0;
+      own_files[i].type = 0;
       own_files[i].restore = -1;
       own_files[i].order = next_order++;
       return i;
@@ -254,7 +257,25 @@ bool take_identity(int i) {
   if (::lstat(own_files[i].path, &st) != 0) return false;
   own_files[i].dev = st.st_dev;
   own_files[i].ino = st.st_ino;
+  own_files[i].type = st.st_mode & S_IFMT;
   return true;
+}
+
+// Under note_mutex: the slot's file goes back under target at the end; false
+// when no name to go back to is free.
+bool set_restore(int i, const std::string& target) {
+  if (own_files[i].restore >= 0) {
+    copy_text(restore_targets[own_files[i].restore], kPathSize, target);
+    return true;
+  }
+  for (int r = 0; r < kMaxRestores; ++r) {
+    int free_owner = 0;
+    if (!restore_owner[r].compare_exchange_strong(free_owner, i + 1)) continue;
+    copy_text(restore_targets[r], kPathSize, target);
+    own_files[i].restore = r;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -290,6 +311,7 @@ int own_file_create(const std::string& path, bool temporary, const std::string& 
   if (fd >= 0 && ::fstat(fd, &st) == 0) {
     own_files[slot].dev = st.st_dev;
     own_files[slot].ino = st.st_ino;
+    own_files[slot].type = st.st_mode & S_IFMT;
     own_state[slot].store(temporary ? kTempFile : kPartialFile);
   } else {
     std::lock_guard<std::mutex> lock(note_mutex);
@@ -306,7 +328,7 @@ int own_file_rename(const std::string& from, const std::string& to) {
   {
     std::lock_guard<std::mutex> lock(note_mutex);
     s1 = slot_of(source);
-    if (s1 < 0 || !still_ours(own_files[s1].path, own_files[s1].dev, own_files[s1].ino)) return EEXIST;
+    if (s1 < 0 || !still_ours(own_files[s1])) return EEXIST;
     s2 = slot_of(target);
     kind1 = own_state[s1].load();
     own_state[s1].store(kBusy);
@@ -340,8 +362,7 @@ int own_file_remove(const std::string& path) {
     if (slot < 0) return 1;
     own_state[slot].store(kBusy);
   }
-  const OwnFile& f = own_files[slot];
-  const bool ours = still_ours(f.path, f.dev, f.ino);
+  const bool ours = still_ours(own_files[slot]);
   if (ours) finish_slot(slot);
   std::lock_guard<std::mutex> lock(note_mutex);
   free_slot(slot);
@@ -362,19 +383,42 @@ int own_file_renew(const std::string& path, const std::string& restore) {
     free_slot(slot);
     return 1;
   }
-  if (!target.empty() && own_files[slot].restore < 0) {
-    for (int r = 0; r < kMaxRestores; ++r) {
-      int free_owner = 0;
-      if (!restore_owner[r].compare_exchange_strong(free_owner, slot + 1)) continue;
-      copy_text(restore_targets[r], kPathSize, target);
-      own_files[slot].restore = r;
-      break;
-    }
-  } else if (!target.empty()) {
-    copy_text(restore_targets[own_files[slot].restore], kPathSize, target);
-  }
+  if (!target.empty()) set_restore(slot, target);
   own_state[slot].store(kind);
   return 0;
+}
+
+int own_file_move_in(const std::string& from, const std::string& to) {
+  const std::string source = own_file_path(from), target = own_file_path(to);
+  if (source.empty() || source.size() >= kPathSize) return ENAMETOOLONG;
+  const HeldSignals held;
+  int slot = -1, kind = kFree;
+  {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    slot = slot_of(target);
+    if (slot < 0 || own_files[slot].restore >= 0 || !still_ours(own_files[slot])) return EEXIST;
+    // The way back is kept before the file moves: it never stands under the
+    // run's name without it.
+    if (!set_restore(slot, source)) return ENOSPC;
+    kind = own_state[slot].load();
+    own_state[slot].store(kBusy);
+  }
+  // While the slot is busy, a handler on another thread waits for it; the
+  // signals from outside wait on this thread.
+  const int rc = ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  if (rc != 0) {
+    // The file the run made stays, to be deleted as before.
+    const int r = own_files[slot].restore;
+    own_files[slot].restore = -1;
+    if (r >= 0) restore_owner[r].store(0);
+    own_state[slot].store(kind);
+  } else if (take_identity(slot)) {
+    own_state[slot].store(kind);
+  } else {
+    free_slot(slot);
+  }
+  return rc;
 }
 
 std::vector<OwnFileRecord> own_temporary_files() {

@@ -59,6 +59,13 @@ int own_file_remove(const std::string& path);
 // at the end (when the name is free) instead of being deleted. 0, or 1 when
 // path is not recorded or nothing stands there.
 int own_file_renew(const std::string& path, const std::string& restore = "");
+// Moves a file that is not the run's (from) over the recorded file to (one
+// that holds no moved file), in one step with the record: the record takes
+// the moved file's identity and the end of the run, or any signal that ends
+// it, puts the file back under from (while that name is free) instead of
+// deleting it. 0, or the system error number (EEXIST: to is not such a file
+// of the run; ENOSPC: no more names to go back to).
+int own_file_move_in(const std::string& from, const std::string& to);
 struct OwnFileRecord {
   std::string path;     // full path
   std::string name;     // as handed out

@@ -27,6 +27,14 @@ int get_t_file_name_external(std::string& name, bool delete_all);
 // usual), so that a moved file is never lost. 0, or 1 when name is not a
 // recorded temporary file or is missing.
 int temp_file_restore_at_end(const std::string& name, const std::string& original);
+// Moves the file original onto the recorded temporary file name in one step
+// with the record that puts it back under original at the end of the run (or
+// at any signal that ends it) while that name is free. 0, or the system error
+// number (EEXIST: name is not a recorded temporary file holding no moved file).
+int temp_file_move_in(const std::string& original, const std::string& name);
+// True when name (trailing blanks ignored) is a name get_t_file_name handed
+// out in this run, whether or not its file is still the run's.
+bool t_file_name_handed_out(const std::string& name);
 // The recorded temporary file name now holds a new file of this run renamed
 // over it: its identity is taken anew, so that the end of the run still
 // deletes it. 0, or 1 when name is not a recorded temporary file or is missing.

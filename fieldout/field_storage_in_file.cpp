@@ -213,15 +213,16 @@ int field_storage_in_temp_file(int slot, int partition, int freq_index, int beam
   if (partition == 0) {
     std::string name;
     int status = core::get_t_file_name(name, false);
-    if (status == 0) core::kal_rename_file(r->output_file, name, status);
+    // Nothing may lose the stored field: it takes the temporary name together
+    // with the record that puts it back under its own name at the end of the
+    // run or at a signal (unless a new file took that name meanwhile).
+    if (status == 0) status = core::temp_file_move_in(r->output_file, name);
     if (status != 0) {
       core::internal_error = true;
       basic::report_fatal(r->obj_no, kTagTemp,
                           "Can't move the field file " + core::trim_right(r->output_file) + " to a temporary file");
       return 1;
     }
-    // Nothing may lose the stored field: unless a new file takes its name, it goes back there.
-    core::temp_file_restore_at_end(name, r->output_file);
     temp_file_name = name;
   }
   const std::string own = r->output_file;

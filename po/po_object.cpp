@@ -429,7 +429,13 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
   run.power_requested = !trial;  // every run that is not a convergence trial reports its power
   CurrentRecord& cur = *run.current;
   // A blank name: a temporary file, created exclusively, so no file of the user is reused.
-  if (core::trim(cur.currents_file).empty()) {
+  // So too a temporary name whose file is no longer the run's (removed, or
+  // replaced by a link, a pipe or another file): what stands there now is
+  // left alone, and the new file is the run's, removed at its end.
+  core::signal_sync_temp_files();
+  if (core::trim(cur.currents_file).empty() ||
+      (core::t_file_name_handed_out(cur.currents_file) &&
+       !core::is_t_file_name(core::temp_file_path(cur.currents_file)))) {
     std::string name;
     if (core::get_t_file_name(name, false) != 0) return run_fatal(run.obj_no, "Error in subroutine. Not able to get currents");
     cur.currents_file = name;

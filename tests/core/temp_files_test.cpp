@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -128,6 +129,42 @@ TEST_F(TempFiles, AMovedFileGoesBackWhenItsNameIsFree) {
   get_t_file_name(none, true);
   EXPECT_TRUE(exists("tmp_9999"));
   EXPECT_FALSE(exists("x.dat"));
+}
+
+// A file moved onto a temporary name together with its record goes back
+// under its own name at the end, a link as a link. Only a recorded temporary
+// file that holds no moved file takes one; a failed move leaves the original
+// and the temporary file as they were (the latter deleted at the end).
+TEST_F(TempFiles, AFileMovedInWithItsRecordGoesBack) {
+  { std::ofstream("stored.dat") << "the stored field"; }
+  { std::ofstream("second.dat") << "a second field"; }
+  ASSERT_EQ(::symlink("stored.dat", "link.dat"), 0);
+  { std::ofstream("tmp_9999") << "not ours"; }
+  EXPECT_EQ(temp_file_move_in("second.dat", "tmp_9999"), EEXIST);
+  std::string a, b, c;
+  ASSERT_EQ(get_t_file_name(a, false), 0);
+  ASSERT_EQ(get_t_file_name(b, false), 0);
+  ASSERT_EQ(get_t_file_name(c, false), 0);
+  EXPECT_EQ(temp_file_move_in("missing.dat", a), ENOENT);
+  ASSERT_EQ(temp_file_move_in("stored.dat", b), 0);
+  EXPECT_FALSE(exists("stored.dat"));
+  EXPECT_EQ(slurp(b), "the stored field");
+  EXPECT_TRUE(is_t_file_name(b));
+  EXPECT_EQ(temp_file_move_in("second.dat", b), EEXIST);  // it holds a moved file already
+  ASSERT_EQ(temp_file_move_in("link.dat", c), 0);
+  std::string none;
+  get_t_file_name(none, true);
+  EXPECT_FALSE(exists(a));
+  EXPECT_FALSE(exists(b));
+  EXPECT_FALSE(exists(c));
+  EXPECT_EQ(slurp("stored.dat"), "the stored field");
+  EXPECT_EQ(slurp("second.dat"), "a second field");
+  EXPECT_EQ(slurp("tmp_9999"), "not ours");
+  std::error_code ec;
+  EXPECT_EQ(std::filesystem::read_symlink("link.dat", ec), "stored.dat");
+  // The names stay known as handed out after their files went.
+  EXPECT_TRUE(t_file_name_handed_out(b + "  "));
+  EXPECT_FALSE(t_file_name_handed_out("stored.dat"));
 }
 
 // After a change of the working folder each file is found where it was made,

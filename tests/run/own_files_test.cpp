@@ -147,6 +147,48 @@ TEST_F(OwnFiles, ASignalAfterTheChangeRemovesOnlyTheRunsFiles) {
   }
 }
 
+// A file of the run is removed or replaced by the user, after the first
+// get_currents of an object: its currents file (tmp_0001) or the empty scratch
+// file of its convergence (tmp_0000; a link or a pipe made there may get its
+// freed inode number at once). A second get_currents of the object then makes
+// new files of the run, which the end of the run removes, and leaves what the
+// user put under the old name (and what a link there leads to) as it is. The
+// field comes from the new currents.
+TEST_F(OwnFiles, AFileOfTheRunTheUserReplacedStaysAndTheNextOnesGo) {
+  const RunResult reference = run(std::string(kGetCurrents) + kField);
+  ASSERT_EQ(reference.exit_status, 0) << reference.out;
+  const std::string cut = folder_.read("pattern.cut");
+  const std::string kob = folder_.read("po.kob");
+  fs::remove(folder_.path() / "pattern.cut");
+  struct Row {
+    const char* name;     // the run's file
+    const char* replace;  // the shell command that replaces it
+    fs::file_type left;   // what stands under its name at the end
+  } rows[] = {
+      {"tmp_0001", "rm tmp_0001 && ln -s po.kob tmp_0001", fs::file_type::symlink},
+      {"tmp_0001", "rm tmp_0001 && mkfifo tmp_0001", fs::file_type::fifo},
+      {"tmp_0001", "rm tmp_0001", fs::file_type::not_found},
+      {"tmp_0000", "rm tmp_0000 && ln -s po.kob tmp_0000", fs::file_type::symlink},
+      {"tmp_0000", "rm tmp_0000 && mkfifo tmp_0000", fs::file_type::fifo},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.replace);
+    const RunResult r = run(std::string(kGetCurrents) + "system " + row.replace + "\n" + kGetCurrents + kField);
+    EXPECT_EQ(finding(r), "") << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_EQ(folder_.read("pattern.cut"), cut);
+    EXPECT_EQ(folder_.read("po.kob"), kob);
+    const fs::path user = folder_.path() / row.name;
+    EXPECT_EQ(fs::symlink_status(user).type(), row.left);
+    std::error_code ec;
+    if (row.left == fs::file_type::symlink) EXPECT_EQ(fs::read_symlink(user, ec), "po.kob");
+    EXPECT_EQ(leftovers(), row.left == fs::file_type::not_found ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{row.name});
+    fs::remove(user);
+    fs::remove(folder_.path() / "pattern.cut");
+  }
+}
+
 // A closed standard output ends the run as an interrupt does: status 1 and no
 // file of the run left.
 TEST_F(OwnFiles, AClosedStandardOutputRemovesTheRunsFiles) {
@@ -200,36 +242,54 @@ TEST_F(OwnFiles, ASecondSignalWhileTheHandlerWorksEndsTheRunWithStatusOne) {
 }
 
 // A temporary file the run renamed over its output (a cut in the working
-// folder) is no file of the run any more: when that output is replaced, its
-// freed inode number may go to the next new file (it does at once on ext4),
-// and a file of another program under the same temporary name must stay at
-// the end of the run and at each signal.
+// folder) is no file of the run any more, and another program's file under
+// the same temporary name stays at the end of the run and at each signal:
+// a new file there (when that output is replaced, its freed inode number may
+// go to the next new file, as it does at once on ext4), and the run's very
+// file moved back under the temporary name.
 TEST_F(OwnFiles, ATemporaryNameTakenAgainAfterTheRenameStays) {
   folder_.write("feed.kob", std::string(kFeedModel) +
                                 "feed_pattern spherical_cut (coor_sys: ref(global), theta_range: struct(start: "
                                 "-10, end: 10, np: 5), phi_range: struct(start: 0, end: 90, np: 2), "
                                 "polarisation: linear)\n");
-  const std::string commands =
+  const std::string get_field =
       "files read all feed.kob\n"
-      "command object feed_pattern get_field (source: sequence(ref(feed)))\n"
-      "system echo new > o.new && mv o.new feed_pattern.cut && echo user data > tmp_0000\n";
-  for (int sig : {0, SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig);
-    RunResult r;
-    if (sig == 0) {
-      folder_.write("run.cmf", commands + "quit\n");
-      r = run_vexil({"run.cmf"}, folder_.path());
-    } else {
-      folder_.write("run.cmf", commands + "prompt\n");
-      Child child(vexil9_exe(), {"run.cmf"}, folder_.path());
-      ASSERT_TRUE(child.wait_for_output(" VEXIL>", 60)) << child.out();
-      child.send_signal(sig);
-      r = child.finish(60);
+      "command object feed_pattern get_field (source: sequence(ref(feed)))\n";
+  folder_.write("run.cmf", get_field + "quit\n");
+  ASSERT_EQ(run_vexil({"run.cmf"}, folder_.path()).exit_status, 0);
+  const std::string cut = folder_.read("feed_pattern.cut");
+  ASSERT_TRUE(contains(cut, "Field data in cuts"));
+  struct Row {
+    const char* what;
+    const char* system;       // what the other program does after the run's cut
+    std::string cut_after;    // feed_pattern.cut at the end ("" gone)
+    std::string tmp_after;    // tmp_0000 at the end
+  } rows[] = {
+      {"a new file", "echo new > o.new && mv o.new feed_pattern.cut && echo user data > tmp_0000", "new\n",
+       "user data\n"},
+      {"the run's cut moved back", "mv feed_pattern.cut tmp_0000", "", cut},
+  };
+  for (const Row& row : rows) {
+    for (int sig : {0, SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(row.what) + ", signal " + std::to_string(sig));
+      const std::string commands = get_field + "system " + row.system + "\n";
+      RunResult r;
+      if (sig == 0) {
+        folder_.write("run.cmf", commands + "quit\n");
+        r = run_vexil({"run.cmf"}, folder_.path());
+      } else {
+        folder_.write("run.cmf", commands + "prompt\n");
+        Child child(vexil9_exe(), {"run.cmf"}, folder_.path());
+        ASSERT_TRUE(child.wait_for_output(" VEXIL>", 60)) << child.out();
+        child.send_signal(sig);
+        r = child.finish(60);
+      }
+      EXPECT_EQ(r.exit_status, sig == 0 ? 0 : 1) << r.out;
+      EXPECT_EQ(folder_.read("feed_pattern.cut"), row.cut_after);
+      EXPECT_EQ(folder_.read("tmp_0000"), row.tmp_after) << r.out;
+      fs::remove(folder_.path() / "tmp_0000");
+      fs::remove(folder_.path() / "feed_pattern.cut");
     }
-    EXPECT_EQ(r.exit_status, sig == 0 ? 0 : 1) << r.out;
-    EXPECT_EQ(folder_.read("feed_pattern.cut"), "new\n");
-    EXPECT_EQ(folder_.read("tmp_0000"), "user data\n") << r.out;
-    fs::remove(folder_.path() / "tmp_0000");
   }
 }
 
