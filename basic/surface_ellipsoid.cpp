@@ -78,6 +78,11 @@ int ellipsoidal_surface_set(int obj_no, int slot, const std::string& name) {
 
   const double a = e.vertex_distance / 2.0;
   const double c = e.foci_distance / 2.0;
+  // The surface works with a^2, c^2 and b^4 (the constant of the tilted form):
+  // each must be a number.
+  if (!std::isfinite(a * a) || !std::isfinite(c * c) || !std::isfinite((a * a - c * c) * (a * a - c * c)))
+    return surface_kind_refuse(*record, obj_no, kTag,
+                               surface_conic_range_text(name, e.vertex_distance, e.foci_distance), false);
   if (c > a)
     return surface_kind_refuse(*record, obj_no, kTag,
                                "The foci distance must be smaller than the vertex distance", false);

@@ -3,6 +3,7 @@
 #include "basic/surface_kinds.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
@@ -97,6 +98,12 @@ bool surface_conic_distances(objio::object_structure& tree, double& vertex_dista
   if (status == 1) reason = "Object not set";
   internal = status == 1;
   return status == 0;
+}
+
+std::string surface_conic_range_text(const std::string& name, double vertex_distance, double foci_distance) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%.6E m and %.6E m", vertex_distance, foci_distance);
+  return "Vertex and foci distances of " + core::trim(name) + " out of range: " + text;
 }
 
 bool surface_conic_b2(double a, double c, double& b2) {

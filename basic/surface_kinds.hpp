@@ -45,6 +45,10 @@ int surface_kind_input(const std::string& name, objio::object_structure& tree);
 bool surface_conic_distances(objio::object_structure& tree, double& vertex_distance,
                              bool& vertex_given, double& foci_distance, bool& foci_given,
                              std::string& reason, bool& internal);
+// The refusal of vertex and foci distances whose squares (or other constants of
+// the surface) lie beyond the range of numbers: "Vertex and foci distances of
+// <name> out of range: <2a> m and <2c> m".
+std::string surface_conic_range_text(const std::string& name, double vertex_distance, double foci_distance);
 // b2 = |a^2 - c^2| of a conic with semi-axis a and focal distance c; false when
 // it is 0, else true after the echo of the eccentricity c/a (for a non-zero a).
 bool surface_conic_b2(double a, double c, double& b2);

@@ -128,6 +128,10 @@ int hyperboloid_set(int obj_no, int slot, const std::string& name) {
 
   const double a = p.vertex_distance / 2.0;
   const double c = p.foci_distance / 2.0;
+  // The surface works with a^2, c^2 and b^2: each must be a number.
+  if (!std::isfinite(a * a) || !std::isfinite(c * c))
+    return surface_kind_refuse(*record, obj_no, kTag,
+                               surface_conic_range_text(name, p.vertex_distance, p.foci_distance), false);
   double b2 = 0.0;
   if (a > c || !surface_conic_b2(a, c, b2))
     return surface_kind_refuse(*record, obj_no, kTag,

@@ -2,12 +2,15 @@
 // loop the compiler vectorises: reduction by multiples of pi/2 in three parts
 // (exact for |x| below 2^19 pi/2) and the minimax polynomials of the
 // double-precision kernels on [-pi/4, pi/4]; errors of a few units in the last
-// place. An array holding a larger phase goes through std::sin and std::cos.
+// place. An array holding a larger or an infinite phase goes through std::sin
+// and std::cos; a NaN phase gives NaN sine and cosine.
 //
 // Safe inside parallel loops (no state, no allocation). Always inlined, so
 // that each build of a loop body keeps the code compiled for it.
 #pragma once
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace vexil::po {
 
@@ -43,8 +46,11 @@ namespace vexil::po {
                    C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
 #pragma omp simd
   for (int q = 0; q < n; ++q) {
-    const double fn = (x[q] * kInvPio2 + kRound) - kRound;
-    const int quadrant = static_cast<int>(fn) & 3;
+    const double t = x[q] * kInvPio2 + kRound;
+    const double fn = t - kRound;
+    // The last bits of t hold fn in two's complement (t = 1.5 * 2^52 + fn), so
+    // the quadrant needs no conversion to int: defined for any phase, a NaN too.
+    const int quadrant = static_cast<int>(static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(t)) & 3u);
     const double r = ((x[q] - fn * kPio2a) - fn * kPio2b) - fn * kPio2c;
     const double z = r * r;
     const double sr = r + r * z * (S1 + z * (S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)))));

@@ -2,10 +2,13 @@
 #include "po/po_convergence.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "basic/class_support.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/checked_count.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/machine.hpp"
@@ -299,7 +302,8 @@ void check_accuracy(const CurrentRecord& cur, const FieldArray& ref, const Field
 
 int refinement_pass(int start, int limit, int max_bisect, const PassOps& ops, PassResult& result,
                     bool limit_switch) {
-  const int cap = kUnlimitedCountFactor * std::max(limit, start);
+  int cap = 0;
+  if (!core::checked_product(kUnlimitedCountFactor, std::max(limit, start), cap, INT_MAX / 2)) return 1;
   result = PassResult{};
   int c = start;
   ops.progress(c);
@@ -541,6 +545,24 @@ struct ConvRun {
   FieldArray ref, trial_fields;
 };
 
+// The limit of a count: ten times the scatterer's grid-limit value g, at least
+// 25. A value beyond kMostGridLimit (a scatterer far too large for the
+// wavelength) is refused, naming the face or edge, the scatterer and the wavelength.
+int count_limit(const ConvRun& run, const char* unit, int number, int g, double wavelength, int& m) {
+  if (g > kMostGridLimit) {
+    char wl[32];
+    std::snprintf(wl, sizeof wl, "%.6E", wavelength);
+    const bool po = std::string(unit) == "face";
+    objman::om_error(run.po_obj, "AUTO_CONV", "FATAL",
+                     std::string("Grid limit of ") + unit + " " + itoa(number) + " of " +
+                         basic::registry_name(run.cur->scatterer) + " out of range at a wavelength of " + wl +
+                         " m: more than " + itoa(kMostGridLimit) + (po ? " PO points along a side" : " PTD points"));
+    return 1;
+  }
+  m = std::max(10 * g, 25);
+  return 0;
+}
+
 int run_pass(ConvRun& run, bool po_pass, std::size_t unit, int dim, int s1, int s2, int s, int m,
              PassResult& result) {
   auto set_trial = [&](int c) {
@@ -623,9 +645,10 @@ int conv_body(ConvRun& run, const std::vector<int>& scatterer_list, const std::v
       std::array<int, 2> start{}, g{};
       int form = 0;
       if (scatterers::scatterer_po_grid_limit(cur.scatterer, "face", wl_min, face, start, g, form) != 0) return 1;
-      const int m1 = std::max(10 * g[0], 25);
+      int m1 = 0, m2 = 0;
       const bool single = g[1] <= 0;
-      const int m2 = single ? 0 : std::max(10 * g[1], 25);
+      if (count_limit(run, "face", face, g[0], wl_min, m1) != 0) return 1;
+      if (!single && count_limit(run, "face", face, g[1], wl_min, m2) != 0) return 1;
       core::write_log("");
       core::write_log(" Face " + itoa(face) + ":");
       core::write_log(" Max. values: po1/po2 = " + itoa(m1) + "/" + itoa(m2));
@@ -653,7 +676,8 @@ int conv_body(ConvRun& run, const std::vector<int>& scatterer_list, const std::v
       const int edge = run.working.edges[e];
       int s = 0, g = 0, form = 0;
       if (scatterers::scatterer_ptd_grid_limit(cur.scatterer, wl_min, edge, s, g, form) != 0) return 1;
-      const int m = std::max(10 * g, 25);
+      int m = 0;
+      if (count_limit(run, "edge", edge, g, wl_min, m) != 0) return 1;
       core::write_log("");
       core::write_log(" Edge " + itoa(edge) + ":");
       core::write_log(" Max. value: ptd = " + itoa(m));

@@ -8,6 +8,7 @@
 // are module state of one run. The field evaluations called from here use
 // parallel loops internally; nothing here is called from inside them.
 #pragma once
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,6 +81,11 @@ struct PassResult {
 // start when larger); no limit is reported then, and a count that reaches the
 // cap without agreement keeps the cap and marks the run as not converged.
 inline constexpr int kUnlimitedCountFactor = 16;
+// The largest grid-limit value a scatterer may give for a face direction or an
+// edge: ten times it (the count's limit), the hard cap of the unlimited doubling
+// and the doubling of that cap all stay within an int. A pass whose start or
+// limit leaves the cap no room fails before its first trial.
+inline constexpr int kMostGridLimit = INT_MAX / (2 * 10 * kUnlimitedCountFactor);
 int refinement_pass(int start, int limit, int max_bisect, const PassOps& ops, PassResult& result,
                     bool limit_switch = true);
 

@@ -421,12 +421,7 @@ int limit_lengths(int slot, const char* tag, const char* text, std::vector<doubl
   return 0;
 }
 
-// At most a count that a grid of PO points can use; never beyond an int.
-int points_per_length(double length, double wavelength) {
-  const double n = 3.5 * length / wavelength;
-  constexpr double kMost = 1e9;
-  return n >= kMost ? static_cast<int>(kMost) : n > 0.0 ? static_cast<int>(n) : 0;
-}
+int points_per_length(double length, double wavelength) { return grid_limit_count(3.5 * length / wavelength); }
 
 }  // namespace
 

@@ -174,7 +174,7 @@ int refl_ptd_grid_limit(int slot, double wavelength, int edge, int& limit) {
     return scat_fail(obj_no, tag, "Error in REFL_PTD_GRID_LIMIT", true);
   // The factor follows the rim class alone, also for the hole edge.
   const double per_wavelength = core::trim(cls) == "rectangular_rim" ? 3.5 : 2.0;
-  limit = static_cast<int>(lengths[edge - 1] * per_wavelength / wavelength);
+  limit = grid_limit_count(lengths[edge - 1] * per_wavelength / wavelength);
   return 0;
 }
 

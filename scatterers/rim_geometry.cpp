@@ -85,11 +85,11 @@ int grid_basis_lengths(int obj_no, std::vector<double>& lengths) {
 void po_counts(bool rectangle, double wavelength, const std::vector<double>& lengths,
                std::array<int, 2>& n) {
   if (rectangle) {
-    n[0] = static_cast<int>(3.5 * lengths[1] / wavelength);
-    n[1] = static_cast<int>(3.5 * lengths[0] / wavelength);
+    n[0] = grid_limit_count(3.5 * lengths[1] / wavelength);
+    n[1] = grid_limit_count(3.5 * lengths[0] / wavelength);
     return;
   }
-  n[1] = static_cast<int>(2.0 * lengths[0] / wavelength);
+  n[1] = grid_limit_count(2.0 * lengths[0] / wavelength);
   const float quotient = static_cast<float>(n[1]) / 2.4f;
   n[0] = static_cast<int>(quotient);
 }
@@ -352,7 +352,7 @@ int rim_ptd_grid_limit(int obj_no, double wavelength, int edge, int& n,
   if (record == nullptr || edge < 1 || edge > static_cast<int>(lengths.size()))
     return scat_fail(obj_no, "RIM_PTD_GRID_LIMIT", "Error in RIM_PTD_GRID_LIMIT", true);
   const double per_wavelength = kind_of(*record) == kRectangularRim ? 3.5 : 2.0;
-  n = static_cast<int>(per_wavelength * lengths[edge - 1] / wavelength);
+  n = grid_limit_count(per_wavelength * lengths[edge - 1] / wavelength);
   return 0;
 }
 

@@ -2,8 +2,10 @@
 #include "scatterers/scat_support.hpp"
 
 #include <algorithm>
+#include <climits>
 
 #include "basic/class_support.hpp"
+#include "core/checked_count.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
 #include "core/run_state.hpp"
@@ -80,6 +82,12 @@ void partition_bounds(std::int64_t n, PoGridData& grid) {
   grid.bounds.assign(static_cast<std::size_t>(p), {1, 0});
   for (std::int64_t j = 1; j <= p; ++j)
     grid.bounds[j - 1] = {(j - 1) * m + 1, std::min(j * m, n)};
+}
+
+int grid_limit_count(double points) {
+  int n = 0;
+  if (core::checked_trunc(points, n, 0)) return n;
+  return points > 0.0 ? INT_MAX : 0;
 }
 
 const std::string& level_of(const std::vector<std::string>& path, int n) {

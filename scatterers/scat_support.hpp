@@ -39,6 +39,11 @@ struct GaussRule {
 // each (one empty partition for n = 0): counts and bounds of the record.
 void partition_bounds(std::int64_t n, PoGridData& grid);
 
+// A grid-limit count from a number of points (a length over a wavelength):
+// truncated toward zero, 0 for no point, and INT_MAX ("at least that many")
+// beyond the int range, so that the caller's bound on the count sees the size.
+int grid_limit_count(double points);
+
 // Level-n name (1-based) of a class path, blank when the path is shorter.
 const std::string& level_of(const std::vector<std::string>& path, int n);
 

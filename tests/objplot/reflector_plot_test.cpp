@@ -397,7 +397,8 @@ TEST_F(ReflectorPlot, GridLinesNeedingExactlyTheLinesLeftAreDrawn) {
     double accuracy;
   };
   // "long" at 1e-4 steps 12000 points a line: strips of 1000 vertices that share their ends.
-  const Case cases[] = {{"nine", 'x', 0.02}, {"nine", 'x', 0.001}, {"long", 'x', 1e-4}, {"many", 'x', 0.5},
+  // At 6.12e-4 its lines need one strip more than a count splitting at 1001 vertices says.
+  const Case cases[] = {{"nine", 'x', 0.02}, {"nine", 'x', 0.001}, {"long", 'x', 1e-4}, {"long", 'x', 6.12e-4}, {"many", 'x', 0.5},
                         {"nine", 'o', 0.01}, {"long", 'o', 1e-4},  {"many", 'o', 0.5},  {"bare", 'o', 0.001}};
   for (const Case& c : cases) {
     const std::string what = std::string(c.plot) + " " + c.mode + " at " + std::to_string(c.accuracy);

@@ -1,0 +1,132 @@
+// End-to-end runs of vexil9 on models whose sizes, frequencies and surfaces
+// give PO grid counts or phases beyond the range of an int: each is refused
+// with a message naming the object and "out of range", the command fails with
+// exit status 1, and no undefined behaviour (a sanitizer report in the checked
+// build) and no temporary file is left.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run/run_support.hpp"
+
+namespace vexil::runtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InputRangesPo : public RunFolderTest {
+ protected:
+  InputRangesPo() : RunFolderTest("input_ranges_po") {}
+};
+
+// Text with each `from` replaced by its `to`; an edit that finds nothing fails.
+std::string edited(std::string text, const std::vector<std::pair<std::string, std::string>>& edits) {
+  for (const auto& [from, to] : edits) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+constexpr const char* kDishCurrents = "COMMAND OBJECT dish_po_ptd get_currents (source: sequence(ref(feed)))\n";
+constexpr const char* kRim = "half_axis : struct(x: 0.25 m, y: 0.25 m)";
+constexpr const char* kFreq = "sequence(30 GHz)";
+constexpr const char* kSurface = "dish_surface  paraboloid\n(\n  focal_length : 0.5 m\n)";
+constexpr const char* kPoMethod = "method    : po_plus_ptd";
+
+// A plate of 1e6 m sides 1 m above the dish and its PO object of the method given.
+std::string slab(const std::string& method) {
+  return "slab rectangular_plate (coor_sys: ref(global_cs), corner_1: struct(x: -5e5 m, y: -5e5 m, z: 1 m),\n"
+         "  corner_2: struct(x: 5e5 m, y: -5e5 m, z: 1 m), opp_point: struct(x: 5e5 m, y: 5e5 m, z: 1 m))\n"
+         "slab_po po_single_face_scatterer (frequency: ref(freq_30), scatterer: ref(slab), method: " + method + ")\n";
+}
+
+// Each row a change of the example's model and the get_currents that meets it.
+TEST_F(InputRangesPo, GridCountsAndPhasesBeyondAnIntAreRefused) {
+  const std::string example = read_file(fs::path(VEXIL_SOURCE_DIR) / "examples" / "example.kob");
+  ASSERT_FALSE(example.empty());
+  struct Row {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> edits;
+    std::string added;     // objects appended to the model
+    std::string commands;
+    std::string message;   // part of the message
+  };
+  const std::string rect_rim = "dish_rim  rectangular_rim\n(\n  centre    : struct(x: 0.3 m, y: 0 m),\n"
+                               "  side_lengths : struct(x: 1e6 m, y: 1e6 m)\n)";
+  const std::string ell_rim = "dish_rim  elliptical_rim\n(\n  centre    : struct(x: 0.3 m, y: 0 m),\n  " +
+                              std::string(kRim) + "\n)";
+  const std::string huge_face =
+      "Grid limit of face 1 of dish out of range at a wavelength of 9.993082E-03 m: more than 6710886 PO points along "
+      "a side";
+  const std::string at_1e30 =
+      "Grid limit of face 1 of dish out of range at a wavelength of 2.997925E-22 m: more than 6710886 PO points";
+  const std::string feed2 = "COMMAND OBJECT dish_po_ptd get_currents (source: sequence(ref(feed2)))\n";
+  const std::vector<Row> rows = {
+      {"rectangular rim of 1e6 m sides", {{ell_rim, rect_rim}}, "", kDishCurrents, huge_face},
+      {"rectangular rim of 4e6 m sides at 40 GHz",
+       {{ell_rim, edited(rect_rim, {{"1e6 m, y: 1e6 m", "4e6 m, y: 4e6 m"}})}, {kFreq, "sequence(40 GHz)"}},
+       "", kDishCurrents, "Grid limit of face 1 of dish out of range at a wavelength of 7.494811E-03 m"},
+      {"elliptical rim of 1e6 m half axes", {{kRim, "half_axis : struct(x: 1e6 m, y: 1e6 m)"}}, "", kDishCurrents,
+       huge_face},
+      {"elliptical rim of 1e6 m half axes, ptd", {{kRim, "half_axis : struct(x: 1e6 m, y: 1e6 m)"}, {kPoMethod, "method    : ptd"}},
+       "", kDishCurrents,
+       "Grid limit of edge 1 of dish out of range at a wavelength of 9.993082E-03 m: more than 6710886 PTD points"},
+      {"plate of 1e6 m, po", {}, slab("po"), "COMMAND OBJECT slab_po get_currents (source: sequence(ref(feed)))\n",
+       "Grid limit of face 1 of slab out of range at a wavelength of 9.993082E-03 m"},
+      {"plate of 1e6 m, po_plus_ptd", {}, slab("po_plus_ptd"),
+       "COMMAND OBJECT slab_po get_currents (source: sequence(ref(feed)))\n",
+       "Grid limit of face 1 of slab out of range at a wavelength of 9.993082E-03 m"},
+      {"1e30 Hz, tapered feed", {{kFreq, "sequence(1e30 Hz)"}}, "", kDishCurrents, at_1e30},
+      {"1e30 Hz, Gaussian beam", {{kFreq, "sequence(1e30 Hz)"}},
+       "feed2 gaussian_beam_pattern (frequency: ref(freq_30), coor_sys: ref(feed_cs), taper_angle: 26, taper: -12)\n",
+       feed2, at_1e30},
+      {"1e30 Hz, Hertzian dipole", {{kFreq, "sequence(1e30 Hz)"}},
+       "feed2 hertzian_dipole (frequency: ref(freq_30), coor_sys: ref(feed_cs))\n", feed2, at_1e30},
+      {"1e30 Hz, circular waveguide", {{kFreq, "sequence(1e30 Hz)"}},
+       "feed2 fundamental_mode_circular_waveguide (frequency: ref(freq_30), coor_sys: ref(feed_cs), "
+       "aperture_radius: 2 cm)\n",
+       feed2, at_1e30},
+      {"1e30 Hz, plane wave", {{kFreq, "sequence(1e30 Hz)"}},
+       "feed2 plane_wave (frequency: ref(freq_30), coor_sys: ref(feed_cs), aperture_radius: 0.5 m)\n", feed2,
+       at_1e30},
+      {"1e30 Hz, plate", {{kFreq, "sequence(1e30 Hz)"}}, slab("po"),
+       "COMMAND OBJECT slab_po get_currents (source: sequence(ref(feed)))\n",
+       "Grid limit of face 1 of slab out of range at a wavelength of 2.997925E-22 m"},
+      {"hyperboloid of 1e300 m",
+       {{kSurface, "dish_surface hyperboloid (vertex_distance: 1e300 m, foci_distance: 3e300 m)"}}, "", kDishCurrents,
+       "Vertex and foci distances of dish_surface out of range: 1.000000E+300 m and 3.000000E+300 m"},
+      {"ellipsoid of 1e300 m",
+       {{kSurface, "dish_surface ellipsoid (vertex_distance: 1e300 m, foci_distance: 1 m)"}}, "", kDishCurrents,
+       "Vertex and foci distances of dish_surface out of range: 1.000000E+300 m and 1.000000E+00 m"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RunFolder folder("input_ranges_po_row");
+    folder.provide_definition_files();
+    folder.write("model.kob", edited(example, row.edits) + row.added);
+    folder.write("run.cmf", "FILES READ ALL model.kob\n" + row.commands + "QUIT\n");
+    const RunResult r = run_vexil({"run.cmf"}, folder.path(), "", 120);
+    EXPECT_EQ(finding(r), "") << r.err.substr(0, 2000);
+    EXPECT_EQ(r.exit_status, 1);
+    // The message may be folded over lines: compared with single blanks.
+    std::string out;
+    for (char ch : r.out) {
+      if (ch == '\n') ch = ' ';
+      if (!(ch == ' ' && !out.empty() && out.back() == ' ')) out += ch;
+    }
+    EXPECT_TRUE(contains(out, row.message)) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    // A grid limit fails the command; a surface is refused while the model is read.
+    if (contains(row.message, "Grid limit"))
+      EXPECT_TRUE(contains(out, "The 'get_currents' command failed due to errors."));
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+      EXPECT_NE(entry.path().filename().string().rfind("tmp_", 0), 0u) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace vexil::runtest
