@@ -121,8 +121,9 @@ TEST_F(InputRangesPo, GridCountsAndPhasesBeyondAnIntAreRefused) {
     }
     EXPECT_TRUE(contains(out, row.message)) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
     // A grid limit fails the command; a surface is refused while the model is read.
-    if (contains(row.message, "Grid limit"))
+    if (contains(row.message, "Grid limit")) {
       EXPECT_TRUE(contains(out, "The 'get_currents' command failed due to errors."));
+    }
     for (const auto& entry : fs::directory_iterator(folder.path()))
       EXPECT_NE(entry.path().filename().string().rfind("tmp_", 0), 0u) << entry.path();
   }

@@ -229,13 +229,16 @@ TEST_F(OwnFiles, ASecondSignalWhileTheHandlerWorksEndsTheRunWithStatusOne) {
     ASSERT_TRUE(child.wait_for_output(" VEXIL>", 120)) << child.out();
     ASSERT_NE(leftovers(), std::vector<std::string>{});
     child.send_signal(SIGTERM);
-    if (row.in_the_pause)
+    if (row.in_the_pause) {
       ASSERT_TRUE(child.wait_for_output("Termination request received from the operating system\n", 30));
+    }
     child.send_signal(row.second);
     const RunResult r = child.finish(60);
     EXPECT_EQ(r.signal, 0) << r.out;
     EXPECT_EQ(r.exit_status, 1) << r.out;
-    if (row.in_the_pause) EXPECT_TRUE(contains(r.out, " VEXIL aborting\n")) << r.out;
+    if (row.in_the_pause) {
+      EXPECT_TRUE(contains(r.out, " VEXIL aborting\n")) << r.out;
+    }
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
     for (const std::string& name : leftovers(folder_.path())) fs::remove(folder_.path() / name);
   }
