@@ -38,6 +38,13 @@ std::string gtd_model(const std::string& selection) {
   kob.replace(kob.find(last), last.size(), "direct    : on,\n  gtd_edge_selection : sequence(" + selection + ")\n");
   return kob;
 }
+// A uv grid of 3 x 3 points 0.1 apart centred at each beam of beams.txt, and a plot of its directions.
+const std::string kBeamGrid =
+    "grid spherical_grid (coor_sys: ref(glob), x_range: struct(start: -0.1, end: 0.1, np: 3),\n"
+    "  y_range: struct(start: -0.1, end: 0.1, np: 3), beam_grid_file: \"beams.txt\")\n"
+    "points output_points_plot (objects: sequence(ref(grid)))\n"
+    "ogl plot_settings (file_name: \"p.ogl\")\n";
+const std::string kPlotGrid = "command object ogl get_ogl_plot (plot_objects: sequence(ref(points)))\n";
 const std::string kRaysCut = "command object pattern get_field (source: sequence(ref(rays)))\n";
 
 struct Row {
@@ -46,12 +53,14 @@ struct Row {
   std::string commands;
   std::string message;  // the lines after the heading, "" when the run succeeds
   int exit_status;
+  std::string beams = "";  // the beam grid file beams.txt, "" none
 };
 
 class InputRangesSources : public RunFolderTest {
  protected:
   InputRangesSources() : RunFolderTest("input_ranges_sources") {}
   RunResult run(const Row& row) {
+    if (!row.beams.empty()) folder_.write("beams.txt", row.beams);
     folder_.write("model.kob", row.model);
     folder_.write("run.cmf", "files read all model.kob\n" + row.commands + "quit\n");
     return run_vexil({"run.cmf"}, folder_.path(), "", 120, exe_under_test());
@@ -95,6 +104,14 @@ TEST_F(InputRangesSources, NumbersBeyondTheirCountOrIndexAreRefusedWithTheAttrib
       {"GTD edge selection 1 and -1e300", gtd_model("1, -1e300"), kRaysCut,
        " ERROR: Message from object rays:\n gtd_edge_selection of rays out of range: -1E+300\n", 1},
       {"GTD edge selection 1", gtd_model("1"), kRaysCut, "", 0},
+      {"beam grid file with a beam at u = 1e300", kFrame + kBeamGrid, kPlotGrid,
+       " ERROR: Message from object grid:\n Beam b1 in beam_grid_file of grid out of range: 1E+301 steps\n", 1,
+       "++++\nuv\nb1 1e300 0\n"},
+      {"beam grid file with a beam at v = -3e9", kFrame + kBeamGrid, kPlotGrid,
+       " ERROR: Message from object grid:\n Beam b2 in beam_grid_file of grid out of range: -3E+10 steps\n", 1,
+       "++++\nuv\nb1 0 0\nb2 0.2 -3e9\n"},
+      {"beam grid file with beams at u = 0 and 0.2", kFrame + kBeamGrid, kPlotGrid, "", 0,
+       "++++\nuv\nb1 0 0\nb2 0.2 0\n"},
       {"cut file with a polarisation code of -1e300 added to", frequency("10 GHz") + kFrame +
            feed("simple_tapered_pattern", "taper_angle: 30, taper: sequence(-12, -12)") + kCut,
        kGetCut + "system sed -i '2s/    3    1    2$/  -1E+300    1    2/' c.cut\n" +
