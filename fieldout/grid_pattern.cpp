@@ -281,7 +281,8 @@ int pattern_interpolate(Context& c, const core::Vec3& d, double xp, double yp, i
     fx += 2 * core::kPi * k / reader.inc_x;
   }
   bool in = false;
-  if (fy >= 0) {
+  // Rows 1..ny only: a row index is formed only where it fits.
+  if (fy >= 0 && fy < reader.ny) {
     const long long j = static_cast<long long>(fy + 1);
     if (j >= 1 && j <= reader.ny) {
       const int first = reader.is[j - 1], count = reader.in[j - 1];
