@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 
@@ -319,7 +320,8 @@ int read_cut_header(const std::string& line, CutHeader& h) {
   h.angle = v[3];
   const int pol = to_int(v[4]);
   h.pol_flag = pol < 0;
-  h.polarisation = pol < 0 ? -pol : pol;
+  // The code's magnitude; the clamped lowest int has none and reads as the highest.
+  h.polarisation = pol == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(pol);
   h.cut_type = to_int(v[5]);
   h.n_comp = missing[6] ? 2 : to_int(v[6]);
   return 0;

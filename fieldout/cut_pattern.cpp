@@ -102,11 +102,13 @@ int pattern_new_cut(Context& c, double cut_constant) {
     }
     reader.xs = v[0];
     reader.dx = v[1];
-    reader.nx = static_cast<int>(v[2]);
+    // Clamped to the int range: a damaged header gives a refused count, not undefined behaviour.
+    using fieldlib::field_file::to_int;
+    reader.nx = to_int(v[2]);
     reader.y = v[3];
-    pol = static_cast<long long>(v[4]);
-    reader.cut_type = static_cast<int>(v[5]);
-    reader.kcomp = static_cast<int>(v[6]);
+    pol = to_int(v[4]);
+    reader.cut_type = to_int(v[5]);
+    reader.kcomp = to_int(v[6]);
   } else {
     char text[kTextWidth];
     std::int32_t n = 0, ints[3] = {0, 0, 0};

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <complex>
 #include <cstdlib>
 #include <filesystem>
@@ -110,7 +111,8 @@ bool cut_header_numbers(const std::string& line, double v[7]) {
   for (; got < 7; ++got) {
     if (core::list_read_real(line, pos, v[got]) != 0) break;
   }
-  auto whole = [](double x) { return x == static_cast<double>(static_cast<long long>(x)); };
+  // A whole number within the range of the integer fields (a cast of one beyond it is undefined).
+  auto whole = [](double x) { return std::fabs(x) <= 2147483647.0 && x == std::trunc(x); };
   if (got == 7 && whole(v[2]) && whole(v[4]) && whole(v[5]) && whole(v[6])) return true;
   static const int widths[7] = {18, 18, 5, 18, 5, 5, 5};
   std::size_t at = 0;
@@ -166,9 +168,10 @@ int cut_file_copy(int obj_no, const std::string& file_name, const std::string& f
       if (rc != 0) return error();
       double v[7];
       if (!cut_header_numbers(line, v) || v[2] != n_points) return error();
-      if (put(out, v[0]) || put(out, v[1]) || put(out, static_cast<std::int32_t>(v[2])) || put(out, v[3]) ||
-          put(out, static_cast<std::int32_t>(v[4])) || put(out, static_cast<std::int32_t>(v[5])) ||
-          put(out, static_cast<std::int32_t>(v[6]))) {
+      using fieldlib::field_file::to_int;
+      if (put(out, v[0]) || put(out, v[1]) || put(out, std::int32_t{to_int(v[2])}) || put(out, v[3]) ||
+          put(out, std::int32_t{to_int(v[4])}) || put(out, std::int32_t{to_int(v[5])}) ||
+          put(out, std::int32_t{to_int(v[6])})) {
         return error();
       }
       cd.assign(values, {});

@@ -9,6 +9,7 @@
 
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
+#include "core/checked_count.hpp"
 #include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
@@ -18,6 +19,7 @@
 #include "fieldout/grid_edx.hpp"
 #include "fieldout/spherical_grid.hpp"
 #include "objman/obj_table.hpp"
+#include "sources/source_input.hpp"
 #include "sources/source_interface.hpp"
 
 namespace vexil::fieldout {
@@ -60,7 +62,28 @@ void grid_internal_limits(GridRecord& g) {
 
 double grid_step(double start, double end, int count) { return count > 1 ? (end - start) / (count - 1) : end - start; }
 
-int grid_offset(double value, double step) { return step == 0.0 ? 0 : static_cast<int>(std::lround(value / step)); }
+bool grid_offset(double value, double step, int& offset) {
+  offset = 0;
+  return step == 0.0 || core::checked_round(value / step, offset);
+}
+
+std::string grid_beam_offsets_refusal(GridRecord& g, int obj_no) {
+  grid_internal_limits(g);
+  const double step[2] = {grid_step(g.x_start, g.x_end, g.n_x), grid_step(g.y_start, g.y_end, g.n_y)};
+  const std::size_t n = std::min({static_cast<std::size_t>(std::max(g.n_file_beams, 0)), g.beam_names.size(),
+                                  g.x_beam.size(), g.y_beam.size()});
+  for (std::size_t b = 0; b < n; ++b) {
+    const double value[2] = {g.x_beam[b], g.y_beam[b]};
+    for (int k = 0; k < 2; ++k) {
+      int offset = 0;
+      if (grid_offset(value[k], step[k], offset)) continue;
+      return sources::out_of_range_text(obj_no, "Beam " + core::trim(g.beam_names[b]) + " in beam_grid_file",
+                                        value[k] / step[k]) +
+             " steps";
+    }
+  }
+  return {};
+}
 
 int grid_direction(int grid_type, double x, double y, core::Vec3& d) {
   switch (grid_type) {
@@ -167,15 +190,22 @@ int grid_info(int slot, fieldlib::field_type& record) {
     g->n_info_beams = g->n_file_beams;
     const int n = std::min<int>(g->n_file_beams, static_cast<int>(g->x_beam.size()));
     for (int b = 0; b < n; ++b) {
-      ix.push_back(grid_offset(g->x_beam[b], dx));
-      iy.push_back(grid_offset(g->y_beam[b], dy));
+      int ox = 0, oy = 0;
+      if (!grid_offset(g->x_beam[b], dx, ox) || !grid_offset(g->y_beam[b], dy, oy)) {
+        core::internal_error = true;
+        return fatal(r->obj_no, "GRID_INFO", "Beam centre out of range");
+      }
+      ix.push_back(ox);
+      iy.push_back(oy);
     }
     if (!ix.empty()) {
       const auto [x_lo, x_hi] = std::minmax_element(ix.begin(), ix.end());
       const int y_lo = *std::min_element(iy.begin(), iy.end());
       x0 = g->x_start + *x_lo * dx;
       y0 = g->y_start + y_lo * dy;
-      columns = g->n_x + *x_hi - *x_lo;
+      const long long span = static_cast<long long>(g->n_x) + *x_hi - *x_lo;
+      if (span > std::numeric_limits<int>::max()) return fatal(r->obj_no, "GRID_INFO", "Too many field points");
+      columns = static_cast<int>(span);
     }
   }
   columns = std::max(columns, 0);
@@ -257,8 +287,10 @@ int grid_beam_centres(int slot, int source, int n_beams) {
   g->i_x.assign(n, 0);
   g->i_y.assign(n, 0);
   for (int b = 0; b < n; ++b) {
-    g->i_x[b] = grid_offset(x[b], dx);
-    g->i_y[b] = grid_offset(y[b], dy);
+    if (!grid_offset(x[b], dx, g->i_x[b]) || !grid_offset(y[b], dy, g->i_y[b])) {
+      core::internal_error = true;
+      return fatal(r->obj_no, "GRID_BEAM_CENTRES", "Beam centre out of range");
+    }
   }
   return 0;
 }

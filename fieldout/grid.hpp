@@ -63,8 +63,13 @@ int grid_specific_header(int, int);
 void grid_internal_limits(GridRecord& g);
 // Step of count equidistant values over [start, end]; the span for one value.
 double grid_step(double start, double end, int count);
-// Rounds half away from zero; 0 when step is 0.
-int grid_offset(double value, double step);
+// The offset of a beam centre in grid steps, value / step rounded half away
+// from zero (0 when step is 0); false where it is no int (the set of the grid
+// refuses such a beam grid file, so a false answer is an internal error).
+bool grid_offset(double value, double step, int& offset);
+// The beam centres of a beam grid file x_beam, y_beam (internal units) of the
+// grid's current ranges as offsets; "" when each fits, else the refusal.
+std::string grid_beam_offsets_refusal(GridRecord& g, int obj_no);
 // Inside the ellipse of an elliptical truncation, given (x - xc) b and
 // (y - yc) a for the half-axes a, b; points on the ellipse, the four touching
 // points among them, belong to it however their coordinates round.

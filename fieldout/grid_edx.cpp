@@ -7,6 +7,7 @@
 
 #include "basic/class_support.hpp"
 #include "core/cps.hpp"
+#include "core/run_state.hpp"
 #include "fieldlib/polarisation.hpp"
 #include "fieldout/grid.hpp"
 
@@ -134,8 +135,12 @@ int grid_edi_classes(const FieldStorageRecord& record, fieldlib::edi_data& edi) 
       // Only the beams the file lists have a position; further beams keep 0.
       const int listed = std::min({n, g.n_file_beams, static_cast<int>(g.x_beam.size()), static_cast<int>(g.y_beam.size())});
       for (int b = 0; b < listed; ++b) {
-        const int ox = grid_offset(g.x_beam[b], edi.s_inc[0]);
-        const int oy = grid_offset(g.y_beam[b], edi.s_inc[1]);
+        int ox = 0, oy = 0;
+        if (!grid_offset(g.x_beam[b], edi.s_inc[0], ox) || !grid_offset(g.y_beam[b], edi.s_inc[1], oy)) {
+          core::internal_error = true;
+          basic::report_fatal(record.obj_no, "GRID_EDI_CLASSES", "Beam centre out of range");
+          return 1;
+        }
         offsets.values[b] = ox;
         offsets.values[n + b] = oy;
         directions[b] = edi.s_inc[0] * ox;

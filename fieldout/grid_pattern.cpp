@@ -281,7 +281,8 @@ int pattern_interpolate(Context& c, const core::Vec3& d, double xp, double yp, i
     fx += 2 * core::kPi * k / reader.inc_x;
   }
   bool in = false;
-  if (fy >= 0) {
+  // Rows 1..ny only: a row index is formed only where it fits.
+  if (fy >= 0 && fy < reader.ny) {
     const long long j = static_cast<long long>(fy + 1);
     if (j >= 1 && j <= reader.ny) {
       const int first = reader.is[j - 1], count = reader.in[j - 1];
@@ -442,8 +443,8 @@ int grid_get_pattern(int target_obj, const std::string& class_name, int target_s
   const int centres = std::min({tg.n_file_beams, n_beams, static_cast<int>(tg.x_beam.size()),
                                 static_cast<int>(tg.y_beam.size())});
   for (int m = 0; m < centres; ++m) {
-    i_x[m] = grid_offset(tg.x_beam[m], dx);
-    i_y[m] = grid_offset(tg.y_beam[m], dy);
+    if (!grid_offset(tg.x_beam[m], dx, i_x[m]) || !grid_offset(tg.y_beam[m], dy, i_y[m]))
+      return fail(target_obj, "Beam centre out of range");
   }
   std::string pattern_name;
   objman::om_get_name(pattern_obj, pattern_name);

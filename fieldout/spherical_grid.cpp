@@ -21,6 +21,7 @@
 #include "core/run_state.hpp"
 #include "fieldout/field_storage_attributes.hpp"
 #include "fieldout/field_storage_data.hpp"
+#include "fieldout/grid.hpp"
 #include "objio/attribute_getters.hpp"
 #include "objman/obj_table.hpp"
 #include "sources/source_interface.hpp"
@@ -260,6 +261,11 @@ int set_steps(FieldStorageRecord& r, GridRecord& g, std::string& reason) {
   if (!core::trim(g.beam_grid_file).empty() && g.beam_grid_type != g.grid_type) {
     reason = "The grid type in the beam grid file does not match the grid type in the object";
     return 1;
+  }
+  // Each beam centre is an int count of grid steps from the grid's origin.
+  if (!core::trim(g.beam_grid_file).empty()) {
+    reason = grid_beam_offsets_refusal(g, r.obj_no);
+    if (!reason.empty()) return 1;
   }
   bool complete = g.n_x >= 1 && g.n_y >= 1 && r.coor_sys_no != 0;
   if (complete && r.format_code == kFormatEdx &&

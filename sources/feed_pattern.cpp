@@ -230,8 +230,8 @@ int feed_definition_sample(int slot, int freq_obj, int freq_index, int& n_theta,
   }
   const FeedDefRecord* def = source != nullptr && source->feed_data ? source->feed_data->feed_def.get() : nullptr;
   const int status = def == nullptr             ? 1
-                     : code == kKindStandard    ? standard_feed_sample(*def, n_theta, n_phi)
-                     : code == kKindGaussian    ? gaussian_feed_sample(*def, n_theta, n_phi)
+                     : code == kKindStandard    ? standard_feed_sample(obj_no, *def, n_theta, n_phi)
+                     : code == kKindGaussian    ? gaussian_feed_sample(obj_no, *def, n_theta, n_phi)
                      : code == kKindConical     ? conical_feed_sample(obj_no, *def, freq_obj, freq_index, n_theta, n_phi)
                                                 : hertzian_feed_sample(n_theta, n_phi);
   if (status != 0) {

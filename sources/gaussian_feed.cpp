@@ -146,9 +146,9 @@ int gaussian_feed_set(int obj_no, const std::string& name, const std::string& cl
                        });
 }
 
-int gaussian_feed_sample(const FeedDefRecord& def, int& n_theta, int& n_phi) {
+int gaussian_feed_sample(int obj_no, const FeedDefRecord& def, int& n_theta, int& n_phi) {
   // The same rule as the tapered pattern: orders +-1, truncation of half the diameter.
-  return standard_feed_sample(def, n_theta, n_phi);
+  return standard_feed_sample(obj_no, def, n_theta, n_phi);
 }
 
 int gaussian_feed_phase_centre(int obj_no, const std::string& cls, core::Vec3& point) {

@@ -31,8 +31,9 @@ struct GausRecord {
 int gaussian_feed_create(int obj_no, const std::string& name, const std::string& cls, int slot);
 int gaussian_feed_del(int obj_no, const std::string& cls, int slot);
 int gaussian_feed_set(int obj_no, const std::string& name, const std::string& cls, int slot);
-// Sample counts of the expansion of the beam of the feed definition def.
-int gaussian_feed_sample(const FeedDefRecord& def, int& n_theta, int& n_phi);
+// Sample counts of the expansion of the beam of the feed definition def; 0, or
+// 1 after the FATAL when the beam is too narrow for an expansion.
+int gaussian_feed_sample(int obj_no, const FeedDefRecord& def, int& n_theta, int& n_phi);
 // The beam at (kr, theta, phi): far form when far is true, else the exact
 // complex-source field. E, and H unless eh is 1 (E unless eh is 2).
 int gaussian_feed_eval(const GausRecord& g, double kr, double theta, double phi, bool far, int eh,

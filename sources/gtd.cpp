@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "basic/class_support.hpp"
+#include "core/checked_count.hpp"
 #include "core/cps.hpp"
 #include "core/messages.hpp"
 #include "objio/attribute_getters.hpp"
@@ -18,6 +21,7 @@
 #include "scatterers/scatterer_rays.hpp"
 #include "sources/gtd_field.hpp"
 #include "sources/source.hpp"
+#include "sources/source_input.hpp"
 
 namespace vexil::sources {
 namespace {
@@ -91,8 +95,12 @@ int read_selection(int obj_no, objio::object_structure& tree, GtdRecord& g) {
     return fatal(obj_no, tag, "Error in SINGLE_REFL_GTD_SET");
   // An empty selection would leave edges numbered 0 for the field: refused.
   if (count < 1) return fatal(obj_no, tag, "Edge No. 0 is not allowed in GTD specification");
-  g.edge_list.assign(static_cast<std::size_t>(count), 0);
-  for (int i = 0; i < count; ++i) g.edge_list[i] = static_cast<int>(std::round(values[i]));
+  // Each value rounded, halves away from zero; one beyond the int range is no edge.
+  std::vector<int> edges(static_cast<std::size_t>(count), 0);
+  for (int i = 0; i < count; ++i)
+    if (!core::checked_round(values[i], edges[i]))
+      return fatal(obj_no, tag, out_of_range_text(obj_no, "gtd_edge_selection", values[i]));
+  g.edge_list = std::move(edges);
   const std::vector<int>& e = g.edge_list;
   for (std::size_t i = 0; i < e.size(); ++i)
     for (std::size_t j = i + 1; j < e.size(); ++j)

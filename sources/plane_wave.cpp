@@ -9,6 +9,7 @@
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
 #include "basic/wavelength_queries.hpp"
+#include "core/checked_count.hpp"
 #include "core/constants.hpp"
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
@@ -36,11 +37,6 @@ constexpr ChoiceRead kPolarisationRead{.attribute = "polarisation",
 
 // G14.6 with trailing blanks removed.
 std::string g14(double v) { return core::trim_right(core::fmt_g(v, 14, 6)); }
-
-// Halves away from zero.
-int round_index(double x) {
-  return x >= 0.0 ? static_cast<int>(x + 0.5) : static_cast<int>(x - 0.5);
-}
 
 int set_steps(int obj_no, SourceRecord& record, PlaneWaveData& wave, std::string& reason) {
   objio::object_structure& tree = record.attributes;
@@ -92,7 +88,12 @@ int set_steps(int obj_no, SourceRecord& record, PlaneWaveData& wave, std::string
       reason = "Error returned from subroutine";
       return 1;
     }
-    int n = round_index(x);
+    // Halves away from zero; a number beyond the int range is no index.
+    int n = 0;
+    if (!core::checked_round(x, n)) {
+      reason = out_of_range_text(obj_no, "frequency_index_for_plot", x);
+      return 1;
+    }
     core::write_log(" ");
     core::write_log(" Frequency index :" + core::fmt_i(n, 0));
     if (n < 1) {

@@ -3,6 +3,7 @@
 #include "sources/source_input.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "basic/class_support.hpp"
@@ -14,6 +15,12 @@
 #include "objman/obj_table.hpp"
 
 namespace vexil::sources {
+
+std::string out_of_range_text(int obj_no, const std::string& what, double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.10G", value);
+  return what + " of " + basic::registry_name(obj_no) + " out of range: " + text;
+}
 
 std::complex<double> source_factor_value(double db, double phase_deg) {
   const double amplitude = std::pow(10.0, db / 20.0);

@@ -25,6 +25,10 @@ int read_source_reference(SourceRecord& record, const std::string& attribute,
 // Reads "factor" (amplitude dB, phase degrees) into the record's factor fields and
 // echoes " Factor amplitude : " and phase_label, both values in F10.4.
 int read_source_factor(SourceRecord& record, const std::string& phase_label, std::string& reason);
+// "<what> of <object's name> out of range: <value>", the refusal of a number
+// from the input that does not fit the count or index it becomes; the value in
+// up to 10 significant digits (2147483648, 1E+300).
+std::string out_of_range_text(int obj_no, const std::string& what, double value);
 // 10^(dB/20) (cos phase + j sin phase), phase in degrees.
 std::complex<double> source_factor_value(double db, double phase_deg);
 

@@ -51,8 +51,9 @@ int standard_feed_set(int obj_no, const std::string& name, const std::string& cl
 // Forms the norm again when the radiating range (theta_max) changed since the
 // last normalisation of a complete pattern; 0 or 1 after a FATAL.
 int standard_feed_renormalise(int obj_no, int slot);
-// Sample counts of the expansion of the pattern of the feed definition def.
-int standard_feed_sample(const FeedDefRecord& def, int& n_theta, int& n_phi);
+// Sample counts of the expansion of the pattern of the feed definition def; 0,
+// or 1 after the FATAL when the feed is too large for an expansion.
+int standard_feed_sample(int obj_no, const FeedDefRecord& def, int& n_theta, int& n_phi);
 // The pattern of the record s at (theta, phi): E, and H unless eh is 1.
 int standard_feed_eval(const StanRecord& s, double theta, double phi, int eh, std::complex<double> e[3],
                        std::complex<double> h[3], PatternFault& fault);

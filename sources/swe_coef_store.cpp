@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
+#include "core/checked_count.hpp"
 #include "core/constants.hpp"
 #include "core/fortran_format.hpp"
 #include "core/messages.hpp"
@@ -133,7 +135,17 @@ void clear_feed_swe_coef(SweCoefStore& store) {
 
 int swe_coef_max_n_mode(double radius, double wavelength) {
   const double kr = wavelength > 0.0 ? core::kTwoPi * radius / wavelength : core::kTwoPi * radius;
-  return static_cast<int>(std::ceil(kr + std::max(3.6 * std::cbrt(kr), 10.0)));
+  int n = -1;
+  if (!core::checked_ceil(kr + std::max(3.6 * std::cbrt(kr), 10.0), n, 0, kMaxSweModeIndex)) return -1;
+  return n;
+}
+
+void swe_radius_limit_line() {
+  const double kr = kMaxSweModeIndex - 3.6 * std::cbrt(static_cast<double>(kMaxSweModeIndex));
+  char text[100];
+  std::snprintf(text, sizeof text, "A spherical-wave expansion holds a radius of at most %.3E wavelengths",
+                kr / core::kTwoPi);
+  core::kal_lsi_error_line_add(text);
 }
 
 int rmbg(const std::function<double(double)>& f, double a, double b, double tolerance,

@@ -52,8 +52,15 @@ int time_feed_swe_coef(const SweCoefStore& store, int freq_obj);  // 0 without a
 void clear_feed_swe_coef(SweCoefStore& store);
 
 // Highest mode index N = ceil(kr + max(3.6 kr^(1/3), 10)), kr = 2 pi radius /
-// wavelength (radius in wavelengths when wavelength <= 0).
+// wavelength (radius in wavelengths when wavelength <= 0); -1 where kr is not
+// finite or N is above kMaxSweModeIndex.
 int swe_coef_max_n_mode(double radius, double wavelength = 0.0);
+// Largest N an expansion may have: the sample and coefficient counts derived
+// from it (4 (N + 2) FFT points, 6 N coefficients) stay int counts.
+constexpr int kMaxSweModeIndex = 0x7fffffff / 8;
+// The refusal of a sphere too large for an expansion, queued as the extra line
+// of the caller's report: the largest radius in wavelengths the rule allows.
+void swe_radius_limit_line();
 
 // Romberg integration of f over [a, b]; result the extrapolated value of the
 // level at which |R_ii - previous| <= tolerance (relative: divided by |R_ii|),

@@ -16,6 +16,7 @@
 #include "core/fortran_format.hpp"
 #include "core/machine.hpp"
 #include "fieldout/field_commands.hpp"
+#include "fieldout/field_file_copy.hpp"
 #include "fieldout/field_storage.hpp"
 #include "fieldout_support.hpp"
 
@@ -139,6 +140,25 @@ TEST_F(CutPattern, HeaderLineWidths) {
             "  0.0000000000E+00  0.1250000000E+01 9999  0.9000000000E+02    3    1    2");
   EXPECT_EQ(safe_write(0, 1.25, 10000, 90, 3, 1, 2),
             "  0.0000000000E+00  0.1250000000E+01       10000  0.9000000000E+02    3    1    2");
+}
+
+// A stored header whose integer fields hold numbers beyond the int range is
+// no header (those numbers were cast to integers, undefined behaviour); a
+// whole-number header reads as written.
+TEST_F(CutPattern, HeaderNumbersBeyondTheIntRangeAreNoHeader) {
+  struct Row {
+    const char* line;
+    bool read;
+  } rows[] = {{" 0.0 1.25 5 90.0 3 1 2", true},
+              {" 0.0 1.25 1E+300 90.0 3 1 2", false},
+              {" 0.0 1.25 5 90.0 -1E+300 1 2", false},
+              {" 0.0 1.25 5 90.0 3 1E+19 2", false},
+              {" 0.0 1.25 5 90.0 3 1 -9.3E+18", false}};
+  for (const Row& row : rows) {
+    double v[7] = {};
+    EXPECT_EQ(cut_header_numbers(row.line, v), row.read) << row.line;
+    if (row.read) EXPECT_EQ(v[2], 5.0);
+  }
 }
 
 TEST_F(CutPattern, IdenticalAndFinerTargets) {

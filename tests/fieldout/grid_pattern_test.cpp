@@ -386,6 +386,20 @@ TEST_F(GridPattern, EdgeOfTheSamplesAndPhiWrap) {
   EXPECT_NEAR(values("wrap").sets[0].rows[0].v[0][0].real(), 360.0, 1e-9);
 }
 
+// A stored grid 1e-90 high: the target's rows lie some 1e89 of its steps
+// away, beyond any row index (whose cast was undefined), and read as outside.
+TEST_F(GridPattern, TargetRowsFarBeyondATinyStoredGridAreOutside) {
+  auto one = [](double, double, int) { return Pair{C(1), C()}; };
+  grid("pat", "start: -0.5, end: 0.5, np: 3", "start: 0, end: 1e-90, np: 3");
+  grid("tgt", "start: -0.5, end: 0.5, np: 3", "start: 0.25, end: 0.5, np: 2");
+  write("pat", stored_text(1, 3, 1, -0.5, 0.0, 0.5, 1e-90, 3, 3, one));
+  ASSERT_EQ(run("tgt", "pat", C(1, 0), "get"), 0) << terminal();
+  const GridText v = values("tgt");
+  ASSERT_EQ(v.sets.size(), 1u);
+  for (const Row& row : v.sets[0].rows)
+    for (const auto& point : row.v) EXPECT_EQ(point[0], C(0)) << point[0];
+}
+
 TEST_F(GridPattern, MethodWords) {
   // A field of constant magnitude with a turning phase, and one whose magnitude varies.
   auto f = [](double x, double y, int) { return Pair{std::polar(2.0, 3 * x + y), C(1 + x * x, 0)}; };

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <limits>
 
 #include "sources_support.hpp"
 
@@ -79,6 +80,17 @@ TEST(SweCoefStore, ModeIndexRule) {
   // Rows: radius, wavelength (0: radius in wavelengths), N = ceil(kr + max(3.6 kr^(1/3), 10)).
   struct Row { double radius, lambda; int n; } rows[] = {
       {0.0, 0.0, 10}, {1.0, 0.0, 17}, {5.0, 0.0, 43}, {0.03, 0.03, 17}, {0.15, 0.03, 43}, {0.5, 0.0, 14}};
+  for (const Row& row : rows) EXPECT_EQ(swe_coef_max_n_mode(row.radius, row.lambda), row.n) << row.radius;
+}
+
+TEST(SweCoefStore, ModeIndexBeyondTheLimitIsMinusOne) {
+  // Rows: radius, wavelength, N; N above kMaxSweModeIndex, or a kr that is no
+  // number, gives -1 (a cast of such a kr to int is undefined).
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Row { double radius, lambda; int n; } rows[] = {
+      {4.27e7, 1.0, 268294335}, {4.3e7, 1.0, -1}, {0.01, 3e-22, -1}, {1e300, 0.0, -1},
+      {inf, 1.0, -1}, {nan, 1.0, -1}, {1.0, 1e-320, -1}};
   for (const Row& row : rows) EXPECT_EQ(swe_coef_max_n_mode(row.radius, row.lambda), row.n) << row.radius;
 }
 
