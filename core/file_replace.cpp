@@ -100,6 +100,9 @@ int FileReplace::open(const std::string& name, bool append, int& unit) {
   }
   struct stat st{};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
+  // A name the system refuses (a path or folder entry too long) could never
+  // take the temporary file's place: refused before anything is written.
+  if (!exists && errno == ENAMETOOLONG) return fail(ENAMETOOLONG, "");
   if (append && !exists) return fail(ENOENT, "");
   int status = 0;
   if (exists && !S_ISREG(st.st_mode)) {

@@ -1,11 +1,14 @@
 // fieldlib/cut_file.cpp — text cut file body: new file, addition, read-back.
 #include "fieldlib/cut_file.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -62,19 +65,27 @@ int write_buffered(int unit, std::string& buffer, bool force) {
   return rc;
 }
 
-int make_temp_beside(const std::string& target, std::string& temp_name) {
+int make_temp_beside(const std::string& target, std::string& temp_name, int* error) {
   const std::string t = core::trim_right(target);
-  const auto slash = t.rfind('/');
-  if (slash == std::string::npos) {
+  int e = 0;
+  temp_name.clear();
+  // A name the system refuses (a path or folder entry too long) could never take
+  // the temporary file's place: refused before anything is made or computed.
+  struct stat st{};
+  if (::lstat(t.c_str(), &st) != 0 && errno == ENAMETOOLONG) {
+    e = ENAMETOOLONG;
+  } else if (t.rfind('/') == std::string::npos) {
     // In the working folder: one of the run's recorded temporary names.
-    temp_name.clear();
-    return core::get_t_file_name(temp_name, false) == 0 && !temp_name.empty() ? 0 : 1;
+    if (core::get_t_file_name(temp_name, false) != 0) temp_name.clear();
+  } else {
+    // In another folder: created exclusively there, and noted with the signal handler.
+    temp_name = core::make_temp_beside(t, e);
   }
-  // In another folder: created exclusively there, and noted with the signal handler.
-  int error = 0;
-  temp_name = core::make_temp_beside(t, error);
+  if (error != nullptr) *error = temp_name.empty() ? e : 0;
   return temp_name.empty() ? 1 : 0;
 }
+
+std::string reason_line(int error) { return error != 0 ? "Reason: " + std::string(std::strerror(error)) : ""; }
 
 int remove_temp(const std::string& temp_name) { return core::own_file_remove(core::trim_right(temp_name)); }
 
@@ -454,8 +465,10 @@ void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, boo
   if (io.mode == 3) {
     // A new file is written beside the target and replaces it at the close, so
     // an abandoned computation leaves no truncated file under the target name.
-    if (field_file::make_temp_beside(state.target, state.temp_name) != 0) {
+    int error = 0;
+    if (field_file::make_temp_beside(state.target, state.temp_name, &error) != 0) {
       core::object_report_line_add("Could not open file: " + name);
+      if (error != 0) core::object_report_line_add(field_file::reason_line(error));
       return fail(io, "Path does not exist or file is write-protected.", status);
     }
     state.out_is_temp = true;
@@ -465,8 +478,11 @@ void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, boo
     }
   } else if (io.mode == 2) {
     // The sum goes to a new file beside the old one, which replaces it at the close.
-    if (field_file::make_temp_beside(state.target, state.temp_name) != 0)
+    int error = 0;
+    if (field_file::make_temp_beside(state.target, state.temp_name, &error) != 0) {
+      if (error != 0) core::object_report_line_add(field_file::reason_line(error));
       return fail(io, "Could not write to temporary file", status);
+    }
     state.out_is_temp = true;
     if (!open_output(io, state.temp_name, field.near_far_flag))
       return fail(io, "Could not write to temporary file", status);

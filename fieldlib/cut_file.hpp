@@ -74,8 +74,13 @@ void append_point_line(std::string& out, const CVec3& values, int n_comp);
 // the buffer is emptied. Returns 0 or the write status.
 int write_buffered(int unit, std::string& buffer, bool force);
 // Creates a new empty temporary file in the folder of target (rename to target
-// is then atomic). Returns 0, or 1 when none can be made.
-int make_temp_beside(const std::string& target, std::string& temp_name);
+// is then atomic). Returns 0, or 1 when none can be made (also when target is a
+// name the system refuses); error, when given, gets the system's error number
+// then (0 when unknown).
+int make_temp_beside(const std::string& target, std::string& temp_name, int* error = nullptr);
+// "Reason: <the system's text for error>", or "" for error 0: a report line of
+// its own, so that no cut of a long file name before it can drop it.
+std::string reason_line(int error);
 // Removes a temporary file of make_temp_beside (while it is the file made) and
 // ends its record; 0, or 1 when it is not the run's file.
 int remove_temp(const std::string& temp_name);

@@ -231,9 +231,15 @@ void open_grid(partition_data& p, grid_io& io, field_type& field, int& status, b
   // The file (a new one, or the sum in add mode) is written beside the target
   // and replaces it at the close, so an abandoned computation leaves the old
   // file as it was.
-  if (field_file::make_temp_beside(state.target, state.temp_name) != 0) {
-    if (io.mode == 2) return fail(io, "Could not write to temporary file", status);
+  int error = 0;
+  if (field_file::make_temp_beside(state.target, state.temp_name, &error) != 0) {
+    const std::string reason = field_file::reason_line(error);
+    if (io.mode == 2) {
+      if (!reason.empty()) core::object_report_line_add(reason);
+      return fail(io, "Could not write to temporary file", status);
+    }
     core::object_report_line_add("Could not open file: " + name);
+    if (!reason.empty()) core::object_report_line_add(reason);
     return fail(io, "Path does not exist or file is write-protected.", status);
   }
   state.out_is_temp = true;

@@ -1,7 +1,10 @@
 // fieldout/field_storage_edi.cpp — the EDX writer of the field output objects.
 #include "fieldout/field_storage_edi.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "EDI/edi.hpp"
@@ -17,6 +20,7 @@
 #include "edx/edx_field_check.hpp"
 #include "edx/edx_field_writer.hpp"
 #include "edx/kal_edi_files.hpp"
+#include "fieldlib/cut_file.hpp"
 #include "fieldout/field_storage_data.hpp"
 #include "fieldout/edi_field_file_state.hpp"
 #include "fieldout/grid_edx.hpp"
@@ -240,6 +244,14 @@ int field_storage_io_file_edi(int partition, int freq_index, int beam_index, fie
     if (core::check_output_file(r->output_file, name, refused) != 0) return fail(obj_no, refused);
     st.file_name = name;
     if (mode == 3) {
+      // The file is written at the close: a name the system refuses (a path or
+      // folder entry too long) is refused now, before any field is computed,
+      // with the reason on a line of its own.
+      struct stat name_stat{};
+      if (::lstat(name.c_str(), &name_stat) != 0 && errno == ENAMETOOLONG) {
+        objman::error_mess_add_lines = {fieldlib::field_file::reason_line(ENAMETOOLONG)};
+        return fail(obj_no, "Can't open new EDI file");
+      }
       std::string comment = r->comment_text;
       int status = 0;
       edx::kal_edi_new_file(st.file_id, name, comment, status);

@@ -5,6 +5,7 @@
 
 #include "basic/class_support.hpp"
 #include "core/cps.hpp"
+#include "core/object_reports.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/output_names.hpp"
 #include "fieldlib/cut_file.hpp"
@@ -35,7 +36,9 @@ int FieldSumFile::begin(FieldStorageRecord& record, bool adds) {
   std::error_code ec;
   if (adds && !std::filesystem::exists(target, ec)) return 0;
   std::string temp;
-  if (fieldlib::field_file::make_temp_beside(target, temp) != 0) {
+  int error = 0;
+  if (fieldlib::field_file::make_temp_beside(target, temp, &error) != 0) {
+    if (error != 0) core::object_report_line_add(fieldlib::field_file::reason_line(error));
     basic::report_fatal(record.obj_no, kTag, "Could not write to temporary file beside " + name);
     return 1;
   }

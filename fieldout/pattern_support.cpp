@@ -52,7 +52,9 @@ int open_output_beside(const std::string& target_file, bool text, std::string& t
     temp.clear();
     return 1;
   }
-  if (fieldlib::field_file::make_temp_beside(target, temp) != 0) {
+  int error = 0;
+  if (fieldlib::field_file::make_temp_beside(target, temp, &error) != 0) {
+    if (error != 0) core::kal_lsi_error_line_add(fieldlib::field_file::reason_line(error));
     temp.clear();
     return 1;
   }
