@@ -1,0 +1,130 @@
+// End-to-end: an output name the system refuses (a path of 4095 bytes or more,
+// or a folder entry of more than 255) fails the writer at its open with exit 1
+// and the system's reason, on a line that no cut of the long name before it can
+// drop; nothing is computed into a temporary file first, and no file is left.
+// VEXIL9_UNDER_TEST names another executable to run the table on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run/run_support.hpp"
+#include "run/surfaces_support.hpp"
+
+namespace vexil::runtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 20 folders of 200 bytes: 4020 bytes, so the folder itself can be made and
+// written, and only a name in it reaches 4095 bytes.
+std::string deep_folder() {
+  std::string path;
+  for (int i = 0; i < 20; ++i) path += std::string(200, 'd') + "/";
+  return path;
+}
+
+// Every file of the run folder (the deep folder too) whose name is not one of
+// the run's inputs, its log, result or summary files.
+std::vector<std::string> left_behind(const fs::path& folder) {
+  const std::vector<std::string> inputs = {"run.cmf",  "example.kob", "plot.kob", "extra.kob",
+                                           "vexil.cmd", "vexil.idl",  "vexil.log", "vexil.out"};
+  std::vector<std::string> left;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_directory(ec)) continue;
+    const std::string name = it->path().filename().string();
+    bool known = false;
+    for (const std::string& input : inputs) known = known || name == input;
+    if (!known && !(name.rfind("run_", 0) == 0 && name.size() > 4 && name.ends_with(".xml")))
+      left.push_back(name.substr(0, 40));
+  }
+  return left;
+}
+
+TEST(LongOutputPaths, EveryWriterRefusesANameTooLongWithTheReason) {
+  ASSERT_TRUE(vexil9_built());
+  const std::string deep = deep_folder();
+  const std::string leaf(100, 'n');
+  const std::string cut_range =
+      "coor_sys: ref(feed_cs), theta_range: struct(start: -180, end: 180, np: 37), "
+      "phi_range: struct(start: 0, end: 90, np: 3)";
+  const std::string grid_range =
+      "coor_sys: ref(feed_cs), x_range: struct(start: -0.05, end: 0.05, np: 5), "
+      "y_range: struct(start: -0.05, end: 0.05, np: 5)";
+  const std::string from_feed = " get_field (source: sequence(ref(feed)))";
+  struct Case {
+    const char* writer;
+    std::string objects;   // extra objects, after example.kob and plot.kob
+    std::string command;
+  };
+  const Case cases[] = {
+      {"text cut", "o spherical_cut (" + cut_range + ", file_name: \"" + deep + leaf + ".cut\")",
+       "COMMAND OBJECT o" + from_feed},
+      // A folder entry of 300 bytes in the working folder: its temporary file
+      // is one of the run's own names there.
+      {"text cut, entry too long", "o spherical_cut (" + cut_range + ", file_name: \"" +
+                                       std::string(296, 'n') + ".cut\")",
+       "COMMAND OBJECT o" + from_feed},
+      // Two sources: the sum is gathered in a temporary file beside the name.
+      {"text cut of two sources", "o spherical_cut (" + cut_range + ", file_name: \"" + deep + leaf + ".cut\")",
+       "COMMAND OBJECT o get_field (source: sequence(ref(feed), ref(feed)))"},
+      {"grid", "o spherical_grid (" + grid_range + ", file_name: \"" + deep + leaf + ".grd\")",
+       "COMMAND OBJECT o" + from_feed},
+      {"EDI cut", "o spherical_cut (" + cut_range + ", file_format: edi, file_name: \"" + deep + leaf + ".edi\")",
+       "COMMAND OBJECT o" + from_feed},
+      {"EDI grid",
+       "o spherical_grid (" + grid_range + ", file_format: edi, file_name: \"" + deep + leaf + ".edi\")",
+       "COMMAND OBJECT o" + from_feed},
+      {"plot file", "o plot_settings (file_name: \"" + deep + leaf + ".xyz\")",
+       "COMMAND OBJECT o get_xyz_plot (plot_objects: sequence(ref(dish_plot)))"},
+      {"object file", "o real_variable (value: 1)", "FILES WRITE ALL " + deep + leaf + ".kob"},
+      {"command file", "o real_variable (value: 1)", "FILES WRITE CMF_ALL " + deep + leaf + ".cmf"},
+  };
+  const fs::path examples = fs::path(VEXIL_SOURCE_DIR) / "examples";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writer);
+    RunFolder folder("long_output_paths");
+    folder.provide_definition_files();
+    fs::copy_file(examples / "example.kob", folder.path() / "example.kob");
+    fs::copy_file(examples / "plot.kob", folder.path() / "plot.kob");
+    fs::create_directories(folder.path() / deep);
+    folder.write("extra.kob", c.objects + "\n");
+    folder.write("run.cmf", "FILES READ ALL example.kob\nFILES READ ALL plot.kob\nFILES READ ALL extra.kob\n" +
+                                c.command + "\nQUIT\n");
+    const RunResult r = run_vexil({"run.cmf"}, folder.path(), "", 120, exe_under_test());
+    EXPECT_EQ(r.exit_status, 1) << r.out.substr(0, 2000);
+    EXPECT_TRUE(contains(r.out, "File name too long")) << r.out.substr(0, 4000);
+    EXPECT_TRUE(contains(folder.read("vexil.log"), "File name too long"));
+    EXPECT_EQ(left_behind(folder.path()), std::vector<std::string>{});
+  }
+}
+
+// The open failures keep the texts they always had before the reason.
+TEST(LongOutputPaths, CutAndGridKeepTheirOpenFailureTexts) {
+  ASSERT_TRUE(vexil9_built());
+  const std::string name = deep_folder() + std::string(100, 'n') + ".cut";
+  RunFolder folder("long_output_paths");
+  folder.provide_definition_files();
+  fs::copy_file(fs::path(VEXIL_SOURCE_DIR) / "examples" / "example.kob", folder.path() / "example.kob");
+  fs::create_directories(folder.path() / deep_folder());
+  folder.write("extra.kob",
+               "o spherical_cut (coor_sys: ref(feed_cs), theta_range: struct(start: -180, end: 180, np: 37),"
+               " phi_range: struct(start: 0, end: 90, np: 3), file_name: \"" + name + "\")\n");
+  folder.write("run.cmf", "FILES READ ALL example.kob\nFILES READ ALL extra.kob\n"
+                          "COMMAND OBJECT o get_field (source: sequence(ref(feed)))\nQUIT\n");
+  const RunResult r = run_vexil({"run.cmf"}, folder.path(), "", 120, exe_under_test());
+  EXPECT_EQ(r.exit_status, 1);
+  const std::string log = folder.read("vexil.log");
+  const std::size_t kept = log.find("Path does not exist or file is write-protected.");
+  const std::size_t named = log.find("Could not open file:", kept == std::string::npos ? 0 : kept);
+  const std::size_t reason = log.find("\nReason: File name too long", named == std::string::npos ? 0 : named);
+  EXPECT_NE(kept, std::string::npos) << log;
+  EXPECT_NE(named, std::string::npos) << log;
+  EXPECT_NE(reason, std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace vexil::runtest
