@@ -1,5 +1,6 @@
-// Parse time of generated object files and texts in memory: it must grow
-// linearly with the number of objects (checked by the fitted complexity).
+// Parse time of generated object files and texts in memory, and the time the
+// class modules' record store takes to give the objects their slots: both must
+// grow linearly with the number of objects (checked by the fitted complexity).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/record_store.hpp"
 #include "objio/item_stream.hpp"
 #include "objio/object_parser.hpp"
 
@@ -87,5 +89,27 @@ void BM_NextConstr(benchmark::State& state) {
   state.SetComplexityN(objects);
 }
 BENCHMARK(BM_NextConstr)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// Slots for as many records as a file of that many objects of one class makes:
+// all made, every third released, and made again (as a "deleteall" and a
+// second read of part of the file would).
+struct VariableRecord {
+  double value = 0.0;
+  std::string expression;
+};
+
+void BM_RecordStoreSlots(benchmark::State& state) {
+  const long objects = state.range(0);
+  for (auto _ : state) {
+    vexil::core::RecordStore<VariableRecord> store;
+    for (long i = 0; i < objects; ++i) store.set_pointer();
+    for (long slot = 3; slot <= objects; slot += 3) store.del_pointer(static_cast<int>(slot));
+    for (long i = 0; i < objects / 3; ++i) store.set_pointer();
+    benchmark::DoNotOptimize(store.next_free());
+  }
+  state.SetComplexityN(objects);
+  state.SetItemsProcessed(state.iterations() * objects);
+}
+BENCHMARK(BM_RecordStoreSlots)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

@@ -3,10 +3,13 @@
 // operand that runs over every following operator of higher precedence.
 #include "objio/expression.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -36,6 +39,11 @@ std::string error;
 // operand recurses, so a bound on the depth bounds the stack an expression takes.
 int depth = 0;
 bool too_deep = false;
+// The lowest stack address the evaluation may reach (0: no bound known). The
+// depth bound fits the stack of an ordinary run; a smaller stack (ulimit -s)
+// holds fewer levels, and the evaluation then stops at this mark instead of
+// running off the end of the stack.
+std::uintptr_t stack_floor = 0;
 // The working text's bracket pairs: the positions of its opening brackets in
 // order, and of the bracket that closes each (kUnclosed: none).
 constexpr std::size_t kUnclosed = std::string_view::npos;
@@ -75,14 +83,46 @@ void set_error(std::string_view message) {
   error = m;
 }
 
+std::uintptr_t frame_address() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
+
+// Stack kept free below the deepest level of an evaluation, for what runs on
+// the same stack meanwhile (a signal handler, the sanitizers' reports) and for
+// the calls the deepest level makes itself: a quarter of the stack, at most
+// 64 KiB.
+constexpr std::size_t kStackReserve = 64 * 1024;
+
+// The lowest address an evaluation on the calling thread may reach, found once
+// per thread (for the main thread from its mapping and the stack limit); 0 when
+// the stack is not known.
+std::uintptr_t stack_limit() {
+  thread_local const std::uintptr_t limit = [] {
+    std::uintptr_t low = 0;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return low;
+    void* address = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attr, &address, &size) == 0 && address != nullptr)
+      low = reinterpret_cast<std::uintptr_t>(address) + std::min(kStackReserve, size / 4);
+    pthread_attr_destroy(&attr);
+    return low;
+  }();
+  return limit;
+}
+
 bool DepthGuard::ok() const {
-  if (depth <= kMaxExpressionDepth) return true;
+  if (depth <= kMaxExpressionDepth && frame_address() >= stack_floor) return true;
   too_deep = true;
   set_error(kExpressionTooDeep);
   return false;
 }
 
-int f_order(const std::string& kind) {
+// The kind of an atom: one of the texts of the operator and function tables or
+// a constant text ("number", "variable", "bracket", "nop", "end"); empty when
+// the scan failed. A view, so that the evaluator's recursion carries no
+// string of its own at each level and needs little stack a level.
+using Kind = std::string_view;
+
+int f_order(Kind kind) {
   if (kind == "!=" || kind == "==" || kind == ">=" || kind == "=>" || kind == "<=" ||
       kind == "=<" || kind == "=" || kind == "<" || kind == ">")
     return 1;
@@ -92,13 +132,13 @@ int f_order(const std::string& kind) {
   return 0;
 }
 
-bool is_operator(const std::string& kind) {
+bool is_operator(Kind kind) {
   for (std::string_view op : operators)
     if (kind == op) return true;
   return false;
 }
 
-bool is_function(const std::string& kind) {
+bool is_function(Kind kind) {
   for (std::string_view f : commands)
     if (kind == f) return true;
   return false;
@@ -151,7 +191,7 @@ void f_readnumber(Text& text, double& value) {
   value = v;
 }
 
-void f_readoperator(Text& text, std::string& kind) {
+void f_readoperator(Text& text, Kind& kind) {
   const std::size_t len = trimmed_size(text);
   std::string_view best;
   for (std::string_view op : operators) {
@@ -160,21 +200,21 @@ void f_readoperator(Text& text, std::string& kind) {
   }
   if (best.empty()) {
     set_error("Unknown operator: " + trim(text));
-    kind.clear();
+    kind = Kind();
     return;
   }
-  kind = std::string(best);
+  kind = best;
   drop(text, best.size());
 }
 
-void s_readtext(Text& text, std::string& kind, double& value) {
+void s_readtext(Text& text, Kind& kind, double& value) {
   value = 0.0;
   std::size_t best = 0;
-  kind.clear();
+  kind = Kind();
   const std::size_t len = trimmed_size(text);
   for (std::string_view f : commands) {
     if (len >= f.size() && text.compare(0, f.size(), f) == 0 && f.size() > best) {
-      kind = std::string(f);
+      kind = f;
       best = f.size() - 1;  // the opening bracket stays in the text
     }
   }
@@ -196,9 +236,9 @@ void s_readtext(Text& text, std::string& kind, double& value) {
 }
 
 // Next atom: its kind, and for numbers and variables its value.
-void s_getnextatom(Text& text, std::string& kind, double& value) {
+void s_getnextatom(Text& text, Kind& kind, double& value) {
   do {
-    kind.clear();
+    kind = Kind();
     const char c = first_char(text);
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
       f_readnumber(text, value);
@@ -230,17 +270,17 @@ void s_getnextatom(Text& text, std::string& kind, double& value) {
   } while ((kind.empty() || kind == "nop") && error_ok());
 }
 
-void s_peeknextatom(Text text, std::string& kind) {
+[[gnu::noinline]] void s_peeknextatom(Text text, Kind& kind) {
   Text copy = text;
   double ignored = 0.0;
   s_getnextatom(copy, kind, ignored);
 }
 
-double f_compute(Text& text, double value, const std::string& kind);
+double f_compute(Text& text, double value, Kind kind);
 
 double f_evaluate(Text text) {
   double value = 0.0;
-  std::string kind;
+  Kind kind;
   while (kind != "end" && error_ok()) {
     s_getnextatom(text, kind, value);
     value = f_compute(text, value, kind);
@@ -251,7 +291,7 @@ double f_evaluate(Text text) {
 // The inner expression of the bracket that begins the text; the bracket is dropped.
 // Its closing bracket comes from the table of pairs, not from a scan of the text
 // at each level of nesting.
-Text f_readbracket(Text& text) {
+[[gnu::noinline]] Text f_readbracket(Text& text) {
   const std::size_t at = static_cast<std::size_t>(text.data() - working_text);
   const auto pair = std::lower_bound(opening.begin(), opening.end(), at);
   const std::size_t close =
@@ -282,11 +322,11 @@ double f_evaluateblock(Text& text, int precedence) {
   const DepthGuard guard;
   if (!guard.ok()) return 0.0;
   double r = 0.0;
-  std::string next;
+  Kind next;
   s_peeknextatom(text, next);
   if (next == "end") set_error("Premature end of function");
   if (error_ok() && (next == "+" || next == "-")) {
-    std::string sign;
+    Kind sign;
     double ignored = 0.0;
     s_getnextatom(text, sign, ignored);
     r = f_evaluateblock(text, kSignPrecedence);
@@ -296,7 +336,7 @@ double f_evaluateblock(Text& text, int precedence) {
   for (;;) {
     const int p = f_order(next);
     if ((p > 0 && precedence >= p) || next == "end" || !error_ok()) break;
-    std::string kind;
+    Kind kind;
     s_getnextatom(text, kind, r);
     r = f_compute(text, r, kind);
     s_peeknextatom(text, next);
@@ -304,7 +344,7 @@ double f_evaluateblock(Text& text, int precedence) {
   return r;
 }
 
-double f_power(double v, double r) {
+[[gnu::noinline]] double f_power(double v, double r) {
   if (v > 0.0) return std::pow(v, r);
   if (v < 0.0) {
     if (r == std::trunc(r)) return std::pow(v, r);
@@ -315,7 +355,7 @@ double f_power(double v, double r) {
   return 0.0;
 }
 
-double f_function(const std::string& f, double x) {
+[[gnu::noinline]] double f_function(Kind f, double x) {
   if (f == "cos(") return std::cos(x);
   if (f == "sin(") return std::sin(x);
   if (f == "tan(") return std::tan(x);
@@ -355,7 +395,31 @@ double f_function(const std::string& f, double x) {
   return 0.0;
 }
 
-double f_compute(Text& text, double value, const std::string& kind) {
+// The operator applied to its left and right operand.
+[[gnu::noinline]] double f_apply(Kind kind, double v, double r) {
+  if (kind == "+") return v + r;
+  if (kind == "-") return v - r;
+  if (kind == "*") return v * r;
+  if (kind == "/") {
+    if (r != 0.0) return v / r;
+    set_error("x/y, y=0");
+    return 0.0;
+  }
+  if (kind == "**" || kind == "^") return f_power(v, r);
+  if (kind == "==" || kind == "=") return v == r ? 1.0 : 0.0;
+  if (kind == "!=") return v != r ? 1.0 : 0.0;
+  if (kind == ">=" || kind == "=>") return v >= r ? 1.0 : 0.0;
+  if (kind == "<=" || kind == "=<") return v <= r ? 1.0 : 0.0;
+  if (kind == ">") return v > r ? 1.0 : 0.0;
+  if (kind == "<") return v < r ? 1.0 : 0.0;
+  return 0.0;
+}
+
+[[gnu::noinline]] void unknown_input(Kind kind) { set_error("Unknown input: " + trim(std::string(kind))); }
+
+// The steps that recurse (brackets, operands, function arguments) keep their
+// own frames small; the work of one step is done in the helpers above.
+double f_compute(Text& text, double value, Kind kind) {
   const DepthGuard guard;
   if (!guard.ok()) return 0.0;
   if (kind == "number" || kind == "variable" || kind == "nop" || kind == "end") return value;
@@ -364,32 +428,16 @@ double f_compute(Text& text, double value, const std::string& kind) {
   }
   if (is_operator(kind)) {
     const double r = f_evaluateblock(text, f_order(kind));
-    const double v = value;
-    if (kind == "+") return v + r;
-    if (kind == "-") return v - r;
-    if (kind == "*") return v * r;
-    if (kind == "/") {
-      if (r != 0.0) return v / r;
-      set_error("x/y, y=0");
-      return 0.0;
-    }
-    if (kind == "**" || kind == "^") return f_power(v, r);
-    if (kind == "==" || kind == "=") return v == r ? 1.0 : 0.0;
-    if (kind == "!=") return v != r ? 1.0 : 0.0;
-    if (kind == ">=" || kind == "=>") return v >= r ? 1.0 : 0.0;
-    if (kind == "<=" || kind == "=<") return v <= r ? 1.0 : 0.0;
-    if (kind == ">") return v > r ? 1.0 : 0.0;
-    if (kind == "<") return v < r ? 1.0 : 0.0;
-    return 0.0;
+    return f_apply(kind, value, r);
   }
   if (is_function(kind)) {
-    std::string next;
+    Kind next;
     double argument = 0.0;
     s_getnextatom(text, next, argument);
     argument = f_compute(text, argument, next);
     return f_function(kind, argument);
   }
-  set_error("Unknown input: " + trim(kind));
+  unknown_input(kind);
   return 0.0;
 }
 
@@ -456,6 +504,7 @@ double f_evaluatefn(const std::string& expression, const std::string& names,
   error = "OK";
   depth = 0;
   too_deep = false;
+  stack_floor = stack_limit();
   s_assignvariables(names, values);
   std::string text;
   text.reserve(expression.size());

@@ -13,7 +13,10 @@ namespace vexil::objio {
 // a sign right after an operator or sign one, the innermost number or variable
 // one. So 1999 brackets around a number evaluate, 1998 signs before it, 999
 // functions around it. Far above what anyone writes, far below what the stack
-// holds, also in the sanitizer build. Deeper fails with kExpressionTooDeep.
+// of an ordinary run holds, also in the sanitizer build. Deeper fails with
+// kExpressionTooDeep; so does an evaluation that comes within 64 KiB (a quarter
+// of a smaller stack) of the end of its thread's stack, as under a low
+// "ulimit -s", rather than run off that end.
 inline constexpr int kMaxExpressionDepth = 2000;
 inline constexpr const char* kExpressionTooDeep = "nested too deeply";
 

@@ -3,6 +3,7 @@
 #include "objio/expression.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cmath>
 #include <string>
@@ -242,6 +243,72 @@ TEST(Expression, NestingBoundIsExactForEachForm) {
     if (!std::isnan(f.value)) EXPECT_DOUBLE_EQ(v, f.value);
     f_evaluatefn(nested(f.open, f.inner, f.close, f.deepest + 1), "", {}, error);
     EXPECT_EQ(error, vexil::objio::kExpressionTooDeep);
+  }
+}
+
+// Runs the task on a thread of its own with a stack of the given size.
+template <class Task>
+bool run_on_stack(std::size_t bytes, Task& task) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_t thread;
+  const bool made = pthread_attr_setstacksize(&attr, bytes) == 0 &&
+                    pthread_create(
+                        &thread, &attr,
+                        [](void* t) -> void* {
+                          (*static_cast<Task*>(t))();
+                          return nullptr;
+                        },
+                        &task) == 0;
+  pthread_attr_destroy(&attr);
+  if (made) pthread_join(thread, nullptr);
+  return made;
+}
+
+// On a small stack the forms at the nesting bound evaluate or are refused as
+// nested too deeply, however little stack there is; they never run off its end.
+// A shallow nesting evaluates on every one of these stacks.
+TEST(Expression, OnASmallStackDeepNestingIsRefusedNotACrash) {
+  struct Form {
+    const char* name;
+    const char* open;
+    const char* inner;
+    const char* close;
+    int deepest;
+    double value;
+  };
+  const Form forms[] = {
+      {"brackets", "(", "26", ")", 1999, 26},
+      {"signs", "-", "26", "", 1998, 26},
+      {"abs", "abs(", "26", ")", 999, 26},
+      {"sums in brackets", "0+(", "26", ")", 666, 26},
+      {"negated brackets", "-(", "26", ")", 666, 26},
+      {"signed powers", "2^-", "1", "", 666, NAN},
+  };
+  for (const std::size_t kib : {64, 128, 256, 512}) {
+    for (const Form& f : forms) {
+      SCOPED_TRACE(std::string(f.name) + " on " + std::to_string(kib) + " KiB");
+      struct Outcome {
+        double deep = 0, shallow = 0;
+        std::string deep_error, shallow_error;
+      } got;
+      const std::string deep = nested(f.open, f.inner, f.close, f.deepest);
+      const std::string shallow = nested(f.open, f.inner, f.close, 10);
+      auto task = [&] {
+        got.deep = f_evaluatefn(deep, "", {}, got.deep_error);
+        got.shallow = f_evaluatefn(shallow, "", {}, got.shallow_error);
+      };
+      ASSERT_TRUE(run_on_stack(kib * 1024, task));
+      if (got.deep_error != "OK") {
+        EXPECT_EQ(got.deep_error, vexil::objio::kExpressionTooDeep);
+      } else if (!std::isnan(f.value)) {
+        EXPECT_DOUBLE_EQ(got.deep, f.value);
+      }
+      EXPECT_EQ(got.shallow_error, "OK");
+      if (!std::isnan(f.value)) {
+        EXPECT_DOUBLE_EQ(got.shallow, f.value);
+      }
+    }
   }
 }
 

@@ -317,6 +317,12 @@ TEST_F(OwnFiles, AnExitFromTheRunTimeLibraryRemovesTheRunsFiles) {
     if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0))
       ::_exit(96);
     ::setenv("OMP_NUM_THREADS", "4", 1);
+    // The leak check of the checked build needs a process of its own at the
+    // end, which the limit refuses: it would end the run with its own status.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string no_leak_check =
+        std::string(asan != nullptr && *asan != '\0' ? asan : "detect_leaks=1") + ":detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", no_leak_check.c_str(), 1);
     ::execl(exe.c_str(), exe.c_str(), "run.cmf", static_cast<char*>(nullptr));
     ::_exit(95);
   }

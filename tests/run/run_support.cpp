@@ -276,6 +276,7 @@ RunResult Child::finish(double timeout) {
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
   r.out = out_;
   r.err = err_;
+  expect_no_sanitizer_report(r.exit_status, r.err + r.out);
   return r;
 }
 
@@ -298,6 +299,26 @@ std::vector<std::string> second_stamps(int first, int last) {
     stamps.emplace_back(stamp);
   }
   return stamps;
+}
+
+std::string sanitizer_report(const std::string& text) {
+  static const char* const kMarks[] = {"runtime error:", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                                       "SUMMARY: UndefinedBehaviorSanitizer", "SUMMARY: AddressSanitizer"};
+  std::size_t first = std::string::npos;
+  for (const char* mark : kMarks) first = std::min(first, text.find(mark));
+  if (first == std::string::npos) return "";
+  const std::size_t begin = text.rfind('\n', first);
+  const std::size_t from = begin == std::string::npos ? 0 : begin + 1;
+  return text.substr(from, text.find('\n', first) - from);
+}
+
+void expect_no_sanitizer_report(int exit_status, const std::string& output) {
+  const std::string report = sanitizer_report(output);
+  if (!report.empty()) {
+    ADD_FAILURE() << "the run of vexil9 wrote a sanitizer report: " << report;
+  } else if (exit_status == kSanitizerExitStatus) {
+    ADD_FAILURE() << "the run of vexil9 ended with the sanitizers' exit status " << kSanitizerExitStatus;
+  }
 }
 
 std::string finding(const RunResult& r) {

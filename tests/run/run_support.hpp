@@ -100,6 +100,20 @@ RunResult run_vexil(const std::vector<std::string>& args, const std::filesystem:
 // a failure without a message.
 std::string finding(const RunResult& r);
 
+// The exit status the sanitizers' runtimes end a program with after a report
+// (exitcode= of ASAN_OPTIONS, UBSAN_OPTIONS and LSAN_OPTIONS in
+// scripts/test-asan.sh): not 1, which an ordinary run with an ERROR gives too.
+inline constexpr int kSanitizerExitStatus = 86;
+
+// The first line of a sanitizer's report in the text, "" when there is none.
+std::string sanitizer_report(const std::string& text);
+
+// Fails the running test when a child run of vexil9 wrote a sanitizer report
+// or ended with the sanitizers' exit status, whatever the test expects of it.
+// Every run through Child::finish and run_vexil is checked so; a test that
+// waits for its own child calls this with the child's exit status and output.
+void expect_no_sanitizer_report(int exit_status, const std::string& output);
+
 // The date and time stamps ("YYYYMMDD_HHMMSS", local time) of every second
 // from first to last seconds after now: the names an output-file summary
 // made in that while may take.
