@@ -240,7 +240,9 @@ TEST(Expression, NestingBoundIsExactForEachForm) {
     std::string error;
     const double v = f_evaluatefn(nested(f.open, f.inner, f.close, f.deepest), "", {}, error);
     EXPECT_EQ(error, "OK");
-    if (!std::isnan(f.value)) EXPECT_DOUBLE_EQ(v, f.value);
+    if (!std::isnan(f.value)) {
+      EXPECT_DOUBLE_EQ(v, f.value);
+    }
     f_evaluatefn(nested(f.open, f.inner, f.close, f.deepest + 1), "", {}, error);
     EXPECT_EQ(error, vexil::objio::kExpressionTooDeep);
   }

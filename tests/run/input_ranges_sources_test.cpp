@@ -130,7 +130,9 @@ TEST_F(InputRangesSources, NumbersBeyondTheirCountOrIndexAreRefusedWithTheAttrib
       EXPECT_TRUE(contains(r.out, row.message)) << r.out;
     }
     // A refused get_field writes no cut.
-    if (row.exit_status != 0 && !contains(row.commands, "add_field")) EXPECT_FALSE(folder_.exists("c.cut"));
+    if (row.exit_status != 0 && !contains(row.commands, "add_field")) {
+      EXPECT_FALSE(folder_.exists("c.cut"));
+    }
   }
 }
 

@@ -377,7 +377,9 @@ TEST_F(SummaryRun, ATakenNameOfAWholeFolderEntryGivesANumberedNameThatFits) {
     std::vector<fs::path> own;
     for (const fs::path& xml : summaries_in(folder_.path())) {
       if (others.count(xml) != 0) {
-        if (!pipes) EXPECT_EQ(read_file(xml), "another run\n") << xml;
+        if (!pipes) {
+          EXPECT_EQ(read_file(xml), "another run\n") << xml;
+        }
         continue;
       }
       own.push_back(xml);

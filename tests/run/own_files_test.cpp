@@ -181,7 +181,9 @@ TEST_F(OwnFiles, AFileOfTheRunTheUserReplacedStaysAndTheNextOnesGo) {
     const fs::path user = folder_.path() / row.name;
     EXPECT_EQ(fs::symlink_status(user).type(), row.left);
     std::error_code ec;
-    if (row.left == fs::file_type::symlink) EXPECT_EQ(fs::read_symlink(user, ec), "po.kob");
+    if (row.left == fs::file_type::symlink) {
+      EXPECT_EQ(fs::read_symlink(user, ec), "po.kob");
+    }
     EXPECT_EQ(leftovers(), row.left == fs::file_type::not_found ? std::vector<std::string>{}
                                                                 : std::vector<std::string>{row.name});
     fs::remove(user);

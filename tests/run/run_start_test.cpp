@@ -90,7 +90,9 @@ TEST_F(RunStart, AStartThatCannotRunLeavesTheLastResultsAlone) {
     if (!c.said.empty()) {
       EXPECT_TRUE(contains(vexil::test::joined_words(r.out), c.said)) << r.out;
     }
-    if (c.exit_status == 0) EXPECT_EQ(r.out, kUsage);
+    if (c.exit_status == 0) {
+      EXPECT_EQ(r.out, kUsage);
+    }
     EXPECT_FALSE(contains(r.out, "the-run-ran")) << r.out;
     EXPECT_EQ(folder_.read("vexil.out"), last_out);
     EXPECT_EQ(folder_.read("vexil.log"), last_log);
@@ -269,7 +271,9 @@ TEST_F(RunStart, ASecondRunRefusesTheFilesARunningOneWrites) {
       EXPECT_EQ(r.exit_status, 1) << r.out;
       EXPECT_TRUE(contains(r.out, " ERROR: " + c.message + "\n")) << r.out;
       EXPECT_FALSE(contains(r.out, "second-ran")) << r.out;
-      if (c.not_made != nullptr) EXPECT_FALSE(folder_.exists(c.not_made));
+      if (c.not_made != nullptr) {
+        EXPECT_FALSE(folder_.exists(c.not_made));
+      }
       EXPECT_EQ(folder_.read("vexil.out"), out);
       EXPECT_EQ(folder_.read("vexil.log"), log);
     }
@@ -309,7 +313,9 @@ TEST_F(RunStart, ClosedStandardStreamsStayOutOfTheRunsFiles) {
     const RunResult r = run_vexil({"-nif", "run.cmf"}, folder_.path(), "", 30, wrapper(closed));
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
-    if (!contains(closed, ">&-")) EXPECT_TRUE(contains(r.out, "\ncat-status=0\n")) << r.out << r.err;
+    if (!contains(closed, ">&-")) {
+      EXPECT_TRUE(contains(r.out, "\ncat-status=0\n")) << r.out << r.err;
+    }
     for (const char* name : {"vexil.log", "vexil.out"}) {
       const std::string text = folder_.read(name);
       ASSERT_FALSE(text.empty()) << name;
@@ -317,7 +323,9 @@ TEST_F(RunStart, ClosedStandardStreamsStayOutOfTheRunsFiles) {
       // Only the log's echoes of the commands name the lines they write.
       std::istringstream lines(text);
       for (std::string line; std::getline(lines, line);)
-        if (contains(line, "to-")) EXPECT_TRUE(contains(line, "VEXIL>system echo")) << name << ": " << line;
+        if (contains(line, "to-")) {
+          EXPECT_TRUE(contains(line, "VEXIL>system echo")) << name << ": " << line;
+        }
     }
   }
 }
