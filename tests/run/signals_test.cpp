@@ -62,21 +62,32 @@ TEST_F(Signals, KeepWindowOpenWaitsForEnter) {
   EXPECT_TRUE(contains(r.out, "CTRL+C detected!"));
 }
 
-// In front-end mode the handler is there while the kernel waits for the front
-// end's first message: a termination request ends the run with its texts and
-// exit status 1, not by the signal.
-TEST_F(Signals, TerminationRequestBeforeTheFrontEndsFirstMessage) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
+// A socket bound to a free port of the loopback address (its number in port),
+// listening when asked; -1 when the system refuses one.
+int loopback_socket(bool listening, int& port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return -1;
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof a;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
-  Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(ntohs(a.sin_port))},
-              folder_.path());
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || (listening && ::listen(s, 1) != 0) ||
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    ::close(s);
+    return -1;
+  }
+  port = ntohs(a.sin_port);
+  return s;
+}
+
+// In front-end mode the handler is there while the kernel waits for the front
+// end's first message: a termination request ends the run with its texts and
+// exit status 1, not by the signal.
+TEST_F(Signals, TerminationRequestBeforeTheFrontEndsFirstMessage) {
+  int port = 0;
+  const int listener = loopback_socket(true, port);
+  ASSERT_GE(listener, 0);
+  Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(port)}, folder_.path());
   pollfd p{listener, POLLIN, 0};
   ASSERT_GT(::poll(&p, 1, 30000), 0);
   const int conn = ::accept(listener, nullptr, nullptr);
@@ -95,17 +106,11 @@ TEST_F(Signals, TerminationRequestBeforeTheFrontEndsFirstMessage) {
 // A start that fails after the handler is there (no front end listens) is
 // the run's own end: no word of a run-time library that ended it.
 TEST_F(Signals, AFailedStartIsTheRunsOwnEnd) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
   // Bound but not listening: the connection is refused.
-  const RunResult r =
-      run_vexil({"background", "127.0.0.1:" + std::to_string(ntohs(a.sin_port))}, folder_.path(), "", 30);
+  int port = 0;
+  const int listener = loopback_socket(false, port);
+  ASSERT_GE(listener, 0);
+  const RunResult r = run_vexil({"background", "127.0.0.1:" + std::to_string(port)}, folder_.path(), "", 30);
   ::close(listener);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_TRUE(contains(r.err, "Failed to connect")) << r.err;
