@@ -203,12 +203,18 @@ std::string own_file_path(const std::string& path) {
 
 namespace {
 
-// Under note_mutex: frees a slot and the name it goes back to.
-void free_slot(int i) {
+// Under note_mutex: the slot's file has no way back any more; its name to go
+// back to is free again.
+void drop_restore(int i) {
   const int r = own_files[i].restore;
   own_files[i].restore = -1;
-  own_state[i].store(kFree);
   if (r >= 0) restore_owner[r].store(0);
+}
+
+// Under note_mutex: frees a slot and the name it goes back to.
+void free_slot(int i) {
+  drop_restore(i);
+  own_state[i].store(kFree);
 }
 
 // Under note_mutex: frees the slots whose file is gone or no longer the one recorded.
@@ -261,13 +267,9 @@ bool take_identity(int i) {
   return true;
 }
 
-// Under note_mutex: the slot's file goes back under target at the end; false
-// when no name to go back to is free.
+// Under note_mutex: the slot's file, which has no way back yet, goes back
+// under target at the end; false when no name to go back to is free.
 bool set_restore(int i, const std::string& target) {
-  if (own_files[i].restore >= 0) {
-    copy_text(restore_targets[own_files[i].restore], kPathSize, target);
-    return true;
-  }
   for (int r = 0; r < kMaxRestores; ++r) {
     int free_owner = 0;
     if (!restore_owner[r].compare_exchange_strong(free_owner, i + 1)) continue;
@@ -369,10 +371,8 @@ int own_file_remove(const std::string& path) {
   return ours ? 0 : 1;
 }
 
-int own_file_renew(const std::string& path, const std::string& restore) {
+int own_file_renew(const std::string& path) {
   const std::string full = own_file_path(path);
-  const std::string target = restore.empty() ? std::string() : own_file_path(restore);
-  if (target.size() >= kPathSize) return 1;
   const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
   const int slot = slot_of(full);
@@ -383,7 +383,6 @@ int own_file_renew(const std::string& path, const std::string& restore) {
     free_slot(slot);
     return 1;
   }
-  if (!target.empty()) set_restore(slot, target);
   own_state[slot].store(kind);
   return 0;
 }
@@ -409,9 +408,7 @@ int own_file_move_in(const std::string& from, const std::string& to) {
   std::lock_guard<std::mutex> lock(note_mutex);
   if (rc != 0) {
     // The file the run made stays, to be deleted as before.
-    const int r = own_files[slot].restore;
-    own_files[slot].restore = -1;
-    if (r >= 0) restore_owner[r].store(0);
+    drop_restore(slot);
     own_state[slot].store(kind);
   } else if (take_identity(slot)) {
     own_state[slot].store(kind);

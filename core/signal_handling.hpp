@@ -51,14 +51,13 @@ int own_file_create(const std::string& path, bool temporary, const std::string& 
 // 0, or the system error number (EEXIST: from is not the run's file any more).
 int own_file_rename(const std::string& from, const std::string& to);
 // Removes path while it is the run's recorded file, or moves it back under
-// the name it was moved from (own_file_renew), and ends its record. 0 done, 1
+// the name it was moved from (own_file_move_in), and ends its record. 0 done, 1
 // not the run's file (left alone).
 int own_file_remove(const std::string& path);
 // The recorded path now holds another file of the run (renamed over it): the
-// record takes its identity; with restore, the file goes back under that name
-// at the end (when the name is free) instead of being deleted. 0, or 1 when
-// path is not recorded or nothing stands there.
-int own_file_renew(const std::string& path, const std::string& restore = "");
+// record takes its identity. 0, or 1 when path is not recorded or nothing
+// stands there.
+int own_file_renew(const std::string& path);
 // Moves a file that is not the run's (from) over the recorded file to (one
 // that holds no moved file), in one step with the record: the record takes
 // the moved file's identity and the end of the run, or any signal that ends

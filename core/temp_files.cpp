@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "core/cps.hpp"
@@ -35,7 +35,7 @@ bool name_recorded_elsewhere(const std::vector<OwnFileRecord>& recorded, const c
 }
 
 std::mutex name_mutex;  // two requests never get the same name
-std::vector<std::string> handed_out;  // every name given, once (under name_mutex)
+std::set<std::string> handed_out;  // every name given (under name_mutex)
 
 int new_name(std::string& name) {
   std::lock_guard<std::mutex> lock(name_mutex);
@@ -60,7 +60,7 @@ int new_name(std::string& name) {
     }
     ::close(fd);
     name = buf;
-    if (std::find(handed_out.begin(), handed_out.end(), name) == handed_out.end()) handed_out.push_back(name);
+    handed_out.insert(name);
     return 0;
   }
   name.clear();
@@ -87,15 +87,6 @@ std::string recorded_path(const std::string& key) {
 
 }  // namespace
 
-int temp_file_restore_at_end(const std::string& name, const std::string& original) {
-  const std::string original_name = trim_right(original);
-  if (original_name.empty()) return 1;
-  const std::string path = recorded_path(trim_right(name));
-  if (path.empty()) return 1;
-  // The working folder may change before the end of the run.
-  return own_file_renew(path, own_file_path(original_name));
-}
-
 int temp_file_move_in(const std::string& original, const std::string& name) {
   const std::string original_name = trim_right(original);
   const std::string path = recorded_path(trim_right(name));
@@ -106,7 +97,7 @@ int temp_file_move_in(const std::string& original, const std::string& name) {
 bool t_file_name_handed_out(const std::string& name) {
   const std::string key = trim_right(name);
   std::lock_guard<std::mutex> lock(name_mutex);
-  return std::find(handed_out.begin(), handed_out.end(), key) != handed_out.end();
+  return handed_out.count(key) != 0;
 }
 
 int temp_file_renamed_over(const std::string& name) {

@@ -21,12 +21,6 @@ namespace vexil::core {
 int get_t_file_name(std::string& name, bool delete_all, bool* is_temporary = nullptr);
 // Actions delete-all and new name on the same table (used by the signal handler).
 int get_t_file_name_external(std::string& name, bool delete_all);
-// The recorded temporary file name (as handed out, or its full path) now
-// holds a file moved there from original (renamed over it). Its identity is taken anew, and at the end of the run it
-// is moved back under original when that name is still free (else deleted as
-// usual), so that a moved file is never lost. 0, or 1 when name is not a
-// recorded temporary file or is missing.
-int temp_file_restore_at_end(const std::string& name, const std::string& original);
 // Moves the file original onto the recorded temporary file name in one step
 // with the record that puts it back under original at the end of the run (or
 // at any signal that ends it) while that name is free. 0, or the system error

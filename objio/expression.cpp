@@ -39,11 +39,6 @@ std::string error;
 // operand recurses, so a bound on the depth bounds the stack an expression takes.
 int depth = 0;
 bool too_deep = false;
-// The lowest stack address the evaluation may reach (0: no bound known). The
-// depth bound fits the stack of an ordinary run; a smaller stack (ulimit -s)
-// holds fewer levels, and the evaluation then stops at this mark instead of
-// running off the end of the stack.
-std::uintptr_t stack_floor = 0;
 // The working text's bracket pairs: the positions of its opening brackets in
 // order, and of the bracket that closes each (kUnclosed: none).
 constexpr std::size_t kUnclosed = std::string_view::npos;
@@ -93,7 +88,9 @@ constexpr std::size_t kStackReserve = 64 * 1024;
 
 // The lowest address an evaluation on the calling thread may reach, found once
 // per thread (for the main thread from its mapping and the stack limit); 0 when
-// the stack is not known.
+// the stack is not known. The depth bound fits the stack of an ordinary run; a
+// smaller stack (ulimit -s) holds fewer levels, and the evaluation then stops
+// at this mark instead of running off the end of the stack.
 std::uintptr_t stack_limit() {
   thread_local const std::uintptr_t limit = [] {
     std::uintptr_t low = 0;
@@ -110,7 +107,7 @@ std::uintptr_t stack_limit() {
 }
 
 bool DepthGuard::ok() const {
-  if (depth <= kMaxExpressionDepth && frame_address() >= stack_floor) return true;
+  if (depth <= kMaxExpressionDepth && frame_address() >= stack_limit()) return true;
   too_deep = true;
   set_error(kExpressionTooDeep);
   return false;
@@ -504,7 +501,6 @@ double f_evaluatefn(const std::string& expression, const std::string& names,
   error = "OK";
   depth = 0;
   too_deep = false;
-  stack_floor = stack_limit();
   s_assignvariables(names, values);
   std::string text;
   text.reserve(expression.size());

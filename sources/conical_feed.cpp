@@ -5,7 +5,6 @@
 #include "sources/conical_feed.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "basic/class_support.hpp"
@@ -357,13 +356,8 @@ int conical_feed_sample(int obj_no, const FeedDefRecord& def, int freq_obj, int 
   if (n < 0) {
     // Named by the larger of the two lengths that make the sphere's radius.
     const bool aperture = std::fabs(coni.aperture_radius) >= std::fabs(coni.phase_displacement);
-    char value[40];
-    std::snprintf(value, sizeof value, "%.6E", std::hypot(coni.aperture_radius, coni.phase_displacement) / lambda);
-    swe_radius_limit_line();
-    basic::report_fatal(obj_no, "CONICAL_FEED_SAMPLE",
-                        std::string(aperture ? "aperture_radius" : "phase_displacement") + " of " +
-                            basic::registry_name(obj_no) + " out of range: " + value + " wavelengths");
-    return 1;
+    return swe_radius_refused(obj_no, "CONICAL_FEED_SAMPLE", aperture ? "aperture_radius" : "phase_displacement",
+                              std::hypot(coni.aperture_radius, coni.phase_displacement) / lambda);
   }
   n_theta = n + 1;
   n_phi = std::max(4, 2 * coni.max_m + 2);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "basic/class_support.hpp"
@@ -239,15 +238,8 @@ int standard_feed_renormalise(int obj_no, int slot) {
 int standard_feed_sample(int obj_no, const FeedDefRecord& def, int& n_theta, int& n_phi) {
   // The pattern holds only the azimuthal orders +-1.
   const int n = swe_coef_max_n_mode(def.diameter_wavelengths / 2.0);
-  if (n < 0) {
-    char value[40];
-    std::snprintf(value, sizeof value, "%.6E", def.diameter_wavelengths / 2.0);
-    swe_radius_limit_line();
-    basic::report_fatal(obj_no, "STANDARD_FEED_SAMPLE",
-                        "taper_angle and taper of " + basic::registry_name(obj_no) + " out of range: " + value +
-                            " wavelengths");
-    return 1;
-  }
+  if (n < 0)
+    return swe_radius_refused(obj_no, "STANDARD_FEED_SAMPLE", "taper_angle and taper", def.diameter_wavelengths / 2.0);
   n_theta = n + 1;
   n_phi = 4;
   return 0;

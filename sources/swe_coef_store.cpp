@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "basic/class_support.hpp"
 #include "core/checked_count.hpp"
 #include "core/constants.hpp"
 #include "core/fortran_format.hpp"
@@ -140,12 +141,16 @@ int swe_coef_max_n_mode(double radius, double wavelength) {
   return n;
 }
 
-void swe_radius_limit_line() {
+int swe_radius_refused(int obj_no, const char* tag, const std::string& what, double radius_wavelengths) {
   const double kr = kMaxSweModeIndex - 3.6 * std::cbrt(static_cast<double>(kMaxSweModeIndex));
   char text[100];
   std::snprintf(text, sizeof text, "A spherical-wave expansion holds a radius of at most %.3E wavelengths",
                 kr / core::kTwoPi);
   core::kal_lsi_error_line_add(text);
+  std::snprintf(text, sizeof text, "%.6E", radius_wavelengths);
+  basic::report_fatal(obj_no, tag,
+                      what + " of " + basic::registry_name(obj_no) + " out of range: " + text + " wavelengths");
+  return 1;
 }
 
 int rmbg(const std::function<double(double)>& f, double a, double b, double tolerance,

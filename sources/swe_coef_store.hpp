@@ -9,6 +9,7 @@
 #pragma once
 #include <complex>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vexil::sources {
@@ -58,9 +59,10 @@ int swe_coef_max_n_mode(double radius, double wavelength = 0.0);
 // Largest N an expansion may have: the sample and coefficient counts derived
 // from it (4 (N + 2) FFT points, 6 N coefficients) stay int counts.
 constexpr int kMaxSweModeIndex = 0x7fffffff / 8;
-// The refusal of a sphere too large for an expansion, queued as the extra line
-// of the caller's report: the largest radius in wavelengths the rule allows.
-void swe_radius_limit_line();
+// The refusal of a sphere too large for an expansion: the FATAL of tag
+// "<what> of <object> out of range: <radius> wavelengths", with the largest
+// radius in wavelengths the rule allows as its extra line. Returns 1.
+int swe_radius_refused(int obj_no, const char* tag, const std::string& what, double radius_wavelengths);
 
 // Romberg integration of f over [a, b]; result the extrapolated value of the
 // level at which |R_ii - previous| <= tolerance (relative: divided by |R_ii|),

@@ -216,8 +216,7 @@ TEST_F(SignalHandler, AMovedFileGoesBackUnderItsName) {
   const ChildResult r = run_child([] {
     std::string name;
     get_t_file_name(name, false);
-    if (std::rename("stored.edx", name.c_str()) != 0) ::_exit(98);
-    temp_file_restore_at_end(name, "stored.edx");
+    if (temp_file_move_in("stored.edx", name) != 0) ::_exit(98);
     set_signals(true, false);
     ::raise(SIGINT);
   });

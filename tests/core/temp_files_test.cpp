@@ -113,8 +113,7 @@ TEST_F(TempFiles, AMovedFileGoesBackWhenItsNameIsFree) {
     { std::ofstream("stored.dat") << "the stored field"; }
     std::string name;
     ASSERT_EQ(get_t_file_name(name, false), 0);
-    ASSERT_EQ(std::rename("stored.dat", name.c_str()), 0);
-    ASSERT_EQ(temp_file_restore_at_end(name, "stored.dat"), 0);
+    ASSERT_EQ(temp_file_move_in("stored.dat", name), 0);
     if (new_file) std::ofstream("stored.dat") << "a newer field";
     std::string none;
     get_t_file_name(none, true);
@@ -124,7 +123,7 @@ TEST_F(TempFiles, AMovedFileGoesBackWhenItsNameIsFree) {
   }
   // Only a recorded temporary file can be moved back.
   { std::ofstream("tmp_9999") << "not ours"; }
-  EXPECT_EQ(temp_file_restore_at_end("tmp_9999", "x.dat"), 1);
+  EXPECT_NE(temp_file_move_in("x.dat", "tmp_9999"), 0);
   std::string none;
   get_t_file_name(none, true);
   EXPECT_TRUE(exists("tmp_9999"));

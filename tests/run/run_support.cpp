@@ -154,7 +154,7 @@ std::string vexil9_exe() { return VEXIL9_EXE; }
 }
 
 Child::Child(const std::string& exe, const std::vector<std::string>& args, const fs::path& cwd,
-             const std::string& path_env, int threads) {
+             const std::string& path_env, int threads, void (*in_child)()) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return;
   pid_ = ::fork();
@@ -171,6 +171,7 @@ Child::Child(const std::string& exe, const std::vector<std::string>& args, const
     argv.push_back(const_cast<char*>(exe.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    if (in_child != nullptr) in_child();
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
   }

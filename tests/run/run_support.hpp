@@ -67,9 +67,12 @@ std::string vexil9_exe();
 class Child {
  public:
   // path_env: value of PATH for the child ("" keeps the current one);
-  // threads: its OMP_NUM_THREADS (0: unset, the child counts its cores).
+  // threads: its OMP_NUM_THREADS (0: unset, the child counts its cores);
+  // in_child: called in the child just before the program starts (it may end
+  // the child with _exit when it cannot do its work).
   Child(const std::string& exe, const std::vector<std::string>& args,
-        const std::filesystem::path& cwd, const std::string& path_env = "", int threads = 0);
+        const std::filesystem::path& cwd, const std::string& path_env = "", int threads = 0,
+        void (*in_child)() = nullptr);
   ~Child();
   void write_input(const std::string& text);
   void close_input();
