@@ -20,6 +20,7 @@
 #include "core/file_units.hpp"
 #include "core/machine.hpp"
 #include "core/messages.hpp"
+#include "core/signal_handling.hpp"
 #include "core/temp_files.hpp"
 #include "core/utf8_check.hpp"
 
@@ -38,6 +39,18 @@ bool enabled = false;
 bool name_chosen = false;
 std::string file_name;    // full path; "" when the run has no summary
 std::string file_folder;  // its folder, links resolved: entry paths lead from it
+// The summary's folder as the run holds it open (-1 none), and the summary's
+// name in it: every read and rewrite reaches the file through that folder,
+// wherever the folder has moved since the summary was made.
+int folder_index = -1;
+std::string file_leaf;
+
+// The name that leads to the summary now (its full path while that leads to
+// its folder).
+std::string name_now() {
+  if (file_name.empty() || folder_index < 0) return file_name;
+  return own_folder_reach(folder_index, file_name, file_leaf);
+}
 std::string meta_data;
 OfsNameLookup name_lookup;
 OfsTempCheck temp_check;
@@ -212,29 +225,55 @@ std::string full_name(const std::string& name) {
   return ec ? name : p.lexically_normal().string();
 }
 
-// Takes full as the summary's name; its folder is kept with links resolved.
+// Takes full as the summary's name; its folder is kept with links resolved,
+// and held open.
 void set_file_name(const std::string& full) {
   file_name = full;
   file_folder.clear();
+  file_leaf.clear();
+  own_folder_release(folder_index);
+  folder_index = -1;
   if (full.empty()) return;
   std::error_code ec;
   const std::filesystem::path folder =
       std::filesystem::weakly_canonical(std::filesystem::path(full).parent_path(), ec);
   file_folder = ec ? std::filesystem::path(full).parent_path().string() : folder.string();
+  file_leaf = std::filesystem::path(full).filename().string();
+  folder_index = own_folder_hold(full);
 }
 
 // The path of an entry as it leads to the file from the summary's folder: as
 // given while the working folder is that folder (or for a full path), else
-// from the summary's folder to where it leads from the working folder.
+// from the summary's folder, where it is now, to where it leads from the
+// working folder.
 std::string path_from_summary(const std::string& path) {
   namespace fs = std::filesystem;
   if (path.empty() || path[0] == '/' || file_folder.empty()) return path;
+  if (folder_index >= 0 && own_folder_is_working(folder_index)) return path;
   std::error_code ec;
   const fs::path here = fs::current_path(ec);
-  if (ec || here == fs::path(file_folder)) return path;
+  if (ec) return path;
+  const std::string now = folder_index >= 0 ? own_folder_now(folder_index) : std::string();
+  const fs::path folder = now.empty() ? fs::path(file_folder) : fs::path(now);
+  if (here == folder) return path;
   const fs::path full = (here / path).lexically_normal();
-  const fs::path relative = full.lexically_relative(file_folder);
+  const fs::path relative = full.lexically_relative(folder);
   return relative.empty() ? full.string() : relative.string();
+}
+
+// The folder (links resolved) is /dev or /proc or lies in one of them: the
+// system's, where a run makes no file.
+bool in_system_folder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  if (ec) real = fs::path(full_name(folder));
+  for (const fs::path& p : {fs::path(full_name(folder)), real}) {
+    const std::string text = p.lexically_normal().string();
+    for (const std::string root : {"/dev", "/proc"})
+      if (text == root || text.compare(0, root.size() + 1, root + "/") == 0) return true;
+  }
+  return false;
 }
 
 std::string two(int v) {
@@ -253,7 +292,7 @@ bool is_temporary(const std::string& path) {
 // name would give endless bytes or none), and no more of it than its size when
 // opened and kMaxSummaryBytes; problem says why the end line was not found.
 bool read_summary(std::vector<std::string>& lines, std::string& problem) {
-  const int fd = ::open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(name_now().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     problem = " cannot be read: " + error_text(errno);
     return false;
@@ -306,7 +345,7 @@ void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_
   meta_data.clear();
   if (name_chosen) {
     // The name of the first call is this run's own: the file is emptied again.
-    if (!file_name.empty()) create_file(file_name);
+    if (!file_name.empty()) create_file(name_now());
     return;
   }
   name_chosen = true;
@@ -322,11 +361,13 @@ void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_
     std::string name = trim_right(cmf_name);
     // The extension is cut at the last dot of the file name, not of its folders.
     std::size_t slash = name.rfind('/');
-    // A command file that is no regular file (/dev/stdin, a pipe of the
-    // shell's, /dev/fd/63) names a summary in the working folder, not beside
-    // it among the devices.
+    // A command file in a folder of the system's (/dev/stdin, /dev/fd/3,
+    // /proc/self/fd/3: whatever the descriptor holds, a pipe, a terminal or a
+    // regular file), or one that is no regular file (a pipe of the shell's),
+    // names a summary in the working folder, not beside it among the devices.
     struct stat st{};
-    if (slash != std::string::npos && ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (slash != std::string::npos &&
+        (in_system_folder(name.substr(0, slash + 1)) || (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)))) {
       name.erase(0, slash + 1);
       slash = std::string::npos;
     }
@@ -369,6 +410,7 @@ void init_custom_output_file_summary(const std::string& name, int& status) {
 void disable_output_file_summary() { enabled = false; }
 bool write_output_file_summary() { return enabled; }
 std::string output_file_summary_file_name() { return file_name; }
+std::string output_file_summary_path_now() { return name_now(); }
 std::string& output_file_summary_meta_data() { return meta_data; }
 
 void add_to_output_file_summary(int file_type, int format, int obj_no, const std::string& path_in,
@@ -418,7 +460,7 @@ void add_to_output_file_summary(int file_type, int format, int obj_no, const std
   // Rewritten through a temporary file: a failed write keeps the summary as it was.
   FileReplace out;
   int unit = 0;
-  if (out.open(file_name, false, unit) != 0) {
+  if (out.open(name_now(), false, unit) != 0) {
     warn(out.error_text() + "; entries of the output-file summary are lost");
     return;
   }
@@ -492,6 +534,10 @@ void output_file_summary_reset() {
   enabled = false;
   name_chosen = false;
   file_name.clear();
+  file_folder.clear();
+  file_leaf.clear();
+  own_folder_release(folder_index);
+  folder_index = -1;
   meta_data.clear();
   name_lookup = nullptr;
   temp_check = nullptr;

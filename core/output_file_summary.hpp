@@ -43,6 +43,9 @@ void init_custom_output_file_summary(const std::string& file_name, int& status);
 void disable_output_file_summary();      // switches off; the file is left as it is
 bool write_output_file_summary();        // the switch
 std::string output_file_summary_file_name();  // the full path; "" when none could be made
+// The name that leads to the summary now, wherever its folder has moved since
+// it was made (see own_folder_reach); "" when none could be made.
+std::string output_file_summary_path_now();
 // The pending parameter lines ("$" after each) that the next entries take.
 std::string& output_file_summary_meta_data();
 // Appends one File entry for a written file; a relative path is written as it

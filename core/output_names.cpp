@@ -124,7 +124,7 @@ bool own_run_file(const std::string& shown, const std::string& target, bool exis
     }
   }
   // Every later entry of the summary would be lost with it.
-  const std::string summary = output_file_summary_file_name();
+  const std::string summary = output_file_summary_path_now();
   if (with_summary && !summary.empty() &&
       (same_file_name(shown, summary) || (exists && same_file(target, summary)))) {
     text = "The file " + shown + " is the output-file summary " + shown_in_working_folder(summary) +

@@ -37,17 +37,34 @@ const int kSignals[] = {SIGINT, SIGSEGV, SIGTERM, SIGABRT, SIGILL, SIGFPE, SIGHU
 char program_name[81] = "VEXIL";
 char contact_line[201] = "Please report this error to the vexil9 maintainers.";
 
-// The run's own files: full path and identity (device and inode, taken
-// when the file is made or renewed), so that a file someone else put under the
-// name, or a file of the same name in another working folder, is never
+// The folders the run's files were made in, each held open from the first
+// file made there: a file is found through its folder (by the *at calls)
+// wherever that folder has moved since, and the handler needs no path. A
+// folder goes when no record names it any more and its place is wanted.
+constexpr std::size_t kPathSize = 4096;
+constexpr std::size_t kLeafSize = 256;  // a folder entry's name and its end
+constexpr int kMaxFolders = 256;
+struct HeldFolder {
+  int fd;       // an O_PATH descriptor of the folder
+  dev_t dev;
+  ino_t ino;
+  bool pinned;  // held for the whole run (the output-file summary's folder)
+  bool used;
+};
+HeldFolder folders[kMaxFolders];
+
+// The run's own files: folder, name in it and identity (device and inode,
+// taken when the file is made or renewed), so that a file someone else put
+// under the name, or a file of the same name in another folder, is never
 // deleted. A slot is free, reserved (being filled, no file yet), busy (its
 // file is being made, renamed or removed on another thread: the handler waits
 // for it) or holds a file of a kind.
 constexpr int kMaxOwnFiles = 1024;
-constexpr std::size_t kPathSize = 4096;
 enum SlotState : int { kFree = 0, kReserved = 1, kBusy = 2, kTempFile = 3, kPartialFile = 4 };
 struct OwnFile {
-  char path[kPathSize];
+  char path[kPathSize];  // the full path it was made under (how it is shown)
+  char leaf[kLeafSize];  // its name in its folder
+  int folder;            // index of its held folder
   char name[16];     // a temporary file's name as handed out
   dev_t dev;
   ino_t ino;
@@ -59,7 +76,11 @@ OwnFile own_files[kMaxOwnFiles];
 std::atomic<int> own_state[kMaxOwnFiles];
 // Names to move recorded files back to, each held by one slot (its index + 1; 0 free).
 constexpr int kMaxRestores = 64;
-char restore_targets[kMaxRestores][kPathSize];
+struct RestoreTarget {
+  int folder;
+  char leaf[kLeafSize];
+};
+RestoreTarget restore_targets[kMaxRestores];
 std::atomic<int> restore_owner[kMaxRestores];
 unsigned long long next_order = 0;
 std::mutex note_mutex;  // notes come from the main thread and the workers' writers
@@ -113,34 +134,39 @@ void put(const char* text) {
   }
 }
 
-// True when the slot's path still names the file recorded (links are not
-// followed). The kind of entry counts too: a link or a pipe put under the name
-// may get the freed inode number of the run's file at once.
+// True when the slot's name in its folder still holds the file recorded
+// (links are not followed). The kind of entry counts too: a link or a pipe put
+// under the name may get the freed inode number of the run's file at once.
 bool still_ours(const OwnFile& f) {
   struct stat st {};
-  return ::lstat(f.path, &st) == 0 && st.st_dev == f.dev && st.st_ino == f.ino && (st.st_mode & S_IFMT) == f.type;
+  return ::fstatat(folders[f.folder].fd, f.leaf, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == f.dev &&
+         st.st_ino == f.ino && (st.st_mode & S_IFMT) == f.type;
 }
 
-// Moves the file at path back to target, or deletes it when target is
-// taken; async-signal-safe. A hard link never replaces a newer file of the
-// name; where links are not possible the free name is checked just before the
-// rename.
-void put_back_or_delete(const char* path, const char* target) {
+// Moves the file leaf of folder dir back to the name of target, or deletes it
+// when that name is taken; async-signal-safe. A hard link never replaces a
+// newer file of the name; where links are not possible the free name is
+// checked just before the rename.
+void put_back_or_delete(int dir, const char* leaf, const RestoreTarget* target) {
   if (target != nullptr) {
-    if (::link(path, target) == 0) {
-      ::unlink(path);
+    const int to = folders[target->folder].fd;
+    if (::linkat(dir, leaf, to, target->leaf, 0) == 0) {
+      ::unlinkat(dir, leaf, 0);
       return;
     }
-    if (errno != EEXIST && ::access(target, F_OK) != 0 && ::rename(path, target) == 0) return;
+    struct stat st {};
+    if (errno != EEXIST && ::fstatat(to, target->leaf, &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+        ::renameat(dir, leaf, to, target->leaf) == 0)
+      return;
   }
-  ::unlink(path);
+  ::unlinkat(dir, leaf, 0);
 }
 
 // Deletes (or moves back) the file of a slot while it is the file recorded.
 void finish_slot(int i) {
   const OwnFile& f = own_files[i];
   if (!still_ours(f)) return;
-  put_back_or_delete(f.path, f.restore >= 0 ? restore_targets[f.restore] : nullptr);
+  put_back_or_delete(folders[f.folder].fd, f.leaf, f.restore >= 0 ? &restore_targets[f.restore] : nullptr);
 }
 
 // The run ends: no file of the run is made from now on, the files being made,
@@ -203,6 +229,127 @@ std::string own_file_path(const std::string& path) {
 
 namespace {
 
+// Splits a path (trailing blanks dropped) into its folder ("." for none) and
+// its name in that folder; false when it names no entry of a folder (no name,
+// or a name longer than a folder entry may have).
+bool split_path(const std::string& path, std::string& dir, std::string& leaf) {
+  const std::string p = trim_right(path);
+  const std::size_t slash = p.rfind('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    leaf = p;
+  } else {
+    dir = slash == 0 ? std::string("/") : p.substr(0, slash);
+    leaf = p.substr(slash + 1);
+  }
+  return !leaf.empty() && leaf.size() < kLeafSize;
+}
+
+bool is_folder(const HeldFolder& h, const struct stat& st) {
+  return h.used && h.dev == st.st_dev && h.ino == st.st_ino;
+}
+
+// Under note_mutex: the held folder of identity st, -1 none.
+int held_folder(const struct stat& st) {
+  for (int k = 0; k < kMaxFolders; ++k)
+    if (is_folder(folders[k], st)) return k;
+  return -1;
+}
+
+// Under note_mutex: a slot that is not free, or a way back, names the folder.
+bool folder_named(int k) {
+  for (int i = 0; i < kMaxOwnFiles; ++i)
+    if (own_state[i].load() != kFree && own_files[i].folder == k) return true;
+  for (int r = 0; r < kMaxRestores; ++r)
+    if (restore_owner[r].load() != 0 && restore_targets[r].folder == k) return true;
+  return false;
+}
+
+// Under note_mutex: the index of the held folder dir, held from now on when it
+// was not (a folder no record names any more gives up its place when none is
+// free); -1 with errno when it cannot be opened or no place is free.
+int hold_folder(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  int k = held_folder(st);
+  if (k >= 0) {
+    ::close(fd);
+    return k;
+  }
+  for (int pass = 0; pass < 2 && k < 0; ++pass) {
+    for (int i = 0; i < kMaxFolders; ++i) {
+      if (folders[i].used) {
+        if (pass == 0 || folders[i].pinned || folder_named(i)) continue;
+        ::close(folders[i].fd);
+        folders[i].used = false;
+      }
+      k = i;
+      break;
+    }
+  }
+  if (k < 0) {
+    ::close(fd);
+    errno = EMFILE;
+    return -1;
+  }
+  folders[k] = HeldFolder{fd, st.st_dev, st.st_ino, false, true};
+  return k;
+}
+
+// Under note_mutex: the recorded slot of path, a file of the same folder (by
+// identity, wherever that folder is now) and name. A path whose folder cannot
+// be looked at now (moved away, a folder above it closed) is taken as the full
+// path a file was made under. -1 none.
+int slot_of(const std::string& path) {
+  std::string dir, leaf;
+  if (!split_path(path, dir, leaf)) return -1;
+  struct stat st {};
+  const bool reachable = ::stat(dir.c_str(), &st) == 0;
+  const int folder = reachable ? held_folder(st) : -1;
+  if (reachable && folder < 0) return -1;
+  const std::string full = reachable ? std::string() : own_file_path(path);
+  for (int i = 0; i < kMaxOwnFiles; ++i) {
+    const int state = own_state[i].load();
+    if (state != kTempFile && state != kPartialFile) continue;
+    const OwnFile& f = own_files[i];
+    if (reachable ? f.folder == folder && leaf == f.leaf : full == f.path) return i;
+  }
+  return -1;
+}
+
+// Under note_mutex: the name that leads to the entry leaf of a held folder
+// now: the bare name while the folder is the working folder (which moves with
+// the folder), else full while it still leads to the folder, else a name
+// through the held descriptor.
+std::string reach(int k, const char* full, const char* leaf) {
+  const HeldFolder& h = folders[k];
+  struct stat st {};
+  if (::stat(".", &st) == 0 && is_folder(h, st)) return leaf;
+  std::string dir, name;
+  if (full[0] == '/' && split_path(full, dir, name) && name == leaf && ::stat(dir.c_str(), &st) == 0 &&
+      is_folder(h, st))
+    return full;
+  return "/proc/self/fd/" + std::to_string(h.fd) + "/" + leaf;
+}
+
+// Under note_mutex: the slot takes the identity of what stands under its name;
+// false when nothing does.
+bool take_identity(int i) {
+  struct stat st {};
+  if (::fstatat(folders[own_files[i].folder].fd, own_files[i].leaf, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  own_files[i].dev = st.st_dev;
+  own_files[i].ino = st.st_ino;
+  own_files[i].type = st.st_mode & S_IFMT;
+  return true;
+}
+
 // Under note_mutex: the slot's file has no way back any more; its name to go
 // back to is free again.
 void drop_restore(int i) {
@@ -226,24 +373,17 @@ void sweep_stale_slots() {
   }
 }
 
-// Under note_mutex: the recorded slot of a full path, -1 none.
-int slot_of(const std::string& full) {
-  for (int i = 0; i < kMaxOwnFiles; ++i) {
-    const int state = own_state[i].load();
-    if ((state == kTempFile || state == kPartialFile) && full == own_files[i].path) return i;
-  }
-  return -1;
-}
-
-// Under note_mutex: a free slot reserved for full (stale slots freed when
-// none is free), -1 when the table is full.
-int reserve_slot(const std::string& full, const std::string& name) {
+// Under note_mutex: a free slot reserved for the entry leaf of the held
+// folder (stale slots freed when none is free), -1 when the table is full.
+int reserve_slot(const std::string& full, const std::string& name, int folder, const std::string& leaf) {
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) sweep_stale_slots();
     for (int i = 0; i < kMaxOwnFiles; ++i) {
       if (own_state[i].load() != kFree) continue;
       own_state[i].store(kReserved);
       copy_text(own_files[i].path, kPathSize, full);
+      copy_text(own_files[i].leaf, kLeafSize, leaf);
+      own_files[i].folder = folder;
       copy_text(own_files[i].name, sizeof own_files[i].name, name);
       own_files[i].dev = 0;
       own_files[i].ino = 0;
@@ -256,24 +396,15 @@ int reserve_slot(const std::string& full, const std::string& name) {
   return -1;
 }
 
-// Under note_mutex: the slot takes the identity of what stands at its path;
-// false when nothing does.
-bool take_identity(int i) {
-  struct stat st {};
-  if (::lstat(own_files[i].path, &st) != 0) return false;
-  own_files[i].dev = st.st_dev;
-  own_files[i].ino = st.st_ino;
-  own_files[i].type = st.st_mode & S_IFMT;
-  return true;
-}
-
 // Under note_mutex: the slot's file, which has no way back yet, goes back
-// under target at the end; false when no name to go back to is free.
-bool set_restore(int i, const std::string& target) {
+// under the entry leaf of the held folder at the end; false when no name to
+// go back to is free.
+bool set_restore(int i, int folder, const std::string& leaf) {
   for (int r = 0; r < kMaxRestores; ++r) {
     int free_owner = 0;
     if (!restore_owner[r].compare_exchange_strong(free_owner, i + 1)) continue;
-    copy_text(restore_targets[r], kPathSize, target);
+    restore_targets[r].folder = folder;
+    copy_text(restore_targets[r].leaf, kLeafSize, leaf);
     own_files[i].restore = r;
     return true;
   }
@@ -284,15 +415,18 @@ bool set_restore(int i, const std::string& target) {
 
 int own_file_create(const std::string& path, bool temporary, const std::string& name) {
   const std::string full = own_file_path(path);
-  if (full.empty() || full.size() >= kPathSize) {
-    errno = ENAMETOOLONG;
+  std::string dir, leaf;
+  if (full.empty() || full.size() >= kPathSize || !split_path(path, dir, leaf)) {
+    errno = !full.empty() && leaf.empty() ? EISDIR : ENAMETOOLONG;
     return -1;
   }
   const HeldSignals held;
   int slot = -1;
   {
     std::lock_guard<std::mutex> lock(note_mutex);
-    slot = reserve_slot(full, name);
+    const int folder = hold_folder(dir);
+    if (folder < 0) return -1;
+    slot = reserve_slot(full, name, folder, leaf);
     if (slot >= 0) own_state[slot].store(kBusy);
   }
   if (slot < 0) {
@@ -307,7 +441,9 @@ int own_file_create(const std::string& path, bool temporary, const std::string& 
     errno = EINTR;
     return -1;
   }
-  const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // Made in the folder just held, whatever its name is by now.
+  const int fd = ::openat(folders[own_files[slot].folder].fd, own_files[slot].leaf,
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   const int error = errno;
   struct stat st {};
   if (fd >= 0 && ::fstat(fd, &st) == 0) {
@@ -324,14 +460,15 @@ int own_file_create(const std::string& path, bool temporary, const std::string& 
 }
 
 int own_file_rename(const std::string& from, const std::string& to) {
-  const std::string source = own_file_path(from), target = own_file_path(to);
+  const std::string target = trim_right(to);
   const HeldSignals held;
   int s1 = -1, s2 = -1, kind1 = kFree, kind2 = kFree;
   {
     std::lock_guard<std::mutex> lock(note_mutex);
-    s1 = slot_of(source);
+    s1 = slot_of(from);
     if (s1 < 0 || !still_ours(own_files[s1])) return EEXIST;
     s2 = slot_of(target);
+    if (s2 == s1) return EEXIST;
     kind1 = own_state[s1].load();
     own_state[s1].store(kBusy);
     if (s2 >= 0) {
@@ -339,7 +476,13 @@ int own_file_rename(const std::string& from, const std::string& to) {
       own_state[s2].store(kBusy);
     }
   }
-  const int rc = ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+  // A recorded target is reached through its folder; any other name is taken
+  // in the folder the run works in.
+  const OwnFile& a = own_files[s1];
+  const int moved = s2 >= 0 ? ::renameat(folders[a.folder].fd, a.leaf, folders[own_files[s2].folder].fd,
+                                         own_files[s2].leaf)
+                            : ::renameat(folders[a.folder].fd, a.leaf, AT_FDCWD, target.c_str());
+  const int rc = moved == 0 ? 0 : errno;
   std::lock_guard<std::mutex> lock(note_mutex);
   if (rc == 0) {
     free_slot(s1);
@@ -355,12 +498,11 @@ int own_file_rename(const std::string& from, const std::string& to) {
 }
 
 int own_file_remove(const std::string& path) {
-  const std::string full = own_file_path(path);
   const HeldSignals held;
   int slot = -1;
   {
     std::lock_guard<std::mutex> lock(note_mutex);
-    slot = slot_of(full);
+    slot = slot_of(path);
     if (slot < 0) return 1;
     own_state[slot].store(kBusy);
   }
@@ -372,10 +514,9 @@ int own_file_remove(const std::string& path) {
 }
 
 int own_file_renew(const std::string& path) {
-  const std::string full = own_file_path(path);
   const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
-  const int slot = slot_of(full);
+  const int slot = slot_of(path);
   if (slot < 0) return 1;
   const int kind = own_state[slot].load();
   own_state[slot].store(kBusy);
@@ -388,23 +529,28 @@ int own_file_renew(const std::string& path) {
 }
 
 int own_file_move_in(const std::string& from, const std::string& to) {
-  const std::string source = own_file_path(from), target = own_file_path(to);
-  if (source.empty() || source.size() >= kPathSize) return ENAMETOOLONG;
+  const std::string source = own_file_path(from);
+  std::string dir, leaf;
+  if (source.empty() || source.size() >= kPathSize || !split_path(from, dir, leaf)) return ENAMETOOLONG;
   const HeldSignals held;
-  int slot = -1, kind = kFree;
+  int slot = -1, kind = kFree, folder = -1;
   {
     std::lock_guard<std::mutex> lock(note_mutex);
-    slot = slot_of(target);
+    slot = slot_of(to);
     if (slot < 0 || own_files[slot].restore >= 0 || !still_ours(own_files[slot])) return EEXIST;
+    folder = hold_folder(dir);
+    if (folder < 0) return errno != 0 ? errno : EIO;
     // The way back is kept before the file moves: it never stands under the
     // run's name without it.
-    if (!set_restore(slot, source)) return ENOSPC;
+    if (!set_restore(slot, folder, leaf)) return ENOSPC;
     kind = own_state[slot].load();
     own_state[slot].store(kBusy);
   }
   // While the slot is busy, a handler on another thread waits for it; the
   // signals from outside wait on this thread.
-  const int rc = ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+  const OwnFile& f = own_files[slot];
+  const int moved = ::renameat(folders[folder].fd, leaf.c_str(), folders[f.folder].fd, f.leaf);
+  const int rc = moved == 0 ? 0 : errno;
   std::lock_guard<std::mutex> lock(note_mutex);
   if (rc != 0) {
     // The file the run made stays, to be deleted as before.
@@ -422,10 +568,18 @@ std::vector<OwnFileRecord> own_temporary_files() {
   std::vector<std::pair<unsigned long long, OwnFileRecord>> found;
   {
     std::lock_guard<std::mutex> lock(note_mutex);
+    struct stat here {};
+    const bool known = ::stat(".", &here) == 0;
     for (int i = 0; i < kMaxOwnFiles; ++i) {
       if (own_state[i].load() != kTempFile) continue;
       const OwnFile& f = own_files[i];
-      found.push_back({f.order, {f.path, f.name, f.restore >= 0 ? restore_targets[f.restore] : ""}});
+      OwnFileRecord r;
+      r.path = reach(f.folder, f.path, f.leaf);
+      r.name = f.name;
+      if (f.restore >= 0) r.restore = reach(restore_targets[f.restore].folder, "", restore_targets[f.restore].leaf);
+      r.made = f.path;
+      r.in_working_folder = known && is_folder(folders[f.folder], here);
+      found.push_back({f.order, std::move(r)});
     }
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -434,16 +588,69 @@ std::vector<OwnFileRecord> own_temporary_files() {
   return records;
 }
 
-void signal_note_partial_file(const std::string& path) {
-  const std::string full = own_file_path(path);
-  if (full.empty() || full.size() >= kPathSize) return;
+bool own_file_is_temporary(const std::string& path) {
+  std::lock_guard<std::mutex> lock(note_mutex);
+  const int slot = slot_of(path);
+  return slot >= 0 && own_state[slot].load() == kTempFile;
+}
+
+int own_folder_hold(const std::string& path) {
+  std::string dir, leaf;
+  if (!split_path(path, dir, leaf)) {
+    errno = ENOENT;
+    return -1;
+  }
   const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
-  int slot = slot_of(full);
+  const int k = hold_folder(dir);
+  if (k >= 0) folders[k].pinned = true;
+  return k;
+}
+
+void own_folder_release(int folder) {
+  std::lock_guard<std::mutex> lock(note_mutex);
+  if (folder >= 0 && folder < kMaxFolders) folders[folder].pinned = false;
+}
+
+std::string own_folder_reach(int folder, const std::string& full, const std::string& leaf) {
+  std::lock_guard<std::mutex> lock(note_mutex);
+  if (folder < 0 || folder >= kMaxFolders || !folders[folder].used) return full;
+  return reach(folder, full.c_str(), leaf.c_str());
+}
+
+bool own_folder_is_working(int folder) {
+  std::lock_guard<std::mutex> lock(note_mutex);
+  struct stat st {};
+  return folder >= 0 && folder < kMaxFolders && ::stat(".", &st) == 0 && is_folder(folders[folder], st);
+}
+
+std::string own_folder_now(int folder) {
+  int fd = -1;
+  {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    if (folder < 0 || folder >= kMaxFolders || !folders[folder].used) return std::string();
+    fd = folders[folder].fd;
+  }
+  char target[kPathSize];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+  if (n <= 0 || target[0] != '/') return std::string();
+  return std::string(target, static_cast<std::size_t>(n));
+}
+
+void signal_note_partial_file(const std::string& path) {
+  const std::string full = own_file_path(path);
+  std::string dir, leaf;
+  if (full.empty() || full.size() >= kPathSize || !split_path(path, dir, leaf)) return;
+  const HeldSignals held;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  int slot = slot_of(path);
   if (slot >= 0) {
     own_state[slot].store(kBusy);
   } else {
-    slot = reserve_slot(full, "");
+    const int folder = hold_folder(dir);
+    if (folder < 0) return;
+    slot = reserve_slot(full, "", folder, leaf);
     if (slot < 0) return;
   }
   if (take_identity(slot)) own_state[slot].store(kPartialFile);
@@ -451,10 +658,9 @@ void signal_note_partial_file(const std::string& path) {
 }
 
 void signal_forget_partial_file(const std::string& path) {
-  const std::string full = own_file_path(path);
   const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
-  const int slot = slot_of(full);
+  const int slot = slot_of(path);
   if (slot >= 0) free_slot(slot);
 }
 

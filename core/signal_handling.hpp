@@ -28,15 +28,20 @@ void signal_set_program_name(const std::string& name);
 void signal_set_contact_line(const std::string& text);
 // The run's own files: one table serves the normal end of the run, every
 // signal that ends it and an exit from elsewhere (a run-time library). A file
-// is recorded by full path (a relative one taken in the working folder of the
-// moment) with the identity (device and inode) it has, and is deleted only
-// while that file stands there. A record ends when its file leaves the name
-// (renamed, removed), so that no later file that takes the freed inode number
-// passes for the run's. A record and its file appear, change and end together:
-// no signal comes between the two.
+// is recorded by the folder it is made in, held open from then on, and its
+// name in that folder, with the identity (device and inode) it has; it is
+// found, renamed and deleted through that folder wherever the folder has moved
+// since, and deleted only while that file stands there. A path given to these
+// routines names a recorded file when it leads to the same folder (a relative
+// one taken in the working folder of the moment) and name, or, when its folder
+// cannot be looked at now, when it is the full path the file was made under.
+// A record ends when its file leaves the name (renamed, removed), so that no
+// later file that takes the freed inode number passes for the run's. A record
+// and its file appear, change and end together: no signal comes between the
+// two.
 //
-// The full path under which a file of path is recorded: a relative one taken
-// in the working folder of the moment, "." and ".." resolved, trailing blanks
+// The full path under which a file of path is shown: a relative one taken in
+// the working folder of the moment, "." and ".." resolved, trailing blanks
 // dropped.
 std::string own_file_path(const std::string& path);
 // Creates path exclusively (write only, mode 0666 less the umask) and
@@ -66,12 +71,32 @@ int own_file_renew(const std::string& path);
 // of the run; ENOSPC: no more names to go back to).
 int own_file_move_in(const std::string& from, const std::string& to);
 struct OwnFileRecord {
-  std::string path;     // full path
+  std::string path;     // the name that leads to it now (see own_folder_reach)
   std::string name;     // as handed out
   std::string restore;  // where it goes back at the end ("" deleted)
+  std::string made;     // the full path it was made under
+  bool in_working_folder = false;  // made in the working folder of the moment
 };
+// path names a recorded temporary file (not a partial one).
+bool own_file_is_temporary(const std::string& path);
 // The recorded temporary files, in the order made.
 std::vector<OwnFileRecord> own_temporary_files();
+// The folders of the run's files as the run holds them: a folder held open
+// for the rest of the run, the folder of the file path (a relative one taken
+// in the working folder of the moment); its index, or -1 with errno.
+int own_folder_hold(const std::string& path);
+// The folder need not be held for the rest of the run any more: it stays
+// while a record names it. A folder of -1 is none.
+void own_folder_release(int folder);
+// The name that leads to the entry leaf of a held folder now: the bare name
+// while the folder is the working folder, else full (the name it was made
+// under) while that still leads there, else a name through the descriptor the
+// run holds (/proc/self/fd/N/leaf). full for a folder not held.
+std::string own_folder_reach(int folder, const std::string& full, const std::string& leaf);
+// The held folder is the working folder of the moment.
+bool own_folder_is_working(int folder);
+// The full path the held folder has now, wherever it moved; "" unknown.
+std::string own_folder_now(int folder);
 // Records a file that exists already (made by other means) as a partial file.
 void signal_note_partial_file(const std::string& path);
 // Ends the record of path without touching the file.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -28,9 +29,8 @@ namespace {
 // A recorded file of the bare name made in another folder than the working
 // folder of the moment.
 bool name_recorded_elsewhere(const std::vector<OwnFileRecord>& recorded, const char* name) {
-  const std::string here = own_file_path(name);
   for (const OwnFileRecord& t : recorded)
-    if (t.name == name && t.path != here) return true;
+    if (t.name == name && !t.in_working_folder) return true;
   return false;
 }
 
@@ -70,19 +70,29 @@ int new_name(std::string& name) {
 void delete_all() {
   for (const OwnFileRecord& t : own_temporary_files()) {
     // A unit keeps the name it was opened under, which may be relative to
-    // another folder: close it, and remove the file by its full path.
+    // another folder or lead nowhere since the folder moved: close it, and
+    // remove the file through its folder.
     const int unit = kal_unit_of_file(t.path);
     if (unit > 0) kal_close(unit);
     own_file_remove(t.path);  // while it is still the file made; a moved file goes back
   }
 }
 
-// The recorded temporary file of the name as handed out (or its full path);
-// "" when there is none.
+// The recorded temporary file of the name as handed out, or of a name that
+// leads to it; nullopt when there is none.
+std::optional<OwnFileRecord> recorded(const std::string& key) {
+  if (key.empty()) return std::nullopt;
+  const std::vector<OwnFileRecord> records = own_temporary_files();
+  for (const OwnFileRecord& t : records)
+    if (t.name == key) return t;
+  for (const OwnFileRecord& t : records)
+    if (t.path == key || t.made == key) return t;
+  return std::nullopt;
+}
+
 std::string recorded_path(const std::string& key) {
-  for (const OwnFileRecord& t : own_temporary_files())
-    if (t.name == key || t.path == key) return t.path;
-  return std::string();
+  const std::optional<OwnFileRecord> t = recorded(key);
+  return t ? t->path : std::string();
 }
 
 }  // namespace
@@ -108,16 +118,19 @@ int temp_file_renamed_over(const std::string& name) {
 bool is_t_file_name(const std::string& name) {
   const std::string key = trim_right(name);
   if (key.empty()) return false;
-  const std::string path = own_file_path(key);
-  for (const OwnFileRecord& t : own_temporary_files())
-    if (t.path == path) return true;
-  return false;
+  return own_file_is_temporary(key);
 }
 
 std::string temp_file_path(const std::string& name) {
   const std::string key = trim(name);
   const std::string path = recorded_path(key);
   return path.empty() ? key : path;
+}
+
+std::string temp_file_key(const std::string& name) {
+  const std::string key = trim(name);
+  const std::optional<OwnFileRecord> t = recorded(key);
+  return t ? t->made : key;
 }
 
 int get_t_file_name(std::string& name, bool delete_all_files, bool* is_temporary) {

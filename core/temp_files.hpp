@@ -1,7 +1,7 @@
 // core/temp_files.hpp — names of temporary files ("tmp_" + four digits) in the
-// working folder, recorded with their full path and identity when made, so
-// that they are found, recognised and deleted at the end of the run wherever
-// the working folder is by then.
+// working folder, recorded with their folder (held open) and identity when
+// made, so that they are found, recognised and deleted at the end of the run
+// wherever the working folder is by then, and wherever their folder moved.
 //
 // Thread contract: the table of names is locked: safe from any thread.
 #pragma once
@@ -34,19 +34,26 @@ bool t_file_name_handed_out(const std::string& name);
 // deletes it. 0, or 1 when name is not a recorded temporary file or is missing.
 int temp_file_renamed_over(const std::string& name);
 // Query form: name, taken in the working folder of the moment (trailing
-// blanks ignored), leads to a recorded file (compared as full paths): a file
-// of the same bare name in another folder is none.
+// blanks ignored), leads to a recorded file (the same folder, wherever it
+// is now, and the same name in it): a file of the same bare name in another
+// folder is none.
 bool is_t_file_name(const std::string& name);
-// The full path of the recorded file of a name as get_t_file_name handed it
-// out (or of its full path), wherever the working folder is now; any other
-// name comes back trimmed.
+// The name that leads now to the recorded file of a name as get_t_file_name
+// handed it out (or of a name that led to it): the bare name while its folder
+// is the working folder, else its full path while that leads there, else a
+// name through the folder the run holds open; any other name comes back
+// trimmed. Valid until the working folder changes.
 std::string temp_file_path(const std::string& name);
+// A name of the recorded file that stays the same for the whole run (the
+// full path it was made under), for comparing which file two names stand
+// for; any other name comes back trimmed.
+std::string temp_file_key(const std::string& name);
 // An unnamed byte-stream file open for reading and writing on a free unit
 // (its name is removed at once, so the file goes when the unit closes); 0, 1
 // no free unit, 2 the open failed.
 int open_scratch_file(int& unit);
-// The full paths of the files handed out by get_t_file_name and not yet
-// deleted, in the order given.
+// The names that lead now to the files handed out by get_t_file_name and not
+// yet deleted (as temp_file_path gives them), in the order given.
 std::vector<std::string> recorded_t_file_names();
 // The name a file is written under until it is complete and renamed to name.
 std::string partial_file_name(const std::string& name);

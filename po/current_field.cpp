@@ -651,7 +651,10 @@ int current_field(int obj_no, int slot, int freq_index, int beam_index, std::com
     const bool listing = !listings_off && cur->listing_task < task;
     const CurrentSet* kept = current_set_kept(obj_no);
     const std::string file = core::temp_file_path(cur->currents_file);
-    const bool from_memory = kept != nullptr && kept->file == file && kept->init_time == cur->init_time &&
+    // The kept set stands for the file by the name it was made under, which
+    // stays the same while the folder or the working folder moves.
+    const bool from_memory = kept != nullptr && kept->file == core::temp_file_key(cur->currents_file) &&
+                             kept->init_time == cur->init_time &&
                              kept->file_stamp == current_file_stamp(file);
     // A kept set is radiated where it stands (a trial's set has no file to
     // stream from); a load from the file gets what the budget leaves beside

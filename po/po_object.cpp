@@ -278,7 +278,7 @@ void begin_set(const CurrentsRun& run, const CurFile& cf) {
   set.obj_no = run.obj_no;
   objman::om_get_name(run.obj_no, set.name);
   set.name = core::trim_right(set.name);
-  set.file = w.target;
+  set.file = core::temp_file_key(w.target);
   set.init_time = run.current->init_time;
   set.n_freq = cf.n_freq;
   set.n_beams = cf.n_beams;

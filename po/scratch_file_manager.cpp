@@ -119,8 +119,8 @@ BuildKey key_now(int obj_no, const CurrentRecord& cur, int freq_index, int beam_
   k.obj_no = obj_no;
   k.freq_index = freq_index;
   k.beam_index = beam_index;
-  k.file = core::temp_file_path(cur.currents_file);
-  k.stamp = current_file_stamp(k.file);
+  k.file = core::temp_file_key(cur.currents_file);
+  k.stamp = current_file_stamp(core::temp_file_path(cur.currents_file));
   k.init_time = cur.init_time;
   k.generation = current_set_generation();
   return k;

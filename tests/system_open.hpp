@@ -1,5 +1,5 @@
-// tests/system_open.hpp — the system's open, for tests that put an open of
-// their own in front of it to act right after a file is made.
+// tests/system_open.hpp — the system's open and openat, for tests that put an
+// open of their own in front of them to act right after a file is made.
 #pragma once
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -15,6 +15,14 @@ inline int system_open(const char* path, int flags, va_list args) {
   static const Open real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
   const mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
   return real(path, flags, mode);
+}
+
+// The same for openat, which makes the run's own files in the folder it holds.
+inline int system_openat(int dirfd, const char* path, int flags, va_list args) {
+  using OpenAt = int (*)(int, const char*, int, ...);
+  static const OpenAt real = reinterpret_cast<OpenAt>(::dlsym(RTLD_NEXT, "openat"));
+  const mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
+  return real(dirfd, path, flags, mode);
 }
 
 }  // namespace vexil::test

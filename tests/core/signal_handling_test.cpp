@@ -39,14 +39,9 @@ void raise_late_signal() {
   if (late_from_another_thread) std::thread([] { ::raise(late_signal); }).join();
   else ::raise(late_signal);
 }
-}  // namespace
 
-// The system's open, with the interrupt above.
-extern "C" int open(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const int fd = vexil::test::system_open(path, flags, args);
-  va_end(args);
+// The interrupt above, after a create.
+void interrupt_after(int fd, int flags) {
   if (fd >= 0 && (flags & O_EXCL) != 0) {
     const int how = interrupt_after_create.exchange(0);
     if (how == 1) ::raise(SIGINT);
@@ -55,6 +50,25 @@ extern "C" int open(const char* path, int flags, ...) {
       ::usleep(50000);  // the interrupt comes meanwhile
     }
   }
+}
+}  // namespace
+
+// The system's open and openat, with the interrupt above.
+extern "C" int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = vexil::test::system_open(path, flags, args);
+  va_end(args);
+  interrupt_after(fd, flags);
+  return fd;
+}
+
+extern "C" int openat(int dirfd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = vexil::test::system_openat(dirfd, path, flags, args);
+  va_end(args);
+  interrupt_after(fd, flags);
   return fd;
 }
 

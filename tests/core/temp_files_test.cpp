@@ -166,6 +166,37 @@ TEST_F(TempFiles, AFileMovedInWithItsRecordGoesBack) {
   EXPECT_FALSE(t_file_name_handed_out("stored.dat"));
 }
 
+// The working folder renamed under the run (the process stays in it): the
+// run's file is found by its bare name and through its folder once the
+// working folder changed again, a new folder of the old name and its file of
+// the same bare name are not the run's, and the end of the run deletes the
+// run's file in the renamed folder and nothing else.
+TEST_F(TempFiles, ARenamedFolderKeepsItsFiles) {
+  std::string a;
+  ASSERT_EQ(get_t_file_name(a, false), 0);
+  { std::ofstream(a) << "the run's\n"; }
+  const std::string moved = dir_ + "_moved";
+  ASSERT_EQ(::rename(dir_.c_str(), moved.c_str()), 0);
+  EXPECT_TRUE(is_t_file_name(a));
+  EXPECT_EQ(temp_file_path(a), a);
+  EXPECT_EQ(temp_file_key(a), own_file_path(dir_ + "/" + a));  // the name it was made under
+  ASSERT_EQ(::mkdir(dir_.c_str(), 0755), 0);
+  { std::ofstream(dir_ + "/" + a) << "the user's\n"; }
+  EXPECT_FALSE(is_t_file_name(dir_ + "/" + a));
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);  // the new folder of the old name
+  EXPECT_FALSE(is_t_file_name(a));
+  EXPECT_TRUE(is_t_file_name(moved + "/" + a));
+  // Neither the old name nor the bare one leads there: the name given leads
+  // through the folder the run holds.
+  EXPECT_EQ(slurp(temp_file_path(a)), "the run's");
+  EXPECT_EQ(slurp(recorded_t_file_names().at(0)), "the run's");
+  std::string none;
+  get_t_file_name(none, true);
+  EXPECT_FALSE(exists(moved + "/" + a));
+  EXPECT_EQ(slurp(a), "the user's");
+  std::system(("rm -rf '" + moved + "'").c_str());
+}
+
 // After a change of the working folder each file is found where it was made,
 // a bare name stands for one file only, a file of the same bare name in the
 // new folder is not the run's, and the end of the run deletes the run's files
@@ -187,10 +218,12 @@ TEST_F(TempFiles, AFolderChangeKeepsEachFileWhereItWasMade) {
   for (const Row& r : {Row{"tmp_0000", false}, Row{"../tmp_0000", true}, Row{first + "/tmp_0000", true},
                        Row{b, true}, Row{"../tmp_0001", false}})
     EXPECT_EQ(is_t_file_name(r.name), r.is_temp) << r.name;
+  // A file of the working folder by its bare name, one of another folder by its full path.
   EXPECT_EQ(temp_file_path(a), first + "/tmp_0000");
-  EXPECT_EQ(temp_file_path(b), first + "/sub/tmp_0001");
+  EXPECT_EQ(temp_file_path(b), "tmp_0001");
   EXPECT_EQ(temp_file_path("other.cut "), "other.cut");
-  EXPECT_EQ(recorded_t_file_names(), (std::vector<std::string>{first + "/tmp_0000", first + "/sub/tmp_0001"}));
+  EXPECT_EQ(recorded_t_file_names(), (std::vector<std::string>{first + "/tmp_0000", "tmp_0001"}));
+  EXPECT_EQ(temp_file_key(b), first + "/sub/tmp_0001");
   std::string none;
   get_t_file_name(none, true);
   EXPECT_FALSE(exists("../tmp_0000"));

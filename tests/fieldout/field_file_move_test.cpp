@@ -33,13 +33,9 @@ namespace {
 // from this thread (1) or to the waiting thread (2).
 std::atomic<int> interrupt_after_rename{0};
 std::atomic<pthread_t> waiting_thread{};
-}  // namespace
 
-// The system's rename, with the interrupt above.
-extern "C" int rename(const char* from, const char* to) noexcept {
-  using Rename = int (*)(const char*, const char*);
-  static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
-  const int rc = real(from, to);
+// The interrupt above, after a rename that succeeded.
+void interrupt_after(int rc) {
   if (rc == 0) {
     const int how = interrupt_after_rename.exchange(0);
     if (how == 1) ::raise(SIGINT);
@@ -48,6 +44,24 @@ extern "C" int rename(const char* from, const char* to) noexcept {
       ::usleep(50000);  // the handler runs there meanwhile
     }
   }
+}
+}  // namespace
+
+// The system's rename and renameat (the run moves its own files through the
+// folders it holds), with the interrupt above.
+extern "C" int rename(const char* from, const char* to) noexcept {
+  using Rename = int (*)(const char*, const char*);
+  static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+  const int rc = real(from, to);
+  interrupt_after(rc);
+  return rc;
+}
+
+extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) noexcept {
+  using RenameAt = int (*)(int, const char*, int, const char*);
+  static const RenameAt real = reinterpret_cast<RenameAt>(::dlsym(RTLD_NEXT, "renameat"));
+  const int rc = real(from_dir, from, to_dir, to);
+  interrupt_after(rc);
   return rc;
 }
 

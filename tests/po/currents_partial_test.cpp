@@ -23,20 +23,34 @@ namespace {
 // When set: the entry that an exclusive open creates under a name ending in
 // ".partial" is replaced by a link to this file as soon as it is made.
 std::string link_target;
+
+// The replacement above, after a create in the folder dirfd.
+void replace_partial(int fd, int dirfd, const char* path, int flags) {
+  const std::string name = path;
+  if (fd >= 0 && !link_target.empty() && (flags & O_EXCL) != 0 && name.size() > 8 &&
+      name.compare(name.size() - 8, 8, ".partial") == 0) {
+    ::unlinkat(dirfd, path, 0);
+    if (::symlinkat(link_target.c_str(), dirfd, path) != 0) std::abort();
+  }
+}
 }  // namespace
 
-// The system's open, with the replacement above.
+// The system's open and openat, with the replacement above.
 extern "C" int open(const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
   const int fd = vexil::test::system_open(path, flags, args);
   va_end(args);
-  const std::string name = path;
-  if (fd >= 0 && !link_target.empty() && (flags & O_EXCL) != 0 && name.size() > 8 &&
-      name.compare(name.size() - 8, 8, ".partial") == 0) {
-    ::unlink(path);
-    if (::symlink(link_target.c_str(), path) != 0) std::abort();
-  }
+  replace_partial(fd, AT_FDCWD, path, flags);
+  return fd;
+}
+
+extern "C" int openat(int dirfd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = vexil::test::system_openat(dirfd, path, flags, args);
+  va_end(args);
+  replace_partial(fd, dirfd, path, flags);
   return fd;
 }
 
