@@ -3,7 +3,8 @@
 // with a message naming the object and "out of range" (a grid, also the size
 // attribute and the frequency object behind it), the command fails with exit
 // status 1, and no undefined behaviour (a sanitizer report in the checked
-// build) and no temporary file is left.
+// build) and no temporary file is left. A grid right at the largest count
+// allowed is computed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -179,6 +180,47 @@ TEST_F(InputRangesPo, GridCountsAndPhasesBeyondAnIntAreRefused) {
     }
     for (const auto& entry : fs::directory_iterator(folder.path()))
       EXPECT_NE(entry.path().filename().string().rfind("tmp_", 0), 0u) << entry.path();
+  }
+}
+
+// A rectangular rim on the example's dish at 30 GHz whose sides give 3.5 L / lambda
+// = 6710886.5 PO points along a side and PTD points along an edge: the count
+// truncates to the largest allowed, and the grids converge at once (the feed lights a
+// small middle of the rim). Sides a little longer give 6710887.6, one too many.
+TEST_F(InputRangesPo, AGridOfTheLargestCountIsComputedAndOneMoreIsRefused) {
+  const std::string example = read_file(fs::path(VEXIL_SOURCE_DIR) / "examples" / "example.kob");
+  ASSERT_FALSE(example.empty());
+  const std::string ell_rim = "dish_rim  elliptical_rim\n(\n  centre    : struct(x: 0.3 m, y: 0 m),\n  " +
+                              std::string(kRim) + "\n)";
+  struct Row {
+    const char* side;
+    int exit_status;
+  } rows[] = {{"19160.69675 m", 0}, {"19160.70 m", 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.side);
+    RunFolder folder("input_ranges_po_limit");
+    folder.provide_definition_files();
+    const std::string side = row.side;
+    folder.write("model.kob", edited(example, {{ell_rim, "dish_rim  rectangular_rim\n(\n  centre    : struct(x: 0.3 m, "
+                                                         "y: 0 m),\n  side_lengths : struct(x: " + side + ", y: " +
+                                                         side + ")\n)"}}));
+    folder.write("run.cmf", std::string("FILES READ ALL model.kob\n") + kDishCurrents + "QUIT\n");
+    const RunResult r = run_vexil({"run.cmf"}, folder.path(), "", 120);
+    EXPECT_EQ(finding(r), "") << r.err.substr(0, 2000);
+    EXPECT_EQ(r.exit_status, row.exit_status) << r.out;
+    const std::string out = unfolded(r.out);
+    if (row.exit_status == 0) {
+      EXPECT_FALSE(contains(out, "Grid limit of")) << r.out;
+      EXPECT_TRUE(contains(out, "Face = 1, Final PO-values from auto-convergence")) << r.out;
+      EXPECT_TRUE(contains(out, "Edge = 4, Final PTD-value from auto-convergence.")) << r.out;
+      EXPECT_TRUE(contains(out, "Calculating currents.")) << r.out;
+    } else {
+      EXPECT_TRUE(contains(out,
+                           "Grid limit of face 1 of dish out of range at a wavelength of 9.993082E-03 m: more than "
+                           "6710886 PO points along a side Reason: side_lengths of dish_rim over the wavelength of "
+                           "frequency freq_30"))
+          << r.out;
+    }
   }
 }
 
