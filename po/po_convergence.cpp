@@ -20,6 +20,9 @@
 #include "objman/om_error.hpp"
 #include "po/current.hpp"
 #include "po/po_object.hpp"
+#include "scatterers/reflector.hpp"
+#include "scatterers/reflector_ptd.hpp"
+#include "scatterers/scatterer.hpp"
 #include "scatterers/scatterer_geometry.hpp"
 #include "scatterers/test_points.hpp"
 #include "sources/source.hpp"
@@ -545,14 +548,56 @@ struct ConvRun {
   FieldArray ref, trial_fields;
 };
 
+// What to change when a grid is too large, as a line of its own: the size
+// attribute that sets the count over the wavelength of the po object's
+// frequency object. The attribute's object is the rim of a reflector (its
+// side_lengths or half_axis), the reflector itself for the edge of its centre
+// hole, and the plate, whose first side runs from corner_1 to corner_2 and
+// whose second reaches opp_point. index: the direction of a face (0 or 1), or
+// the edge number.
+std::string size_reason(const ConvRun& run, bool po, int index) {
+  const int scatterer = run.cur->scatterer;
+  std::string attribute, holder = basic::registry_name(scatterer);
+  std::string level;
+  objman::get_object_level_name(scatterer, 3, level);
+  if (core::trim(level) == "plate") {
+    // Edges 1 and 3 lie along the first side, 2 and 4 along the second.
+    attribute = (po ? index == 0 : index % 2 == 1) ? "corner_1 and corner_2" : "opp_point";
+  } else {
+    int status = 0;
+    int rim = scatterers::reflector_rim_obj_no(scatterer, status);
+    int slot = 0, on_rim = 0, rim_edge = 0;
+    if (!po && scatterers::scatterer_object_record(scatterer, slot) != nullptr &&
+        scatterers::reflector_which_edge_on_which_rim(slot, index, on_rim, rim_edge) == 0 && on_rim < 0)
+      rim = 0;
+    if (rim > 0) {
+      std::string cls;
+      objman::om_get_class(rim, cls);
+      attribute = core::trim(cls) == "rectangular_rim" ? "side_lengths" : "half_axis";
+      holder = basic::registry_name(rim);
+    } else {
+      attribute = "centre_hole_radius";
+    }
+  }
+  int freq_obj = 0, n_beams = 0, ray_form = 0, coor_sys = 0;
+  const std::string frequency =
+      sources::source_info(run.po_obj, freq_obj, n_beams, ray_form, coor_sys) == 0 && freq_obj > 0
+          ? "frequency " + basic::registry_name(freq_obj)
+          : std::string("its frequency");
+  return "Reason: " + attribute + " of " + holder + " over the wavelength of " + frequency;
+}
+
 // The limit of a count: ten times the scatterer's grid-limit value g, at least
 // 25. A value beyond kMostGridLimit (a scatterer far too large for the
-// wavelength) is refused, naming the face or edge, the scatterer and the wavelength.
-int count_limit(const ConvRun& run, const char* unit, int number, int g, double wavelength, int& m) {
+// wavelength) is refused, naming the face or edge, the scatterer and the
+// wavelength, and on a second line the size attribute and the frequency
+// object behind it. index as for size_reason.
+int count_limit(const ConvRun& run, const char* unit, int number, int index, int g, double wavelength, int& m) {
   if (g > kMostGridLimit) {
     char wl[32];
     std::snprintf(wl, sizeof wl, "%.6E", wavelength);
     const bool po = std::string(unit) == "face";
+    objman::error_mess_add_lines = {size_reason(run, po, index)};
     objman::om_error(run.po_obj, "AUTO_CONV", "FATAL",
                      std::string("Grid limit of ") + unit + " " + itoa(number) + " of " +
                          basic::registry_name(run.cur->scatterer) + " out of range at a wavelength of " + wl +
@@ -647,8 +692,8 @@ int conv_body(ConvRun& run, const std::vector<int>& scatterer_list, const std::v
       if (scatterers::scatterer_po_grid_limit(cur.scatterer, "face", wl_min, face, start, g, form) != 0) return 1;
       int m1 = 0, m2 = 0;
       const bool single = g[1] <= 0;
-      if (count_limit(run, "face", face, g[0], wl_min, m1) != 0) return 1;
-      if (!single && count_limit(run, "face", face, g[1], wl_min, m2) != 0) return 1;
+      if (count_limit(run, "face", face, 0, g[0], wl_min, m1) != 0) return 1;
+      if (!single && count_limit(run, "face", face, 1, g[1], wl_min, m2) != 0) return 1;
       core::write_log("");
       core::write_log(" Face " + itoa(face) + ":");
       core::write_log(" Max. values: po1/po2 = " + itoa(m1) + "/" + itoa(m2));
@@ -677,7 +722,7 @@ int conv_body(ConvRun& run, const std::vector<int>& scatterer_list, const std::v
       int s = 0, g = 0, form = 0;
       if (scatterers::scatterer_ptd_grid_limit(cur.scatterer, wl_min, edge, s, g, form) != 0) return 1;
       int m = 0;
-      if (count_limit(run, "edge", edge, g, wl_min, m) != 0) return 1;
+      if (count_limit(run, "edge", edge, edge, g, wl_min, m) != 0) return 1;
       core::write_log("");
       core::write_log(" Edge " + itoa(edge) + ":");
       core::write_log(" Max. value: ptd = " + itoa(m));

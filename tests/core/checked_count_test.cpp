@@ -69,5 +69,32 @@ TEST(CheckedCount, ProductsAndSumsThatOverflowAreRefused) {
   EXPECT_EQ(v, 7);
 }
 
+// A product or sum equal to the bound fits ("at most hi"); one more does not.
+TEST(CheckedCount, ProductsAndSumsAtTheirBoundFit) {
+  struct Row {
+    bool (*combine)(int, int, int&, int);
+    int a, b, hi;
+    bool fits;
+    int value;
+  } rows[] = {
+      {checked_product, 1000, 1000, 1000000, true, 1000000},
+      {checked_product, 1000, 1000, 999999, false, 7},
+      {checked_product, INT_MAX, 1, INT_MAX, true, INT_MAX},
+      {checked_product, -1, -INT_MAX, INT_MAX, true, INT_MAX},
+      {checked_product, 46341, 46341, INT_MAX, false, 7},
+      {checked_product, 65536, -32768, INT_MAX, true, INT_MIN},
+      {checked_sum, 999, 1, 1000, true, 1000},
+      {checked_sum, 1000, 1, 1000, false, 7},
+      {checked_sum, INT_MAX - 5, 5, INT_MAX, true, INT_MAX},
+      {checked_sum, INT_MIN, 0, INT_MAX, true, INT_MIN},
+      {checked_sum, INT_MIN, -1, INT_MAX, false, 7},
+  };
+  for (const Row& r : rows) {
+    int value = 7;
+    EXPECT_EQ(r.combine(r.a, r.b, value, r.hi), r.fits) << r.a << " " << r.b << " " << r.hi;
+    EXPECT_EQ(value, r.value) << r.a << " " << r.b << " " << r.hi;
+  }
+}
+
 }  // namespace
 }  // namespace vexil::core

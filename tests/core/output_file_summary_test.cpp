@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <expat.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,22 @@ std::string slurp(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// The text of a regular file, opened without waiting: a pipe under the name
+// (which an open for reading would wait on for a writer) or a device reads as
+// "", so a check of what the code left there fails instead of hanging.
+std::string slurp_regular(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "";
+  struct stat st{};
+  std::string text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 // Parses text with expat; returns the number of File elements, -1 on an XML error.
@@ -373,7 +390,7 @@ TEST_F(SummaryTest, WhatIsNoSummaryIsNeitherReadNorWritten) {
   }
   EXPECT_EQ(file(), (dir / "summary.xml").string());
   add_to_output_file_summary(ofs_log, ofs_text, 0, "a.log");
-  EXPECT_EQ(parse_files(slurp(file())), 1);
+  EXPECT_EQ(parse_files(slurp_regular(file())), 1);
 }
 
 // A summary the user names that cannot be made (a folder that is gone or may

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -189,6 +190,59 @@ TEST_F(OwnFiles, AFileOfTheRunTheUserReplacedStaysAndTheNextOnesGo) {
     fs::remove(user);
     fs::remove(folder_.path() / "pattern.cut");
   }
+}
+
+// Reads the run's output until its prompt has been written n times; false
+// when the output ends or timeout seconds pass first.
+bool wait_for_prompts(Child& child, int n, double timeout) {
+  using clock = std::chrono::steady_clock;
+  const auto end = clock::now() + std::chrono::duration<double>(timeout);
+  auto prompts = [&child]() {
+    int k = 0;
+    for (auto at = child.out().find(" VEXIL>"); at != std::string::npos; at = child.out().find(" VEXIL>", at + 1)) ++k;
+    return k;
+  };
+  while (prompts() < n) {
+    const auto before = clock::now();
+    // Reads what came meanwhile (the text never comes); returns at once when
+    // the output is closed.
+    if (!child.wait_for_output("\x01", 0.2) && clock::now() - before < std::chrono::milliseconds(100)) return false;
+    if (clock::now() > end) return false;
+  }
+  return true;
+}
+
+// The currents file is replaced by a link to the object file while the run
+// waits at its prompt, so that no command of the run has looked at its files
+// since they were made. The next get_currents of the object makes a new
+// currents file of the run (removed at its end) and leaves the link and the
+// object file as they are; the field comes from the new currents.
+TEST_F(OwnFiles, ACurrentsFileReplacedWhileTheRunWaitsAtThePromptStays) {
+  const RunResult reference = run(std::string(kGetCurrents) + kField);
+  ASSERT_EQ(reference.exit_status, 0) << reference.out;
+  const std::string cut = folder_.read("pattern.cut");
+  const std::string kob = folder_.read("po.kob");
+  fs::remove(folder_.path() / "pattern.cut");
+  Child child(vexil9_exe(), {}, folder_.path());
+  ASSERT_TRUE(wait_for_prompts(child, 1, 60)) << child.out();
+  child.write_input("files read all po.kob\n");
+  ASSERT_TRUE(wait_for_prompts(child, 2, 60)) << child.out();
+  child.write_input(kGetCurrents);
+  ASSERT_TRUE(wait_for_prompts(child, 3, 120)) << child.out();
+  const fs::path currents = folder_.path() / "tmp_0001";
+  ASSERT_EQ(fs::symlink_status(currents).type(), fs::file_type::regular) << child.out();
+  fs::remove(currents);
+  fs::create_symlink("po.kob", currents);
+  child.write_input(std::string(kGetCurrents) + kField + "quit\n");
+  const RunResult r = child.finish(120);
+  EXPECT_EQ(finding(r), "") << r.out;
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_EQ(folder_.read("pattern.cut"), cut);
+  EXPECT_EQ(folder_.read("po.kob"), kob);
+  EXPECT_EQ(fs::symlink_status(currents).type(), fs::file_type::symlink);
+  std::error_code ec;
+  EXPECT_EQ(fs::read_symlink(currents, ec).string(), "po.kob");
+  EXPECT_EQ(leftovers(), std::vector<std::string>{"tmp_0001"});
 }
 
 // A closed standard output ends the run as an interrupt does: status 1 and no

@@ -85,11 +85,14 @@ TEST(SweCoefStore, ModeIndexRule) {
 
 TEST(SweCoefStore, ModeIndexBeyondTheLimitIsMinusOne) {
   // Rows: radius, wavelength, N; N above kMaxSweModeIndex, or a kr that is no
-  // number, gives -1 (a cast of such a kr to int is undefined).
+  // number, gives -1 (a cast of such a kr to int is undefined). The radius of
+  // the third row gives kMaxSweModeIndex itself (kr + 3.6 kr^(1/3) just below
+  // it), the fourth one more.
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   struct Row { double radius, lambda; int n; } rows[] = {
-      {4.27e7, 1.0, 268294335}, {4.3e7, 1.0, -1}, {0.01, 3e-22, -1}, {1e300, 0.0, -1},
+      {4.27e7, 1.0, 268294335}, {4.3e7, 1.0, -1},
+      {42722459.882488646, 1.0, kMaxSweModeIndex}, {42722460.0, 1.0, -1}, {0.01, 3e-22, -1}, {1e300, 0.0, -1},
       {inf, 1.0, -1}, {nan, 1.0, -1}, {1.0, 1e-320, -1}};
   for (const Row& row : rows) EXPECT_EQ(swe_coef_max_n_mode(row.radius, row.lambda), row.n) << row.radius;
 }
