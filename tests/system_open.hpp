@@ -26,3 +26,24 @@ inline int system_openat(int dirfd, const char* path, int flags, va_list args) {
 }
 
 }  // namespace vexil::test
+
+// Defines the process's open and openat as the system's, each followed by
+// after(fd, dirfd, path, flags) (dirfd AT_FDCWD for open), so that a test
+// acts right after a file is made by either.
+#define VEXIL_TEST_OPEN_THEN(after)                                          \
+  extern "C" int open(const char* path, int flags, ...) {                    \
+    va_list args;                                                            \
+    va_start(args, flags);                                                   \
+    const int fd = vexil::test::system_open(path, flags, args);              \
+    va_end(args);                                                            \
+    after(fd, AT_FDCWD, path, flags);                                        \
+    return fd;                                                               \
+  }                                                                          \
+  extern "C" int openat(int dirfd, const char* path, int flags, ...) {       \
+    va_list args;                                                            \
+    va_start(args, flags);                                                   \
+    const int fd = vexil::test::system_openat(dirfd, path, flags, args);     \
+    va_end(args);                                                            \
+    after(fd, dirfd, path, flags);                                           \
+    return fd;                                                               \
+  }

@@ -41,7 +41,7 @@ void raise_late_signal() {
 }
 
 // The interrupt above, after a create.
-void interrupt_after(int fd, int flags) {
+void interrupt_after(int fd, int /*dirfd*/, const char* /*path*/, int flags) {
   if (fd >= 0 && (flags & O_EXCL) != 0) {
     const int how = interrupt_after_create.exchange(0);
     if (how == 1) ::raise(SIGINT);
@@ -54,23 +54,7 @@ void interrupt_after(int fd, int flags) {
 }  // namespace
 
 // The system's open and openat, with the interrupt above.
-extern "C" int open(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const int fd = vexil::test::system_open(path, flags, args);
-  va_end(args);
-  interrupt_after(fd, flags);
-  return fd;
-}
-
-extern "C" int openat(int dirfd, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const int fd = vexil::test::system_openat(dirfd, path, flags, args);
-  va_end(args);
-  interrupt_after(fd, flags);
-  return fd;
-}
+VEXIL_TEST_OPEN_THEN(interrupt_after)
 
 namespace vexil::core {
 namespace {

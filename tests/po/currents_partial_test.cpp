@@ -36,23 +36,7 @@ void replace_partial(int fd, int dirfd, const char* path, int flags) {
 }  // namespace
 
 // The system's open and openat, with the replacement above.
-extern "C" int open(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const int fd = vexil::test::system_open(path, flags, args);
-  va_end(args);
-  replace_partial(fd, AT_FDCWD, path, flags);
-  return fd;
-}
-
-extern "C" int openat(int dirfd, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const int fd = vexil::test::system_openat(dirfd, path, flags, args);
-  va_end(args);
-  replace_partial(fd, dirfd, path, flags);
-  return fd;
-}
+VEXIL_TEST_OPEN_THEN(replace_partial)
 
 namespace vexil::po::test {
 namespace {
