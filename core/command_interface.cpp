@@ -57,6 +57,9 @@ struct CuiState {
   // input, was handed out; asked for another line, there is nothing to read.
   bool cmf_quit_given = false;
   bool terminal_quit_given = false;
+  // The front end's channel was lost: nothing more comes from it.
+  bool channel_lost = false;
+  bool channel_quit_given = false;
   bool input_exhausted = false;  // the run ends: only blank words are left
 
   std::string input_buffer;
@@ -423,14 +426,24 @@ void kal_cui_get_comline(std::string& line) {
   // 2. Front-end mode: the next command from the channel; a lost channel ends the run.
   // The previous answer has gone out, so the next message starts a new header.
   if (lsi_background) {
-    const int received = kal_ici_send_receive(line);
-    kal_lsi_flush();
-    if (received != 0) {
+    if (!st.channel_lost) {
+      const int received = kal_ici_send_receive(line);
+      kal_lsi_flush();
+      if (received == 0) {
+        log_echo(line);
+        return;
+      }
       kal_lsi_send("KAL_CUI_GET_COMLINE", "FATAL", "Channel receive failed!");
-      line = "QUIT";
-      return;
+      st.channel_lost = true;
     }
-    log_echo(line);
+    // As at the end of the terminal's input: blank words close a command
+    // left unfinished, then QUIT ends the run (a QUIT taken as the rest of a
+    // command would else be asked for again and again).
+    line = " ";
+    if (st.pt_current_cmd == st.root || st.pt_current_cmd == 0) {
+      st.input_ended = true;
+      end_of_input_line(st.channel_quit_given, line);
+    }
     return;
   }
   // 3. Command-input file.

@@ -323,17 +323,21 @@ TEST_F(FrontEnd, AddressesWithoutAPortAreRefusedBeforeAnyConnection) {
 }
 
 // A bad count, a body cut short and a peer that goes away end the run with
-// status 1; the log is closed as in any other run.
+// status 1, also while a command waits for its rest; the log is closed as in
+// any other run.
 TEST_F(FrontEnd, BrokenPeerEndsTheRun) {
   struct Case {
     const char* what;
     std::int32_t count;
     std::string body;
+    std::string unfinished;  // a command sent without its arguments first
   } cases[] = {
-      {"negative count", -1, ""},
-      {"count above the cap", 2146435073, ""},
-      {"body cut short", 100, "browse"},
-      {"closed between commands", 0, ""},
+      {"negative count", -1, "", ""},
+      {"count above the cap", 2146435073, "", ""},
+      {"body cut short", 100, "browse", ""},
+      {"closed between commands", 0, "", ""},
+      {"closed while files read waits for its file", 0, "", "files read"},
+      {"closed while command waits for its next word", 0, "", "command"},
   };
   for (const Case& c : cases) {
     FakeFrontEnd fe;
@@ -342,6 +346,10 @@ TEST_F(FrontEnd, BrokenPeerEndsTheRun) {
     ASSERT_TRUE(fe.accept()) << c.what;
     fe.message(folder_.path().string());
     ASSERT_EQ(fe.text_answer(), record("ok")) << c.what;
+    if (!c.unfinished.empty()) {
+      fe.message(c.unfinished);
+      ASSERT_EQ(fe.text_answer(), record("ok")) << c.what;
+    }
     if (c.count != 0 || !c.body.empty()) {
       fe.raw(&c.count, 4);
       fe.raw(c.body.data(), c.body.size());
