@@ -1,0 +1,101 @@
+// The example session of docs/front-end.md, run as it stands: the script is
+// taken from the page between its marker lines, run with python3 against the
+// built vexil9 on a loopback port, and what it prints must be the output the
+// page shows. So the page and the program cannot drift apart.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "run/run_support.hpp"
+
+namespace vexil::runtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string program_in_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream in(path != nullptr ? path : "");
+  for (std::string folder; std::getline(in, folder, ':');) {
+    if (folder.empty()) continue;
+    const std::string file = folder + "/" + name;
+    if (::access(file.c_str(), X_OK) == 0) return file;
+  }
+  return "";
+}
+
+// The body of the fenced block that follows the line `marker` in the page, up
+// to its closing fence; "" when the marker or a fence is missing.
+std::string fenced_block_after(const std::string& page, const std::string& marker) {
+  const size_t at = page.find("\n" + marker + "\n");
+  if (at == std::string::npos) return "";
+  const size_t open = page.find("```", at);
+  if (open == std::string::npos) return "";
+  const size_t body = page.find('\n', open);
+  if (body == std::string::npos) return "";
+  const size_t close = page.find("\n```", body);
+  if (close == std::string::npos) return "";
+  return page.substr(body + 1, close - body);
+}
+
+class FrontEndDocs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(vexil9_built());
+    page_ = read_file(fs::path(VEXIL_SOURCE_DIR) / "docs" / "front-end.md");
+    ASSERT_FALSE(page_.empty()) << "docs/front-end.md not found";
+  }
+  std::string page_;
+  RunFolder folder_{"front_end_docs"};
+};
+
+// The page marks the script and its output, each closed by an end marker.
+TEST_F(FrontEndDocs, ThePageMarksTheScriptAndItsOutput) {
+  for (const char* marker :
+       {"<!-- example session: script -->", "<!-- example session: end of script -->",
+        "<!-- example session: output -->", "<!-- example session: end of output -->"}) {
+    EXPECT_TRUE(contains(page_, std::string("\n") + marker + "\n")) << marker;
+  }
+  const std::string script = fenced_block_after(page_, "<!-- example session: script -->");
+  EXPECT_TRUE(contains(script, "background")) << script;
+  EXPECT_TRUE(contains(script, "127.0.0.1")) << script;  // loopback only
+  EXPECT_FALSE(fenced_block_after(page_, "<!-- example session: output -->").empty());
+}
+
+TEST_F(FrontEndDocs, TheExampleSessionPrintsWhatThePageShows) {
+  const std::string python = program_in_path("python3");
+  if (python.empty()) GTEST_SKIP() << "python3 is not installed: the page's script is a Python 3 program";
+  const std::string script = fenced_block_after(page_, "<!-- example session: script -->");
+  const std::string shown = fenced_block_after(page_, "<!-- example session: output -->");
+  ASSERT_FALSE(script.empty());
+  ASSERT_FALSE(shown.empty());
+  // The definition files in a folder of their own, which the first message
+  // names; the working folder holds none.
+  fs::create_directory(folder_.path() / "defs");
+  for (const char* f : {"vexil.cmd", "vexil.idl"})
+    folder_.write(std::string("defs/") + f, read_file(fs::path(VEXIL_SOURCE_DIR) / "data" / f));
+  folder_.write("frontend.py", script);
+  const RunResult r = run_vexil({"frontend.py", vexil9_exe(), folder_.file("defs")}, folder_.path(), "",
+                                120, python);
+  ASSERT_FALSE(r.timed_out) << r.out << r.err;
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.out, shown) << r.err;
+  // What the page says of the run's files: the log of a background run holds
+  // the messages and the end, not the command lines; no summary is made.
+  const std::string log = folder_.read("vexil.log");
+  EXPECT_TRUE(contains(log, "ERROR: Command error >HELLO<")) << log;
+  EXPECT_TRUE(contains(log, "INFO: 1 WARNING ENCOUNTERED.")) << log;
+  EXPECT_TRUE(contains(log, "Program stopped at")) << log;
+  EXPECT_FALSE(contains(log, "VEXIL>")) << log;
+  EXPECT_TRUE(contains(folder_.read("vexil.out"), "Program stopped at"));
+  for (const auto& e : fs::directory_iterator(folder_.path()))
+    EXPECT_NE(e.path().extension(), ".xml") << e.path();
+}
+
+}  // namespace
+}  // namespace vexil::runtest
