@@ -2,7 +2,8 @@
 // termination request or a crash on the terminal, puts files moved to
 // temporary names back, deletes the run's temporary files and ends the process
 // with exit status 1. The handler itself only writes, links, renames and
-// unlinks prepared names and exits, so it is safe on any thread.
+// unlinks prepared names in folders held open and exits, so it is safe on any
+// thread.
 #pragma once
 #include <string>
 #include <vector>
