@@ -236,6 +236,11 @@ TEST_F(ThreadWait, UnderValgrindTheProgramRuns) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "built with AddressSanitizer, which valgrind cannot run";
 #endif
+#if defined(__AVX512F__)
+  // A build for this processor (-march=native) on one with AVX-512: the
+  // valgrind of the distribution stops at the first such instruction.
+  GTEST_SKIP() << "built with AVX-512 instructions, which valgrind cannot run";
+#endif
   const std::string valgrind = program_in_path("valgrind");
   if (valgrind.empty()) GTEST_SKIP() << "valgrind is not installed (scripts/setup.sh installs it)";
   folder_.write("run.cmf", "system echo ran > ran.txt\nquit\n");
