@@ -18,17 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string program_in_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream in(path != nullptr ? path : "");
-  for (std::string folder; std::getline(in, folder, ':');) {
-    if (folder.empty()) continue;
-    const std::string file = folder + "/" + name;
-    if (::access(file.c_str(), X_OK) == 0) return file;
-  }
-  return "";
-}
-
 // The body of the fenced block that follows the line `marker` in the page, up
 // to its closing fence; "" when the marker or a fence is missing.
 std::string fenced_block_after(const std::string& page, const std::string& marker) {

@@ -144,6 +144,17 @@ void RunFolder::provide_private_vexil9(const std::string& marker, const fs::path
 
 std::string vexil9_exe() { return VEXIL9_EXE; }
 
+std::string program_in_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream in(path != nullptr ? path : "");
+  for (std::string folder; std::getline(in, folder, ':');) {
+    if (folder.empty()) continue;
+    const std::string file = folder + "/" + name;
+    if (::access(file.c_str(), X_OK) == 0) return file;
+  }
+  return "";
+}
+
 ::testing::AssertionResult vexil9_built() {
   const std::string exe = vexil9_exe();
   if (exe.empty()) return ::testing::AssertionFailure() << "VEXIL9_EXE is empty: vexil9 is not built";

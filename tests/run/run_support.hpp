@@ -60,6 +60,8 @@ std::string golden_difference(const std::string& text, const std::string& golden
 
 // The executable under test.
 std::string vexil9_exe();
+// The program of that name in a folder of PATH, "" when none.
+std::string program_in_path(const std::string& name);
 // Success when the executable under test exists; a missing one is a failure of the test.
 ::testing::AssertionResult vexil9_built();
 

@@ -76,18 +76,6 @@ std::string not_in(const std::vector<std::string>& a, const std::vector<std::str
   return out;
 }
 
-// The program of that name in a folder of PATH, "" when none.
-std::string program_in_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream in(path != nullptr ? path : "");
-  for (std::string folder; std::getline(in, folder, ':');) {
-    if (folder.empty()) continue;
-    const std::string file = folder + "/" + name;
-    if (::access(file.c_str(), X_OK) == 0) return file;
-  }
-  return "";
-}
-
 TEST_F(ThreadWait, PassiveByDefaultAndTheUsersSettingsAsGiven) {
   struct Case {
     const char* settings;
