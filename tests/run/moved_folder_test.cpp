@@ -130,47 +130,67 @@ TEST_F(MovedFolder, RenamedBetweenTwoCommands) {
   }
 }
 
-// Renamed by another process while get_currents works, between the making of
-// the partial currents file and its rename to the currents file: the run ends
-// well, its field in the moved folder, nothing of it left there.
+// Renamed by another process while get_currents works: as soon as its
+// convergence has made its scratch file (a second and more of convergence
+// trials follow), and while the partial currents file is written (the run is
+// stopped the moment that file appears, renamed and let go on; the file is
+// complete a few milliseconds after it appears, so a run that got there first
+// is tried again). The run ends well, its field in the moved folder, nothing
+// of it left there.
 TEST_F(MovedFolder, RenamedWhileGetCurrentsWorks) {
-  // The example's offset reflector at 100 GHz: 97 000 PO points, long enough
-  // on one thread to see the partial file before it is complete.
+  // The example's offset reflector at 100 GHz: 97 000 PO points, on one thread.
   std::string kob = read_file(fs::path(VEXIL_SOURCE_DIR) / "examples" / "example.kob");
   for (const std::string from : {"sequence(30 GHz, 40 GHz)", "sequence(30 GHz)"}) {
     const std::size_t at = kob.find(from);
     ASSERT_NE(at, std::string::npos);
     kob.replace(at, from.size(), "sequence(100 GHz)");
   }
-  write_w("m.kob", kob);
-  write_w("run.cmf",
-          "files read all m.kob\n"
-          "command object dish_po_ptd get_currents (source: sequence(ref(feed)))\n"
-          "command object reflector_cuts get_field (source: sequence(ref(dish_po_ptd)))\n"
-          "quit\n");
-  Child child(vexil9_exe(), {"run.cmf"}, w(), "", 1);
-  const fs::path partial = w() / "tmp_0001.partial";
-  bool seen = false;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!seen && std::chrono::steady_clock::now() < until) {
-    struct stat st {};
-    if (::lstat(partial.c_str(), &st) == 0) {
-      fs::rename(w(), wx());
-      seen = true;
-    } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  struct Row {
+    const char* when;     // the file whose appearance starts the rename
+    const char* pending;  // a file of get_currents that is there only while it works
+    bool absent;          // pending is not there yet (else: still there)
+  } rows[] = {
+      {"tmp_0000", "tmp_0001", true},  // the currents file is made after the trials
+      {"tmp_0001.partial", "tmp_0001.partial", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.when);
+    bool during = false;
+    for (int attempt = 0; attempt < 5 && !during; ++attempt) {
+      fs::create_directory(w());
+      write_w("m.kob", kob);
+      write_w("run.cmf",
+              "files read all m.kob\n"
+              "command object dish_po_ptd get_currents (source: sequence(ref(feed)))\n"
+              "command object reflector_cuts get_field (source: sequence(ref(dish_po_ptd)))\n"
+              "quit\n");
+      Child child(vexil9_exe(), {"run.cmf"}, w(), "", 1);
+      const fs::path when = w() / row.when;
+      bool seen = false;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (!seen && std::chrono::steady_clock::now() < until) {
+        struct stat st {};
+        if (::lstat(when.c_str(), &st) == 0) {
+          child.send_signal(SIGSTOP);
+          fs::rename(w(), wx());
+          seen = true;
+        } else {
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+      }
+      ASSERT_TRUE(seen) << child.out();
+      during = fs::exists(fs::symlink_status(wx() / row.pending)) != row.absent;
+      child.send_signal(SIGCONT);
+      const RunResult r = child.finish(300);
+      EXPECT_EQ(finding(r), "") << r.out;
+      EXPECT_EQ(r.exit_status, 0) << r.out;
+      EXPECT_FALSE(contains(r.out, "Error in opening file")) << r.out;
+      EXPECT_TRUE(contains(read_file(wx() / "reflector_cuts.cut"), "Offset reflector, PO + PTD"));
+      EXPECT_EQ(leftovers(wx()), std::vector<std::string>{});
+      fs::remove_all(wx());
     }
+    EXPECT_TRUE(during) << "each run was past the point before the rename";
   }
-  ASSERT_TRUE(seen) << child.out();
-  // The rename came while the partial file was still being written.
-  const bool during = fs::exists(fs::symlink_status(wx() / "tmp_0001.partial"));
-  const RunResult r = child.finish(300);
-  EXPECT_TRUE(during) << "the run was done with its currents before the rename";
-  EXPECT_EQ(finding(r), "") << r.out;
-  EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_FALSE(contains(r.out, "Error in opening file")) << r.out;
-  EXPECT_TRUE(contains(read_file(wx() / "reflector_cuts.cut"), "Offset reflector, PO + PTD"));
-  EXPECT_EQ(leftovers(wx()), std::vector<std::string>{});
 }
 
 // Renamed, then a termination request: the run's files go from the moved
