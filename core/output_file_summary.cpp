@@ -39,17 +39,16 @@ bool enabled = false;
 bool name_chosen = false;
 std::string file_name;    // full path; "" when the run has no summary
 std::string file_folder;  // its folder, links resolved: entry paths lead from it
-// The summary's folder as the run holds it open (-1 none), and the summary's
-// name in it: every read and rewrite reaches the file through that folder,
-// wherever the folder has moved since the summary was made.
+// The summary's folder as the run holds it open (-1 none): every read and
+// rewrite reaches the file through that folder, wherever the folder has moved
+// since the summary was made.
 int folder_index = -1;
-std::string file_leaf;
 
 // The name that leads to the summary now (its full path while that leads to
 // its folder).
 std::string name_now() {
   if (file_name.empty() || folder_index < 0) return file_name;
-  return own_folder_reach(folder_index, file_name, file_leaf);
+  return own_folder_reach(folder_index, file_name, std::filesystem::path(file_name).filename().string());
 }
 std::string meta_data;
 OfsNameLookup name_lookup;
@@ -230,7 +229,6 @@ std::string full_name(const std::string& name) {
 void set_file_name(const std::string& full) {
   file_name = full;
   file_folder.clear();
-  file_leaf.clear();
   own_folder_release(folder_index);
   folder_index = -1;
   if (full.empty()) return;
@@ -238,7 +236,6 @@ void set_file_name(const std::string& full) {
   const std::filesystem::path folder =
       std::filesystem::weakly_canonical(std::filesystem::path(full).parent_path(), ec);
   file_folder = ec ? std::filesystem::path(full).parent_path().string() : folder.string();
-  file_leaf = std::filesystem::path(full).filename().string();
   folder_index = own_folder_hold(full);
 }
 
@@ -265,10 +262,10 @@ std::string path_from_summary(const std::string& path) {
 // system's, where a run makes no file.
 bool in_system_folder(const std::string& folder) {
   namespace fs = std::filesystem;
+  const fs::path lexical(full_name(folder));
   std::error_code ec;
-  fs::path real = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-  if (ec) real = fs::path(full_name(folder));
-  for (const fs::path& p : {fs::path(full_name(folder)), real}) {
+  const fs::path real = fs::weakly_canonical(lexical, ec);
+  for (const fs::path& p : {lexical, ec ? lexical : real}) {
     const std::string text = p.lexically_normal().string();
     for (const std::string root : {"/dev", "/proc"})
       if (text == root || text.compare(0, root.size() + 1, root + "/") == 0) return true;
@@ -535,7 +532,6 @@ void output_file_summary_reset() {
   name_chosen = false;
   file_name.clear();
   file_folder.clear();
-  file_leaf.clear();
   own_folder_release(folder_index);
   folder_index = -1;
   meta_data.clear();

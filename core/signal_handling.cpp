@@ -324,20 +324,28 @@ int slot_of(const std::string& path) {
   return -1;
 }
 
+// The name through the descriptor of a folder the run holds: it leads there
+// whatever the folder is called now.
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 // Under note_mutex: the name that leads to the entry leaf of a held folder
 // now: the bare name while the folder is the working folder (which moves with
-// the folder), else full while it still leads to the folder, else a name
-// through the held descriptor.
-std::string reach(int k, const char* full, const char* leaf) {
+// the folder; here: the working folder's identity, nullptr when unknown),
+// else full while it still leads to the folder, else a name through the held
+// descriptor.
+std::string reach(int k, const char* full, const char* leaf, const struct stat* here) {
   const HeldFolder& h = folders[k];
-  struct stat st {};
-  if (::stat(".", &st) == 0 && is_folder(h, st)) return leaf;
+  if (here != nullptr && is_folder(h, *here)) return leaf;
   std::string dir, name;
+  struct stat st {};
   if (full[0] == '/' && split_path(full, dir, name) && name == leaf && ::stat(dir.c_str(), &st) == 0 &&
       is_folder(h, st))
     return full;
-  return "/proc/self/fd/" + std::to_string(h.fd) + "/" + leaf;
+  return descriptor_path(h.fd) + "/" + leaf;
 }
+
+// The working folder's identity into st; nullptr when it cannot be had.
+const struct stat* working_folder(struct stat& st) { return ::stat(".", &st) == 0 ? &st : nullptr; }
 
 // Under note_mutex: the slot takes the identity of what stands under its name;
 // false when nothing does.
@@ -568,17 +576,18 @@ std::vector<OwnFileRecord> own_temporary_files() {
   std::vector<std::pair<unsigned long long, OwnFileRecord>> found;
   {
     std::lock_guard<std::mutex> lock(note_mutex);
-    struct stat here {};
-    const bool known = ::stat(".", &here) == 0;
+    struct stat st {};
+    const struct stat* here = working_folder(st);
     for (int i = 0; i < kMaxOwnFiles; ++i) {
       if (own_state[i].load() != kTempFile) continue;
       const OwnFile& f = own_files[i];
       OwnFileRecord r;
-      r.path = reach(f.folder, f.path, f.leaf);
+      r.path = reach(f.folder, f.path, f.leaf, here);
       r.name = f.name;
-      if (f.restore >= 0) r.restore = reach(restore_targets[f.restore].folder, "", restore_targets[f.restore].leaf);
+      if (f.restore >= 0)
+        r.restore = reach(restore_targets[f.restore].folder, "", restore_targets[f.restore].leaf, here);
       r.made = f.path;
-      r.in_working_folder = known && is_folder(folders[f.folder], here);
+      r.in_working_folder = here != nullptr && is_folder(folders[f.folder], *here);
       found.push_back({f.order, std::move(r)});
     }
   }
@@ -615,13 +624,15 @@ void own_folder_release(int folder) {
 std::string own_folder_reach(int folder, const std::string& full, const std::string& leaf) {
   std::lock_guard<std::mutex> lock(note_mutex);
   if (folder < 0 || folder >= kMaxFolders || !folders[folder].used) return full;
-  return reach(folder, full.c_str(), leaf.c_str());
+  struct stat st {};
+  return reach(folder, full.c_str(), leaf.c_str(), working_folder(st));
 }
 
 bool own_folder_is_working(int folder) {
   std::lock_guard<std::mutex> lock(note_mutex);
   struct stat st {};
-  return folder >= 0 && folder < kMaxFolders && ::stat(".", &st) == 0 && is_folder(folders[folder], st);
+  const struct stat* here = working_folder(st);
+  return folder >= 0 && folder < kMaxFolders && here != nullptr && is_folder(folders[folder], *here);
 }
 
 std::string own_folder_now(int folder) {
@@ -632,7 +643,7 @@ std::string own_folder_now(int folder) {
     fd = folders[folder].fd;
   }
   char target[kPathSize];
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const std::string link = descriptor_path(fd);
   const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
   if (n <= 0 || target[0] != '/') return std::string();
   return std::string(target, static_cast<std::size_t>(n));
