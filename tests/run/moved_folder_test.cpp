@@ -31,17 +31,6 @@ namespace fs = std::filesystem;
 constexpr const char* kGetCurrents = "command object po_main get_currents (source: sequence(ref(feed)))\n";
 constexpr const char* kField = "command object pattern get_field (source: sequence(ref(po_main)))\n";
 
-// Temporary and partial files in a folder.
-std::vector<std::string> leftovers(const fs::path& folder) {
-  std::vector<std::string> left;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.rfind("tmp_", 0) == 0 || name.find(".partial") != std::string::npos) left.push_back(name);
-  }
-  return left;
-}
-
 // The output-file summaries of runs of run.cmf in a folder.
 std::vector<fs::path> summaries(const fs::path& folder) {
   std::vector<fs::path> found;
@@ -113,13 +102,13 @@ TEST_F(MovedFolder, RenamedBetweenTwoCommands) {
     EXPECT_EQ(r.exit_status, 0) << r.out;
     EXPECT_FALSE(contains(r.out, "entries are lost")) << r.out;
     EXPECT_EQ(read_file(wx() / "pattern.cut"), cut);
-    EXPECT_EQ(leftovers(wx()), std::vector<std::string>{});
+    EXPECT_EQ(run_files_left(wx()), std::vector<std::string>{});
     const std::vector<fs::path> own = summaries(wx());
     ASSERT_EQ(own.size(), 1u);
     EXPECT_TRUE(contains(read_file(own[0]), "Path=\"pattern.cut\"")) << read_file(own[0]);
     if (row.new_folder) {
       EXPECT_EQ(read_file(w() / "tmp_0001"), "the user\n");
-      EXPECT_EQ(leftovers(w()), std::vector<std::string>{"tmp_0001"});
+      EXPECT_EQ(run_files_left(w()), std::vector<std::string>{"tmp_0001"});
     } else {
       EXPECT_FALSE(fs::exists(w()));
     }
@@ -186,7 +175,7 @@ TEST_F(MovedFolder, RenamedWhileGetCurrentsWorks) {
       EXPECT_EQ(r.exit_status, 0) << r.out;
       EXPECT_FALSE(contains(r.out, "Error in opening file")) << r.out;
       EXPECT_TRUE(contains(read_file(wx() / "reflector_cuts.cut"), "Offset reflector, PO + PTD"));
-      EXPECT_EQ(leftovers(wx()), std::vector<std::string>{});
+      EXPECT_EQ(run_files_left(wx()), std::vector<std::string>{});
       fs::remove_all(wx());
     }
     EXPECT_TRUE(during) << "each run was past the point before the rename";
@@ -199,13 +188,13 @@ TEST_F(MovedFolder, RenamedBeforeATerminationRequest) {
   write_w("run.cmf", std::string("files read all po.kob\n") + kGetCurrents + move_command() + "prompt\n");
   Child child(vexil9_exe(), {"run.cmf"}, w());
   ASSERT_TRUE(child.wait_for_output(" VEXIL>", 120)) << child.out();
-  ASSERT_NE(leftovers(wx()), std::vector<std::string>{});  // the run's currents are there
+  ASSERT_NE(run_files_left(wx()), std::vector<std::string>{});  // the run's currents are there
   child.send_signal(SIGTERM);
   const RunResult r = child.finish(60);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 1) << r.out;
   EXPECT_TRUE(contains(r.out, "Termination request received from the operating system")) << r.out;
-  EXPECT_EQ(leftovers(wx()), std::vector<std::string>{});
+  EXPECT_EQ(run_files_left(wx()), std::vector<std::string>{});
   EXPECT_EQ(read_file(wx() / "po.kob"), kob_);
 }
 
@@ -229,7 +218,7 @@ TEST_F(MovedFolder, AnUnreachableParentLeavesTheWorkingFolderWritable) {
   EXPECT_EQ(r.exit_status, 0) << r.out;
   EXPECT_FALSE(contains(r.out, "Could not open file")) << r.out;
   EXPECT_TRUE(contains(read_file(here / "pattern.cut"), "Field data in cuts"));
-  EXPECT_EQ(leftovers(here), std::vector<std::string>{});
+  EXPECT_EQ(run_files_left(here), std::vector<std::string>{});
   const std::vector<fs::path> own = summaries(here);
   ASSERT_EQ(own.size(), 1u);
   EXPECT_TRUE(contains(read_file(own[0]), "Path=\"pattern.cut\"")) << read_file(own[0]);

@@ -51,20 +51,9 @@ class OwnFiles : public RunFolderTest {
     folder_.write("run.cmf", "files read all po.kob\n" + commands + "quit\n");
     return run_vexil({"run.cmf"}, folder_.path(), "", 120);
   }
-  // Temporary and partial files left in a folder.
-  static std::vector<std::string> leftovers(const fs::path& folder) {
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(folder)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind("tmp_", 0) == 0 || name.find(".partial") != std::string::npos ||
-          name.find(".tmp") != std::string::npos)
-        left.push_back(name);
-    }
-    return left;
-  }
   std::vector<std::string> leftovers() const {
-    std::vector<std::string> left = leftovers(folder_.path());
-    for (const std::string& name : leftovers(folder_.path() / "sub")) left.push_back("sub/" + name);
+    std::vector<std::string> left = run_files_left(folder_.path());
+    for (const std::string& name : run_files_left(folder_.path() / "sub")) left.push_back("sub/" + name);
     return left;
   }
 };
@@ -136,15 +125,15 @@ TEST_F(OwnFiles, ASignalAfterTheChangeRemovesOnlyTheRunsFiles) {
     folder_.write("sub/tmp_0001", "the user's\n");
     Child child(vexil9_exe(), {"run.cmf"}, folder_.path());
     ASSERT_TRUE(child.wait_for_output(" VEXIL>", 120)) << child.out();
-    ASSERT_NE(leftovers(folder_.path()), std::vector<std::string>{});  // the run's currents are there
+    ASSERT_NE(run_files_left(folder_.path()), std::vector<std::string>{});  // the run's currents are there
     child.send_signal(sig);
     const RunResult r = child.finish(60);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 1) << r.out;
-    EXPECT_EQ(leftovers(folder_.path()), std::vector<std::string>{});
+    EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
     EXPECT_EQ(folder_.read("sub/tmp_0000"), "the user's\n");
     EXPECT_EQ(folder_.read("sub/tmp_0001"), "the user's\n");
-    for (const std::string& name : leftovers(folder_.path())) fs::remove(folder_.path() / name);
+    for (const std::string& name : run_files_left(folder_.path())) fs::remove(folder_.path() / name);
   }
 }
 
@@ -296,7 +285,7 @@ TEST_F(OwnFiles, ASecondSignalWhileTheHandlerWorksEndsTheRunWithStatusOne) {
       EXPECT_TRUE(contains(r.out, " VEXIL aborting\n")) << r.out;
     }
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
-    for (const std::string& name : leftovers(folder_.path())) fs::remove(folder_.path() / name);
+    for (const std::string& name : run_files_left(folder_.path())) fs::remove(folder_.path() / name);
   }
 }
 
@@ -431,8 +420,8 @@ TEST_F(OwnFiles, AnInterruptWhileAFieldFileIsWrittenRemovesItsTemporaryFile) {
     EXPECT_EQ(r.exit_status, 1) << r.out;
     EXPECT_TRUE(contains(r.out, "CTRL+C detected!")) << r.out;
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
-    for (const std::string& name : leftovers(folder_.path())) fs::remove(folder_.path() / name);
-    for (const std::string& name : leftovers(folder_.path() / "sub")) fs::remove(folder_.path() / "sub" / name);
+    for (const std::string& name : run_files_left(folder_.path())) fs::remove(folder_.path() / name);
+    for (const std::string& name : run_files_left(folder_.path() / "sub")) fs::remove(folder_.path() / "sub" / name);
     fs::remove(folder_.path() / row.name);
   }
 }

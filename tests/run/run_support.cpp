@@ -142,6 +142,18 @@ void RunFolder::provide_private_vexil9(const std::string& marker, const fs::path
   write("vexil.idl", idl);
 }
 
+std::vector<std::string> run_files_left(const fs::path& folder) {
+  std::vector<std::string> left;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("tmp_", 0) == 0 || name.find(".partial") != std::string::npos ||
+        name.find(".tmp") != std::string::npos)
+      left.push_back(name);
+  }
+  return left;
+}
+
 std::string vexil9_exe() { return VEXIL9_EXE; }
 
 std::string program_in_path(const std::string& name) {

@@ -43,6 +43,10 @@ class RunFolder {
 
 // The whole file ("" when missing).
 std::string read_file(const std::filesystem::path& path);
+// The names of the run's own files left in a folder: temporary files
+// ("tmp_" and digits), partial files and writers' temporaries (".tmp"); none
+// for a folder that is not there.
+std::vector<std::string> run_files_left(const std::filesystem::path& folder);
 // The result-file text from `from` up to `to`, without the lines that carry
 // clock times (start, completion, task time).
 std::string echo_section(const std::string& text, const std::string& from, const std::string& to);
