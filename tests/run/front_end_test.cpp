@@ -112,6 +112,22 @@ bool ends_with_not_read(const std::vector<char>& a) {
   return a.size() >= 160 && std::string(a.end() - 160, a.end()) == tail;
 }
 
+// Reads an object file that is not there: the answer holds the reader's
+// reason as an error line, then the failed read as answer data.
+void expect_missing_file_read(FakeFrontEnd& fe) {
+  fe.message("files read all nothere.kob");
+  bool ok = false;
+  const std::vector<char> read = fe.answer(ok);
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(ends_with_not_read(read));
+  const core::DecodedAnswer lines =
+      core::decode_message_answer(std::vector<char>(read.begin(), read.end() - 160));
+  EXPECT_TRUE(lines.ok);
+  EXPECT_EQ(lines.header, "error");
+  ASSERT_FALSE(lines.lines.empty());
+  EXPECT_TRUE(contains(lines.lines.front(), "KOB file does not exist!")) << lines.lines.front();
+}
+
 int occurrences(const std::string& text, const std::string& part) {
   int n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -170,16 +186,7 @@ TEST_F(FrontEnd, CommandsAnsweredOverTheChannel) {
   EXPECT_EQ(std::string(time.begin(), time.begin() + 132), record("vexil_time"));
   // A command that reports: one header with the message lines, then the failed
   // read as two 80-character fields.
-  fe_.message("files read all nothere.kob");
-  const std::vector<char> read = fe_.answer(ok);
-  ASSERT_TRUE(ok);
-  ASSERT_TRUE(ends_with_not_read(read));
-  const core::DecodedAnswer lines =
-      core::decode_message_answer(std::vector<char>(read.begin(), read.end() - 160));
-  EXPECT_TRUE(lines.ok);
-  EXPECT_EQ(lines.header, "error");
-  ASSERT_FALSE(lines.lines.empty());
-  EXPECT_TRUE(contains(lines.lines.front(), "KOB file does not exist!")) << lines.lines.front();
+  expect_missing_file_read(fe_);
   // A command without data: "ok"; "quit" is answered at once.
   fe_.message("prompt");
   EXPECT_EQ(fe_.text_answer(), record("ok"));
@@ -273,15 +280,7 @@ TEST_F(FrontEnd, CommandErrorDoesNotSilenceTheNextMessage) {
   bool ok = false;
   EXPECT_EQ(core::decode_message_answer(fe_.answer(ok)).lines,
             std::vector<std::string>{"ERROR: Command error >XYZ<"});
-  fe_.message("files read all nothere.kob");
-  const std::vector<char> read = fe_.answer(ok);
-  ASSERT_TRUE(ok);
-  ASSERT_TRUE(ends_with_not_read(read));
-  const core::DecodedAnswer lines =
-      core::decode_message_answer(std::vector<char>(read.begin(), read.end() - 160));
-  EXPECT_EQ(lines.header, "error");
-  ASSERT_FALSE(lines.lines.empty());
-  EXPECT_TRUE(contains(lines.lines.front(), "KOB file does not exist!")) << lines.lines.front();
+  expect_missing_file_read(fe_);
   const RunResult r = quit(*child);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_TRUE(contains(folder_.read("vexil.log"), "KOB file does not exist!"));
