@@ -73,5 +73,17 @@ TEST_F(CommandLevels, EmptyLinesClimbOneLevelEach) {
   EXPECT_FALSE(contains(r.out, "one-up")) << r.out;
 }
 
+// A failing stored command typed inside the level COMMAND leaves the level
+// open at the terminal: the next line typed there is carried out, not lost.
+TEST_F(CommandLevels, LineAfterAFailureInsideALevelIsCarriedOut) {
+  const RunResult r = run_vexil(
+      {}, folder_.path(), "COMMAND\nOBJECT a b ()\nOBJECT cs create coor_sys\n\nBROWSE OBJECTS\n", 60);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_EQ(occurrences(r.out, "ERROR: No objects found!"), 1) << r.out;
+  EXPECT_TRUE(contains(r.out, "coor_sys")) << r.out;  // the listing holds the object made
+  EXPECT_FALSE(contains(r.out, "INFO: No objects found.")) << r.out;
+}
+
 }  // namespace
 }  // namespace vexil::runtest
