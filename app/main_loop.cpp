@@ -48,13 +48,22 @@ void request_block(const WordRequest (&table)[N]) {
   }
 }
 
+// A FATAL ends a run whose commands come from a command-input file; at the
+// terminal and in front-end mode the run goes on.
+bool fatal_ends_run() {
+  return core::kal_lsi_fatal_issued() && !core::lsi_background && core::cui_file_open;
+}
+
+// A FATAL leaves the block at once only when it ends the run: at the terminal
+// the block stays open, as the command interface's level does, so that the
+// lines typed after it are carried out and not taken as top-level words.
 void prg_command() {
   static const char* const requests[] = {"object",       "function",     "reorder_functions",
                                          "deleteall",    "prefixdelete", "create_plot_objects"};
   for (std::string w = next_word(); !w.empty(); w = next_word()) {
     for (const char* r : requests)
       if (w == r) om(r);
-    if (core::kal_lsi_fatal_issued() && !core::lsi_background) return;
+    if (fatal_ends_run()) return;
   }
 }
 
@@ -263,7 +272,7 @@ void main_command_loop() {
     // The temporary files the signal handler would delete.
     core::signal_sync_temp_files();
     if (end || core::cui_input_exhausted()) return;
-    if (core::kal_lsi_fatal_issued() && !core::lsi_background && core::cui_file_open) return;
+    if (fatal_ends_run()) return;
   }
 }
 

@@ -430,7 +430,8 @@ void start_stop(const std::string& text) {
   if (!core::lsi_background) return;
   core::answer_send();
   core::chan_waiting_data = false;
-  std::fprintf(stderr, "%s\n", text.c_str());
+  // The line as the answer shows it, with its label.
+  std::fprintf(stderr, "FATAL: %s\n", text.c_str());
   std::fflush(stderr);
 }
 

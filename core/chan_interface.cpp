@@ -301,7 +301,7 @@ void chan_close() {
   write_failed = false;
 }
 
-int kal_ici_send_receive(std::string& command) {
+int kal_ici_send_receive(std::string& command, bool quit_answered_at_once) {
   command.clear();
   if (!connected) {
     const std::string address = trim_right(chan_init_string);
@@ -346,7 +346,7 @@ int kal_ici_send_receive(std::string& command) {
     command.assign(receive_buffer.begin(), receive_buffer.end());
     const std::string head = fixed_text(command, 5);
     if (head == "break") continue;
-    if (head.compare(0, 4, "quit") == 0) {
+    if (quit_answered_at_once && head.compare(0, 4, "quit") == 0) {
       send_buffer.clear();
       append_record("ok");
       chan_send(chan_number);

@@ -49,8 +49,10 @@ bool chan_broken();                           // the peer closed, or a send/rece
 
 // ---- channel interface ----------------------------------------------------------------
 // Answers the previous command and returns the next one. 0, -1 no connection or
-// no count, -2 a body that cannot be had.
-int kal_ici_send_receive(std::string& command);
+// no count, -2 a body that cannot be had. With quit_answered_at_once a message
+// beginning with "quit" is answered "ok" before it is returned (the run ends
+// on it); without, it is answered at the next exchange like any other command.
+int kal_ici_send_receive(std::string& command, bool quit_answered_at_once = true);
 bool chan_break();
 bool chan_break_flag_hoisted();
 int chan_local_buffer_init(int channel);

@@ -397,6 +397,10 @@ void kal_cui_query_manager(int node) {
 
 void kal_cui_get_comline(std::string& line) {
   line.clear();
+  // Each command line reports its own errors: the trace-only silence covers
+  // the follow-ups of one failing command, never the lines after it (a
+  // command error, or a level left open, ends no top-level command).
+  error_trace_only = false;
   if (st.input_exhausted) {
     line = " ";
     return;
@@ -427,7 +431,10 @@ void kal_cui_get_comline(std::string& line) {
   // The previous answer has gone out, so the next message starts a new header.
   if (lsi_background) {
     if (!st.channel_lost) {
-      const int received = kal_ici_send_receive(line);
+      // "quit" is answered "ok" at once only where it ends the run: below the
+      // root it is a command error, answered as such.
+      const bool at_root = st.pt_current_cmd == st.root || st.pt_current_cmd == 0;
+      const int received = kal_ici_send_receive(line, at_root);
       kal_lsi_flush();
       if (received == 0) {
         log_echo(line);

@@ -26,7 +26,10 @@ const char* kal_cui_usage_line();
 // Next command word into cui_command() and its argument text into
 // cui_next_command() / cui_next_command_p(). A blank word ends a block.
 void kal_cui_manager();
-// Next command line from the current source (called by kal_cui_manager).
+// Next command line from the current source (called by kal_cui_manager). The
+// message system's trace-only switch is cleared first: each line reports its
+// own errors. In front-end mode "quit" is answered "ok" at once only at the
+// root, where it ends the run.
 void kal_cui_get_comline(std::string& line);
 void kal_cui_manager_init();           // first-call set-up: tree, root level, prompt
 void kal_cui_customize();              // the "customize" block

@@ -134,6 +134,38 @@ TEST_F(Channel, CommandExchange) {
   EXPECT_EQ(command, "quit");
 }
 
+// "quit" where it does not end the run is answered at the next exchange with
+// what its command left in the buffer, not "ok" at once; where it ends the run
+// it is answered "ok" before it is returned.
+TEST_F(Channel, QuitAnsweredAtOnceOnlyWhereItEndsTheRun) {
+  std::vector<std::string> answers;
+  std::thread front_end([this, &answers] {
+    if (!peer_.accept()) return;
+    bool ok = false;
+    peer_.message("folder");
+    answers.push_back(peer_.receive(ok));
+    peer_.message("quit");  // below the root
+    answers.push_back(peer_.receive(ok));
+    peer_.message("quit");  // at the root
+    answers.push_back(peer_.receive(ok));
+  });
+  chan_init_string = "127.0.0.1:" + std::to_string(peer_.port());
+  std::string command;
+  ASSERT_EQ(kal_ici_send_receive(command), 0);
+  ASSERT_EQ(kal_ici_send_receive(command, false), 0);
+  EXPECT_EQ(command, "quit");
+  const std::string refusal = "its command error";
+  ASSERT_EQ(chan_write(0, refusal.data(), static_cast<std::int64_t>(refusal.size())), 0);
+  chan_waiting_data = true;
+  ASSERT_EQ(kal_ici_send_receive(command, true), 0);
+  EXPECT_EQ(command, "quit");
+  front_end.join();
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0], record("ok"));
+  EXPECT_EQ(answers[1], refusal);
+  EXPECT_EQ(answers[2], record("ok"));
+}
+
 // Answer data replaces "ok"; an answer that cannot be buffered gives "error".
 TEST_F(Channel, AnswerDataReplacesOkAndALostAnswerIsAnError) {
   std::vector<std::string> answers;

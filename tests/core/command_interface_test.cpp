@@ -160,6 +160,39 @@ TEST_F(Cui, BlockWordAloneEntersTheLevelAndAnEmptyLineLeavesIt) {
   EXPECT_NE(terminal().find(" VEXIL>FILES>"), std::string::npos);  // prompt written
 }
 
+// Each line reports its own errors: a command error inside a level, or at the
+// root, does not silence the lines after it (also those read in the same call,
+// since a rejected line is dropped and the next one read at once), and the
+// level opened by the first line stays current until blank lines climb out.
+TEST_F(Cui, EveryLineReportsItsOwnCommandError) {
+  ASSERT_TRUE(start_terminal({"FILES READ", "QUIT", "QUIT", "BROWSE OBJECTS", "", "", "XYZ", "READ"}));
+  EXPECT_EQ(words(2), (std::vector<std::string>{"FILES", "READ"}));
+  EXPECT_EQ(trim(cui_prompt()), "VEXIL>FILES>READ>");
+  EXPECT_EQ(next().word, "");  // the three lines rejected at READ, then the first empty line
+  EXPECT_EQ(trim(cui_prompt()), "VEXIL>FILES>");
+  EXPECT_EQ(next().word, "");
+  EXPECT_EQ(trim(cui_prompt()), "VEXIL>");
+  EXPECT_EQ(next().word, "QUIT");  // XYZ and READ rejected at the root, then the end of the input
+  const std::string screen = terminal();
+  const std::string log = log_text();
+  auto count = [](const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  struct Case {
+    const char* line;
+    int times;
+  } cases[] = {{"ERROR: Command error >QUIT<", 2},
+               {"ERROR: Command error >BROWSE<", 1},
+               {"ERROR: Command error >XYZ<", 1},
+               {"ERROR: Command error >READ<", 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(count(screen, c.line), c.times) << c.line << "\n" << screen;
+    EXPECT_EQ(count(log, c.line), c.times) << c.line << "\n" << log;
+  }
+}
+
 TEST_F(Cui, AbbreviationsSelectTheFirstWordOfTheLevel) {
   ASSERT_TRUE(start_terminal({"fi re ob x", "c o tgt get_field ()", "q"}));
   EXPECT_EQ(words(3), (std::vector<std::string>{"FILES", "READ", "OBJECT"}));

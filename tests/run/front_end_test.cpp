@@ -112,6 +112,28 @@ bool ends_with_not_read(const std::vector<char>& a) {
   return a.size() >= 160 && std::string(a.end() - 160, a.end()) == tail;
 }
 
+// Reads an object file that is not there: the answer holds the reader's
+// reason as an error line, then the failed read as answer data.
+void expect_missing_file_read(FakeFrontEnd& fe) {
+  fe.message("files read all nothere.kob");
+  bool ok = false;
+  const std::vector<char> read = fe.answer(ok);
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(ends_with_not_read(read));
+  const core::DecodedAnswer lines =
+      core::decode_message_answer(std::vector<char>(read.begin(), read.end() - 160));
+  EXPECT_TRUE(lines.ok);
+  EXPECT_EQ(lines.header, "error");
+  ASSERT_FALSE(lines.lines.empty());
+  EXPECT_TRUE(contains(lines.lines.front(), "KOB file does not exist!")) << lines.lines.front();
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 class FrontEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -164,16 +186,7 @@ TEST_F(FrontEnd, CommandsAnsweredOverTheChannel) {
   EXPECT_EQ(std::string(time.begin(), time.begin() + 132), record("vexil_time"));
   // A command that reports: one header with the message lines, then the failed
   // read as two 80-character fields.
-  fe_.message("files read all nothere.kob");
-  const std::vector<char> read = fe_.answer(ok);
-  ASSERT_TRUE(ok);
-  ASSERT_TRUE(ends_with_not_read(read));
-  const core::DecodedAnswer lines =
-      core::decode_message_answer(std::vector<char>(read.begin(), read.end() - 160));
-  EXPECT_TRUE(lines.ok);
-  EXPECT_EQ(lines.header, "error");
-  ASSERT_FALSE(lines.lines.empty());
-  EXPECT_TRUE(contains(lines.lines.front(), "KOB file does not exist!")) << lines.lines.front();
+  expect_missing_file_read(fe_);
   // A command without data: "ok"; "quit" is answered at once.
   fe_.message("prompt");
   EXPECT_EQ(fe_.text_answer(), record("ok"));
@@ -181,6 +194,96 @@ TEST_F(FrontEnd, CommandsAnsweredOverTheChannel) {
   EXPECT_EQ(r.exit_status, 1) << r.err;  // the FATAL of the missing file
   EXPECT_TRUE(log_complete()) << folder_.read("vexil.log");
   EXPECT_TRUE(contains(folder_.read("vexil.out"), "Program stopped at"));
+}
+
+// A message that ends on a block word opens that level and the messages after
+// it are matched from there, each answered for itself: "ok" for what was
+// done, an error with its line for every message that fails there ("quit"
+// included: it ends the run only from the root, and is not answered "ok" at
+// once below it), and a blank message climbs one level.
+TEST_F(FrontEnd, EveryMessageInsideALevelIsAnsweredForItself) {
+  folder_.write("model.kob", "cs coor_sys ()\n");
+  const std::string read_model = "all " + folder_.file("model.kob");
+  struct Step {
+    std::string message;
+    std::string error;  // "" answered "ok", else the one line of an error answer
+  };
+  struct Session {
+    const char* what;
+    bool reads_model;
+    std::vector<Step> steps;
+  } sessions[] = {
+      {"a failing message, then more inside the level", true,
+       {{"files read", ""},
+        {read_model, ""},
+        {"idl is_auto_view_class feed_plot", "ERROR: Command error >IDL<"},
+        {"browse objects", "ERROR: Command error >BROWSE<"},
+        {"quit", "ERROR: Command error >QUIT<"},
+        {"", ""},
+        {"quit", "ERROR: Command error >QUIT<"},
+        {" ", ""}}},
+      {"quit again and again inside the level", true,
+       {{"files read", ""},
+        {read_model, ""},
+        {"quit", "ERROR: Command error >QUIT<"},
+        {"quit", "ERROR: Command error >QUIT<"},
+        {"quit", "ERROR: Command error >QUIT<"},
+        {"", ""},
+        {"", ""}}},
+      {"a command error at the root, then a level opened", false,
+       {{"xyz", "ERROR: Command error >XYZ<"}, {"files read", ""}, {"", ""}, {"", ""}}},
+  };
+  for (const Session& s : sessions) {
+    SCOPED_TRACE(s.what);
+    FakeFrontEnd fe;
+    Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(fe.port())},
+                folder_.path());
+    ASSERT_TRUE(fe.accept());
+    fe.message(folder_.path().string());
+    ASSERT_EQ(fe.text_answer(), record("ok"));
+    for (const Step& step : s.steps) {
+      fe.message(step.message);
+      bool ok = false;
+      const std::vector<char> a = fe.answer(ok);
+      ASSERT_TRUE(ok) << step.message;
+      if (step.error.empty()) {
+        EXPECT_EQ(std::string(a.begin(), a.end()), record("ok")) << step.message;
+        continue;
+      }
+      const core::DecodedAnswer lines = core::decode_message_answer(a);
+      EXPECT_TRUE(lines.ok) << step.message;
+      EXPECT_EQ(lines.header, "error") << step.message;
+      EXPECT_EQ(lines.lines, std::vector<std::string>{step.error}) << step.message;
+    }
+    // Back at the root: a command is carried out there, and quit ends the run.
+    fe.message("browse objects");
+    bool ok = false;
+    const std::vector<char> objects = fe.answer(ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(std::string(objects.begin(), objects.begin() + 132), record("objects"));
+    // The heading and the count 0 alone, or the object read inside the level.
+    EXPECT_EQ(objects.size() > 140u, s.reads_model) << objects.size();
+    fe.message("quit");
+    EXPECT_EQ(fe.text_answer(), record("ok"));
+    const RunResult r = child.finish(30);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+  }
+}
+
+// The failing read of an object file right after a command error at the root
+// is reported in full: the reader's reasons, and the failed read as answer data.
+TEST_F(FrontEnd, CommandErrorDoesNotSilenceTheNextMessage) {
+  auto child = start();
+  ASSERT_TRUE(connect_and_send_folder());
+  fe_.message("xyz");
+  bool ok = false;
+  EXPECT_EQ(core::decode_message_answer(fe_.answer(ok)).lines,
+            std::vector<std::string>{"ERROR: Command error >XYZ<"});
+  expect_missing_file_read(fe_);
+  const RunResult r = quit(*child);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(contains(folder_.read("vexil.log"), "KOB file does not exist!"));
 }
 
 // Message answers one after another: each starts with its own header, also
@@ -331,13 +434,16 @@ TEST_F(FrontEnd, BrokenPeerEndsTheRun) {
     std::int32_t count;
     std::string body;
     std::string unfinished;  // a command sent without its arguments first
+    std::string failing;     // then a message that fails at that level
   } cases[] = {
-      {"negative count", -1, "", ""},
-      {"count above the cap", 2146435073, "", ""},
-      {"body cut short", 100, "browse", ""},
-      {"closed between commands", 0, "", ""},
-      {"closed while files read waits for its file", 0, "", "files read"},
-      {"closed while command waits for its next word", 0, "", "command"},
+      {"negative count", -1, "", "", ""},
+      {"count above the cap", 2146435073, "", "", ""},
+      {"body cut short", 100, "browse", "", ""},
+      {"closed between commands", 0, "", "", ""},
+      {"closed while files read waits for its file", 0, "", "files read", ""},
+      {"closed while command waits for its next word", 0, "", "command", ""},
+      {"closed after a command error inside files read", 0, "", "files read", "bogus"},
+      {"closed after a command error at the root", 0, "", "", "bogus"},
   };
   for (const Case& c : cases) {
     FakeFrontEnd fe;
@@ -350,6 +456,11 @@ TEST_F(FrontEnd, BrokenPeerEndsTheRun) {
       fe.message(c.unfinished);
       ASSERT_EQ(fe.text_answer(), record("ok")) << c.what;
     }
+    if (!c.failing.empty()) {
+      fe.message(c.failing);
+      bool ok = false;
+      EXPECT_EQ(core::decode_message_answer(fe.answer(ok)).header, "error") << c.what;
+    }
     if (c.count != 0 || !c.body.empty()) {
       fe.raw(&c.count, 4);
       fe.raw(c.body.data(), c.body.size());
@@ -359,7 +470,9 @@ TEST_F(FrontEnd, BrokenPeerEndsTheRun) {
     EXPECT_FALSE(r.timed_out) << c.what;
     EXPECT_EQ(r.exit_status, 1) << c.what;
     EXPECT_TRUE(log_complete()) << c.what << "\n" << folder_.read("vexil.log");
-    EXPECT_TRUE(contains(folder_.read("vexil.log"), "Channel receive failed!")) << c.what;
+    // Once, however many levels the blank words that end the run close.
+    EXPECT_EQ(occurrences(folder_.read("vexil.log"), "Channel receive failed!"), 1)
+        << c.what << "\n" << folder_.read("vexil.log");
   }
 }
 
@@ -398,11 +511,12 @@ TEST_F(FrontEnd, DefinitionFilesMissingAreAnswered) {
     EXPECT_TRUE(a.ok);
     EXPECT_EQ(a.header, "fatal");
     ASSERT_EQ(a.lines.size(), 1u);
-    EXPECT_TRUE(contains(a.lines[0], c.text)) << a.lines[0];
+    EXPECT_EQ(a.lines[0].rfind("FATAL: " + c.text, 0), 0u) << a.lines[0];
     const RunResult r = child.finish(30);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_TRUE(contains(r.err, c.text)) << r.err;
+    // Standard error shows the answer's line as it stands, label and all.
+    EXPECT_TRUE(contains(r.err, a.lines[0] + "\n")) << r.err;
     int files = 0;
     for (const auto& e : fs::directory_iterator(defs)) files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, (c.cmd != nullptr) + (c.idl != nullptr));
