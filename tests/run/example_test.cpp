@@ -11,7 +11,6 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,34 +104,6 @@ Aperture aperture_integral() {
     }
   }
   return {10 * std::log10(4 * pi / (lambda * lambda) * std::norm(ex)), -10 * std::log10(inside)};
-}
-
-// The cuts of a text cut file in file order: per cut its theta start and step
-// and the co- and cross-polar components of its points.
-struct Cut {
-  double start = 0, step = 0;
-  std::vector<std::array<C, 2>> points;
-};
-std::vector<Cut> read_cuts(const std::string& text) {
-  std::vector<Cut> cuts;
-  std::istringstream in(text);
-  std::string comment, header;
-  while (std::getline(in, comment) && std::getline(in, header)) {
-    std::istringstream h(header);
-    Cut cut;
-    int n = 0;
-    h >> cut.start >> cut.step >> n;
-    for (int i = 0; i < n; ++i) {
-      std::string line;
-      if (!std::getline(in, line)) return cuts;
-      std::istringstream l(line);
-      double a, b, c, d;
-      l >> a >> b >> c >> d;
-      cut.points.push_back({C(a, b), C(c, d)});
-    }
-    cuts.push_back(std::move(cut));
-  }
-  return cuts;
 }
 
 double db(C v) { return 10 * std::log10(std::norm(v)); }

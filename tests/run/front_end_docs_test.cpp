@@ -53,7 +53,15 @@ TEST_F(FrontEndDocs, ThePageMarksTheScriptAndItsOutput) {
   const std::string script = fenced_block_after(page_, "<!-- example session: script -->");
   EXPECT_TRUE(contains(script, "background")) << script;
   EXPECT_TRUE(contains(script, "127.0.0.1")) << script;  // loopback only
-  EXPECT_FALSE(fenced_block_after(page_, "<!-- example session: output -->").empty());
+  const std::string shown = fenced_block_after(page_, "<!-- example session: output -->");
+  EXPECT_FALSE(shown.empty());
+  // The session shows the answers a front end must decode: a listing's data,
+  // a failed read's lines followed by its record, the class definitions and
+  // the navigator's tree.
+  for (const char* answer : {"'browse objects' -> 'objects', items: 2",
+                             "    File name:nosuch.kob\n    then data: 'The kob-file has not been read!', ''",
+                             "'idl all_classes' -> '<Kalmo_IDL>", "'navigate project' -> 2 branches"})
+    EXPECT_TRUE(contains(shown, answer)) << answer;
 }
 
 TEST_F(FrontEndDocs, TheExampleSessionPrintsWhatThePageShows) {
@@ -78,6 +86,9 @@ TEST_F(FrontEndDocs, TheExampleSessionPrintsWhatThePageShows) {
   // the messages and the end, not the command lines; no summary is made.
   const std::string log = folder_.read("vexil.log");
   EXPECT_TRUE(contains(log, "ERROR: Command error >HELLO<")) << log;
+  // The record of the failed read goes to the front end as data, not to the log.
+  EXPECT_TRUE(contains(log, "ERROR: KOB file does not exist!")) << log;
+  EXPECT_FALSE(contains(log, "The kob-file has not been read!")) << log;
   EXPECT_TRUE(contains(log, "INFO: 1 WARNING ENCOUNTERED.")) << log;
   EXPECT_TRUE(contains(log, "Program stopped at")) << log;
   EXPECT_FALSE(contains(log, "VEXIL>")) << log;

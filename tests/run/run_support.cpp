@@ -86,6 +86,28 @@ bool real_of(const std::string& field, double& value) {
 
 }  // namespace
 
+std::vector<Cut> read_cuts(const std::string& text) {
+  std::vector<Cut> cuts;
+  std::istringstream in(text);
+  std::string comment, header;
+  while (std::getline(in, comment) && std::getline(in, header)) {
+    std::istringstream h(header);
+    Cut cut;
+    int n = 0;
+    h >> cut.start >> cut.step >> n;
+    for (int i = 0; i < n; ++i) {
+      std::string line;
+      if (!std::getline(in, line)) return cuts;
+      std::istringstream l(line);
+      double a, b, c, d;
+      l >> a >> b >> c >> d;
+      cut.points.push_back({std::complex<double>(a, b), std::complex<double>(c, d)});
+    }
+    cuts.push_back(std::move(cut));
+  }
+  return cuts;
+}
+
 std::string golden_difference(const std::string& text, const std::string& golden, double tolerance,
                               bool fixed_columns) {
   std::istringstream a(text), b(golden);

@@ -3,6 +3,8 @@
 #pragma once
 #include <sys/types.h>
 
+#include <array>
+#include <complex>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +63,15 @@ std::string echo_section(const std::string& text, const std::string& from, const
 // Returns "" when the texts match, else the first difference with its line.
 std::string golden_difference(const std::string& text, const std::string& golden, double tolerance,
                               bool fixed_columns = true);
+
+// The cuts of a text cut file in file order: per cut its theta start and step
+// and the two field components of its points (co- and cross-polar for a cut
+// with linear polarisation). A file cut short gives the whole cuts before its end.
+struct Cut {
+  double start = 0, step = 0;
+  std::vector<std::array<std::complex<double>, 2>> points;
+};
+std::vector<Cut> read_cuts(const std::string& text);
 
 // The executable under test.
 std::string vexil9_exe();
