@@ -60,7 +60,10 @@ TEST_F(FrontEndDocs, ThePageMarksTheScriptAndItsOutput) {
   // the navigator's tree.
   for (const char* answer : {"'browse objects' -> 'objects', items: 2",
                              "    File name:nosuch.kob\n    then data: 'The kob-file has not been read!', ''",
-                             "'idl all_classes' -> '<Kalmo_IDL>", "'navigate project' -> 2 branches"})
+                             "'idl all_classes' -> '<Kalmo_IDL>", "'navigate project' -> 2 branches",
+                             // a block word opens its level, quit is refused there, a blank climbs
+                             "'browse' -> 'ok'\n'objects' -> 'objects', items: 2",
+                             "'quit' -> 'error', then 35 bytes\n    ERROR: Command error >QUIT<\n'' -> 'ok'\n'hello'"})
     EXPECT_TRUE(contains(shown, answer)) << answer;
 }
 
@@ -86,6 +89,7 @@ TEST_F(FrontEndDocs, TheExampleSessionPrintsWhatThePageShows) {
   // the messages and the end, not the command lines; no summary is made.
   const std::string log = folder_.read("vexil.log");
   EXPECT_TRUE(contains(log, "ERROR: Command error >HELLO<")) << log;
+  EXPECT_TRUE(contains(log, "ERROR: Command error >QUIT<")) << log;
   // The record of the failed read goes to the front end as data, not to the log.
   EXPECT_TRUE(contains(log, "ERROR: KOB file does not exist!")) << log;
   EXPECT_FALSE(contains(log, "The kob-file has not been read!")) << log;
