@@ -224,9 +224,10 @@ TEST_F(MovedFolder, AnUnreachableParentLeavesTheWorkingFolderWritable) {
   EXPECT_TRUE(contains(read_file(own[0]), "Path=\"pattern.cut\"")) << read_file(own[0]);
 }
 
-// A command file named by a path among the devices or the process files, a
-// regular file on the descriptor: the summary is made in the working folder
-// under the name of a pipe's, and nothing is made under /dev or /proc.
+// A command file named by a path among the devices or the process files (also
+// through a link to one of them), a regular file on the descriptor: the
+// summary is made in the working folder under the name of a pipe's, and
+// nothing is made under /dev or /proc.
 const char* command_file = nullptr;
 int command_fd = 0;
 void open_command_file() {
@@ -247,14 +248,16 @@ TEST_F(MovedFolder, ACommandFileAmongTheDevicesHasItsSummaryInTheWorkingFolder) 
   write_w("run.cmf", "files read all po.kob\ncommand object pattern get_field (source: sequence(ref(feed)))\nquit\n");
   const std::string cmf = (w() / "run.cmf").string();
   command_file = cmf.c_str();
+  fs::create_directory_symlink("/dev/fd", w() / "fdlink");
   struct Row {
-    const char* path;
+    std::string path;
     int fd;
     const char* stem;
   } rows[] = {
       {"/dev/stdin", 0, "stdin_"},
       {"/dev/fd/3", 3, "output_files_"},
       {"/proc/self/fd/3", 3, "output_files_"},
+      {(w() / "fdlink" / "3").string(), 3, "output_files_"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
