@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lsi_capture.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
@@ -26,28 +27,6 @@ void limit_open_files() {
   ::close_range(3, ~0U, 0);
   const struct rlimit limit = {static_cast<rlim_t>(open_file_limit), static_cast<rlim_t>(open_file_limit)};
   if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(95);
-}
-
-// The words of a text with one blank between them: a message whatever its wrapping.
-std::string joined_words(const std::string& text) {
-  std::string r;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\n';
-    if (!blank) r += c;
-    else if (!r.empty() && r.back() != ' ') r += ' ';
-  }
-  return r;
-}
-
-// The output-file summaries of runs of run.cmf in a folder.
-std::vector<fs::path> summaries(const fs::path& folder) {
-  std::vector<fs::path> found;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.rfind("run_", 0) == 0 && e.path().extension() == ".xml") found.push_back(e.path());
-  }
-  return found;
 }
 
 // Each of folders PO objects (a paraboloid at 1 GHz, 100 PO points) gets its
@@ -101,13 +80,13 @@ TEST(HeldFolders, MoreFoldersThanHeldOrFewDescriptorsRunToTheEnd) {
       for (const std::string& name : run_files_left(folder.path() / sub)) left.push_back(sub + "/" + name);
     }
     EXPECT_EQ(left, std::vector<std::string>{});
-    const std::vector<fs::path> own = summaries(folder.path());
+    const std::vector<fs::path> own = run_summaries(folder.path());
     if (row.summary) ASSERT_EQ(own.size(), 1u);
     if (own.size() == 1) {
       EXPECT_TRUE(contains(read_file(own[0]), "Path=\"e/pattern.cut\"")) << read_file(own[0]);
     } else {
       // A summary that cannot be made says why.
-      EXPECT_TRUE(contains(joined_words(r.out), "cannot be created: Too many open files")) << r.out.substr(0, 3000);
+      EXPECT_TRUE(contains(vexil::test::joined_words(r.out), "cannot be created: Too many open files")) << r.out.substr(0, 3000);
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lsi_capture.hpp"
 #include "run/ordinary_user_support.hpp"
 #include "run/run_support.hpp"
 #include "run/surfaces_support.hpp"
@@ -201,16 +202,6 @@ void enter_deep_folder() {
     ::_exit(96);
 }
 
-std::string joined_words(const std::string& text) {
-  std::string r;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\n';
-    if (!blank) r += c;
-    else if (!r.empty() && r.back() != ' ') r += ' ';
-  }
-  return r;
-}
-
 // In a working folder deeper than a path may be long the summary is made
 // through the folder the run holds, by its name there, and gets the entries
 // of the run's files; every output is written and nothing of the run is left.
@@ -263,7 +254,7 @@ TEST(LongOutputPaths, ASummaryThatCannotBeMadeInAFolderDeeperThanAPathMaySaysWhy
   const RunResult r = child.finish(120);
   as_ordinary_user = false;
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  const std::string words = joined_words(r.out);
+  const std::string words = vexil::test::joined_words(r.out);
   const std::size_t warning = words.find("WARNING: The output-file summary ");
   ASSERT_NE(warning, std::string::npos) << r.out;
   EXPECT_NE(words.find(" cannot be created: Permission denied", warning), std::string::npos) << r.out;

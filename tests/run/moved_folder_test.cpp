@@ -31,17 +31,6 @@ namespace fs = std::filesystem;
 constexpr const char* kGetCurrents = "command object po_main get_currents (source: sequence(ref(feed)))\n";
 constexpr const char* kField = "command object pattern get_field (source: sequence(ref(po_main)))\n";
 
-// The output-file summaries of runs of run.cmf in a folder.
-std::vector<fs::path> summaries(const fs::path& folder) {
-  std::vector<fs::path> found;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.rfind("run_", 0) == 0 && e.path().extension() == ".xml") found.push_back(e.path());
-  }
-  return found;
-}
-
 class MovedFolder : public RunFolderTest {
  protected:
   MovedFolder() : RunFolderTest("moved_folder") {}
@@ -103,7 +92,7 @@ TEST_F(MovedFolder, RenamedBetweenTwoCommands) {
     EXPECT_FALSE(contains(r.out, "entries are lost")) << r.out;
     EXPECT_EQ(read_file(wx() / "pattern.cut"), cut);
     EXPECT_EQ(run_files_left(wx()), std::vector<std::string>{});
-    const std::vector<fs::path> own = summaries(wx());
+    const std::vector<fs::path> own = run_summaries(wx());
     ASSERT_EQ(own.size(), 1u);
     EXPECT_TRUE(contains(read_file(own[0]), "Path=\"pattern.cut\"")) << read_file(own[0]);
     if (row.new_folder) {
@@ -219,7 +208,7 @@ TEST_F(MovedFolder, AnUnreachableParentLeavesTheWorkingFolderWritable) {
   EXPECT_FALSE(contains(r.out, "Could not open file")) << r.out;
   EXPECT_TRUE(contains(read_file(here / "pattern.cut"), "Field data in cuts"));
   EXPECT_EQ(run_files_left(here), std::vector<std::string>{});
-  const std::vector<fs::path> own = summaries(here);
+  const std::vector<fs::path> own = run_summaries(here);
   ASSERT_EQ(own.size(), 1u);
   EXPECT_TRUE(contains(read_file(own[0]), "Path=\"pattern.cut\"")) << read_file(own[0]);
 }
