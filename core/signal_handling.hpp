@@ -55,7 +55,8 @@ std::string own_file_path(const std::string& path);
 // (name: as handed out); else a file written under a name of its own until it
 // takes its final name (a partial currents file, a file rewritten beside its
 // target, the temporary file of an EDI file). The open descriptor, or -1 with
-// errno (EMFILE: the table of the run's files is full).
+// errno (EMFILE: the table of the run's files is full, or no descriptor is
+// left for the file; EEXIST also for the output about to be written).
 int own_file_create(const std::string& path, bool temporary, const std::string& name = "");
 // The output the run is about to write (a writer names it before it makes
 // its temporary file beside it): no file of the run is made under that name
