@@ -44,11 +44,14 @@ std::string file_folder;  // its folder, links resolved: entry paths lead from i
 // since the summary was made.
 int folder_index = -1;
 
+// The leaf of a path: its name in its folder.
+std::string leaf_of(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
 // The name that leads to the summary now (its full path while that leads to
 // its folder).
 std::string name_now() {
   if (file_name.empty() || folder_index < 0) return file_name;
-  return own_folder_reach(folder_index, file_name, std::filesystem::path(file_name).filename().string());
+  return own_folder_reach(folder_index, file_name, leaf_of(file_name));
 }
 std::string meta_data;
 OfsNameLookup name_lookup;
@@ -131,6 +134,20 @@ void warn(const std::string& text) {
   kal_lsi_send("OUTPUT_FILE_SUMMARY", "WARNING", text);
 }
 
+// The summary's name in a warning: a name too long for the line that a
+// message holds is cut in its middle (between two UTF-8 characters), so that
+// the reason after it is seen.
+std::string shown_name(const std::string& name) {
+  constexpr std::size_t kHead = 100, kTail = 200;
+  if (name.size() <= kHead + kTail) return name;
+  auto character_start = [&name](std::size_t at) {
+    while (at > 0 && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) --at;
+    return at;
+  };
+  const std::size_t head = character_start(kHead), tail = character_start(name.size() - kTail);
+  return name.substr(0, head) + " ... " + name.substr(tail);
+}
+
 std::string error_text(int error) { return std::strerror(error); }
 
 // Writes the empty root into the open descriptor and closes it; 0 or an error number.
@@ -174,29 +191,30 @@ std::string create_error_text(int error) {
   return error == EINVAL ? std::string("not a regular file") : error_text(error);
 }
 
-// Creates the summary name anew with the empty root (an existing file is
-// emptied); false after the warning.
+// Creates the summary anew with the empty root (an existing file is
+// emptied) under name, which leads to it now; false after the warning.
 bool create_file(const std::string& name) {
   warned = false;
   int error = 0;
   const int fd = open_regular_for_writing(name, 0, error);
   if (fd >= 0) error = write_root(fd);
   if (error == 0) return true;
-  warn("The output-file summary " + name + " cannot be created: " + create_error_text(error));
+  warn("The output-file summary " + shown_name(file_name) + " cannot be created: " + create_error_text(error));
   return false;
 }
 
 // A summary larger than this is not read back (no run writes one so large).
 constexpr std::size_t kMaxSummaryBytes = std::size_t{64} << 20;
 
-// Creates a summary of this run's own under stem + tail + ext, or, when
-// another file has it (a run started in the same second), under the first
-// free name with "_2", "_3" ... before the extension; a name too long for a
-// folder entry, the first or a numbered one, is made to fit by cutting the
-// end of stem. The name of
-// the file made, or "" after the warning: a name another file has is never
-// taken.
-std::string create_own_file(const std::string& stem, const std::string& tail, const std::string& ext) {
+// Creates a summary of this run's own under stem + tail + ext (stem a full
+// path), or, when another file has it (a run started in the same second),
+// under the first free name with "_2", "_3" ... before the extension; a name
+// too long for a folder entry, the first or a numbered one, is made to fit by
+// cutting the end of stem. Each is made through the held folder (-1 none) by
+// its name there, so that a folder of a full path too long for the system
+// takes it too. The name of the file made, or "" after the warning: a name
+// another file has is never taken.
+std::string create_own_file(const std::string& stem, const std::string& tail, const std::string& ext, int folder) {
   warned = false;
   const std::string chosen = stem + tail + ext;
   int error = EEXIST;
@@ -206,13 +224,14 @@ std::string create_own_file(const std::string& stem, const std::string& tail, co
       error = ENAMETOOLONG;
       break;
     }
-    const int fd = open_regular_for_writing(name, O_EXCL, error);
+    const std::string reached = own_folder_reach(folder, name, leaf_of(name));
+    const int fd = open_regular_for_writing(reached, O_EXCL, error);
     if (fd < 0) continue;
     error = write_root(fd);
     if (error == 0) return name;
-    ::unlink(name.c_str());
+    ::unlink(reached.c_str());
   }
-  warn("The output-file summary " + chosen + " cannot be created: " + create_error_text(error));
+  warn("The output-file summary " + shown_name(chosen) + " cannot be created: " + create_error_text(error));
   return {};
 }
 
@@ -224,19 +243,28 @@ std::string full_name(const std::string& name) {
   return ec ? name : p.lexically_normal().string();
 }
 
-// Takes full as the summary's name; its folder is kept with links resolved,
-// and held open.
-void set_file_name(const std::string& full) {
+// Lets go of a folder held for a summary that was not made, unless it is the
+// folder of the summary the run has.
+void release_summary_folder(int folder) {
+  if (folder != folder_index) own_folder_release(folder);
+}
+
+// Takes full as the summary's name ("" none) and folder, held for it (-1
+// none), as its folder; the folder is kept with links resolved too.
+void set_file_name(const std::string& full, int folder) {
+  if (folder_index != folder) own_folder_release(folder_index);
   file_name = full;
   file_folder.clear();
-  own_folder_release(folder_index);
   folder_index = -1;
-  if (full.empty()) return;
+  if (full.empty()) {
+    own_folder_release(folder);
+    return;
+  }
+  folder_index = folder;
   std::error_code ec;
-  const std::filesystem::path folder =
+  const std::filesystem::path parent =
       std::filesystem::weakly_canonical(std::filesystem::path(full).parent_path(), ec);
-  file_folder = ec ? std::filesystem::path(full).parent_path().string() : folder.string();
-  folder_index = own_folder_hold(full);
+  file_folder = ec ? std::filesystem::path(full).parent_path().string() : parent.string();
 }
 
 // The path of an entry as it leads to the file from the summary's folder: as
@@ -380,18 +408,25 @@ void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_
   const std::string ext = ".xml";
   // The full path ends in tail and ext as they are: neither holds a '/'.
   const std::string chosen = full_name(stem + tail + ext);
-  set_file_name(create_own_file(chosen.substr(0, chosen.size() - tail.size() - ext.size()), tail, ext));
+  // The folder is held by the name that leads there now (the full path of a
+  // very deep folder does not).
+  const int folder = own_folder_hold(name_within_folder_entry(stem, tail + ext));
+  set_file_name(create_own_file(chosen.substr(0, chosen.size() - tail.size() - ext.size()), tail, ext, folder),
+                folder);
 }
 
 void init_custom_output_file_summary(const std::string& name, int& status) {
   status = 0;
-  const std::string full = full_name(trim(name));
+  const std::string given = trim(name);
+  const std::string full = full_name(given);
+  const int folder = own_folder_hold(given);
   int error = 0;
-  const int fd = open_regular_for_writing(full, 0, error);
+  const int fd = open_regular_for_writing(own_folder_reach(folder, full, leaf_of(full)), 0, error);
   if (fd >= 0) error = write_root(fd);
   if (error != 0) {
     // The user asked for this file: the command fails, and the summary the
     // run had (if any) goes on as it was.
+    release_summary_folder(folder);
     status = 1;
     kal_lsi_send("WRITE_OUTPUT_FILE_SUMMARY", "FATAL",
                  "The file cannot be opened for writing: " + create_error_text(error));
@@ -400,7 +435,7 @@ void init_custom_output_file_summary(const std::string& name, int& status) {
   enabled = true;
   name_chosen = true;
   warned = false;
-  set_file_name(full);
+  set_file_name(full, folder);
   meta_data.clear();
 }
 
@@ -425,7 +460,7 @@ void add_to_output_file_summary(int file_type, int format, int obj_no, const std
   std::string problem;
   const bool found = read_summary(lines, problem);
   if (!found) {
-    warn("The output-file summary " + file_name + problem + "; entries are lost");
+    warn("The output-file summary " + shown_name(file_name) + problem + "; entries are lost");
     return;
   }
 

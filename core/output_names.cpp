@@ -13,6 +13,7 @@
 #include "core/cps.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/run_state.hpp"
+#include "core/signal_handling.hpp"
 #include "core/temp_files.hpp"
 
 namespace vexil::core {
@@ -213,7 +214,11 @@ int check_output(const std::string& name, std::string& target, std::string& text
 }  // namespace
 
 int check_output_file(const std::string& name, std::string& target, std::string& text) {
-  return check_output(name, target, text, true);
+  const int rc = check_output(name, target, text, true);
+  // The writer makes its temporary file next: no temporary name takes the
+  // name it is about to write.
+  own_file_avoid(rc == 0 ? target : std::string());
+  return rc;
 }
 
 int check_summary_file(const std::string& name, std::string& text) {

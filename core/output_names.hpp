@@ -21,7 +21,8 @@ bool same_file_name(const std::string& a, const std::string& b);
 // Records an object file read in this run; outputs may not replace it.
 void note_run_input_file(const std::string& name);
 // 0 when name may be written: target is then the file to replace (links
-// followed to the final file). 1 when refused: text says why.
+// followed to the final file), and no temporary file of the run takes its
+// name until the next check. 1 when refused: text says why.
 int check_output_file(const std::string& name, std::string& target, std::string& text);
 // 0 when name leads to none of the run's own files (command file, result and
 // log file, output-file summary, temporary files, object files read); 1 when

@@ -2,6 +2,7 @@
 #include "core/signal_handling.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <pthread.h>
 #include <signal.h>
@@ -40,10 +41,15 @@ char contact_line[201] = "Please report this error to the vexil9 maintainers.";
 // The folders the run's files were made in, each held open from the first
 // file made there: a file is found through its folder (by the *at calls)
 // wherever that folder has moved since, and the handler needs no path. A
-// folder goes when no record names it any more and its place is wanted.
+// folder goes when no record names it any more and its place is wanted. A
+// folder that finds no place, or whose descriptor would leave fewer than
+// kSpareDescriptors below the limit of open files (for the files themselves,
+// the writers' units, the command source), is not held: its files are
+// recorded by the full path they are made under.
 constexpr std::size_t kPathSize = 4096;
 constexpr std::size_t kLeafSize = 256;  // a folder entry's name and its end
 constexpr int kMaxFolders = 256;
+constexpr int kSpareDescriptors = 16;
 struct HeldFolder {
   int fd;       // an O_PATH descriptor of the folder
   dev_t dev;
@@ -64,7 +70,9 @@ enum SlotState : int { kFree = 0, kReserved = 1, kBusy = 2, kTempFile = 3, kPart
 struct OwnFile {
   char path[kPathSize];  // the full path it was made under (how it is shown)
   char leaf[kLeafSize];  // its name in its folder
-  int folder;            // index of its held folder
+  int folder;            // index of its held folder; -1: reached by path
+  dev_t folder_dev;      // the identity of its folder when it was made
+  ino_t folder_ino;
   char name[16];     // a temporary file's name as handed out
   dev_t dev;
   ino_t ino;
@@ -77,8 +85,9 @@ std::atomic<int> own_state[kMaxOwnFiles];
 // Names to move recorded files back to, each held by one slot (its index + 1; 0 free).
 constexpr int kMaxRestores = 64;
 struct RestoreTarget {
-  int folder;
+  int folder;  // -1: reached by path
   char leaf[kLeafSize];
+  char path[kPathSize];  // the full path
 };
 RestoreTarget restore_targets[kMaxRestores];
 std::atomic<int> restore_owner[kMaxRestores];
@@ -134,39 +143,46 @@ void put(const char* text) {
   }
 }
 
+// A recorded name is reached through its held folder by its name there, or,
+// where the folder is not held, by its full path (from the working folder).
+int folder_fd(int folder) { return folder >= 0 ? folders[folder].fd : AT_FDCWD; }
+const char* entry_name(const OwnFile& f) { return f.folder >= 0 ? f.leaf : f.path; }
+const char* entry_name(const RestoreTarget& t) { return t.folder >= 0 ? t.leaf : t.path; }
+
 // True when the slot's name in its folder still holds the file recorded
 // (links are not followed). The kind of entry counts too: a link or a pipe put
 // under the name may get the freed inode number of the run's file at once.
 bool still_ours(const OwnFile& f) {
   struct stat st {};
-  return ::fstatat(folders[f.folder].fd, f.leaf, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == f.dev &&
+  return ::fstatat(folder_fd(f.folder), entry_name(f), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == f.dev &&
          st.st_ino == f.ino && (st.st_mode & S_IFMT) == f.type;
 }
 
-// Moves the file leaf of folder dir back to the name of target, or deletes it
+// Moves the file name of folder dir back to the name of target, or deletes it
 // when that name is taken; async-signal-safe. A hard link never replaces a
 // newer file of the name; where links are not possible the free name is
 // checked just before the rename.
-void put_back_or_delete(int dir, const char* leaf, const RestoreTarget* target) {
+void put_back_or_delete(int dir, const char* name, const RestoreTarget* target) {
   if (target != nullptr) {
-    const int to = folders[target->folder].fd;
-    if (::linkat(dir, leaf, to, target->leaf, 0) == 0) {
-      ::unlinkat(dir, leaf, 0);
+    const int to = folder_fd(target->folder);
+    const char* back = entry_name(*target);
+    if (::linkat(dir, name, to, back, 0) == 0) {
+      ::unlinkat(dir, name, 0);
       return;
     }
     struct stat st {};
-    if (errno != EEXIST && ::fstatat(to, target->leaf, &st, AT_SYMLINK_NOFOLLOW) != 0 &&
-        ::renameat(dir, leaf, to, target->leaf) == 0)
+    if (errno != EEXIST && ::fstatat(to, back, &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+        ::renameat(dir, name, to, back) == 0)
       return;
   }
-  ::unlinkat(dir, leaf, 0);
+  ::unlinkat(dir, name, 0);
 }
 
 // Deletes (or moves back) the file of a slot while it is the file recorded.
 void finish_slot(int i) {
   const OwnFile& f = own_files[i];
   if (!still_ours(f)) return;
-  put_back_or_delete(folders[f.folder].fd, f.leaf, f.restore >= 0 ? &restore_targets[f.restore] : nullptr);
+  put_back_or_delete(folder_fd(f.folder), entry_name(f), f.restore >= 0 ? &restore_targets[f.restore] : nullptr);
 }
 
 // The run ends: no file of the run is made from now on, the files being made,
@@ -265,23 +281,43 @@ bool folder_named(int k) {
   return false;
 }
 
+// The descriptor fd leaves kSpareDescriptors below the limit of open files.
+bool leaves_spare_descriptors(int fd) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  return static_cast<rlim_t>(fd) + kSpareDescriptors < limit.rlim_cur;
+}
+
 // Under note_mutex: the index of the held folder dir, held from now on when it
 // was not (a folder no record names any more gives up its place when none is
-// free); -1 with errno when it cannot be opened or no place is free.
+// free); -1 with errno when it cannot be opened, and EMFILE when no place is
+// free or its descriptor would leave too few (see kSpareDescriptors).
 int hold_folder(const std::string& dir) {
+  struct stat st {};
+  // A folder held already is found by its identity: it costs no descriptor,
+  // also when none is left.
+  if (::stat(dir.c_str(), &st) == 0) {
+    const int k = held_folder(st);
+    if (k >= 0) return k;
+  }
   const int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
-  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int error = errno;
     ::close(fd);
     errno = error;
     return -1;
   }
+  // The name led elsewhere meanwhile, to a folder held already.
   int k = held_folder(st);
   if (k >= 0) {
     ::close(fd);
     return k;
+  }
+  if (!leaves_spare_descriptors(fd)) {
+    ::close(fd);
+    errno = EMFILE;
+    return -1;
   }
   for (int pass = 0; pass < 2 && k < 0; ++pass) {
     for (int i = 0; i < kMaxFolders; ++i) {
@@ -303,23 +339,28 @@ int hold_folder(const std::string& dir) {
   return k;
 }
 
-// Under note_mutex: the recorded slot of path, a file of the same folder (by
-// identity, wherever that folder is now) and name. A path whose folder cannot
-// be looked at now (moved away, a folder above it closed) is taken as the full
-// path a file was made under. -1 none.
+// Under note_mutex: the recorded slot of path, a file of the same held folder
+// (by identity, wherever that folder is now) and name. A path whose folder
+// cannot be looked at now (moved away, a folder above it closed) is taken as
+// the full path a file was made under, and so is every path for a file whose
+// folder is not held. -1 none.
 int slot_of(const std::string& path) {
   std::string dir, leaf;
   if (!split_path(path, dir, leaf)) return -1;
   struct stat st {};
   const bool reachable = ::stat(dir.c_str(), &st) == 0;
   const int folder = reachable ? held_folder(st) : -1;
-  if (reachable && folder < 0) return -1;
-  const std::string full = reachable ? std::string() : own_file_path(path);
+  std::string full;
   for (int i = 0; i < kMaxOwnFiles; ++i) {
     const int state = own_state[i].load();
     if (state != kTempFile && state != kPartialFile) continue;
     const OwnFile& f = own_files[i];
-    if (reachable ? f.folder == folder && leaf == f.leaf : full == f.path) return i;
+    if (reachable && f.folder >= 0) {
+      if (f.folder == folder && leaf == f.leaf) return i;
+      continue;
+    }
+    if (full.empty()) full = own_file_path(path);
+    if (full == f.path) return i;
   }
   return -1;
 }
@@ -351,7 +392,8 @@ const struct stat* working_folder(struct stat& st) { return ::stat(".", &st) == 
 // false when nothing does.
 bool take_identity(int i) {
   struct stat st {};
-  if (::fstatat(folders[own_files[i].folder].fd, own_files[i].leaf, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (::fstatat(folder_fd(own_files[i].folder), entry_name(own_files[i]), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
   own_files[i].dev = st.st_dev;
   own_files[i].ino = st.st_ino;
   own_files[i].type = st.st_mode & S_IFMT;
@@ -381,9 +423,11 @@ void sweep_stale_slots() {
   }
 }
 
-// Under note_mutex: a free slot reserved for the entry leaf of the held
-// folder (stale slots freed when none is free), -1 when the table is full.
-int reserve_slot(const std::string& full, const std::string& name, int folder, const std::string& leaf) {
+// Under note_mutex: a free slot reserved for the entry leaf of the folder dir,
+// held (folder) or not (-1) (stale slots freed when none is free), -1 when
+// the table is full.
+int reserve_slot(const std::string& full, const std::string& name, int folder, const std::string& dir,
+                 const std::string& leaf) {
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) sweep_stale_slots();
     for (int i = 0; i < kMaxOwnFiles; ++i) {
@@ -392,6 +436,15 @@ int reserve_slot(const std::string& full, const std::string& name, int folder, c
       copy_text(own_files[i].path, kPathSize, full);
       copy_text(own_files[i].leaf, kLeafSize, leaf);
       own_files[i].folder = folder;
+      struct stat st {};
+      if (folder >= 0) {
+        st.st_dev = folders[folder].dev;
+        st.st_ino = folders[folder].ino;
+      } else if (::stat(dir.c_str(), &st) != 0) {
+        st = {};
+      }
+      own_files[i].folder_dev = st.st_dev;
+      own_files[i].folder_ino = st.st_ino;
       copy_text(own_files[i].name, sizeof own_files[i].name, name);
       own_files[i].dev = 0;
       own_files[i].ino = 0;
@@ -405,21 +458,51 @@ int reserve_slot(const std::string& full, const std::string& name, int folder, c
 }
 
 // Under note_mutex: the slot's file, which has no way back yet, goes back
-// under the entry leaf of the held folder at the end; false when no name to
-// go back to is free.
-bool set_restore(int i, int folder, const std::string& leaf) {
+// under the entry leaf of the held folder (full: its full path, by which a
+// folder not held is reached) at the end; false when no name to go back to is
+// free.
+bool set_restore(int i, int folder, const std::string& leaf, const std::string& full) {
   for (int r = 0; r < kMaxRestores; ++r) {
     int free_owner = 0;
     if (!restore_owner[r].compare_exchange_strong(free_owner, i + 1)) continue;
     restore_targets[r].folder = folder;
     copy_text(restore_targets[r].leaf, kLeafSize, leaf);
+    copy_text(restore_targets[r].path, kPathSize, full);
     own_files[i].restore = r;
     return true;
   }
   return false;
 }
 
+// The output the run is about to write, by its folder's identity and its name
+// there (under note_mutex): no file of the run is made under it.
+struct AvoidedName {
+  bool set = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string leaf;
+};
+AvoidedName avoided_name;
+
+// Under note_mutex: the entry leaf of the folder dir is the avoided name.
+bool avoided(const std::string& dir, const std::string& leaf) {
+  if (!avoided_name.set || leaf != avoided_name.leaf) return false;
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && st.st_dev == avoided_name.dev && st.st_ino == avoided_name.ino;
+}
+
 }  // namespace
+
+void own_file_avoid(const std::string& path) {
+  std::string dir, leaf;
+  struct stat st {};
+  const bool named = split_path(path, dir, leaf) && ::stat(dir.c_str(), &st) == 0;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  avoided_name.set = named;
+  avoided_name.dev = st.st_dev;
+  avoided_name.ino = st.st_ino;
+  avoided_name.leaf = named ? leaf : std::string();
+}
 
 int own_file_create(const std::string& path, bool temporary, const std::string& name) {
   const std::string full = own_file_path(path);
@@ -432,9 +515,15 @@ int own_file_create(const std::string& path, bool temporary, const std::string& 
   int slot = -1;
   {
     std::lock_guard<std::mutex> lock(note_mutex);
+    if (avoided(dir, leaf)) {
+      errno = EEXIST;
+      return -1;
+    }
+    // A folder that cannot be held (no place, no descriptor to spare) leaves
+    // its file recorded by its full path.
     const int folder = hold_folder(dir);
-    if (folder < 0) return -1;
-    slot = reserve_slot(full, name, folder, leaf);
+    if (folder < 0 && errno != EMFILE && errno != ENFILE) return -1;
+    slot = reserve_slot(full, name, folder, dir, leaf);
     if (slot >= 0) own_state[slot].store(kBusy);
   }
   if (slot < 0) {
@@ -450,7 +539,7 @@ int own_file_create(const std::string& path, bool temporary, const std::string& 
     return -1;
   }
   // Made in the folder just held, whatever its name is by now.
-  const int fd = ::openat(folders[own_files[slot].folder].fd, own_files[slot].leaf,
+  const int fd = ::openat(folder_fd(own_files[slot].folder), entry_name(own_files[slot]),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   const int error = errno;
   struct stat st {};
@@ -487,9 +576,9 @@ int own_file_rename(const std::string& from, const std::string& to) {
   // A recorded target is reached through its folder; any other name is taken
   // in the folder the run works in.
   const OwnFile& a = own_files[s1];
-  const int moved = s2 >= 0 ? ::renameat(folders[a.folder].fd, a.leaf, folders[own_files[s2].folder].fd,
-                                         own_files[s2].leaf)
-                            : ::renameat(folders[a.folder].fd, a.leaf, AT_FDCWD, target.c_str());
+  const int moved = s2 >= 0 ? ::renameat(folder_fd(a.folder), entry_name(a), folder_fd(own_files[s2].folder),
+                                         entry_name(own_files[s2]))
+                            : ::renameat(folder_fd(a.folder), entry_name(a), AT_FDCWD, target.c_str());
   const int rc = moved == 0 ? 0 : errno;
   std::lock_guard<std::mutex> lock(note_mutex);
   if (rc == 0) {
@@ -547,17 +636,18 @@ int own_file_move_in(const std::string& from, const std::string& to) {
     slot = slot_of(to);
     if (slot < 0 || own_files[slot].restore >= 0 || !still_ours(own_files[slot])) return EEXIST;
     folder = hold_folder(dir);
-    if (folder < 0) return errno != 0 ? errno : EIO;
+    if (folder < 0 && errno != EMFILE && errno != ENFILE) return errno != 0 ? errno : EIO;
     // The way back is kept before the file moves: it never stands under the
     // run's name without it.
-    if (!set_restore(slot, folder, leaf)) return ENOSPC;
+    if (!set_restore(slot, folder, leaf, source)) return ENOSPC;
     kind = own_state[slot].load();
     own_state[slot].store(kBusy);
   }
   // While the slot is busy, a handler on another thread waits for it; the
   // signals from outside wait on this thread.
   const OwnFile& f = own_files[slot];
-  const int moved = ::renameat(folders[folder].fd, leaf.c_str(), folders[f.folder].fd, f.leaf);
+  const int moved =
+      ::renameat(folder_fd(folder), folder >= 0 ? leaf.c_str() : source.c_str(), folder_fd(f.folder), entry_name(f));
   const int rc = moved == 0 ? 0 : errno;
   std::lock_guard<std::mutex> lock(note_mutex);
   if (rc != 0) {
@@ -582,12 +672,17 @@ std::vector<OwnFileRecord> own_temporary_files() {
       if (own_state[i].load() != kTempFile) continue;
       const OwnFile& f = own_files[i];
       OwnFileRecord r;
-      r.path = reach(f.folder, f.path, f.leaf, here);
+      r.in_working_folder =
+          here != nullptr && (f.folder >= 0 ? is_folder(folders[f.folder], *here)
+                                            : f.folder_dev == here->st_dev && f.folder_ino == here->st_ino);
+      if (f.folder >= 0) r.path = reach(f.folder, f.path, f.leaf, here);
+      else r.path = r.in_working_folder ? f.leaf : f.path;
       r.name = f.name;
-      if (f.restore >= 0)
-        r.restore = reach(restore_targets[f.restore].folder, "", restore_targets[f.restore].leaf, here);
+      if (f.restore >= 0) {
+        const RestoreTarget& t = restore_targets[f.restore];
+        r.restore = t.folder >= 0 ? reach(t.folder, "", t.leaf, here) : t.path;
+      }
       r.made = f.path;
-      r.in_working_folder = here != nullptr && is_folder(folders[f.folder], *here);
       found.push_back({f.order, std::move(r)});
     }
   }
@@ -644,8 +739,9 @@ std::string own_folder_now(int folder) {
   }
   char target[kPathSize];
   const std::string link = descriptor_path(fd);
-  const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-  if (n <= 0 || target[0] != '/') return std::string();
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+  // A path that fills the buffer may be cut: unknown.
+  if (n <= 0 || n >= static_cast<ssize_t>(sizeof target) || target[0] != '/') return std::string();
   return std::string(target, static_cast<std::size_t>(n));
 }
 
@@ -660,8 +756,8 @@ void signal_note_partial_file(const std::string& path) {
     own_state[slot].store(kBusy);
   } else {
     const int folder = hold_folder(dir);
-    if (folder < 0) return;
-    slot = reserve_slot(full, "", folder, leaf);
+    if (folder < 0 && errno != EMFILE && errno != ENFILE) return;
+    slot = reserve_slot(full, "", folder, dir, leaf);
     if (slot < 0) return;
   }
   if (take_identity(slot)) own_state[slot].store(kPartialFile);

@@ -36,6 +36,11 @@ void signal_set_contact_line(const std::string& text);
 // routines names a recorded file when it leads to the same folder (a relative
 // one taken in the working folder of the moment) and name, or, when its folder
 // cannot be looked at now, when it is the full path the file was made under.
+// A folder is held while the table of 256 held folders has a place and its
+// descriptor leaves 16 below the limit of open files; the files of any other
+// folder are recorded, found and deleted by the full path they were made
+// under, so that a run is never refused for the folders it holds (those files
+// are not found after their folder moved).
 // A record ends when its file leaves the name (renamed, removed), so that no
 // later file that takes the freed inode number passes for the run's. A record
 // and its file appear, change and end together: no signal comes between the
@@ -50,8 +55,14 @@ std::string own_file_path(const std::string& path);
 // (name: as handed out); else a file written under a name of its own until it
 // takes its final name (a partial currents file, a file rewritten beside its
 // target, the temporary file of an EDI file). The open descriptor, or -1 with
-// errno (EMFILE: the table of the run's files is full).
+// errno (EMFILE: the table of the run's files is full, or no descriptor is
+// left for the file; EEXIST also for the output about to be written).
 int own_file_create(const std::string& path, bool temporary, const std::string& name = "");
+// The output the run is about to write (a writer names it before it makes
+// its temporary file beside it): no file of the run is made under that name
+// (own_file_create refuses it with EEXIST), so that a temporary name never
+// takes it. The next call names another; "" none.
+void own_file_avoid(const std::string& path);
 // Renames the recorded file from to to while it is the file made: the record
 // of from ends, and a recorded to takes the identity of the file now there.
 // 0, or the system error number (EEXIST: from is not the run's file any more).

@@ -15,7 +15,8 @@ namespace vexil::core {
 // table. Else: a new name, whose file is created empty in the working folder
 // (exclusively, so nothing existing is ever reused or overwritten; a name the
 // run handed out in another folder is not handed out again, so a bare name
-// stands for one file); the caller writes it with rule "UNKNOWN" or "OLD",
+// stands for one file, and the name of the output the run is about to write,
+// see own_file_avoid, is never taken); the caller writes it with rule "UNKNOWN" or "OLD",
 // through temp_file_path once the working folder may have changed. Returns 0,
 // or 1 when no name is free (name then empty).
 int get_t_file_name(std::string& name, bool delete_all, bool* is_temporary = nullptr);

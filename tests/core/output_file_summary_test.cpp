@@ -298,6 +298,43 @@ TEST_F(SummaryTest, EntriesFollowTheSummaryAcrossAFolderChange) {
   EXPECT_EQ(paths, (std::vector<std::string>{"../../a.cut", "../b.cut"}));
 }
 
+// The summary's folder renamed after the summary was made there: each entry
+// leads to its file from where that folder is now.
+TEST_F(SummaryTest, EntriesLeadFromWhereTheSummarysFolderIsNow) {
+  fs::create_directories(dir / "sub" / "deeper");
+  start("sub/deeper/s.xml");
+  fs::rename(dir / "sub" / "deeper", dir / "flat");
+  add_to_output_file_summary(ofs_cut_spherical, ofs_text, 0, "a.cut");
+  add_to_output_file_summary(ofs_cut_spherical, ofs_text, 0, "sub/b.cut");
+  std::vector<std::string> paths;
+  EXPECT_EQ(parse_files(slurp((dir / "flat" / "s.xml").string()), &paths), 2);
+  EXPECT_EQ(paths, (std::vector<std::string>{"../a.cut", "../sub/b.cut"}));
+}
+
+// Only /dev and /proc and what lies in them are the system's: a command file
+// in a folder whose name merely begins so has its summary named beside it
+// (here made there, or warned about where no such folder is).
+TEST_F(SummaryTest, AFolderNamedLikeASystemFolderKeepsTheSummaryBesideTheCommandFile) {
+  FakeClock clock(2014, 3, 6, 14, 25, 30);
+  for (const std::string folder : {"/devel", "/proceed"}) {
+    SCOPED_TRACE(folder);
+    vexil::test::LsiCapture capture;
+    output_file_summary_reset();
+    initialize_output_file_summary(false, folder + "/run.cmf");
+    const std::string name = folder + "/run_20140306_142530.xml";
+    if (fs::is_directory(folder)) {
+      EXPECT_EQ(file(), name);
+      fs::remove(name);
+    } else {
+      EXPECT_EQ(file(), "");
+      EXPECT_NE(vexil::test::joined_words(capture.log_text()).find("The output-file summary " + name + " cannot be created"),
+                std::string::npos)
+          << capture.log_text();
+    }
+    EXPECT_FALSE(fs::exists(dir / "run_20140306_142530.xml"));
+  }
+}
+
 // A summary of the run's own that cannot be created or written is said in
 // one WARNING; the entries are lost, nothing else fails.
 TEST_F(SummaryTest, SummaryThatCannotBeWrittenIsWarnedAboutOnce) {

@@ -4,11 +4,18 @@
 // drop; nothing is computed into a temporary file first, and no file is left.
 // VEXIL9_UNDER_TEST names another executable to run the table on.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/lsi_capture.hpp"
+#include "run/ordinary_user_support.hpp"
 #include "run/run_support.hpp"
 #include "run/surfaces_support.hpp"
 
@@ -124,6 +131,136 @@ TEST(LongOutputPaths, CutAndGridKeepTheirOpenFailureTexts) {
   EXPECT_NE(kept, std::string::npos) << log;
   EXPECT_NE(named, std::string::npos) << log;
   EXPECT_NE(reason, std::string::npos) << log;
+}
+
+// A working folder deeper than a path may be long (22 folders of 200 bytes
+// below base), reached from base one folder at a time.
+constexpr int kDeepParts = 22;
+std::string deep_part(int i) { return std::to_string(100 + i) + std::string(197, 'd'); }
+
+// The deepest folder's descriptor (the folders made when missing), -1 when it
+// cannot be had.
+int deep_folder_fd(const fs::path& base) {
+  int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < kDeepParts && fd >= 0; ++i) {
+    ::mkdirat(fd, deep_part(i).c_str(), 0755);
+    const int next = ::openat(fd, deep_part(i).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
+void write_at(int dir, const std::string& name, const std::string& text) {
+  const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << name;
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+std::string read_at(int dir, const std::string& name) {
+  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  if (fd >= 0) ::close(fd);
+  return text;
+}
+
+std::vector<std::string> names_at(int dir) {
+  std::vector<std::string> names;
+  DIR* d = ::fdopendir(::dup(dir));
+  for (dirent* e; d != nullptr && (e = ::readdir(d)) != nullptr;)
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+  if (d != nullptr) ::closedir(d);
+  return names;
+}
+
+// Gives every deep folder a short name, so that the folder can be removed by path.
+void shorten_deep_folder(const fs::path& base) {
+  int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < kDeepParts && fd >= 0; ++i) {
+    ::renameat(fd, deep_part(i).c_str(), fd, "p");
+    const int next = ::openat(fd, "p", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fchmod(next, 0755);
+    ::close(fd);
+    fd = next;
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+// The child enters the deep folder below deep_base, and runs as an ordinary
+// user when as_ordinary_user is set.
+const char* deep_base = nullptr;
+bool as_ordinary_user = false;
+void enter_deep_folder() {
+  const int fd = deep_folder_fd(deep_base);
+  if (fd < 0 || ::fchdir(fd) != 0) ::_exit(95);
+  ::close(fd);
+  if (as_ordinary_user && ::geteuid() == 0 &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0))
+    ::_exit(96);
+}
+
+// In a working folder deeper than a path may be long the summary is made
+// through the folder the run holds, by its name there, and gets the entries
+// of the run's files; every output is written and nothing of the run is left.
+TEST(LongOutputPaths, TheSummaryOfAFolderDeeperThanAPathMayBeLong) {
+  ASSERT_TRUE(vexil9_built());
+  RunFolder folder("deep_summary");
+  const int deep = deep_folder_fd(folder.path());
+  ASSERT_GE(deep, 0);
+  write_at(deep, "example.kob", read_file(fs::path(VEXIL_SOURCE_DIR) / "examples" / "example.kob"));
+  write_at(deep, "run.cmf",
+           "FILES READ ALL example.kob\nCOMMAND OBJECT feed_pattern get_field (source: sequence(ref(feed)))\n"
+           "QUIT\n");
+  const std::string base = folder.path().string();
+  deep_base = base.c_str();
+  as_ordinary_user = false;
+  Child child(exe_under_test().empty() ? vexil9_exe() : exe_under_test(), {"run.cmf"}, folder.path(), "", 0,
+              enter_deep_folder);
+  const RunResult r = child.finish(120);
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
+  EXPECT_TRUE(contains(read_at(deep, "feed_pattern.cut"), "Tapered feed, 30 GHz"));
+  std::string summary;
+  for (const std::string& name : names_at(deep)) {
+    EXPECT_NE(name.rfind("tmp_", 0), 0u) << name;
+    if (name.rfind("run_", 0) == 0 && name.ends_with(".xml")) summary = read_at(deep, name);
+  }
+  EXPECT_TRUE(contains(summary, "<File Path=\"run.cmf\" Type=\"cmf\"")) << summary;
+  EXPECT_TRUE(contains(summary, "<File Path=\"feed_pattern.cut\" Type=\"Cut:Spherical\"")) << summary;
+  EXPECT_TRUE(contains(summary, " </OutputFiles>")) << summary;
+  ::close(deep);
+  shorten_deep_folder(folder.path());
+}
+
+// Where the summary of such a folder still cannot be made (here a folder the
+// user may not write), its WARNING ends with the reason.
+TEST(LongOutputPaths, ASummaryThatCannotBeMadeInAFolderDeeperThanAPathMaySaysWhy) {
+  ASSERT_TRUE(vexil9_built());
+  RunFolder folder("deep_summary");
+  fs::permissions(folder.path(), fs::perms::all);
+  const int deep = deep_folder_fd(folder.path());
+  ASSERT_GE(deep, 0);
+  write_at(deep, "run.cmf", "QUIT\n");
+  ASSERT_EQ(::fchmod(deep, 0555), 0);
+  const std::string base = folder.path().string();
+  deep_base = base.c_str();
+  as_ordinary_user = true;
+  Child child(exe_under_test().empty() ? vexil9_exe() : exe_under_test(),
+              {"run.cmf", folder.file("vexil.out"), folder.file("vexil.log")}, folder.path(), "", 0,
+              enter_deep_folder);
+  const RunResult r = child.finish(120);
+  as_ordinary_user = false;
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  const std::string words = vexil::test::joined_words(r.out);
+  const std::size_t warning = words.find("WARNING: The output-file summary ");
+  ASSERT_NE(warning, std::string::npos) << r.out;
+  EXPECT_NE(words.find(" cannot be created: Permission denied", warning), std::string::npos) << r.out;
+  for (const std::string& name : names_at(deep)) EXPECT_EQ(name, "run.cmf");
+  ::close(deep);
+  shorten_deep_folder(folder.path());
 }
 
 }  // namespace

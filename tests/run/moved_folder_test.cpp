@@ -31,17 +31,6 @@ namespace fs = std::filesystem;
 constexpr const char* kGetCurrents = "command object po_main get_currents (source: sequence(ref(feed)))\n";
 constexpr const char* kField = "command object pattern get_field (source: sequence(ref(po_main)))\n";
 
-// The output-file summaries of runs of run.cmf in a folder.
-std::vector<fs::path> summaries(const fs::path& folder) {
-  std::vector<fs::path> found;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.rfind("run_", 0) == 0 && e.path().extension() == ".xml") found.push_back(e.path());
-  }
-  return found;
-}
-
 class MovedFolder : public RunFolderTest {
  protected:
   MovedFolder() : RunFolderTest("moved_folder") {}
@@ -103,7 +92,7 @@ TEST_F(MovedFolder, RenamedBetweenTwoCommands) {
     EXPECT_FALSE(contains(r.out, "entries are lost")) << r.out;
     EXPECT_EQ(read_file(wx() / "pattern.cut"), cut);
     EXPECT_EQ(run_files_left(wx()), std::vector<std::string>{});
-    const std::vector<fs::path> own = summaries(wx());
+    const std::vector<fs::path> own = run_summaries(wx());
     ASSERT_EQ(own.size(), 1u);
     EXPECT_TRUE(contains(read_file(own[0]), "Path=\"pattern.cut\"")) << read_file(own[0]);
     if (row.new_folder) {
@@ -219,14 +208,15 @@ TEST_F(MovedFolder, AnUnreachableParentLeavesTheWorkingFolderWritable) {
   EXPECT_FALSE(contains(r.out, "Could not open file")) << r.out;
   EXPECT_TRUE(contains(read_file(here / "pattern.cut"), "Field data in cuts"));
   EXPECT_EQ(run_files_left(here), std::vector<std::string>{});
-  const std::vector<fs::path> own = summaries(here);
+  const std::vector<fs::path> own = run_summaries(here);
   ASSERT_EQ(own.size(), 1u);
   EXPECT_TRUE(contains(read_file(own[0]), "Path=\"pattern.cut\"")) << read_file(own[0]);
 }
 
-// A command file named by a path among the devices or the process files, a
-// regular file on the descriptor: the summary is made in the working folder
-// under the name of a pipe's, and nothing is made under /dev or /proc.
+// A command file named by a path among the devices or the process files (also
+// through a link to one of them), a regular file on the descriptor: the
+// summary is made in the working folder under the name of a pipe's, and
+// nothing is made under /dev or /proc.
 const char* command_file = nullptr;
 int command_fd = 0;
 void open_command_file() {
@@ -247,14 +237,16 @@ TEST_F(MovedFolder, ACommandFileAmongTheDevicesHasItsSummaryInTheWorkingFolder) 
   write_w("run.cmf", "files read all po.kob\ncommand object pattern get_field (source: sequence(ref(feed)))\nquit\n");
   const std::string cmf = (w() / "run.cmf").string();
   command_file = cmf.c_str();
+  fs::create_directory_symlink("/dev/fd", w() / "fdlink");
   struct Row {
-    const char* path;
+    std::string path;
     int fd;
     const char* stem;
   } rows[] = {
       {"/dev/stdin", 0, "stdin_"},
       {"/dev/fd/3", 3, "output_files_"},
       {"/proc/self/fd/3", 3, "output_files_"},
+      {(w() / "fdlink" / "3").string(), 3, "output_files_"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);

@@ -201,6 +201,29 @@ TEST_F(SummaryRun, EntryPathsLeadFromTheSummarysFolder) {
   }
 }
 
+// The working folder holding the summary renamed between two commands: a
+// cut named as the summary by its bare name is still refused as the
+// summary, which keeps its entries and stays well-formed.
+TEST_F(SummaryRun, TheSummaryIsRefusedAsAnOutputAfterItsFolderWasRenamed) {
+  const fs::path w = folder_.path() / "W", wx = folder_.path() / "WX";
+  fs::create_directories(w);
+  folder_.write("W/model.kob", std::string(kFeedAndCut) +
+                                   "over  spherical_cut (coor_sys: ref(cs), theta_range: struct(start: -90, end: 90, "
+                                   "np: 7), phi_range: struct(start: 0, end: 90, np: 2), file_name: \"s.xml\")\n");
+  folder_.write("W/run.cmf", "write_output_file_summary s.xml\nfiles read all model.kob\n"
+                             "command object cut_a get_field (source: sequence(ref(feed)))\n"
+                             "system mv " + w.string() + " " + wx.string() + "\n"
+                             "command object over get_field (source: sequence(ref(feed)))\nquit\n");
+  const RunResult r = run_vexil({"run.cmf"}, w);
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_TRUE(contains(vexil::test::joined_words(r.out), "The file s.xml is the output-file summary s.xml of this run"))
+      << r.out;
+  bool well_formed = false;
+  const std::vector<std::string> paths = summary_paths(read_file(wx / "s.xml"), well_formed);
+  EXPECT_TRUE(well_formed) << read_file(wx / "s.xml");
+  EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()), (std::set<std::string>{"model.kob", "cut_a.cut"}));
+}
+
 // A summary someone else writes over while the run goes on (here the shell)
 // gets no more entries, and the run says so once.
 TEST_F(SummaryRun, ASummaryWrittenOverIsWarnedAboutOnce) {

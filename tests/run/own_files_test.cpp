@@ -341,6 +341,44 @@ TEST_F(OwnFiles, ATemporaryNameTakenAgainAfterTheRenameStays) {
   }
 }
 
+// An output named as the run's next temporary name, in a fresh folder: the
+// writer's own temporary file takes another name, and the output is written
+// under its own (a cut of one source, one in another folder, a cut of two
+// sources gathered in a temporary file, a grid).
+TEST_F(OwnFiles, AnOutputNamedAsTheNextTemporaryNameIsWritten) {
+  const std::string cut_range =
+      "coor_sys: ref(global), theta_range: struct(start: -10, end: 10, np: 5), "
+      "phi_range: struct(start: 0, end: 90, np: 2)";
+  const std::string grid_range =
+      "coor_sys: ref(global), x_range: struct(start: -0.05, end: 0.05, np: 5), "
+      "y_range: struct(start: -0.05, end: 0.05, np: 5)";
+  struct Row {
+    const char* what;
+    std::string object;   // the output object o
+    std::string sources;
+    const char* name;     // its file_name
+    const char* header;   // a text the output holds
+  } rows[] = {
+      {"a cut", "spherical_cut (" + cut_range, "ref(feed)", "tmp_0000", "Field data in cuts"},
+      {"a cut in another folder", "spherical_cut (" + cut_range, "ref(feed)", "sub/tmp_0000", "Field data in cuts"},
+      {"a cut of two sources", "spherical_cut (" + cut_range, "ref(feed), ref(feed)", "tmp_0000",
+       "Field data in cuts"},
+      {"a grid", "spherical_grid (" + grid_range, "ref(feed)", "tmp_0000", "++++"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    folder_.write("feed.kob", std::string(kFeedModel) + "o " + row.object + ", file_name: \"" + row.name + "\")\n");
+    folder_.write("run.cmf", "files read all feed.kob\ncommand object o get_field (source: sequence(" +
+                                 std::string(row.sources) + "))\nquit\n");
+    const RunResult r = run_vexil({"run.cmf"}, folder_.path());
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+    EXPECT_TRUE(contains(folder_.read(row.name), row.header)) << folder_.read(row.name);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{row.name});
+    fs::remove(folder_.path() / row.name);
+  }
+}
+
 // The OpenMP run time ends the program through exit when it cannot start its
 // threads (here: a user allowed two processes, four threads asked for): the
 // run's files go, and the log says that the run ended.

@@ -176,6 +176,16 @@ std::vector<std::string> run_files_left(const fs::path& folder) {
   return left;
 }
 
+std::vector<fs::path> run_summaries(const fs::path& folder) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("run_", 0) == 0 && e.path().extension() == ".xml") found.push_back(e.path());
+  }
+  return found;
+}
+
 std::string vexil9_exe() { return VEXIL9_EXE; }
 
 std::string program_in_path(const std::string& name) {

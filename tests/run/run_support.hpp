@@ -49,6 +49,8 @@ std::string read_file(const std::filesystem::path& path);
 // ("tmp_" and digits), partial files and writers' temporaries (".tmp"); none
 // for a folder that is not there.
 std::vector<std::string> run_files_left(const std::filesystem::path& folder);
+// The output-file summaries runs of run.cmf made in a folder (run_*.xml).
+std::vector<std::filesystem::path> run_summaries(const std::filesystem::path& folder);
 // The result-file text from `from` up to `to`, without the lines that carry
 // clock times (start, completion, task time).
 std::string echo_section(const std::string& text, const std::string& from, const std::string& to);

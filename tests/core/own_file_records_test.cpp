@@ -1,0 +1,143 @@
+// Tests of the records of the run's own files: a folder held for them costs
+// one descriptor however many files are made there, a folder that cannot be
+// held (too few descriptors left) has its files recorded by their paths and
+// still removed, and a name longer than a folder entry may have is refused
+// whole, never cut.
+#include "core/signal_handling.hpp"
+
+#include <dirent.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "core/temp_files.hpp"
+
+namespace vexil::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The descriptors the process has open.
+int open_descriptors() {
+  int n = 0;
+  DIR* d = ::opendir("/proc/self/fd");
+  if (d == nullptr) return -1;
+  for (dirent* e; (e = ::readdir(d)) != nullptr;)
+    if (e->d_name[0] != '.') ++n;
+  ::closedir(d);
+  return n - 1;  // the listing's own
+}
+
+class OwnFileRecords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    first_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("vexil_records_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_ / "sub");
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(first_);
+    fs::remove_all(dir_);
+  }
+  // Makes path as a file of the run and removes it again; false when either fails.
+  static bool make_and_remove(const std::string& path) {
+    const int fd = own_file_create(path, false);
+    if (fd < 0) return false;
+    ::close(fd);
+    return own_file_remove(path) == 0 && !fs::exists(path);
+  }
+  fs::path first_, dir_;
+};
+
+// Files made and removed one after another in the working folder and in
+// sub/: the two folders are held once, no descriptor more per file.
+TEST_F(OwnFileRecords, AHeldFolderCostsOneDescriptorHoweverManyFilesAreMadeThere) {
+  ASSERT_TRUE(make_and_remove("first"));
+  ASSERT_TRUE(make_and_remove("sub/first"));
+  const int before = open_descriptors();
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(make_and_remove("f" + std::to_string(i)));
+    ASSERT_TRUE(make_and_remove("sub/f" + std::to_string(i)));
+  }
+  EXPECT_LE(open_descriptors(), before);
+}
+
+// Under a limit of open files that leaves no descriptor to spare for a new
+// folder, the files of a folder not held yet are made, recorded by their
+// paths and removed (by the end of the run too), and the descriptor tried
+// for the folder is not kept. In a child, whose limit is its own.
+TEST_F(OwnFileRecords, AFolderThatCannotBeHeldHasItsFilesRecordedByPath) {
+  fs::create_directories(dir_ / "low");
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // The next descriptor and two more: a folder's descriptor would leave
+    // fewer than the run keeps to spare.
+    const int next = ::open("/dev/null", O_RDONLY);
+    ::close(next);
+    const struct rlimit limit = {static_cast<rlim_t>(next + 3), static_cast<rlim_t>(next + 3)};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(90);
+    const int before = open_descriptors();
+    for (int i = 0; i < 50; ++i)
+      if (!make_and_remove("low/f" + std::to_string(i))) ::_exit(91);
+    if (open_descriptors() > before) ::_exit(92);
+    // Temporary files made there go at the normal end of the run and at a
+    // signal that ends it.
+    for (const char* name : {"tmp_0000", "tmp_0001"}) {
+      const int fd = own_file_create(std::string("low/") + name, true, name);
+      if (fd < 0) ::_exit(93);
+      ::close(fd);
+      if (!own_file_is_temporary(std::string("low/") + name) ||
+          !own_file_is_temporary(own_file_path(std::string("low/") + name)))
+        ::_exit(94);
+      if (std::string(name) == "tmp_0000") {
+        std::string none;
+        get_t_file_name(none, true);
+        if (fs::exists("low/tmp_0000")) ::_exit(95);
+      }
+    }
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, 1);
+    set_signals(true, false);
+    ::raise(SIGINT);
+    ::_exit(96);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);  // the handler's end
+  EXPECT_TRUE(fs::is_empty(dir_ / "low"));
+}
+
+// A name in a folder entry may have up to 255 bytes: one of 256 (a partial
+// file's name beside a file of 248 bytes) is refused as too long, and no file
+// of its first 255 bytes is made instead.
+TEST_F(OwnFileRecords, ANameLongerThanAFolderEntryIsRefusedWhole) {
+  const std::string longest(255, 'a');
+  EXPECT_TRUE(make_and_remove(longest));
+  EXPECT_TRUE(make_and_remove("sub/" + longest));
+  for (const std::string& folder : {std::string(), std::string("sub/")}) {
+    SCOPED_TRACE(folder);
+    const std::string name = std::string(248, 'b') + ".partial";
+    ASSERT_EQ(name.size(), 256u);
+    errno = 0;
+    EXPECT_EQ(own_file_create(folder + name, false), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_FALSE(fs::exists(folder + name.substr(0, 255)));
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace vexil::core
