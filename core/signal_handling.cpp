@@ -869,8 +869,13 @@ void on_exit_before_the_end() {
   files_cleaned_up.store(true);
 }
 
+std::atomic<bool> main_thread_held{false};
+
 // The main thread waits here for the end that a handler on another thread makes.
-void hold_until_the_end(int) { wait_for_the_end(); }
+void hold_until_the_end(int) {
+  main_thread_held.store(true);
+  wait_for_the_end();
+}
 
 }  // namespace
 
@@ -945,7 +950,16 @@ void kal_signal_handler(int signal_number) {
   // files that it is making (it holds the signal meanwhile, and the removal
   // below waits for that change).
   const pid_t main_thread = ::getpid();
-  if (hold_signal != 0 && this_thread() != main_thread) ::syscall(SYS_tgkill, main_thread, main_thread, hold_signal);
+  if (hold_signal != 0 && this_thread() != main_thread &&
+      ::syscall(SYS_tgkill, main_thread, main_thread, hold_signal) == 0) {
+    // Waited for a bounded while: a main thread that holds the signal in a
+    // change of a file is waited for by the removal, one that cannot take it
+    // (in a wait of the system) does not delay the end.
+    for (int wait = 0; wait < 1000 && !main_thread_held.load(); ++wait) {
+      struct timespec t {0, 1000000};
+      nanosleep(&t, nullptr);
+    }
+  }
   // The files go before any text: an output nobody reads, the pause of a
   // termination request or whatever comes meanwhile leaves none of them.
   remove_own_files();

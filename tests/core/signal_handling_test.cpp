@@ -458,6 +458,32 @@ TEST_F(SignalHandler, FrontEndInterruptReturnsAndTheSecondTakesTheDefault) {
             " (Breaking again will terminate process)\nstill running\n");
 }
 
+// A signal handled on another thread ends the run there: the main thread does
+// nothing more of the run from then on, so it never meets a file of the run
+// that the end removed (and reports no error of it).
+TEST_F(SignalHandler, TheMainThreadStopsWhenAnotherThreadEndsTheRun) {
+  const ChildResult r = run_child([] {
+    set_signals(true, false);
+    std::string name;
+    get_t_file_name(name, false);
+    std::ofstream(name) << "scratch";
+    signal_sync_temp_files();
+    std::thread([] { ::raise(SIGTERM); }).detach();
+    for (;;) {
+      if (::access(name.c_str(), F_OK) != 0) {
+        const char text[] = "the main thread met its file gone\n";
+        if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
+        ::_exit(97);
+      }
+    }
+  });
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, " \n Termination request received from the operating system\n VEXIL aborting\n");
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_NE(e.path().filename().string().rfind("tmp_", 0), 0u) << e.path();
+}
+
 // An interrupt of the front end that let the run go on is no end under way:
 // the exit after it ends the run as if no signal had come, with the run's
 // own exit status (0 after the normal end) and its files removed, also when
