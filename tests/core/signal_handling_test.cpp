@@ -65,6 +65,28 @@ bool contains_text(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// Forks a child whose standard output is the pipe's writing end: 0 in the
+// child (the handler's program name set), the child's id in the parent.
+pid_t fork_writing_to(int out[2]) {
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    signal_set_program_name("VEXIL");
+  }
+  return pid;
+}
+
+// Ends the child with exit status 77 after 30 s: a wait that never ends.
+void start_watchdog() {
+  std::thread([] {
+    ::sleep(30);
+    ::_exit(77);
+  }).detach();
+}
+
 struct ChildResult {
   int exit_status = -1;
   int signal = 0;
@@ -360,13 +382,8 @@ TEST_F(SignalHandler, ASecondSignalWaitsForTheEndTheFirstMakes) {
 TEST_F(SignalHandler, ASecondSignalStopsTheMainThreadUntilTheEnd) {
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
-  std::fflush(stdout);
-  const pid_t pid = ::fork();
+  const pid_t pid = fork_writing_to(out);
   if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
-    signal_set_program_name("VEXIL");
     set_signals(true, false);
     std::thread([] {
       ::raise(SIGTERM);  // handled on this thread
@@ -419,11 +436,7 @@ TEST_F(SignalHandler, ASignalAfterTheExitCleanedUpEndsAtOnce) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const ChildResult r = run_child([&row] {
-      // A wait for an end that never comes is ended by the watchdog.
-      std::thread([] {
-        ::sleep(30);
-        ::_exit(77);
-      }).detach();
+      start_watchdog();  // ends a wait for an end that never comes
       late_signal = row.sig;
       late_from_another_thread = row.another_thread;
       std::atexit(raise_late_signal);  // runs after the handler's own exit function
@@ -500,10 +513,7 @@ TEST_F(SignalHandler, AnExitAfterAFrontEndInterruptIsTheRunsOwn) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const ChildResult r = run_child([&row] {
-      std::thread([] {
-        ::sleep(30);
-        ::_exit(77);
-      }).detach();
+      start_watchdog();
       set_signals(false, false);
       std::string name;
       get_t_file_name(name, false);
@@ -540,14 +550,9 @@ TEST_F(SignalHandler, AFullOutputNobodyReadsHoldsNoEndBack) {
     SCOPED_TRACE(std::to_string(row.sig) + (row.front_end ? " front end" : ""));
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
+    const pid_t pid = fork_writing_to(out);
     if (pid == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      ::close(out[1]);
       if (::chdir(dir_.c_str()) != 0) ::_exit(99);
-      signal_set_program_name("VEXIL");
       set_signals(!row.front_end, false);
       std::string name;
       get_t_file_name(name, false);

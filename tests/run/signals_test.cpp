@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "run/run_support.hpp"
 
@@ -19,9 +21,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A socket bound to a free port of the loopback address (its number in port),
+// listening when asked; -1 when the system refuses one.
+int loopback_socket(bool listening, int& port);
+
 class Signals : public RunFolderTest {
  protected:
   Signals() : RunFolderTest("signals") {}
+  // A run of the front end started against a listening socket of the test
+  // (listener) and its connection (conn; -1 when none comes within 30 s).
+  std::unique_ptr<Child> start_connected(int& listener, int& conn) {
+    int port = 0;
+    listener = loopback_socket(true, port);
+    auto child = std::make_unique<Child>(vexil9_exe(),
+                                         std::vector<std::string>{"background", "127.0.0.1:" + std::to_string(port)},
+                                         folder_.path());
+    pollfd p{listener, POLLIN, 0};
+    conn = listener >= 0 && ::poll(&p, 1, 30000) > 0 ? ::accept(listener, nullptr, nullptr) : -1;
+    return child;
+  }
 };
 
 // The kernel waits for a command on a pipe when the signal arrives.
@@ -66,8 +84,6 @@ TEST_F(Signals, KeepWindowOpenWaitsForEnter) {
   EXPECT_TRUE(contains(r.out, "CTRL+C detected!"));
 }
 
-// A socket bound to a free port of the loopback address (its number in port),
-// listening when asked; -1 when the system refuses one.
 int loopback_socket(bool listening, int& port) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   if (s < 0) return -1;
@@ -84,18 +100,15 @@ int loopback_socket(bool listening, int& port) {
   return s;
 }
 
+
 // In front-end mode the handler is there while the kernel waits for the front
 // end's first message: a termination request ends the run with its texts and
 // exit status 1, not by the signal.
 TEST_F(Signals, TerminationRequestBeforeTheFrontEndsFirstMessage) {
-  int port = 0;
-  const int listener = loopback_socket(true, port);
-  ASSERT_GE(listener, 0);
-  Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(port)}, folder_.path());
-  pollfd p{listener, POLLIN, 0};
-  ASSERT_GT(::poll(&p, 1, 30000), 0);
-  const int conn = ::accept(listener, nullptr, nullptr);
+  int listener = -1, conn = -1;
+  const std::unique_ptr<Child> run = start_connected(listener, conn);
   ASSERT_GE(conn, 0);
+  Child& child = *run;
   child.send_signal(SIGTERM);  // connected; no message sent
   const RunResult r = child.finish(30);
   ::close(conn);
@@ -139,14 +152,10 @@ TEST_F(Signals, AFrontEndRunInterruptedBetweenCommandsQuitsWithStatusZero) {
   const fs::path data = fs::path(VEXIL_SOURCE_DIR) / "data";
   for (const char* name : {"vexil.cmd", "vexil.idl"})
     fs::copy_file(data / name, folder_.path() / name, fs::copy_options::overwrite_existing);
-  int port = 0;
-  const int listener = loopback_socket(true, port);
-  ASSERT_GE(listener, 0);
-  Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(port)}, folder_.path());
-  pollfd p{listener, POLLIN, 0};
-  ASSERT_GT(::poll(&p, 1, 30000), 0);
-  const int conn = ::accept(listener, nullptr, nullptr);
+  int listener = -1, conn = -1;
+  const std::unique_ptr<Child> run = start_connected(listener, conn);
   ASSERT_GE(conn, 0);
+  Child& child = *run;
   std::string ok = "ok";
   ok.resize(132, ' ');
   send_message(conn, folder_.path().string());
