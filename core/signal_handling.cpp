@@ -109,6 +109,8 @@ pid_t installed_pid = 0;
 // the end (0 while none is installed): the main thread then makes no more of
 // the run, such as a message on a file the end has removed.
 int hold_signal = 0;
+std::atomic<bool> holding_main_thread{false};  // the hold is sent
+std::atomic<bool> main_thread_held{false};     // the main thread waits for the end
 
 // The signals that come from outside, held back on a thread while it makes,
 // renames or removes a file of the run and changes its record.
@@ -809,6 +811,7 @@ pid_t this_thread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 void wait_for_the_end() {
   while (!run_goes_on.load()) {
     if (handler_thread.load() == this_thread() || files_cleaned_up.load()) ::_exit(1);
+    if (this_thread() == ::getpid()) main_thread_held.store(true);
     struct timespec t {0, 10000000};
     nanosleep(&t, nullptr);
   }
@@ -869,12 +872,10 @@ void on_exit_before_the_end() {
   files_cleaned_up.store(true);
 }
 
-std::atomic<bool> main_thread_held{false};
-
-// The main thread waits here for the end that a handler on another thread makes.
+// The main thread waits here for the end that a handler on another thread
+// makes; the signal from anyone else does nothing.
 void hold_until_the_end(int) {
-  main_thread_held.store(true);
-  wait_for_the_end();
+  if (holding_main_thread.load()) wait_for_the_end();
 }
 
 }  // namespace
@@ -950,11 +951,12 @@ void kal_signal_handler(int signal_number) {
   // files that it is making (it holds the signal meanwhile, and the removal
   // below waits for that change).
   const pid_t main_thread = ::getpid();
+  holding_main_thread.store(true);
   if (hold_signal != 0 && this_thread() != main_thread &&
       ::syscall(SYS_tgkill, main_thread, main_thread, hold_signal) == 0) {
-    // Waited for a bounded while: a main thread that holds the signal in a
-    // change of a file is waited for by the removal, one that cannot take it
-    // (in a wait of the system) does not delay the end.
+    // Waited for a bounded while: a main thread that holds the signal back
+    // for a long while does not delay the end (a change of a file it makes
+    // meanwhile is waited for by the removal).
     for (int wait = 0; wait < 1000 && !main_thread_held.load(); ++wait) {
       struct timespec t {0, 1000000};
       nanosleep(&t, nullptr);
