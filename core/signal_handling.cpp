@@ -11,7 +11,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,8 +34,16 @@ namespace vexil::core {
 namespace {
 
 // The handler's signals: a hang-up, a quit and a write to a closed output end
-// the run as an interrupt does, without a text of their own.
-const int kSignals[] = {SIGINT, SIGSEGV, SIGTERM, SIGABRT, SIGILL, SIGFPE, SIGHUP, SIGQUIT, SIGPIPE};
+// the run as an interrupt does, without a text of their own; a CPU-time limit
+// (a batch queue's soft limit), the user signals and the timers, which nothing
+// of the run sets, and a power failure end it as a termination request does,
+// with a line that names them and without the pause.
+const int kSignals[] = {SIGINT,  SIGSEGV, SIGTERM, SIGABRT, SIGILL,    SIGFPE,  SIGHUP, SIGQUIT,
+                        SIGPIPE, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPWR};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+// The signals the handler was installed for (one kept ignored, or kept with a
+// handler of a library or profiler set before the run's, is not).
+bool installed[kSignalCount] = {};
 
 // Everything the handler reads is prepared here as plain characters.
 char program_name[81] = "VEXIL";
@@ -97,18 +108,28 @@ std::atomic<bool> first_call{true};
 std::atomic<bool> ending{false};  // the run ends: no file of the run is made any more
 std::atomic<bool> normal_end{false};
 std::atomic<bool> run_goes_on{false};  // the first signal let the run go on
+std::atomic<bool> exit_after_going_on{false};  // an exit took the end after that
 // The process leaves after its files were cleaned up and no end of a signal
 // is under way: a signal from now on ends it at once.
 std::atomic<bool> files_cleaned_up{false};
 std::atomic<pid_t> handler_thread{0};
 pid_t installed_pid = 0;
+// The signal by which a handler on another thread holds the main thread until
+// the end (0 while none is installed): the main thread then makes no more of
+// the run, such as a message on a file the end has removed.
+int hold_signal = 0;
+std::atomic<bool> holding_main_thread{false};  // the hold is sent
+std::atomic<bool> main_thread_held{false};     // the main thread waits for the end
 
 // The signals that come from outside, held back on a thread while it makes,
 // renames or removes a file of the run and changes its record.
 sigset_t outside_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) sigaddset(&set, s);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                SIGPROF, SIGPWR})
+    sigaddset(&set, s);
+  if (hold_signal != 0) sigaddset(&set, hold_signal);
   return set;
 }
 
@@ -133,14 +154,77 @@ void copy_text(char* target, size_t size, const std::string& text) {
   while (n > 0 && target[n - 1] == ' ') target[--n] = '\0';
 }
 
-void put(const char* text) {
-  size_t left = strlen(text);
-  while (left > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, text, left);
-    if (n <= 0) return;
-    text += n;
-    left -= static_cast<size_t>(n);
+// Standard output as the handler writes to it. A reader that does not read (a
+// pager at a full screen, a front end or a pipe that reads late) holds the
+// handler back for a bounded while over all its lines, then the rest of its
+// text is dropped: the run still ends. A pipe or a terminal is written through
+// a description of its own that does not block (the one the run shares with
+// others keeps its mode), a socket by sends that do not block, anything else
+// after a wait until it takes data.
+constexpr int kOutputWaitSeconds = 5;
+struct HandlerOutput {
+  int fd = STDOUT_FILENO;
+  bool own = false;      // fd is the handler's own description
+  bool socket = false;
+  bool given_up = false;
+  struct timespec deadline {};
+};
+HandlerOutput output;
+
+// Prepares standard output for the handler's lines; async-signal-safe.
+void open_output() {
+  output = HandlerOutput{};
+  clock_gettime(CLOCK_MONOTONIC, &output.deadline);
+  output.deadline.tv_sec += kOutputWaitSeconds;
+  struct stat st {};
+  if (::fstat(STDOUT_FILENO, &st) != 0) return;
+  struct termios terminal {};
+  output.socket = S_ISSOCK(st.st_mode);
+  if (!S_ISFIFO(st.st_mode) && !(S_ISCHR(st.st_mode) && tcgetattr(STDOUT_FILENO, &terminal) == 0)) return;
+  const int fd = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  output.fd = fd;
+  output.own = true;
+}
+
+void close_output() {
+  if (output.own) ::close(output.fd);
+  output = HandlerOutput{};
+}
+
+// Waits until standard output takes data, at most until the deadline; false
+// when it does not.
+bool output_ready() {
+  for (;;) {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long left_ms = (output.deadline.tv_sec - now.tv_sec) * 1000LL +
+                              (output.deadline.tv_nsec - now.tv_nsec) / 1000000LL;
+    if (left_ms <= 0) return false;
+    struct pollfd p {output.fd, POLLOUT, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(left_ms));
+    if (r > 0) return (p.revents & POLLOUT) != 0;
+    if (r == 0 || errno != EINTR) return false;
   }
+}
+
+void put(const char* text, size_t left) {
+  while (left > 0 && !output.given_up) {
+    // A description that blocks is written only when it takes data.
+    if (!output.own && !output.socket && !output_ready()) break;
+    const ssize_t n = output.socket ? ::send(output.fd, text, left, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                    : ::write(output.fd, text, left);
+    if (n > 0) {
+      text += n;
+      left -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!output_ready()) break;
+    } else {
+      return;  // a closed or failed output: this text is lost, the next is tried
+    }
+  }
+  if (left > 0) output.given_up = true;
 }
 
 // A recorded name is reached through its held folder by its name there, or,
@@ -202,13 +286,15 @@ void remove_own_files() {
   }
 }
 
-// One line with one leading blank: the parts one after another.
+// One line with one leading blank: the parts one after another, in one write.
 void line(const char* a = "", const char* b = "", const char* c = "") {
-  put(" ");
-  put(a);
-  put(b);
-  put(c);
-  put("\n");
+  char text[512];
+  size_t n = 0;
+  text[n++] = ' ';
+  for (const char* part : {a, b, c})
+    for (; *part != '\0' && n < sizeof text - 1; ++part) text[n++] = *part;
+  text[n++] = '\n';
+  put(text, n);
 }
 
 void pause_seconds(int seconds) {
@@ -216,6 +302,23 @@ void pause_seconds(int seconds) {
   while (nanosleep(&t, &t) != 0) {
   }
 }
+
+// The line of a signal that ends the run as a termination request does,
+// without its pause; nullptr for the others.
+const char* request_text(int signal_number) {
+  switch (signal_number) {
+    case SIGXCPU: return "CPU time limit reached";
+    case SIGUSR1: return "User signal 1 received";
+    case SIGUSR2: return "User signal 2 received";
+    case SIGALRM: return "Alarm clock signal received";
+    case SIGVTALRM: return "Virtual timer expired";
+    case SIGPROF: return "Profiling timer expired";
+    case SIGPWR: return "Power failure signal received";
+    default: return nullptr;
+  }
+}
+
+bool ends_like_a_request(int signal_number) { return request_text(signal_number) != nullptr; }
 
 void crash_lines(const char* code) {
   line();
@@ -802,12 +905,22 @@ pid_t this_thread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 // ends at once. Returns only when the first call let the run go on (an
 // interrupt of a run of the front end).
 void wait_for_the_end() {
-  if (handler_thread.load() == this_thread()) ::_exit(1);
   while (!run_goes_on.load()) {
-    if (files_cleaned_up.load()) ::_exit(1);
+    if (handler_thread.load() == this_thread() || files_cleaned_up.load()) ::_exit(1);
+    if (this_thread() == ::getpid()) main_thread_held.store(true);
     struct timespec t {0, 10000000};
     nanosleep(&t, nullptr);
   }
+}
+
+// An exit or an allocation that failed takes the end of the run: true when it
+// is this one's to make, false when another end is under way (waited for, or
+// the process ends meanwhile). An interrupt that let the run go on made no
+// end: the first of these after it takes the end as if no signal had come.
+bool exit_takes_the_end() {
+  if (first_call.exchange(false)) return true;
+  wait_for_the_end();
+  return !exit_after_going_on.exchange(true);
 }
 
 // An allocation that failed where no caller checks it ends the run with a
@@ -824,10 +937,7 @@ void wait_for_the_end() {
     }
   }
   if (!out_of_memory) std::abort();
-  if (!first_call.exchange(false)) {
-    wait_for_the_end();
-    std::abort();
-  }
+  if (!exit_takes_the_end()) std::abort();
   handler_thread.store(this_thread());
   kal_lsi_send("MAIN", "FATAL", "Not enough memory for the command: the run ends");
   std::fflush(stdout);
@@ -845,7 +955,7 @@ void on_exit_before_the_end() {
   // what comes after it; one that came meanwhile is handled after the mark.
   const HeldSignals held;
   // A signal being handled on another thread ends the run: that end is waited for.
-  if (!first_call.exchange(false)) return wait_for_the_end();
+  if (!exit_takes_the_end()) return;
   if (normal_end.load()) {
     files_cleaned_up.store(true);
     return;
@@ -856,6 +966,12 @@ void on_exit_before_the_end() {
                  "The run was ended by a run-time library before its end; the reason is on standard error");
   remove_own_files();
   files_cleaned_up.store(true);
+}
+
+// The main thread waits here for the end that a handler on another thread
+// makes; the signal from anyone else does nothing.
+void hold_until_the_end(int) {
+  if (holding_main_thread.load()) wait_for_the_end();
 }
 
 }  // namespace
@@ -869,16 +985,30 @@ void set_signals(bool enable_interrupt, bool no_report) {
   installed_pid = ::getpid();
   // Set here rather than in the handler: setenv is not safe inside a handler.
   ::setenv("KMP_DUPLICATE_LIB_OK", "TRUE", 0);
+  struct sigaction hold {};
+  hold.sa_handler = hold_until_the_end;
+  sigemptyset(&hold.sa_mask);
+  const int held_by = SIGRTMIN + 3;
+  if (hold_signal == 0 && sigaction(held_by, &hold, nullptr) == 0) hold_signal = held_by;
   struct sigaction action {};
   action.sa_handler = kal_signal_handler;
   // The other signals from outside wait while the handler works on its thread.
   action.sa_mask = outside_signals();
   action.sa_flags = 0;
-  for (int s : kSignals) {
-    // A run started to outlive its terminal (nohup) keeps ignoring the hang-up.
+  for (int k = 0; k < kSignalCount; ++k) {
+    const int s = kSignals[k];
     struct sigaction inherited {};
-    if (s == SIGHUP && sigaction(s, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
-    sigaction(s, &action, nullptr);
+    installed[k] = false;
+    if (sigaction(s, nullptr, &inherited) != 0) continue;
+    const bool ours = (inherited.sa_flags & SA_SIGINFO) == 0 && inherited.sa_handler == kal_signal_handler;
+    // A run started to outlive its terminal (nohup) keeps ignoring the hang-up.
+    if (s == SIGHUP && inherited.sa_handler == SIG_IGN) continue;
+    // A signal that ends the run as a termination request does is the run's
+    // only when nothing took it before: one ignored from the start stays
+    // ignored, one that a library or a profiler handles (its timer) stays with it.
+    if (ends_like_a_request(s) && !ours && ((inherited.sa_flags & SA_SIGINFO) != 0 || inherited.sa_handler != SIG_DFL))
+      continue;
+    installed[k] = sigaction(s, &action, nullptr) == 0;
   }
 }
 
@@ -887,18 +1017,24 @@ void kal_signal_handler(int signal_number) {
   if (!first_call.exchange(false)) return wait_for_the_end();
   handler_thread.store(this_thread());
   if (dont_report_errors) return;
+  const int saved_errno = errno;
   time_screen_output_off_external();
 
   if (signal_number == SIGINT && !enable_ctrl_c) {
-    // The run goes on; from now on every signal takes its default action.
+    // The run goes on; from now on every signal the handler took takes its
+    // default action.
     struct sigaction deflt {};
     deflt.sa_handler = SIG_DFL;
     sigemptyset(&deflt.sa_mask);
-    for (int s : kSignals) sigaction(s, &deflt, nullptr);
+    for (int k = 0; k < kSignalCount; ++k)
+      if (installed[k]) sigaction(kSignals[k], &deflt, nullptr);
     run_goes_on.store(true);
+    open_output();
     line("Background process for ", program_name);
     line("Please use the preprocessor to exit");
     line("(Breaking again will terminate process)");
+    close_output();
+    errno = saved_errno;
     return;
   }
   // The run ends: a line written to a closed output must not end it before
@@ -907,7 +1043,25 @@ void kal_signal_handler(int signal_number) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
-  bool cleaned = false;
+  // The main thread stops where it is, or right after a change to the run's
+  // files that it is making (it holds the signal meanwhile, and the removal
+  // below waits for that change).
+  const pid_t main_thread = ::getpid();
+  holding_main_thread.store(true);
+  if (hold_signal != 0 && this_thread() != main_thread &&
+      ::syscall(SYS_tgkill, main_thread, main_thread, hold_signal) == 0) {
+    // Waited for a bounded while: a main thread that holds the signal back
+    // for a long while does not delay the end (a change of a file it makes
+    // meanwhile is waited for by the removal).
+    for (int wait = 0; wait < 1000 && !main_thread_held.load(); ++wait) {
+      struct timespec t {0, 1000000};
+      nanosleep(&t, nullptr);
+    }
+  }
+  // The files go before any text: an output nobody reads, the pause of a
+  // termination request or whatever comes meanwhile leaves none of them.
+  remove_own_files();
+  open_output();
   if (this_cpu == 0) {
     switch (signal_number) {
       case SIGINT:
@@ -917,9 +1071,6 @@ void kal_signal_handler(int signal_number) {
         line(program_name, " aborted by user");
         break;
       case SIGTERM:
-        // The files go before the texts and the pause, whatever comes in it.
-        remove_own_files();
-        cleaned = true;
         line();
         line("Termination request received from the operating system");
         pause_seconds(4);
@@ -934,10 +1085,15 @@ void kal_signal_handler(int signal_number) {
         line(contact_line);
         line();
         break;
-      default: break;
+      default:
+        if (const char* text = request_text(signal_number)) {
+          line();
+          line(text);
+          line(program_name, " aborting");
+        }
+        break;
     }
   }
-  if (!cleaned) remove_own_files();
   if (keep_window_open) {
     line("Press enter to continue");
     char c = 0;

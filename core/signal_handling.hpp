@@ -12,16 +12,20 @@ namespace vexil::core {
 
 // Installs the handler for SIGINT, SIGSEGV, SIGTERM, SIGABRT, SIGILL, SIGFPE,
 // SIGHUP (unless ignored from the start), SIGQUIT and SIGPIPE (a closed
-// standard output). enable_interrupt: an interrupt ends the run (console run);
+// standard output), and for SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+// SIGPROF and SIGPWR unless they are ignored or handled by someone else from
+// the start. enable_interrupt: an interrupt ends the run (console run);
 // no_report: nothing is installed.
 void set_signals(bool enable_interrupt, bool no_report);
 // The handler; acts on its first call only. While it works the other handled
 // signals wait (or, on another thread, end nothing), so that every way out ends
-// with exit status 1. A termination request deletes the files before its pause.
-// An exit before the run's end (a run-time library that gives up) deletes
-// the files and says so in the log. Once an exit has cleaned up the files
-// (also the exit after the normal end), a signal ends the process at once with
-// exit status 1.
+// with exit status 1. A signal that ends the run deletes the files before any
+// text, and waits for a standard output that nobody reads a bounded while
+// only. An exit before the run's end (a run-time library that gives up)
+// deletes the files and says so in the log. Once an exit has cleaned up the
+// files (also the exit after the normal end), a signal ends the process at
+// once with exit status 1. An interrupt that let the run go on (front-end
+// mode) is no end: an exit after it ends the run as if it had not come.
 void kal_signal_handler(int signal_number);
 
 // Texts of the handler, prepared on the main thread before any signal.

@@ -61,6 +61,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
+bool contains_text(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Forks a child whose standard output is the pipe's writing end: 0 in the
+// child (the handler's program name set), the child's id in the parent.
+pid_t fork_writing_to(int out[2]) {
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    signal_set_program_name("VEXIL");
+  }
+  return pid;
+}
+
+// Ends the child with exit status 77 after 30 s: a wait that never ends.
+void start_watchdog() {
+  std::thread([] {
+    ::sleep(30);
+    ::_exit(77);
+  }).detach();
+}
+
 struct ChildResult {
   int exit_status = -1;
   int signal = 0;
@@ -116,12 +142,20 @@ TEST_F(SignalHandler, TextsAndExitStatusPerSignal) {
       {SIGHUP, ""},
       {SIGQUIT, ""},
       {SIGPIPE, ""},
+      {SIGXCPU, " \n CPU time limit reached\n VEXIL aborting\n"},
+      {SIGUSR1, " \n User signal 1 received\n VEXIL aborting\n"},
+      {SIGUSR2, " \n User signal 2 received\n VEXIL aborting\n"},
+      {SIGALRM, " \n Alarm clock signal received\n VEXIL aborting\n"},
+      {SIGVTALRM, " \n Virtual timer expired\n VEXIL aborting\n"},
+      {SIGPROF, " \n Profiling timer expired\n VEXIL aborting\n"},
+      {SIGPWR, " \n Power failure signal received\n VEXIL aborting\n"},
   };
   for (const Case& c : cases) {
     const ChildResult r = run_child([&] {
       set_signals(true, false);
       ::raise(c.sig);
     });
+    EXPECT_EQ(r.signal, 0) << c.sig;
     EXPECT_EQ(r.exit_status, 1) << c.sig;
     EXPECT_EQ(r.out, c.text) << c.sig;
   }
@@ -195,6 +229,42 @@ TEST_F(SignalHandler, AnIgnoredHangUpStaysIgnored) {
   });
   EXPECT_EQ(r.exit_status, 42);
   EXPECT_EQ(r.out, "still running\n");
+}
+
+// A user or timer signal that was ignored from the start, or that a library or
+// a profiler handles (its timer), stays so: the run goes on. Also after an
+// interrupt of the front end, which gives the handler's own signals their
+// default action back.
+void profiler_tick(int) {
+  const char text[] = "tick\n";
+  if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
+}
+
+TEST_F(SignalHandler, SignalsTakenBeforeTheRunStaySo) {
+  for (const bool front_end : {false, true}) {
+    for (const int sig : {SIGUSR1, SIGALRM, SIGPROF, SIGXCPU}) {
+      SCOPED_TRACE(std::to_string(sig) + (front_end ? " front end" : ""));
+      const ChildResult r = run_child([&] {
+        ::signal(SIGUSR1, SIG_IGN);
+        ::signal(SIGXCPU, SIG_IGN);
+        ::signal(SIGALRM, profiler_tick);
+        struct sigaction tick {};
+        tick.sa_flags = SA_SIGINFO;
+        tick.sa_sigaction = [](int s, siginfo_t*, void*) { profiler_tick(s); };
+        sigaction(SIGPROF, &tick, nullptr);
+        set_signals(!front_end, false);
+        if (front_end) ::raise(SIGINT);
+        ::raise(sig);
+        const char text[] = "still running\n";
+        if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
+      });
+      EXPECT_EQ(r.exit_status, 42);
+      const std::string tick = sig == SIGALRM || sig == SIGPROF ? "tick\n" : "";
+      EXPECT_TRUE(r.out.size() >= tick.size() + 14 &&
+                  r.out.compare(r.out.size() - tick.size() - 14, std::string::npos, tick + "still running\n") == 0)
+          << r.out;
+    }
+  }
 }
 
 TEST_F(SignalHandler, NotedNamesAreDeletedEvenWithoutSync) {
@@ -312,13 +382,8 @@ TEST_F(SignalHandler, ASecondSignalWaitsForTheEndTheFirstMakes) {
 TEST_F(SignalHandler, ASecondSignalStopsTheMainThreadUntilTheEnd) {
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
-  std::fflush(stdout);
-  const pid_t pid = ::fork();
+  const pid_t pid = fork_writing_to(out);
   if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
-    signal_set_program_name("VEXIL");
     set_signals(true, false);
     std::thread([] {
       ::raise(SIGTERM);  // handled on this thread
@@ -371,8 +436,7 @@ TEST_F(SignalHandler, ASignalAfterTheExitCleanedUpEndsAtOnce) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const ChildResult r = run_child([&row] {
-      // A wait for an end that never comes is ended by the alarm.
-      ::alarm(30);
+      start_watchdog();  // ends a wait for an end that never comes
       late_signal = row.sig;
       late_from_another_thread = row.another_thread;
       std::atexit(raise_late_signal);  // runs after the handler's own exit function
@@ -385,7 +449,7 @@ TEST_F(SignalHandler, ASignalAfterTheExitCleanedUpEndsAtOnce) {
       }
       std::exit(row.normal_end ? 0 : 3);
     });
-    EXPECT_NE(r.signal, SIGALRM) << "the signal waited for an end that never comes";
+    EXPECT_NE(r.exit_status, 77) << "the signal waited for an end that never comes";
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exit_status, 1);
     for (const auto& e : fs::directory_iterator(dir_))
@@ -405,6 +469,124 @@ TEST_F(SignalHandler, FrontEndInterruptReturnsAndTheSecondTakesTheDefault) {
   EXPECT_EQ(r.out,
             " Background process for VEXIL\n Please use the preprocessor to exit\n"
             " (Breaking again will terminate process)\nstill running\n");
+}
+
+// A signal handled on another thread ends the run there: the main thread does
+// nothing more of the run from then on, so it never meets a file of the run
+// that the end removed (and reports no error of it).
+TEST_F(SignalHandler, TheMainThreadStopsWhenAnotherThreadEndsTheRun) {
+  const ChildResult r = run_child([] {
+    set_signals(true, false);
+    std::string name;
+    get_t_file_name(name, false);
+    std::ofstream(name) << "scratch";
+    signal_sync_temp_files();
+    std::thread([] { ::raise(SIGTERM); }).detach();
+    for (;;) {
+      if (::access(name.c_str(), F_OK) != 0) {
+        const char text[] = "the main thread met its file gone\n";
+        if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
+        ::_exit(97);
+      }
+    }
+  });
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, " \n Termination request received from the operating system\n VEXIL aborting\n");
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_NE(e.path().filename().string().rfind("tmp_", 0), 0u) << e.path();
+}
+
+// An interrupt of the front end that let the run go on is no end under way:
+// the exit after it ends the run as if no signal had come, with the run's
+// own exit status (0 after the normal end) and its files removed, also when
+// the interrupt was handled on another thread.
+TEST_F(SignalHandler, AnExitAfterAFrontEndInterruptIsTheRunsOwn) {
+  struct Row {
+    const char* what;
+    bool normal_end;
+    bool another_thread;
+    int status;
+  } rows[] = {{"normal end", true, false, 0},
+              {"a library's exit", false, false, 3},
+              {"a library's exit, the interrupt on another thread", false, true, 3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const ChildResult r = run_child([&row] {
+      start_watchdog();
+      set_signals(false, false);
+      std::string name;
+      get_t_file_name(name, false);
+      std::ofstream(name) << "scratch";
+      signal_sync_temp_files();
+      if (row.another_thread) std::thread([] { ::raise(SIGINT); }).join();
+      else ::raise(SIGINT);
+      if (row.normal_end) {
+        get_t_file_name(name, true);
+        signal_forget_temp_files();
+      }
+      std::exit(row.status);
+    });
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, row.status) << r.out;
+    EXPECT_TRUE(contains_text(r.out, " (Breaking again will terminate process)\n")) << r.out;
+    EXPECT_EQ(contains_text(r.out, "run-time library"), !row.normal_end) << r.out;
+    for (const auto& e : fs::directory_iterator(dir_))
+      EXPECT_NE(e.path().filename().string().rfind("tmp_", 0), 0u) << e.path();
+  }
+}
+
+// A signal while standard output is a pipe that is full and never read: the
+// run's files go, and the run ends with exit status 1 instead of hanging in
+// the handler's first line; an interrupt of the front end returns, and the
+// output the run shares keeps blocking. The child is ended after a generous
+// while when it hangs.
+TEST_F(SignalHandler, AFullOutputNobodyReadsHoldsNoEndBack) {
+  struct Row {
+    int sig;
+    bool front_end;
+  } rows[] = {{SIGINT, false}, {SIGSEGV, false}, {SIGXCPU, false}, {SIGINT, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.sig) + (row.front_end ? " front end" : ""));
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = fork_writing_to(out);
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(99);
+      set_signals(!row.front_end, false);
+      std::string name;
+      get_t_file_name(name, false);
+      std::ofstream(name) << "scratch";
+      signal_sync_temp_files();
+      // Filled through a description of its own: the one of standard output keeps blocking.
+      const int fill = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK);
+      if (fill < 0) ::_exit(97);
+      const std::string block(4096, 'x');
+      while (::write(fill, block.data(), block.size()) > 0) {
+      }
+      if (::write(fill, "x", 1) > 0) ::_exit(96);
+      ::close(fill);
+      ::raise(row.sig);
+      if ((::fcntl(1, F_GETFL) & O_NONBLOCK) != 0) ::_exit(95);
+      ::_exit(row.front_end ? 42 : 94);
+    }
+    ::close(out[1]);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 6000 && (done = ::waitpid(pid, &status, WNOHANG)) == 0; ++i) ::usleep(10000);
+    if (done == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    ::close(out[0]);
+    EXPECT_NE(done, 0) << "hung in the handler";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), row.front_end ? 42 : 1);
+    bool left = false;
+    for (const auto& e : fs::directory_iterator(dir_)) left = left || e.path().filename().string().rfind("tmp_", 0) == 0;
+    EXPECT_EQ(left, row.front_end);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+  }
 }
 
 TEST_F(SignalHandler, NoReportInstallsNothing) {

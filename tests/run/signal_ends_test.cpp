@@ -1,0 +1,169 @@
+// End-to-end runs of vexil9 ended by a signal while get_currents works: a
+// CPU-time limit, the user and timer signals and a power failure each end the
+// run with a line that names them, exit status 1 and none of the run's files
+// left; and a signal while standard output is a full pipe that nobody reads
+// still ends the run, with its files removed.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run/run_support.hpp"
+
+namespace vexil::runtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A focus-fed paraboloid of 2 m at 50 GHz and a plate 5 m in front of it
+// whose currents the dish's give: the plate's get_currents works for many
+// seconds of CPU time while the dish's currents file and the other temporary
+// files of the run stand.
+constexpr const char* kModel = R"(freq  frequency (frequency_list: sequence(50 GHz))
+global  coor_sys ()
+feed_cs  coor_sys (origin: struct(x: 0 m, y: 0 m, z: 1 m), x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))
+far_cs  coor_sys (origin: struct(x: 0 m, y: 0 m, z: 5 m), x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))
+dish  paraboloid (focal_length: 1 m)
+flat  paraboloid (focal_length: 1e12 m)
+ring  elliptical_rim (half_axis: struct(x: 1 m, y: 1 m))
+main  reflector (coor_sys: ref(global), surface: ref(dish), rim: ref(ring))
+plate  reflector (coor_sys: ref(far_cs), surface: ref(flat), rim: ref(ring))
+feed  simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(feed_cs), taper_angle: 53.130102354155987, taper: sequence(-12, -12), polarisation: linear_x)
+po_main  po_single_face_scatterer (frequency: ref(freq), scatterer: ref(main), method: po)
+po_plate  po_single_face_scatterer (frequency: ref(freq), scatterer: ref(plate), method: po)
+)";
+
+constexpr const char* kCommands = "files read all m.kob\n"
+                                  "command object po_main get_currents (source: sequence(ref(feed)))\n"
+                                  "command object po_plate get_currents (source: sequence(ref(po_main)))\n"
+                                  "quit\n";
+
+class SignalEnds : public RunFolderTest {
+ protected:
+  SignalEnds() : RunFolderTest("signal_ends") {}
+  void SetUp() override {
+    RunFolderTest::SetUp();
+    folder_.write("m.kob", kModel);
+    folder_.write("run.cmf", kCommands);
+  }
+  static constexpr const char* kPlateTask = "po_plate get_currents";
+  void clear_leftovers() const {
+    for (const std::string& name : run_files_left(folder_.path())) fs::remove(folder_.path() / name);
+  }
+};
+
+// Each sent while the plate's currents are computed.
+TEST_F(SignalEnds, UserTimerAndPowerSignalsEndTheRunAndRemoveItsFiles) {
+  const struct {
+    int sig;
+    const char* line;
+  } rows[] = {{SIGUSR1, "User signal 1 received"},     {SIGUSR2, "User signal 2 received"},
+              {SIGALRM, "Alarm clock signal received"}, {SIGVTALRM, "Virtual timer expired"},
+              {SIGPROF, "Profiling timer expired"},     {SIGPWR, "Power failure signal received"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    Child child(vexil9_exe(), {"run.cmf"}, folder_.path(), "", 2);
+    ASSERT_TRUE(child.wait_for_output(kPlateTask, 120)) << child.out();
+    ASSERT_NE(run_files_left(folder_.path()), std::vector<std::string>{});
+    child.send_signal(row.sig);
+    const RunResult r = child.finish(120);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, std::string(" \n ") + row.line + "\n VEXIL aborting\n")) << r.out;
+    EXPECT_FALSE(contains(r.out, "Total time was")) << r.out;
+    EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
+    clear_leftovers();
+  }
+}
+
+// A soft CPU-time limit of one second, as a batch queue sets it, and a hard
+// one far beyond.
+void limit_cpu_time() {
+  const rlimit limit{1, 600};
+  if (::setrlimit(RLIMIT_CPU, &limit) != 0) ::_exit(125);
+}
+
+TEST_F(SignalEnds, ACpuTimeLimitEndsTheRunAndRemovesItsFiles) {
+  Child child(vexil9_exe(), {"run.cmf"}, folder_.path(), "", 2, limit_cpu_time);
+  const RunResult r = child.finish(300);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_TRUE(contains(r.out, kPlateTask)) << r.out;  // the limit came while it worked
+  EXPECT_TRUE(contains(r.out, " \n CPU time limit reached\n VEXIL aborting\n")) << r.out;
+  EXPECT_FALSE(contains(r.out, "Total time was")) << r.out;
+  EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
+}
+
+// Standard output a pipe that the test reads until the plate's currents are computed,
+// then fills and never reads again: the signal ends the run, exit status 1,
+// and none of its files is left. A run that hangs is killed after a generous
+// while.
+TEST_F(SignalEnds, ASignalWhileTheOutputIsFullEndsTheRun) {
+  for (int sig : {SIGINT, SIGSEGV}) {
+    SCOPED_TRACE(sig);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const std::string exe = vexil9_exe();
+    const std::string cwd = folder_.path().string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 2);
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+      ::setenv("OMP_NUM_THREADS", "2", 1);
+      ::execl(exe.c_str(), exe.c_str(), "run.cmf", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    std::string text;
+    char buffer[4096];
+    bool seen = false;
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 200000 && !seen && done == 0; ++i) {
+      ssize_t n = 0;
+      while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+      seen = contains(text, kPlateTask) && !run_files_left(folder_.path()).empty();
+      if (!seen) ::usleep(1000);
+      done = ::waitpid(pid, &status, WNOHANG);
+    }
+    ASSERT_TRUE(seen) << text;
+    // The pipe filled through a description of the test's own (the run's
+    // keeps blocking): the run's next line blocks, and so would the handler's.
+    const int fill = ::open(("/proc/self/fd/" + std::to_string(out[1])).c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fill, 0);
+    const std::string block(4096, 'x');
+    while (::write(fill, block.data(), block.size()) > 0) {
+    }
+    ::close(fill);
+    ::close(out[1]);
+    ::kill(pid, sig);
+    for (int i = 0; i < 12000 && (done = ::waitpid(pid, &status, WNOHANG)) == 0; ++i) ::usleep(10000);
+    if (done == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    ::close(out[0]);
+    EXPECT_NE(done, 0) << "the run hung on its full output";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
+    clear_leftovers();
+  }
+}
+
+}  // namespace
+}  // namespace vexil::runtest
