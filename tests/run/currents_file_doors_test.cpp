@@ -27,20 +27,7 @@ namespace fs = std::filesystem;
 // file of about 1 MB) and a plate 5 m in front of it whose currents the
 // dish's currents give (some 10 000 x 10 000 point pairs: a final run long
 // enough to be interrupted).
-constexpr const char* kModel = R"(freq  frequency (frequency_list: sequence(10 GHz))
-global  coor_sys ()
-feed_cs  coor_sys (origin: struct(x: 0 m, y: 0 m, z: 1 m), x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))
-far_cs  coor_sys (origin: struct(x: 0 m, y: 0 m, z: 5 m), x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))
-dish  paraboloid (focal_length: 1 m)
-flat  paraboloid (focal_length: 1e12 m)
-ring  elliptical_rim (half_axis: struct(x: 1 m, y: 1 m))
-main  reflector (coor_sys: ref(global), surface: ref(dish), rim: ref(ring))
-plate  reflector (coor_sys: ref(far_cs), surface: ref(flat), rim: ref(ring))
-feed  simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(feed_cs), taper_angle: 53.130102354155987, taper: sequence(-12, -12), polarisation: linear_x)
-po_main  po_single_face_scatterer (frequency: ref(freq), scatterer: ref(main), method: po)
-po_plate  po_single_face_scatterer (frequency: ref(freq), scatterer: ref(plate), method: po)
-pattern  spherical_cut (coor_sys: ref(global), theta_range: struct(start: -90, end: 90, np: 721), phi_range: struct(start: 0, end: 90, np: 2), polarisation: linear)
-)";
+const std::string kModel = dish_and_plate_model("10 GHz", "pattern  spherical_cut (coor_sys: ref(global), theta_range: struct(start: -90, end: 90, np: 721), phi_range: struct(start: 0, end: 90, np: 2), polarisation: linear)\n");
 
 // The dish's currents go to tmp_0001 (tmp_0000 is the convergence's own).
 constexpr const char* kCurrents = "tmp_0001";

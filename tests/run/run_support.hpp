@@ -141,6 +141,12 @@ void expect_no_sanitizer_report(int exit_status, const std::string& output);
 // made in that while may take.
 std::vector<std::string> second_stamps(int first, int last);
 
+// A focus-fed paraboloid of 2 m at the frequency given ("10 GHz") and a plate
+// 5 m in front of it whose currents the dish's give (objects po_main and
+// po_plate), with the text extra appended: a model whose second get_currents
+// works long enough to be interrupted while the dish's currents file stands.
+std::string dish_and_plate_model(const std::string& frequency, const std::string& extra = "");
+
 // True when text holds part.
 inline bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

@@ -25,19 +25,7 @@ namespace fs = std::filesystem;
 // whose currents the dish's give: the plate's get_currents works for many
 // seconds of CPU time while the dish's currents file and the other temporary
 // files of the run stand.
-constexpr const char* kModel = R"(freq  frequency (frequency_list: sequence(50 GHz))
-global  coor_sys ()
-feed_cs  coor_sys (origin: struct(x: 0 m, y: 0 m, z: 1 m), x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))
-far_cs  coor_sys (origin: struct(x: 0 m, y: 0 m, z: 5 m), x_axis: struct(x: 1, y: 0, z: 0), y_axis: struct(x: 0, y: -1, z: 0))
-dish  paraboloid (focal_length: 1 m)
-flat  paraboloid (focal_length: 1e12 m)
-ring  elliptical_rim (half_axis: struct(x: 1 m, y: 1 m))
-main  reflector (coor_sys: ref(global), surface: ref(dish), rim: ref(ring))
-plate  reflector (coor_sys: ref(far_cs), surface: ref(flat), rim: ref(ring))
-feed  simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(feed_cs), taper_angle: 53.130102354155987, taper: sequence(-12, -12), polarisation: linear_x)
-po_main  po_single_face_scatterer (frequency: ref(freq), scatterer: ref(main), method: po)
-po_plate  po_single_face_scatterer (frequency: ref(freq), scatterer: ref(plate), method: po)
-)";
+const std::string kModel = dish_and_plate_model("50 GHz");
 
 constexpr const char* kCommands = "files read all m.kob\n"
                                   "command object po_main get_currents (source: sequence(ref(feed)))\n"
