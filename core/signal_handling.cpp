@@ -121,8 +121,7 @@ int hold_signal = 0;
 std::atomic<bool> holding_main_thread{false};  // the hold is sent
 std::atomic<bool> main_thread_held{false};     // the main thread waits for the end
 
-// The signals that come from outside, held back on a thread while it makes,
-// renames or removes a file of the run and changes its record.
+// The signals that come from outside, which wait while the handler works.
 sigset_t outside_signals() {
   sigset_t set;
   sigemptyset(&set);
@@ -133,10 +132,18 @@ sigset_t outside_signals() {
   return set;
 }
 
+// Held back on a thread while it makes, renames or removes a file of the run
+// and changes its record: the signals from outside and the faults too. A
+// fault sent from outside (kill -SEGV) and taken on this thread would find
+// the file its own thread is making and leave it; a real fault in this
+// bookkeeping ends the process as the system ends it. Without faults: only
+// the signals from outside wait.
 class HeldSignals {
  public:
-  HeldSignals() {
-    const sigset_t set = outside_signals();
+  explicit HeldSignals(bool with_faults = true) {
+    sigset_t set = outside_signals();
+    if (with_faults)
+      for (int s : {SIGSEGV, SIGILL, SIGFPE}) sigaddset(&set, s);
     pthread_sigmask(SIG_BLOCK, &set, &old_);
   }
   ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
@@ -953,7 +960,7 @@ void on_exit_before_the_end() {
   if (::getpid() != installed_pid) return;
   // No signal on this thread between taking the first call and marking
   // what comes after it; one that came meanwhile is handled after the mark.
-  const HeldSignals held;
+  const HeldSignals held(false);
   // A signal being handled on another thread ends the run: that end is waited for.
   if (!exit_takes_the_end()) return;
   if (normal_end.load()) {

@@ -27,9 +27,10 @@
 #include "core/temp_files.hpp"
 
 namespace {
-// When set: an interrupt comes right after the next exclusive create, from
-// this thread (1) or from another one (2).
+// When set: an interrupt (or the signal interrupt_signal) comes right after
+// the next exclusive create, from this thread (1) or from another one (2).
 std::atomic<int> interrupt_after_create{0};
+std::atomic<int> interrupt_signal{SIGINT};  // the signal it sends
 
 // The signal that an exit function registered before the handler's own
 // raises, on the exiting thread or on a new one.
@@ -44,9 +45,9 @@ void raise_late_signal() {
 void interrupt_after(int fd, int /*dirfd*/, const char* /*path*/, int flags) {
   if (fd >= 0 && (flags & O_EXCL) != 0) {
     const int how = interrupt_after_create.exchange(0);
-    if (how == 1) ::raise(SIGINT);
+    if (how == 1) ::raise(interrupt_signal);
     if (how == 2) {
-      std::thread([] { ::kill(::getpid(), SIGINT); }).detach();
+      std::thread([] { ::kill(::getpid(), interrupt_signal); }).detach();
       ::usleep(50000);  // the interrupt comes meanwhile
     }
   }
@@ -327,20 +328,25 @@ TEST_F(SignalHandler, NotedPartialFilesAndRewritesInProgressAreDeleted) {
 
 // An interrupt right after a file of the run was made, from this thread or
 // another, still finds it recorded: the file is made and recorded in one step.
+// So does a fault sent from outside (kill -SEGV) that this thread takes.
 TEST_F(SignalHandler, AnInterruptRightAfterTheCreateLeavesNoFile) {
   fs::create_directories(dir_ / "sub");
   struct Row {
     const char* what;
     int how;
     bool beside;  // a temporary file beside a target in another folder
-  } rows[] = {{"temporary name, this thread", 1, false},
-              {"temporary name, another thread", 2, false},
-              {"beside a target, this thread", 1, true},
-              {"beside a target, another thread", 2, true}};
+    int sig;
+  } rows[] = {{"temporary name, this thread", 1, false, SIGINT},
+              {"temporary name, another thread", 2, false, SIGINT},
+              {"beside a target, this thread", 1, true, SIGINT},
+              {"beside a target, another thread", 2, true, SIGINT},
+              {"temporary name, a fault sent to this thread", 1, false, SIGSEGV},
+              {"beside a target, a fault sent to this thread", 1, true, SIGSEGV}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const ChildResult r = run_child([&row] {
       set_signals(true, false);
+      interrupt_signal = row.sig;
       interrupt_after_create = row.how;
       if (row.beside) {
         int error = 0;
