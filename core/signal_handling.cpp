@@ -121,19 +121,22 @@ int hold_signal = 0;
 std::atomic<bool> holding_main_thread{false};  // the hold is sent
 std::atomic<bool> main_thread_held{false};     // the main thread waits for the end
 
-// The signals that come from outside, which wait while the handler works.
-sigset_t outside_signals() {
+// The handler's signals (with the faults that a thread's own work raises, or
+// without) and the hold of the main thread.
+sigset_t handled_signals(bool with_faults) {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                SIGPROF, SIGPWR})
-    sigaddset(&set, s);
+  for (int s : kSignals)
+    if (with_faults || (s != SIGSEGV && s != SIGILL && s != SIGFPE)) sigaddset(&set, s);
   if (hold_signal != 0) sigaddset(&set, hold_signal);
   return set;
 }
 
+// The signals that come from outside, which wait while the handler works.
+sigset_t outside_signals() { return handled_signals(false); }
+
 // Held back on a thread while it makes, renames or removes a file of the run
-// and changes its record: the signals from outside and the faults too. A
+// and changes its record: every signal of the handler, the faults too. A
 // fault sent from outside (kill -SEGV) and taken on this thread would find
 // the file its own thread is making and leave it; a real fault in this
 // bookkeeping ends the process as the system ends it. Without faults: only
@@ -141,9 +144,7 @@ sigset_t outside_signals() {
 class HeldSignals {
  public:
   explicit HeldSignals(bool with_faults = true) {
-    sigset_t set = outside_signals();
-    if (with_faults)
-      for (int s : {SIGSEGV, SIGILL, SIGFPE}) sigaddset(&set, s);
+    const sigset_t set = handled_signals(with_faults);
     pthread_sigmask(SIG_BLOCK, &set, &old_);
   }
   ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
@@ -782,9 +783,7 @@ std::vector<OwnFileRecord> own_temporary_files() {
       if (own_state[i].load() != kTempFile) continue;
       const OwnFile& f = own_files[i];
       OwnFileRecord r;
-      r.in_working_folder =
-          here != nullptr && (f.folder >= 0 ? is_folder(folders[f.folder], *here)
-                                            : f.folder_dev == here->st_dev && f.folder_ino == here->st_ino);
+      r.in_working_folder = here != nullptr && f.folder_dev == here->st_dev && f.folder_ino == here->st_ino;
       if (f.folder >= 0) r.path = reach(f.folder, f.path, f.leaf, here);
       else r.path = r.in_working_folder ? f.leaf : f.path;
       r.name = f.name;

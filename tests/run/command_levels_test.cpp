@@ -12,12 +12,6 @@
 namespace vexil::runtest {
 namespace {
 
-int occurrences(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 class CommandLevels : public RunFolderTest {
  protected:
   CommandLevels() : RunFolderTest("levels") {}
@@ -53,8 +47,8 @@ TEST_F(CommandLevels, EveryTypedLineReportsItsOwnErrors) {
     EXPECT_EQ(r.exit_status, 1);
     const std::string log = folder_.read("vexil.log");
     for (const Expected& e : c.lines) {
-      EXPECT_EQ(occurrences(r.out, e.line), e.times) << e.line << "\n" << r.out;
-      EXPECT_EQ(occurrences(log, e.line), e.times) << e.line << "\n" << log;
+      EXPECT_EQ(count_of(r.out, e.line), e.times) << e.line << "\n" << r.out;
+      EXPECT_EQ(count_of(log, e.line), e.times) << e.line << "\n" << log;
     }
   }
 }
@@ -67,7 +61,7 @@ TEST_F(CommandLevels, EmptyLinesClimbOneLevelEach) {
                 "FILES READ\nSYSTEM echo inside\n\nSYSTEM echo one-up\n\nSYSTEM echo at-root\nQUIT\n", 60);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_EQ(occurrences(r.out, "ERROR: Command error >SYSTEM<"), 2) << r.out;
+  EXPECT_EQ(count_of(r.out, "ERROR: Command error >SYSTEM<"), 2) << r.out;
   EXPECT_TRUE(contains(r.out, "at-root")) << r.out;
   EXPECT_FALSE(contains(r.out, "inside")) << r.out;
   EXPECT_FALSE(contains(r.out, "one-up")) << r.out;
@@ -80,7 +74,7 @@ TEST_F(CommandLevels, LineAfterAFailureInsideALevelIsCarriedOut) {
       {}, folder_.path(), "COMMAND\nOBJECT a b ()\nOBJECT cs create coor_sys\n\nBROWSE OBJECTS\n", 60);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 1) << r.out;
-  EXPECT_EQ(occurrences(r.out, "ERROR: No objects found!"), 1) << r.out;
+  EXPECT_EQ(count_of(r.out, "ERROR: No objects found!"), 1) << r.out;
   EXPECT_TRUE(contains(r.out, "coor_sys")) << r.out;  // the listing holds the object made
   EXPECT_FALSE(contains(r.out, "INFO: No objects found.")) << r.out;
 }

@@ -20,83 +20,13 @@
 #include <vector>
 
 #include "core/answer_sink.hpp"
+#include "run/fake_front_end.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The front end's listening socket (127.0.0.1, free port) and its one connection.
-class FakeFrontEnd {
- public:
-  FakeFrontEnd() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener_, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
-  ~FakeFrontEnd() {
-    if (conn_ >= 0) ::close(conn_);
-    ::close(listener_);
-  }
-  int port() const { return port_; }
-  // A connection waits to be accepted (a client came, whether or not it stayed).
-  bool connection_waiting() const {
-    pollfd p{listener_, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0;
-  }
-  bool accept() {
-    pollfd p{listener_, POLLIN, 0};
-    if (::poll(&p, 1, 10000) <= 0) return false;
-    conn_ = ::accept(listener_, nullptr, nullptr);
-    return conn_ >= 0;
-  }
-  void raw(const void* data, size_t n) { ::send(conn_, data, n, MSG_NOSIGNAL); }
-  void message(const std::string& body) {
-    const std::int32_t n = static_cast<std::int32_t>(body.size());
-    const std::string framed = std::string(reinterpret_cast<const char*>(&n), 4) + body;
-    raw(framed.data(), framed.size());  // count and body in one send
-  }
-  // The next answer; ok false after 10 s or a close.
-  std::vector<char> answer(bool& ok) {
-    ok = false;
-    std::int32_t n = 0;
-    if (!exact(&n, 4) || n < 0) return {};
-    std::vector<char> body(static_cast<size_t>(n));
-    if (!exact(body.data(), body.size())) return {};
-    ok = true;
-    return body;
-  }
-  std::string text_answer() {
-    bool ok = false;
-    const std::vector<char> a = answer(ok);
-    return ok ? std::string(a.begin(), a.end()) : "<no answer>";
-  }
-  void close_connection() {
-    ::close(conn_);
-    conn_ = -1;
-  }
-
- private:
-  bool exact(void* dst, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-      pollfd p{conn_, POLLIN, 0};
-      if (::poll(&p, 1, 10000) <= 0) return false;
-      const ssize_t r = ::recv(conn_, static_cast<char*>(dst) + got, n - got, 0);
-      if (r <= 0) return false;
-      got += static_cast<size_t>(r);
-    }
-    return true;
-  }
-  int listener_ = -1, conn_ = -1, port_ = 0;
-};
 
 std::string record(const std::string& text) {
   std::string r = text;
@@ -126,12 +56,6 @@ void expect_missing_file_read(FakeFrontEnd& fe) {
   EXPECT_EQ(lines.header, "error");
   ASSERT_FALSE(lines.lines.empty());
   EXPECT_TRUE(contains(lines.lines.front(), "KOB file does not exist!")) << lines.lines.front();
-}
-
-int occurrences(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 class FrontEnd : public ::testing::Test {
@@ -471,7 +395,7 @@ TEST_F(FrontEnd, BrokenPeerEndsTheRun) {
     EXPECT_EQ(r.exit_status, 1) << c.what;
     EXPECT_TRUE(log_complete()) << c.what << "\n" << folder_.read("vexil.log");
     // Once, however many levels the blank words that end the run close.
-    EXPECT_EQ(occurrences(folder_.read("vexil.log"), "Channel receive failed!"), 1)
+    EXPECT_EQ(count_of(folder_.read("vexil.log"), "Channel receive failed!"), 1)
         << c.what << "\n" << folder_.read("vexil.log");
   }
 }

@@ -15,12 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 class GtdRun : public RunFolderTest {
  protected:
   GtdRun() : RunFolderTest("gtd_run") {}

@@ -14,12 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 // Runs a private copy of vexil9 with the kernel's current class definitions.
 class ReflectorRun : public ::testing::Test {
  protected:

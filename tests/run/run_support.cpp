@@ -244,7 +244,7 @@ Child::~Child() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  for (int fd : {in_, out_fd_, err_fd_})
+  for (int fd : {in_, out_fd_, err_fd_, unread_out_fd_})
     if (fd >= 0) ::close(fd);
 }
 
@@ -264,6 +264,19 @@ void Child::close_input() {
 
 void Child::close_output() {
   if (out_fd_ >= 0) ::close(out_fd_);
+  out_fd_ = -1;
+}
+
+void Child::fill_output() {
+  if (out_fd_ < 0) return;
+  const int fill = ::open(("/proc/self/fd/" + std::to_string(out_fd_)).c_str(), O_WRONLY | O_NONBLOCK);
+  if (fill >= 0) {
+    const std::string block(4096, 'x');
+    while (::write(fill, block.data(), block.size()) > 0) {
+    }
+    ::close(fill);
+  }
+  unread_out_fd_ = out_fd_;
   out_fd_ = -1;
 }
 

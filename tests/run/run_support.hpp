@@ -97,6 +97,10 @@ class Child {
   void close_input();
   // Closes the reading end of its standard output: its next write meets a closed pipe.
   void close_output();
+  // Fills the pipe of its standard output (through a description of the
+  // test's own, so that the program's keeps blocking) and reads it no more:
+  // the program's next write there blocks. finish then reads standard error only.
+  void fill_output();
   // Reads standard output until it holds text; false after timeout seconds.
   bool wait_for_output(const std::string& text, double timeout);
   void send_signal(int sig);
@@ -108,6 +112,7 @@ class Child {
   void read_available(int timeout_ms);
   pid_t pid_ = -1;
   int in_ = -1, out_fd_ = -1, err_fd_ = -1;
+  int unread_out_fd_ = -1;  // standard output left full, held open
   std::string out_, err_;
 };
 
@@ -150,6 +155,13 @@ std::string dish_and_plate_model(const std::string& frequency, const std::string
 // True when text holds part.
 inline bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// How many times part stands in text (overlapping ones counted).
+inline int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 // A test that runs vexil9 in a folder of its own (named by tag) holding the

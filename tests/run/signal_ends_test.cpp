@@ -4,10 +4,8 @@
 // left; and a signal while standard output is a full pipe that nobody reads
 // still ends the run, with its files removed.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -97,57 +95,16 @@ TEST_F(SignalEnds, ACpuTimeLimitEndsTheRunAndRemovesItsFiles) {
 TEST_F(SignalEnds, ASignalWhileTheOutputIsFullEndsTheRun) {
   for (int sig : {SIGINT, SIGSEGV}) {
     SCOPED_TRACE(sig);
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const std::string exe = vexil9_exe();
-    const std::string cwd = folder_.path().string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, 0);
-      ::dup2(null, 2);
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      ::close(out[1]);
-      if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-      ::setenv("OMP_NUM_THREADS", "2", 1);
-      ::execl(exe.c_str(), exe.c_str(), "run.cmf", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ASSERT_GT(pid, 0);
-    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
-    std::string text;
-    char buffer[4096];
-    bool seen = false;
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 200000 && !seen && done == 0; ++i) {
-      ssize_t n = 0;
-      while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-      seen = contains(text, kPlateTask) && !run_files_left(folder_.path()).empty();
-      if (!seen) ::usleep(1000);
-      done = ::waitpid(pid, &status, WNOHANG);
-    }
-    ASSERT_TRUE(seen) << text;
-    // The pipe filled through a description of the test's own (the run's
-    // keeps blocking): the run's next line blocks, and so would the handler's.
-    const int fill = ::open(("/proc/self/fd/" + std::to_string(out[1])).c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(fill, 0);
-    const std::string block(4096, 'x');
-    while (::write(fill, block.data(), block.size()) > 0) {
-    }
-    ::close(fill);
-    ::close(out[1]);
-    ::kill(pid, sig);
-    for (int i = 0; i < 12000 && (done = ::waitpid(pid, &status, WNOHANG)) == 0; ++i) ::usleep(10000);
-    if (done == 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-    }
-    ::close(out[0]);
-    EXPECT_NE(done, 0) << "the run hung on its full output";
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    Child child(vexil9_exe(), {"run.cmf"}, folder_.path(), "", 2);
+    ASSERT_TRUE(child.wait_for_output(kPlateTask, 120)) << child.out();
+    ASSERT_NE(run_files_left(folder_.path()), std::vector<std::string>{});
+    // The run's next line blocks, and so would the handler's.
+    child.fill_output();
+    child.send_signal(sig);
+    const RunResult r = child.finish(120);
+    EXPECT_FALSE(r.timed_out) << "the run hung on its full output";
+    EXPECT_EQ(r.signal, 0) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
     clear_leftovers();
   }

@@ -8,12 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "run/fake_front_end.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
@@ -21,25 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A socket bound to a free port of the loopback address (its number in port),
-// listening when asked; -1 when the system refuses one.
-int loopback_socket(bool listening, int& port);
-
 class Signals : public RunFolderTest {
  protected:
   Signals() : RunFolderTest("signals") {}
-  // A run of the front end started against a listening socket of the test
-  // (listener) and its connection (conn; -1 when none comes within 30 s).
-  std::unique_ptr<Child> start_connected(int& listener, int& conn) {
-    int port = 0;
-    listener = loopback_socket(true, port);
-    auto child = std::make_unique<Child>(vexil9_exe(),
-                                         std::vector<std::string>{"background", "127.0.0.1:" + std::to_string(port)},
-                                         folder_.path());
-    pollfd p{listener, POLLIN, 0};
-    conn = listener >= 0 && ::poll(&p, 1, 30000) > 0 ? ::accept(listener, nullptr, nullptr) : -1;
-    return child;
-  }
 };
 
 // The kernel waits for a command on a pipe when the signal arrives.
@@ -84,6 +67,8 @@ TEST_F(Signals, KeepWindowOpenWaitsForEnter) {
   EXPECT_TRUE(contains(r.out, "CTRL+C detected!"));
 }
 
+// A socket bound to a free port of the loopback address (its number in port),
+// listening when asked; -1 when the system refuses one.
 int loopback_socket(bool listening, int& port) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   if (s < 0) return -1;
@@ -100,49 +85,20 @@ int loopback_socket(bool listening, int& port) {
   return s;
 }
 
-
 // In front-end mode the handler is there while the kernel waits for the front
 // end's first message: a termination request ends the run with its texts and
 // exit status 1, not by the signal.
 TEST_F(Signals, TerminationRequestBeforeTheFrontEndsFirstMessage) {
-  int listener = -1, conn = -1;
-  const std::unique_ptr<Child> run = start_connected(listener, conn);
-  ASSERT_GE(conn, 0);
-  Child& child = *run;
+  FakeFrontEnd fe;
+  Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(fe.port())}, folder_.path());
+  ASSERT_TRUE(fe.accept());
   child.send_signal(SIGTERM);  // connected; no message sent
   const RunResult r = child.finish(30);
-  ::close(conn);
-  ::close(listener);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
   EXPECT_TRUE(contains(r.out, " \n Termination request received from the operating system\n VEXIL aborting\n"))
       << r.out;
-}
-
-// One framed message to the kernel: the count, then the body.
-void send_message(int conn, const std::string& body) {
-  const std::int32_t n = static_cast<std::int32_t>(body.size());
-  const std::string framed = std::string(reinterpret_cast<const char*>(&n), 4) + body;
-  ::send(conn, framed.data(), framed.size(), MSG_NOSIGNAL);
-}
-
-// The next answer's body, "<no answer>" after a close or 30 s without data.
-std::string answer(int conn) {
-  auto exact = [conn](char* dst, size_t n) {
-    for (size_t got = 0; got < n;) {
-      pollfd p{conn, POLLIN, 0};
-      if (::poll(&p, 1, 30000) <= 0) return false;
-      const ssize_t r = ::recv(conn, dst + got, n - got, 0);
-      if (r <= 0) return false;
-      got += static_cast<size_t>(r);
-    }
-    return true;
-  };
-  std::int32_t n = 0;
-  if (!exact(reinterpret_cast<char*>(&n), 4) || n < 0) return "<no answer>";
-  std::string body(static_cast<size_t>(n), '\0');
-  return exact(body.data(), body.size()) ? body : "<no answer>";
 }
 
 // An interrupt between two commands of the front end lets the run go on and
@@ -152,25 +108,22 @@ TEST_F(Signals, AFrontEndRunInterruptedBetweenCommandsQuitsWithStatusZero) {
   const fs::path data = fs::path(VEXIL_SOURCE_DIR) / "data";
   for (const char* name : {"vexil.cmd", "vexil.idl"})
     fs::copy_file(data / name, folder_.path() / name, fs::copy_options::overwrite_existing);
-  int listener = -1, conn = -1;
-  const std::unique_ptr<Child> run = start_connected(listener, conn);
-  ASSERT_GE(conn, 0);
-  Child& child = *run;
+  FakeFrontEnd fe;
+  Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(fe.port())}, folder_.path());
+  ASSERT_TRUE(fe.accept());
   std::string ok = "ok";
   ok.resize(132, ' ');
-  send_message(conn, folder_.path().string());
-  EXPECT_EQ(answer(conn), ok);
-  send_message(conn, "prompt");
-  EXPECT_EQ(answer(conn), ok);
+  fe.message(folder_.path().string());
+  EXPECT_EQ(fe.text_answer(), ok);
+  fe.message("prompt");
+  EXPECT_EQ(fe.text_answer(), ok);
   child.send_signal(SIGINT);
   EXPECT_TRUE(child.wait_for_output(" (Breaking again will terminate process)\n", 30)) << child.out();
-  send_message(conn, "prompt");
-  EXPECT_EQ(answer(conn), ok);
-  send_message(conn, "quit");
-  EXPECT_EQ(answer(conn), ok);
+  fe.message("prompt");
+  EXPECT_EQ(fe.text_answer(), ok);
+  fe.message("quit");
+  EXPECT_EQ(fe.text_answer(), ok);
   const RunResult r = child.finish(60);
-  ::close(conn);
-  ::close(listener);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_status, 0) << r.out << r.err;

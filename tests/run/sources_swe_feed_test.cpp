@@ -46,12 +46,6 @@ std::vector<C> cut_values(const std::string& text) {
   return values;
 }
 
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 class SweFeedRun : public RunFolderTest {
  protected:
   SweFeedRun() : RunFolderTest("swe_feed_run") {}
@@ -81,8 +75,8 @@ TEST_F(SweFeedRun, ExpandedCutsEqualTheDirectOnesAndEachFrequencyIsExpandedOnce)
   // Two frequencies expanded by the first command; the second copies the
   // stored sets back.
   const std::string out = folder_.read("vexil.out");
-  EXPECT_EQ(count(out, kComputed), 2) << out;
-  EXPECT_EQ(count(out, " Spherical wave expansion with sphere samples:"), 2) << out;
+  EXPECT_EQ(count_of(out, kComputed), 2) << out;
+  EXPECT_EQ(count_of(out, " Spherical wave expansion with sphere samples:"), 2) << out;
   // The lines of the first computation, with both power tables.
   const auto from = out.find("  Spherical wave expansion with sphere samples:");
   ASSERT_NE(from, std::string::npos) << out;
