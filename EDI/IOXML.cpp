@@ -13,7 +13,7 @@
 #include "EDI/File.hpp"
 #include "EDI/Variable.hpp"
 #include "core/file_replace.hpp"
-#include "core/signal_handling.hpp"
+#include "core/own_files.hpp"
 
 namespace EDI {
 

@@ -16,7 +16,7 @@
 #include "core/output_file_summary.hpp"
 #include "core/output_names.hpp"
 #include "core/run_state.hpp"
-#include "core/signal_handling.hpp"
+#include "core/own_files.hpp"
 #include "core/tasks.hpp"
 #include "objman/file_access.hpp"
 #include "objman/object_manager.hpp"

@@ -13,7 +13,7 @@
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/output_names.hpp"
-#include "core/signal_handling.hpp"
+#include "core/own_files.hpp"
 
 namespace vexil::core {
 

@@ -20,7 +20,7 @@
 #include "core/file_units.hpp"
 #include "core/machine.hpp"
 #include "core/messages.hpp"
-#include "core/signal_handling.hpp"
+#include "core/own_files.hpp"
 #include "core/temp_files.hpp"
 #include "core/utf8_check.hpp"
 

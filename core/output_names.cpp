@@ -13,7 +13,7 @@
 #include "core/cps.hpp"
 #include "core/output_file_summary.hpp"
 #include "core/run_state.hpp"
-#include "core/signal_handling.hpp"
+#include "core/own_files.hpp"
 #include "core/temp_files.hpp"
 
 namespace vexil::core {

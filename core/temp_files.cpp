@@ -18,7 +18,7 @@
 #include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/machine.hpp"
-#include "core/signal_handling.hpp"
+#include "core/own_files.hpp"
 
 namespace vexil::core {
 namespace {

@@ -21,7 +21,7 @@
 #include "core/output_file_summary.hpp"
 #include "core/output_names.hpp"
 #include "core/run_state.hpp"
-#include "core/signal_handling.hpp"
+#include "core/own_files.hpp"
 #include "core/temp_files.hpp"
 #include "numlib/read_numbers.hpp"
 #include "numlib/temporary_storage.hpp"

@@ -15,7 +15,7 @@
 #include "core/fortran_format.hpp"
 #include "core/loop_policy.hpp"
 #include "core/messages.hpp"
-#include "core/signal_handling.hpp"
+#include "core/own_files.hpp"
 #include "core/tasks.hpp"
 #include "core/temp_files.hpp"
 #include "objman/class_levels.hpp"

@@ -14,7 +14,7 @@
 #include "core/file_units.hpp"
 #include "core/machine.hpp"
 #include "core/output_file_summary.hpp"
-#include "core/signal_handling.hpp"
+#include "core/own_files.hpp"
 #include "core/tasks.hpp"
 #include "core/temp_files.hpp"
 #include "objman/obj_table.hpp"

@@ -1,0 +1,700 @@
+// core/own_files.cpp — the records of the run's own files and the folders they are in.
+#include "core/own_files.hpp"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+
+#include "core/cps.hpp"
+#include "core/signal_handling.hpp"
+
+namespace vexil::core {
+namespace {
+
+// The folders the run's files were made in, each held open from the first
+// file made there: a file is found through its folder (by the *at calls)
+// wherever that folder has moved since, and the handler needs no path. A
+// folder goes when no record names it any more and its place is wanted. A
+// folder that finds no place, or whose descriptor would leave fewer than
+// kSpareDescriptors below the limit of open files (for the files themselves,
+// the writers' units, the command source), is not held: its files are
+// recorded by the full path they are made under.
+constexpr std::size_t kPathSize = 4096;
+constexpr std::size_t kLeafSize = 256;  // a folder entry's name and its end
+constexpr int kMaxFolders = 256;
+constexpr int kSpareDescriptors = 16;
+struct HeldFolder {
+  int fd;       // an O_PATH descriptor of the folder
+  dev_t dev;
+  ino_t ino;
+  bool pinned;  // held for the whole run (the output-file summary's folder)
+  bool used;
+};
+HeldFolder folders[kMaxFolders];
+
+// The run's own files: folder, name in it and identity (device and inode,
+// taken when the file is made or renewed), so that a file someone else put
+// under the name, or a file of the same name in another folder, is never
+// deleted. A slot is free, reserved (being filled, no file yet), busy (its
+// file is being made, renamed or removed on another thread: the handler waits
+// for it) or holds a file of a kind.
+constexpr int kMaxOwnFiles = 1024;
+enum SlotState : int { kFree = 0, kReserved = 1, kBusy = 2, kTempFile = 3, kPartialFile = 4 };
+struct OwnFile {
+  char path[kPathSize];  // the full path it was made under (how it is shown)
+  char leaf[kLeafSize];  // its name in its folder
+  int folder;            // index of its held folder; -1: reached by path
+  dev_t folder_dev;      // the identity of its folder when it was made
+  ino_t folder_ino;
+  char name[16];     // a temporary file's name as handed out
+  dev_t dev;
+  ino_t ino;
+  mode_t type;       // the kind of entry (a regular file, a link ...)
+  int restore;       // index of the name it goes back to, -1 none
+  unsigned long long order;  // when it was made
+};
+OwnFile own_files[kMaxOwnFiles];
+std::atomic<int> own_state[kMaxOwnFiles];
+// Names to move recorded files back to, each held by one slot (its index + 1; 0 free).
+constexpr int kMaxRestores = 64;
+struct RestoreTarget {
+  int folder;  // -1: reached by path
+  char leaf[kLeafSize];
+  char path[kPathSize];  // the full path
+};
+RestoreTarget restore_targets[kMaxRestores];
+std::atomic<int> restore_owner[kMaxRestores];
+unsigned long long next_order = 0;
+std::mutex note_mutex;  // notes come from the main thread and the workers' writers
+std::atomic<bool> ending{false};  // the run ends: no file of the run is made any more
+
+void copy_text(char* target, size_t size, const std::string& text) {
+  size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  memcpy(target, text.data(), n);
+  target[n] = '\0';
+  while (n > 0 && target[n - 1] == ' ') target[--n] = '\0';
+}
+
+// A recorded name is reached through its held folder by its name there, or,
+// where the folder is not held, by its full path (from the working folder).
+int folder_fd(int folder) { return folder >= 0 ? folders[folder].fd : AT_FDCWD; }
+const char* entry_name(const OwnFile& f) { return f.folder >= 0 ? f.leaf : f.path; }
+const char* entry_name(const RestoreTarget& t) { return t.folder >= 0 ? t.leaf : t.path; }
+
+// True when the slot's name in its folder still holds the file recorded
+// (links are not followed). The kind of entry counts too: a link or a pipe put
+// under the name may get the freed inode number of the run's file at once.
+bool still_ours(const OwnFile& f) {
+  struct stat st {};
+  return ::fstatat(folder_fd(f.folder), entry_name(f), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == f.dev &&
+         st.st_ino == f.ino && (st.st_mode & S_IFMT) == f.type;
+}
+
+// Moves the file name of folder dir back to the name of target, or deletes it
+// when that name is taken; async-signal-safe. A hard link never replaces a
+// newer file of the name; where links are not possible the free name is
+// checked just before the rename.
+void put_back_or_delete(int dir, const char* name, const RestoreTarget* target) {
+  if (target != nullptr) {
+    const int to = folder_fd(target->folder);
+    const char* back = entry_name(*target);
+    if (::linkat(dir, name, to, back, 0) == 0) {
+      ::unlinkat(dir, name, 0);
+      return;
+    }
+    struct stat st {};
+    if (errno != EEXIST && ::fstatat(to, back, &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+        ::renameat(dir, name, to, back) == 0)
+      return;
+  }
+  ::unlinkat(dir, name, 0);
+}
+
+// Deletes (or moves back) the file of a slot while it is the file recorded.
+void finish_slot(int i) {
+  const OwnFile& f = own_files[i];
+  if (!still_ours(f)) return;
+  put_back_or_delete(folder_fd(f.folder), entry_name(f), f.restore >= 0 ? &restore_targets[f.restore] : nullptr);
+}
+
+}  // namespace
+
+void own_files_remove_all() {
+  ending.store(true);
+  for (int i = 0; i < kMaxOwnFiles; ++i) {
+    for (int wait = 0; wait < 2000 && own_state[i].load() == kBusy; ++wait) {
+      struct timespec t {0, 1000000};
+      nanosleep(&t, nullptr);
+    }
+  }
+  for (int i = 0; i < kMaxOwnFiles; ++i) {
+    const int state = own_state[i].load();
+    if (state == kTempFile || state == kPartialFile) finish_slot(i);
+  }
+}
+
+std::string own_file_path(const std::string& path) {
+  const std::string p = trim_right(path);
+  if (p.empty()) return p;
+  if (p.front() == '/') return std::filesystem::path(p).lexically_normal().string();
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return p;
+  return (std::filesystem::path(cwd) / p).lexically_normal().string();
+}
+
+namespace {
+
+// Splits a path (trailing blanks dropped) into its folder ("." for none) and
+// its name in that folder; false when it names no entry of a folder (no name,
+// or a name longer than a folder entry may have).
+bool split_path(const std::string& path, std::string& dir, std::string& leaf) {
+  const std::string p = trim_right(path);
+  const std::size_t slash = p.rfind('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    leaf = p;
+  } else {
+    dir = slash == 0 ? std::string("/") : p.substr(0, slash);
+    leaf = p.substr(slash + 1);
+  }
+  return !leaf.empty() && leaf.size() < kLeafSize;
+}
+
+bool is_folder(const HeldFolder& h, const struct stat& st) {
+  return h.used && h.dev == st.st_dev && h.ino == st.st_ino;
+}
+
+// Under note_mutex: the held folder of identity st, -1 none.
+int held_folder(const struct stat& st) {
+  for (int k = 0; k < kMaxFolders; ++k)
+    if (is_folder(folders[k], st)) return k;
+  return -1;
+}
+
+// Under note_mutex: a slot that is not free, or a way back, names the folder.
+bool folder_named(int k) {
+  for (int i = 0; i < kMaxOwnFiles; ++i)
+    if (own_state[i].load() != kFree && own_files[i].folder == k) return true;
+  for (int r = 0; r < kMaxRestores; ++r)
+    if (restore_owner[r].load() != 0 && restore_targets[r].folder == k) return true;
+  return false;
+}
+
+// The descriptor fd leaves kSpareDescriptors below the limit of open files.
+bool leaves_spare_descriptors(int fd) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  return static_cast<rlim_t>(fd) + kSpareDescriptors < limit.rlim_cur;
+}
+
+// Under note_mutex: the index of the held folder dir, held from now on when it
+// was not (a folder no record names any more gives up its place when none is
+// free); -1 with errno when it cannot be opened, and EMFILE when no place is
+// free or its descriptor would leave too few (see kSpareDescriptors).
+int hold_folder(const std::string& dir) {
+  struct stat st {};
+  // A folder held already is found by its identity: it costs no descriptor,
+  // also when none is left.
+  if (::stat(dir.c_str(), &st) == 0) {
+    const int k = held_folder(st);
+    if (k >= 0) return k;
+  }
+  const int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  // The name led elsewhere meanwhile, to a folder held already.
+  int k = held_folder(st);
+  if (k >= 0) {
+    ::close(fd);
+    return k;
+  }
+  if (!leaves_spare_descriptors(fd)) {
+    ::close(fd);
+    errno = EMFILE;
+    return -1;
+  }
+  for (int pass = 0; pass < 2 && k < 0; ++pass) {
+    for (int i = 0; i < kMaxFolders; ++i) {
+      if (folders[i].used) {
+        if (pass == 0 || folders[i].pinned || folder_named(i)) continue;
+        ::close(folders[i].fd);
+        folders[i].used = false;
+      }
+      k = i;
+      break;
+    }
+  }
+  if (k < 0) {
+    ::close(fd);
+    errno = EMFILE;
+    return -1;
+  }
+  folders[k] = HeldFolder{fd, st.st_dev, st.st_ino, false, true};
+  return k;
+}
+
+// Under note_mutex: the recorded slot of path, a file of the same held folder
+// (by identity, wherever that folder is now) and name. A path whose folder
+// cannot be looked at now (moved away, a folder above it closed) is taken as
+// the full path a file was made under, and so is every path for a file whose
+// folder is not held. -1 none.
+int slot_of(const std::string& path) {
+  std::string dir, leaf;
+  if (!split_path(path, dir, leaf)) return -1;
+  struct stat st {};
+  const bool reachable = ::stat(dir.c_str(), &st) == 0;
+  const int folder = reachable ? held_folder(st) : -1;
+  std::string full;
+  for (int i = 0; i < kMaxOwnFiles; ++i) {
+    const int state = own_state[i].load();
+    if (state != kTempFile && state != kPartialFile) continue;
+    const OwnFile& f = own_files[i];
+    if (reachable && f.folder >= 0) {
+      if (f.folder == folder && leaf == f.leaf) return i;
+      continue;
+    }
+    if (full.empty()) full = own_file_path(path);
+    if (full == f.path) return i;
+  }
+  return -1;
+}
+
+// The name through the descriptor of a folder the run holds: it leads there
+// whatever the folder is called now.
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Under note_mutex: the name that leads to the entry leaf of a held folder
+// now: the bare name while the folder is the working folder (which moves with
+// the folder; here: the working folder's identity, nullptr when unknown),
+// else full while it still leads to the folder, else a name through the held
+// descriptor.
+std::string reach(int k, const char* full, const char* leaf, const struct stat* here) {
+  const HeldFolder& h = folders[k];
+  if (here != nullptr && is_folder(h, *here)) return leaf;
+  std::string dir, name;
+  struct stat st {};
+  if (full[0] == '/' && split_path(full, dir, name) && name == leaf && ::stat(dir.c_str(), &st) == 0 &&
+      is_folder(h, st))
+    return full;
+  return descriptor_path(h.fd) + "/" + leaf;
+}
+
+// The working folder's identity into st; nullptr when it cannot be had.
+const struct stat* working_folder(struct stat& st) { return ::stat(".", &st) == 0 ? &st : nullptr; }
+
+// Under note_mutex: the slot takes the identity of what stands under its name;
+// false when nothing does.
+bool take_identity(int i) {
+  struct stat st {};
+  if (::fstatat(folder_fd(own_files[i].folder), entry_name(own_files[i]), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  own_files[i].dev = st.st_dev;
+  own_files[i].ino = st.st_ino;
+  own_files[i].type = st.st_mode & S_IFMT;
+  return true;
+}
+
+// Under note_mutex: the slot's file has no way back any more; its name to go
+// back to is free again.
+void drop_restore(int i) {
+  const int r = own_files[i].restore;
+  own_files[i].restore = -1;
+  if (r >= 0) restore_owner[r].store(0);
+}
+
+// Under note_mutex: frees a slot and the name it goes back to.
+void free_slot(int i) {
+  drop_restore(i);
+  own_state[i].store(kFree);
+}
+
+// Under note_mutex: frees the slots whose file is gone or no longer the one recorded.
+void sweep_stale_slots() {
+  for (int i = 0; i < kMaxOwnFiles; ++i) {
+    const int state = own_state[i].load();
+    if (state != kTempFile && state != kPartialFile) continue;
+    if (!still_ours(own_files[i])) free_slot(i);
+  }
+}
+
+// Under note_mutex: a free slot reserved for the entry leaf of the folder dir,
+// held (folder) or not (-1) (stale slots freed when none is free), -1 when
+// the table is full.
+int reserve_slot(const std::string& full, const std::string& name, int folder, const std::string& dir,
+                 const std::string& leaf) {
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) sweep_stale_slots();
+    for (int i = 0; i < kMaxOwnFiles; ++i) {
+      if (own_state[i].load() != kFree) continue;
+      own_state[i].store(kReserved);
+      copy_text(own_files[i].path, kPathSize, full);
+      copy_text(own_files[i].leaf, kLeafSize, leaf);
+      own_files[i].folder = folder;
+      struct stat st {};
+      if (folder >= 0) {
+        st.st_dev = folders[folder].dev;
+        st.st_ino = folders[folder].ino;
+      } else if (::stat(dir.c_str(), &st) != 0) {
+        st = {};
+      }
+      own_files[i].folder_dev = st.st_dev;
+      own_files[i].folder_ino = st.st_ino;
+      copy_text(own_files[i].name, sizeof own_files[i].name, name);
+      own_files[i].dev = 0;
+      own_files[i].ino = 0;
+      own_files[i].type = 0;
+      own_files[i].restore = -1;
+      own_files[i].order = next_order++;
+      return i;
+    }
+  }
+  return -1;
+}
+
+// Under note_mutex: the slot's file, which has no way back yet, goes back
+// under the entry leaf of the held folder (full: its full path, by which a
+// folder not held is reached) at the end; false when no name to go back to is
+// free.
+bool set_restore(int i, int folder, const std::string& leaf, const std::string& full) {
+  for (int r = 0; r < kMaxRestores; ++r) {
+    int free_owner = 0;
+    if (!restore_owner[r].compare_exchange_strong(free_owner, i + 1)) continue;
+    restore_targets[r].folder = folder;
+    copy_text(restore_targets[r].leaf, kLeafSize, leaf);
+    copy_text(restore_targets[r].path, kPathSize, full);
+    own_files[i].restore = r;
+    return true;
+  }
+  return false;
+}
+
+// The output the run is about to write, by its folder's identity and its name
+// there (under note_mutex): no file of the run is made under it.
+struct AvoidedName {
+  bool set = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string leaf;
+};
+AvoidedName avoided_name;
+
+// Under note_mutex: the entry leaf of the folder dir is the avoided name.
+bool avoided(const std::string& dir, const std::string& leaf) {
+  if (!avoided_name.set || leaf != avoided_name.leaf) return false;
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && st.st_dev == avoided_name.dev && st.st_ino == avoided_name.ino;
+}
+
+}  // namespace
+
+void own_file_avoid(const std::string& path) {
+  std::string dir, leaf;
+  struct stat st {};
+  const bool named = split_path(path, dir, leaf) && ::stat(dir.c_str(), &st) == 0;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  avoided_name.set = named;
+  avoided_name.dev = st.st_dev;
+  avoided_name.ino = st.st_ino;
+  avoided_name.leaf = named ? leaf : std::string();
+}
+
+int own_file_create(const std::string& path, bool temporary, const std::string& name) {
+  const std::string full = own_file_path(path);
+  std::string dir, leaf;
+  if (full.empty() || full.size() >= kPathSize || !split_path(path, dir, leaf)) {
+    errno = !full.empty() && leaf.empty() ? EISDIR : ENAMETOOLONG;
+    return -1;
+  }
+  const HeldSignals held;
+  int slot = -1;
+  {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    if (avoided(dir, leaf)) {
+      errno = EEXIST;
+      return -1;
+    }
+    // A folder that cannot be held (no place, no descriptor to spare) leaves
+    // its file recorded by its full path.
+    const int folder = hold_folder(dir);
+    if (folder < 0 && errno != EMFILE && errno != ENFILE) return -1;
+    slot = reserve_slot(full, name, folder, dir, leaf);
+    if (slot >= 0) own_state[slot].store(kBusy);
+  }
+  if (slot < 0) {
+    errno = EMFILE;
+    return -1;
+  }
+  // Seen after the slot turned busy: either the handler waits for this slot,
+  // or this thread knows that the run ends and makes nothing.
+  if (ending.load()) {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    free_slot(slot);
+    errno = EINTR;
+    return -1;
+  }
+  // Made in the folder just held, whatever its name is by now.
+  const int fd = ::openat(folder_fd(own_files[slot].folder), entry_name(own_files[slot]),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int error = errno;
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    own_files[slot].dev = st.st_dev;
+    own_files[slot].ino = st.st_ino;
+    own_files[slot].type = st.st_mode & S_IFMT;
+    own_state[slot].store(temporary ? kTempFile : kPartialFile);
+  } else {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    free_slot(slot);
+  }
+  errno = error;
+  return fd;
+}
+
+int own_file_rename(const std::string& from, const std::string& to) {
+  const std::string target = trim_right(to);
+  const HeldSignals held;
+  int s1 = -1, s2 = -1, kind1 = kFree, kind2 = kFree;
+  {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    s1 = slot_of(from);
+    if (s1 < 0 || !still_ours(own_files[s1])) return EEXIST;
+    s2 = slot_of(target);
+    if (s2 == s1) return EEXIST;
+    kind1 = own_state[s1].load();
+    own_state[s1].store(kBusy);
+    if (s2 >= 0) {
+      kind2 = own_state[s2].load();
+      own_state[s2].store(kBusy);
+    }
+  }
+  // A recorded target is reached through its folder; any other name is taken
+  // in the folder the run works in.
+  const OwnFile& a = own_files[s1];
+  const int moved = s2 >= 0 ? ::renameat(folder_fd(a.folder), entry_name(a), folder_fd(own_files[s2].folder),
+                                         entry_name(own_files[s2]))
+                            : ::renameat(folder_fd(a.folder), entry_name(a), AT_FDCWD, target.c_str());
+  const int rc = moved == 0 ? 0 : errno;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  if (rc == 0) {
+    free_slot(s1);
+    if (s2 >= 0) {
+      if (take_identity(s2)) own_state[s2].store(kind2);
+      else free_slot(s2);
+    }
+  } else {
+    own_state[s1].store(kind1);
+    if (s2 >= 0) own_state[s2].store(kind2);
+  }
+  return rc;
+}
+
+int own_file_remove(const std::string& path) {
+  const HeldSignals held;
+  int slot = -1;
+  {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    slot = slot_of(path);
+    if (slot < 0) return 1;
+    own_state[slot].store(kBusy);
+  }
+  const bool ours = still_ours(own_files[slot]);
+  if (ours) finish_slot(slot);
+  std::lock_guard<std::mutex> lock(note_mutex);
+  free_slot(slot);
+  return ours ? 0 : 1;
+}
+
+int own_file_renew(const std::string& path) {
+  const HeldSignals held;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  const int slot = slot_of(path);
+  if (slot < 0) return 1;
+  const int kind = own_state[slot].load();
+  own_state[slot].store(kBusy);
+  if (!take_identity(slot)) {
+    free_slot(slot);
+    return 1;
+  }
+  own_state[slot].store(kind);
+  return 0;
+}
+
+int own_file_move_in(const std::string& from, const std::string& to) {
+  const std::string source = own_file_path(from);
+  std::string dir, leaf;
+  if (source.empty() || source.size() >= kPathSize || !split_path(from, dir, leaf)) return ENAMETOOLONG;
+  const HeldSignals held;
+  int slot = -1, kind = kFree, folder = -1;
+  {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    slot = slot_of(to);
+    if (slot < 0 || own_files[slot].restore >= 0 || !still_ours(own_files[slot])) return EEXIST;
+    folder = hold_folder(dir);
+    if (folder < 0 && errno != EMFILE && errno != ENFILE) return errno != 0 ? errno : EIO;
+    // The way back is kept before the file moves: it never stands under the
+    // run's name without it.
+    if (!set_restore(slot, folder, leaf, source)) return ENOSPC;
+    kind = own_state[slot].load();
+    own_state[slot].store(kBusy);
+  }
+  // While the slot is busy, a handler on another thread waits for it; the
+  // signals from outside wait on this thread.
+  const OwnFile& f = own_files[slot];
+  const int moved =
+      ::renameat(folder_fd(folder), folder >= 0 ? leaf.c_str() : source.c_str(), folder_fd(f.folder), entry_name(f));
+  const int rc = moved == 0 ? 0 : errno;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  if (rc != 0) {
+    // The file the run made stays, to be deleted as before.
+    drop_restore(slot);
+    own_state[slot].store(kind);
+  } else if (take_identity(slot)) {
+    own_state[slot].store(kind);
+  } else {
+    free_slot(slot);
+  }
+  return rc;
+}
+
+std::vector<OwnFileRecord> own_temporary_files() {
+  std::vector<std::pair<unsigned long long, OwnFileRecord>> found;
+  {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    struct stat st {};
+    const struct stat* here = working_folder(st);
+    for (int i = 0; i < kMaxOwnFiles; ++i) {
+      if (own_state[i].load() != kTempFile) continue;
+      const OwnFile& f = own_files[i];
+      OwnFileRecord r;
+      r.in_working_folder = here != nullptr && f.folder_dev == here->st_dev && f.folder_ino == here->st_ino;
+      if (f.folder >= 0) r.path = reach(f.folder, f.path, f.leaf, here);
+      else r.path = r.in_working_folder ? f.leaf : f.path;
+      r.name = f.name;
+      if (f.restore >= 0) {
+        const RestoreTarget& t = restore_targets[f.restore];
+        r.restore = t.folder >= 0 ? reach(t.folder, "", t.leaf, here) : t.path;
+      }
+      r.made = f.path;
+      found.push_back({f.order, std::move(r)});
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<OwnFileRecord> records;
+  for (auto& f : found) records.push_back(std::move(f.second));
+  return records;
+}
+
+bool own_file_is_temporary(const std::string& path) {
+  std::lock_guard<std::mutex> lock(note_mutex);
+  const int slot = slot_of(path);
+  return slot >= 0 && own_state[slot].load() == kTempFile;
+}
+
+int own_folder_hold(const std::string& path) {
+  std::string dir, leaf;
+  if (!split_path(path, dir, leaf)) {
+    errno = ENOENT;
+    return -1;
+  }
+  const HeldSignals held;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  const int k = hold_folder(dir);
+  if (k >= 0) folders[k].pinned = true;
+  return k;
+}
+
+void own_folder_release(int folder) {
+  std::lock_guard<std::mutex> lock(note_mutex);
+  if (folder >= 0 && folder < kMaxFolders) folders[folder].pinned = false;
+}
+
+std::string own_folder_reach(int folder, const std::string& full, const std::string& leaf) {
+  std::lock_guard<std::mutex> lock(note_mutex);
+  if (folder < 0 || folder >= kMaxFolders || !folders[folder].used) return full;
+  struct stat st {};
+  return reach(folder, full.c_str(), leaf.c_str(), working_folder(st));
+}
+
+bool own_folder_is_working(int folder) {
+  std::lock_guard<std::mutex> lock(note_mutex);
+  struct stat st {};
+  const struct stat* here = working_folder(st);
+  return folder >= 0 && folder < kMaxFolders && here != nullptr && is_folder(folders[folder], *here);
+}
+
+std::string own_folder_now(int folder) {
+  int fd = -1;
+  {
+    std::lock_guard<std::mutex> lock(note_mutex);
+    if (folder < 0 || folder >= kMaxFolders || !folders[folder].used) return std::string();
+    fd = folders[folder].fd;
+  }
+  char target[kPathSize];
+  const std::string link = descriptor_path(fd);
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+  // A path that fills the buffer may be cut: unknown.
+  if (n <= 0 || n >= static_cast<ssize_t>(sizeof target) || target[0] != '/') return std::string();
+  return std::string(target, static_cast<std::size_t>(n));
+}
+
+void signal_note_partial_file(const std::string& path) {
+  const std::string full = own_file_path(path);
+  std::string dir, leaf;
+  if (full.empty() || full.size() >= kPathSize || !split_path(path, dir, leaf)) return;
+  const HeldSignals held;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  int slot = slot_of(path);
+  if (slot >= 0) {
+    own_state[slot].store(kBusy);
+  } else {
+    const int folder = hold_folder(dir);
+    if (folder < 0 && errno != EMFILE && errno != ENFILE) return;
+    slot = reserve_slot(full, "", folder, dir, leaf);
+    if (slot < 0) return;
+  }
+  if (take_identity(slot)) own_state[slot].store(kPartialFile);
+  else free_slot(slot);
+}
+
+void signal_forget_partial_file(const std::string& path) {
+  const HeldSignals held;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  const int slot = slot_of(path);
+  if (slot >= 0) free_slot(slot);
+}
+
+void own_files_forget_temporaries() {
+  const HeldSignals held;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  for (int i = 0; i < kMaxOwnFiles; ++i)
+    if (own_state[i].load() == kTempFile) free_slot(i);
+}
+
+void signal_sync_temp_files() {
+  const HeldSignals held;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  sweep_stale_slots();
+}
+
+int signal_temp_file_count() {
+  int n = 0;
+  for (int i = 0; i < kMaxOwnFiles; ++i)
+    if (own_state[i].load(std::memory_order_acquire) == kTempFile) ++n;
+  return n;
+}
+
+}  // namespace vexil::core
