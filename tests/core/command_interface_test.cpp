@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -39,9 +40,12 @@ std::string listed(const std::string& word, bool nesting) {
 class Cui : public ::testing::Test {
  protected:
   void SetUp() override {
+    // One folder per test, removed whole: a parameterised test's name holds
+    // a "/", which must not make a folder inside the folder.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     dir_ = std::filesystem::temp_directory_path() /
-           ("vexil_cui_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("vexil_cui_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::create_directories(dir_);
     lsi_reset_state();
     kal_lsi_fatal_remove();
