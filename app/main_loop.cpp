@@ -266,7 +266,7 @@ void main_command_loop() {
     else if (w == "write_output_file_summary") write_summary_to(argument_text());
     else if (w == "disable_output_file_summary") core::disable_output_file_summary();
     else if (w == "prompt") core::cui_set_prompt_cuifile_eof(true);
-    else if (w == "quit" || w == "exit" || w == "finito" || w == "stop" || w == "bye") end = true;
+    else if (core::cui_word_ends_run(w)) end = true;
 
     core::error_trace_only = false;
     // The temporary files the signal handler would delete.

@@ -301,7 +301,7 @@ void chan_close() {
   write_failed = false;
 }
 
-int kal_ici_send_receive(std::string& command, bool quit_answered_at_once) {
+int kal_ici_send_receive(std::string& command, const ChanEndsRun& ends_run) {
   command.clear();
   if (!connected) {
     const std::string address = trim_right(chan_init_string);
@@ -344,9 +344,8 @@ int kal_ici_send_receive(std::string& command, bool quit_answered_at_once) {
       return -2;
     }
     command.assign(receive_buffer.begin(), receive_buffer.end());
-    const std::string head = fixed_text(command, 5);
-    if (head == "break") continue;
-    if (quit_answered_at_once && head.compare(0, 4, "quit") == 0) {
+    if (fixed_text(command, 5) == "break") continue;
+    if (ends_run && ends_run(command)) {
       send_buffer.clear();
       append_record("ok");
       chan_send(chan_number);

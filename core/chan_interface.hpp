@@ -11,6 +11,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,15 @@ bool chan_connected();
 bool chan_broken();                           // the peer closed, or a send/receive failed
 
 // ---- channel interface ----------------------------------------------------------------
+// Tells whether a received message ends the run.
+using ChanEndsRun = std::function<bool(const std::string& message)>;
 // Answers the previous command and returns the next one. 0, -1 no connection or
-// no count, -2 a body that cannot be had. With quit_answered_at_once a message
-// beginning with "quit" is answered "ok" before it is returned (the run ends
-// on it); without, it is answered at the next exchange like any other command.
-int kal_ici_send_receive(std::string& command, bool quit_answered_at_once = true);
+// no count, -2 a body that cannot be had. A message for which ends_run holds is
+// answered "ok" before it is returned: the run ends on it, and no later
+// exchange would answer it. Every other message is answered at the next
+// exchange, with what its command left in the send buffer; without ends_run,
+// every message is.
+int kal_ici_send_receive(std::string& command, const ChanEndsRun& ends_run = nullptr);
 bool chan_break();
 bool chan_break_flag_hoisted();
 int chan_local_buffer_init(int channel);

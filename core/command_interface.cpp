@@ -431,10 +431,11 @@ void kal_cui_get_comline(std::string& line) {
   // The previous answer has gone out, so the next message starts a new header.
   if (lsi_background) {
     if (!st.channel_lost) {
-      // "quit" is answered "ok" at once only where it ends the run: below the
-      // root it is a command error, answered as such.
-      const bool at_root = st.pt_current_cmd == st.root || st.pt_current_cmd == 0;
-      const int received = kal_ici_send_receive(line, at_root);
+      // A message that ends the run is answered "ok" at once: no later
+      // exchange answers it. Below the root "quit" is a command error, and a
+      // word that only begins like an end word ("quitx") is another command
+      // or a command error: each is answered for itself at the next exchange.
+      const int received = kal_ici_send_receive(line, cui_line_ends_run);
       kal_lsi_flush();
       if (received == 0) {
         log_echo(line);
@@ -480,6 +481,25 @@ void kal_cui_get_comline(std::string& line) {
   }
   if (line.empty()) line = " ";
   log_echo(line);
+}
+
+bool cui_word_ends_run(const std::string& word) {
+  const std::string w = to_lower(trim(word));
+  return w == "quit" || w == "exit" || w == "finito" || w == "stop" || w == "bye";
+}
+
+bool cui_line_ends_run(const std::string& line) {
+  if (st.init || st.root == 0) return false;
+  if (st.pt_current_cmd != st.root && st.pt_current_cmd != 0) return false;
+  // The first word, scanned and matched at the root as kal_cui_manager does.
+  const std::string buffer = line + "  ";
+  int pos = 1, len = 0;
+  std::string word;
+  next_substring_p_p(buffer, " ", pos, word, len);
+  if (len <= 0) return false;
+  upcase_cps(word);
+  int child = 0, found = 0;
+  return tnode_ischild(st.root, word, child, found) && cui_word_ends_run(word);
 }
 
 void kal_cui_manager() {

@@ -28,9 +28,17 @@ const char* kal_cui_usage_line();
 void kal_cui_manager();
 // Next command line from the current source (called by kal_cui_manager). The
 // message system's trace-only switch is cleared first: each line reports its
-// own errors. In front-end mode "quit" is answered "ok" at once only at the
-// root, where it ends the run.
+// own errors. In front-end mode a message that ends the run
+// (cui_line_ends_run) is answered "ok" at once; any other is answered at the
+// next exchange, for itself.
 void kal_cui_get_comline(std::string& line);
+// The words on which the command loop ends the run when they reach its top
+// level: QUIT, EXIT, FINITO, STOP, BYE (any case, blanks around ignored).
+bool cui_word_ends_run(const std::string& word);
+// A command line read now ends the run: the current level is the root and the
+// line's first word selects, as kal_cui_manager matches it against the
+// command tree (an abbreviation included), a word that ends the run.
+bool cui_line_ends_run(const std::string& line);
 void kal_cui_manager_init();           // first-call set-up: tree, root level, prompt
 void kal_cui_customize();              // the "customize" block
 void kal_cui_close();                  // time stamp "stopped", files closed

@@ -89,6 +89,10 @@ std::string record(const std::string& text) {
   return r;
 }
 
+// The caller's judgement of the messages that end the run, as the command
+// interface makes it for "quit" at the root.
+const ChanEndsRun quit_ends_run = [](const std::string& message) { return message == "quit"; };
+
 class Channel : public ::testing::Test {
  protected:
   void SetUp() override { chan_close(); }
@@ -124,7 +128,7 @@ TEST_F(Channel, CommandExchange) {
     if (!stopped) chan_sleep(20);
   }
   EXPECT_TRUE(stopped);
-  ASSERT_EQ(kal_ici_send_receive(command), 0);
+  ASSERT_EQ(kal_ici_send_receive(command, quit_ends_run), 0);
   EXPECT_FALSE(chan_break_flag);
   front_end.join();
   ASSERT_EQ(answers.size(), 3u);
@@ -152,12 +156,12 @@ TEST_F(Channel, QuitAnsweredAtOnceOnlyWhereItEndsTheRun) {
   chan_init_string = "127.0.0.1:" + std::to_string(peer_.port());
   std::string command;
   ASSERT_EQ(kal_ici_send_receive(command), 0);
-  ASSERT_EQ(kal_ici_send_receive(command, false), 0);
+  ASSERT_EQ(kal_ici_send_receive(command), 0);
   EXPECT_EQ(command, "quit");
   const std::string refusal = "its command error";
   ASSERT_EQ(chan_write(0, refusal.data(), static_cast<std::int64_t>(refusal.size())), 0);
   chan_waiting_data = true;
-  ASSERT_EQ(kal_ici_send_receive(command, true), 0);
+  ASSERT_EQ(kal_ici_send_receive(command, quit_ends_run), 0);
   EXPECT_EQ(command, "quit");
   front_end.join();
   ASSERT_EQ(answers.size(), 3u);
@@ -191,7 +195,7 @@ TEST_F(Channel, AnswerDataReplacesOkAndALostAnswerIsAnError) {
   // command is answered "error", with a FATAL.
   char one = 'x';
   EXPECT_EQ(chan_write(0, &one, static_cast<std::int64_t>(kChanCapacityCap) + 1), 11);
-  ASSERT_EQ(kal_ici_send_receive(command), 0);
+  ASSERT_EQ(kal_ici_send_receive(command, quit_ends_run), 0);
   EXPECT_TRUE(kal_lsi_fatal_issued());
   kal_lsi_fatal_remove();
   front_end.join();

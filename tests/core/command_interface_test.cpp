@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -39,9 +40,12 @@ std::string listed(const std::string& word, bool nesting) {
 class Cui : public ::testing::Test {
  protected:
   void SetUp() override {
+    // One folder per test, removed whole: a parameterised test's name holds
+    // a "/", which must not make a folder inside the folder.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     dir_ = std::filesystem::temp_directory_path() /
-           ("vexil_cui_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("vexil_cui_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::create_directories(dir_);
     lsi_reset_state();
     kal_lsi_fatal_remove();
@@ -266,6 +270,58 @@ TEST_F(Cui, LineOfManyWordsSplitsInLinearTime) {
   EXPECT_EQ(trim(cui_next_command()), "argument text");
   EXPECT_EQ(terminal_reads_, 1);
   EXPECT_LT(seconds, 5.0 * vexil_test::kTimeScale);
+}
+
+// Whether a line ends the run (the front end's "ok" at once) against what the
+// interface makes of it: the line is read at the current level, and the word
+// returned for it must end the command loop exactly when the line was judged
+// to. A line that is no command there reads the next one ("PROMPT").
+class CuiEndOfRun : public Cui {
+ protected:
+  void expect_line(const std::string& line, bool ends) {
+    SCOPED_TRACE("line '" + line + "'");
+    EXPECT_EQ(cui_line_ends_run(line), ends);
+    terminal_lines_ = {line, "PROMPT"};
+    const std::string word = next().word;
+    EXPECT_EQ(cui_word_ends_run(word), ends) << word;
+    while (!terminal_lines_.empty()) next();
+    kal_lsi_fatal_remove();
+  }
+};
+
+TEST_F(CuiEndOfRun, LineEndsTheRunExactlyWhenItsWordEndsTheLoop) {
+  ASSERT_TRUE(start_terminal({""}));
+  EXPECT_FALSE(cui_line_ends_run("quit"));  // no tree before the first word
+  EXPECT_EQ(next().word, "");
+  const struct {
+    const char* line;
+    bool ends;
+  } at_root[] = {{"quit", true},     {"QUIT", true},      {"quit now", true}, {" \tQuit", true},
+                 {"qu", true},       {"exit", true},      {"EX", true},       {"stop the run", true},
+                 {"st", true},       {"bye", true},       {"finito", true},   {"fin", true},
+                 {"quitx", false},   {"quitting", false}, {"q_", false},      {"fi", false},
+                 {"prompt", false},  {"? quit", false},   {"help quit", false}, {"", false}};
+  for (const auto& c : at_root) expect_line(c.line, c.ends);
+  // Below the root the end words are command errors.
+  terminal_lines_ = {"files read"};
+  EXPECT_EQ(words(2), (std::vector<std::string>{"FILES", "READ"}));
+  for (const char* line : {"quit", "exit now", "qu"}) EXPECT_FALSE(cui_line_ends_run(line)) << line;
+  terminal_lines_ = {"quit", ""};
+  EXPECT_EQ(next().word, "");  // the command error, then one level up
+  EXPECT_FALSE(cui_line_ends_run("quit"));
+  EXPECT_EQ(next().word, "");
+  EXPECT_TRUE(cui_line_ends_run("quit"));
+}
+
+// A word of the definition file that begins with QUIT and stands below it is
+// what "quit" selects: the line is no end of the run.
+TEST_F(CuiEndOfRun, QuitSelectingAnotherWordDoesNotEndTheRun) {
+  definition_ = path("own.cmd");
+  std::ofstream(definition_) << "FILES READ ALL\nQUIT\nQUIT_NOW\n";
+  ASSERT_TRUE(start_terminal({""}));
+  EXPECT_EQ(next().word, "");
+  expect_line("quit", false);
+  expect_line("QUIT_NOW", false);
 }
 
 TEST_F(Cui, EndOfLineCommentIsBlanked) {

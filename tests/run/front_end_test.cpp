@@ -195,6 +195,92 @@ TEST_F(FrontEnd, EveryMessageInsideALevelIsAnsweredForItself) {
   }
 }
 
+// Every message gets its one answer, in step, up to the end of the run. A
+// message that ends the run is answered "ok" at once, whichever word ends it:
+// each end word, in any case, abbreviated as the command tree allows, or
+// followed by further words. A message that only begins like an end word
+// ("quitx", "quitting") is no command: it is answered with its command error,
+// and the messages after it get their own answers.
+TEST_F(FrontEnd, EveryMessageGetsItsOwnAnswerUpToTheEndOfTheRun) {
+  fs::copy_file(fs::path(VEXIL_SOURCE_DIR) / "examples" / "example.kob", folder_.path() / "example.kob");
+  struct Step {
+    std::string message;
+    std::string answer;  // its first 132 bytes, or the one line of an error answer
+    bool error;
+  };
+  const auto ok = [](const std::string& message) { return Step{message, record("ok"), false}; };
+  const auto refused = [](const std::string& message, const std::string& line) {
+    return Step{message, line, true};
+  };
+  struct Session {
+    std::vector<Step> steps;  // the last one ends the run
+    int exit_status;
+  } sessions[] = {
+      {{ok("files read all example.kob"),
+        refused("quitx", "ERROR: Command error >QUITX<"),
+        {"browse objects", record("objects"), false},
+        {"idl is_auto_view_class feed_plot", record("yes"), false},
+        ok("quit")},
+       1},
+      {{refused("quitting", "ERROR: Command error >QUITTING<"), ok("prompt"), ok("quit")}, 1},
+      {{ok("exit")}, 0},
+      {{ok("stop")}, 0},
+      {{ok("bye")}, 0},
+      {{ok("finito")}, 0},
+      {{ok("QUIT")}, 0},
+      {{ok("Exit")}, 0},
+      {{ok("quit now")}, 0},
+      {{ok("stop the run")}, 0},
+      {{ok("qu")}, 0},   // QUIT: the first word of the level that begins with it
+      {{ok("FIN")}, 0},  // FINITO ("FI" is FILES)
+  };
+  for (const Session& s : sessions) {
+    SCOPED_TRACE(s.steps.back().message);
+    FakeFrontEnd fe;
+    Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(fe.port())},
+                folder_.path());
+    ASSERT_TRUE(fe.accept());
+    fe.message(folder_.path().string());
+    ASSERT_EQ(fe.text_answer(), record("ok"));
+    for (const Step& step : s.steps) {
+      fe.message(step.message);
+      bool got = false;
+      const std::vector<char> a = fe.answer(got);
+      ASSERT_TRUE(got) << step.message << ": no answer";
+      if (step.error) {
+        const core::DecodedAnswer lines = core::decode_message_answer(a);
+        EXPECT_EQ(lines.header, "error") << step.message;
+        EXPECT_EQ(lines.lines, std::vector<std::string>{step.answer}) << step.message;
+      } else {
+        EXPECT_EQ(std::string(a.begin(), a.begin() + std::min(a.size(), size_t{132})), step.answer)
+            << step.message;
+      }
+    }
+    const RunResult r = child.finish(30);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, s.exit_status) << r.err;
+    EXPECT_TRUE(log_complete());
+  }
+}
+
+// The front end's first message names the folder of the definition files and
+// is no command, also when the name begins with "quit": it is answered once,
+// and so is every message after it.
+TEST_F(FrontEnd, DefinitionFolderNamedLikeQuitIsAnsweredOnce) {
+  fs::create_directory(folder_.path() / "quitting");
+  for (const char* name : {"vexil.cmd", "vexil.idl"})
+    fs::copy_file(folder_.path() / name, folder_.path() / "quitting" / name);
+  auto child = start();
+  ASSERT_TRUE(fe_.accept());
+  fe_.message("quitting");  // relative to the run's working folder
+  EXPECT_EQ(fe_.text_answer(), record("ok"));
+  fe_.message("browse objects");
+  const std::string objects = fe_.text_answer();
+  EXPECT_EQ(objects.substr(0, 132), record("objects"));
+  const RunResult r = quit(*child);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+}
+
 // The failing read of an object file right after a command error at the root
 // is reported in full: the reader's reasons, and the failed read as answer data.
 TEST_F(FrontEnd, CommandErrorDoesNotSilenceTheNextMessage) {
