@@ -72,6 +72,23 @@ TEST_F(FrontEndDocs, ThePageMarksTheScriptAndItsOutput) {
                              "    ERROR: Command error >HELLO<\n'browse class coor_sys' -> 'coor_sys', items: 2\n"
                              "    'cs'\n    'cs2'\n"})
     EXPECT_TRUE(contains(shown, answer)) << answer;
+  // The class definitions end with the root class, which the class-definition
+  // file has no class line for: one class more than the file's.
+  std::istringstream idl(read_file(fs::path(VEXIL_SOURCE_DIR) / "data" / "vexil.idl"));
+  int class_lines = 0;
+  for (std::string line; std::getline(idl, line);) class_lines += line.rfind("class ", 0) == 0;
+  const std::string last = "    " + std::to_string(class_lines + 1) + " classes, the last '<Class Name=\"root\" Parent=\"root\">'\n";
+  EXPECT_TRUE(contains(shown, "'idl all_classes' -> '<Kalmo_IDL>")) << shown;
+  EXPECT_TRUE(contains(shown, last)) << last;
+  std::string prose;  // the page with each run of white space one blank
+  for (const char c : page_)
+    if (c != ' ' && c != '\n')
+      prose += c;
+    else if (!prose.empty() && prose.back() != ' ')
+      prose += ' ';
+  EXPECT_TRUE(contains(prose, "the document has " + std::to_string(class_lines + 1) + " classes, the file " +
+                                  std::to_string(class_lines)))
+      << class_lines;
   // The script sends the two messages in one write, as a front end that writes ahead would.
   EXPECT_TRUE(contains(script, "channel.sendall(frame(\"command object cs2 create coor_sys\") + frame(\"browse objects\"))"))
       << script;
