@@ -63,8 +63,35 @@ TEST_F(FrontEndDocs, ThePageMarksTheScriptAndItsOutput) {
                              "'idl all_classes' -> '<Kalmo_IDL>", "'navigate project' -> 2 branches",
                              // a block word opens its level, quit is refused there, a blank climbs
                              "'browse' -> 'ok'\n'objects' -> 'objects', items: 2",
-                             "'quit' -> 'error', then 35 bytes\n    ERROR: Command error >QUIT<\n'' -> 'ok'\n'hello'"})
+                             "'quit' -> 'error', then 35 bytes\n    ERROR: Command error >QUIT<\n'' -> 'ok'\n",
+                             // data_mode, the class table and cui_mode: one ok each
+                             "'data_mode' -> 'ok'\n'set_navigator' -> 'ok'\n'cui_mode' -> 'ok'\n'navigate project'",
+                             // two messages in one write: one answer, the next answer is hello's,
+                             // and the first of the two was carried out
+                             "two messages in one write -> 'ok'\n'hello' -> 'error', then 36 bytes\n"
+                             "    ERROR: Command error >HELLO<\n'browse class coor_sys' -> 'coor_sys', items: 2\n"
+                             "    'cs'\n    'cs2'\n"})
     EXPECT_TRUE(contains(shown, answer)) << answer;
+  // The class definitions end with the root class, which the class-definition
+  // file has no class line for: one class more than the file's.
+  std::istringstream idl(read_file(fs::path(VEXIL_SOURCE_DIR) / "data" / "vexil.idl"));
+  int class_lines = 0;
+  for (std::string line; std::getline(idl, line);) class_lines += line.rfind("class ", 0) == 0;
+  const std::string last = "    " + std::to_string(class_lines + 1) + " classes, the last '<Class Name=\"root\" Parent=\"root\">'\n";
+  EXPECT_TRUE(contains(shown, "'idl all_classes' -> '<Kalmo_IDL>")) << shown;
+  EXPECT_TRUE(contains(shown, last)) << last;
+  std::string prose;  // the page with each run of white space one blank
+  for (const char c : page_)
+    if (c != ' ' && c != '\n')
+      prose += c;
+    else if (!prose.empty() && prose.back() != ' ')
+      prose += ' ';
+  EXPECT_TRUE(contains(prose, "the document has " + std::to_string(class_lines + 1) + " classes, the file " +
+                                  std::to_string(class_lines)))
+      << class_lines;
+  // The script sends the two messages in one write, as a front end that writes ahead would.
+  EXPECT_TRUE(contains(script, "channel.sendall(frame(\"command object cs2 create coor_sys\") + frame(\"browse objects\"))"))
+      << script;
 }
 
 TEST_F(FrontEndDocs, TheExampleSessionPrintsWhatThePageShows) {

@@ -246,5 +246,176 @@ TEST_F(ModelsDocs, TheReflectorByRayOpticsAgreesWithPoPlusPtdInTheSidelobes) {
   EXPECT_TRUE(page_says("(" + fixed(co_db(po_ptd[0].points[360]), 2) + " dBi on the axis)"));
 }
 
+// The listing of the last "MESSAGE: The objects are:" of a run's screen, up to
+// its "End of list."; "" when there is none.
+std::string last_listing(const std::string& out) {
+  const size_t at = out.rfind("MESSAGE: The objects are:");
+  if (at == std::string::npos) return "";
+  const size_t end = out.find("End of list.", at);
+  return out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The level of a cut's point against the point on its axis, in dB (both
+// components).
+double below_axis(const Cut& cut, double theta) {
+  const size_t axis = static_cast<size_t>(std::lround((0.0 - cut.start) / cut.step));
+  const size_t at = static_cast<size_t>(std::lround((theta - cut.start) / cut.step));
+  return db(cut.points.at(axis)) - db(cut.points.at(at));
+}
+
+TEST_F(ModelsDocs, TheWorkedChangeAtThePromptSetsCopiesRenamesAndDeletes) {
+  const std::string input = indented_block(page_, "prompt input", "change.txt");
+  ASSERT_FALSE(input.empty()) << "change.txt is not marked as an indented block";
+  EXPECT_TRUE(contains(input, "FILES READ ALL example.kob\n")) << input;
+  folder_.write("example.kob", read_file(fs::path(VEXIL_SOURCE_DIR) / "examples" / "example.kob"));
+  // No argument at all: the commands are read at the prompt, from standard input.
+  const RunResult r = run_vexil({}, folder_.path(), input, 120, "", "", 2);
+  ASSERT_FALSE(r.timed_out) << r.out;
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_EQ(finding(r), "") << r.out;
+  EXPECT_TRUE(contains(r.out, "VEXIL>")) << r.out;
+
+  // A simple tapered pattern is `taper` dB below its axis at `taper_angle`,
+  // in every plane: the set feed at 26 degrees, its widened copy at 40.
+  const std::vector<Cut> feed = read_cuts(folder_.read("feed_pattern.cut"));
+  const std::vector<Cut> wide = read_cuts(folder_.read("wide_pattern.cut"));
+  ASSERT_EQ(feed.size(), 3u);
+  ASSERT_EQ(wide.size(), 3u);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(below_axis(feed[c], 26), 20.0, 0.005) << "cut " << c;
+    EXPECT_NEAR(below_axis(wide[c], 40), 20.0, 0.005) << "cut " << c;
+    EXPECT_LT(below_axis(wide[c], 26), 12.0) << "cut " << c;  // the copy is another feed now
+  }
+  EXPECT_TRUE(page_says("`feed_pattern.cut` is " + fixed(below_axis(feed[0], 26), 2) +
+                        " dB below its axis at θ = 26°, `wide_pattern.cut` " + fixed(below_axis(wide[0], 40), 2) +
+                        " dB below its axis at θ = 40°"));
+  // The listing holds the feed and its renamed copy, not the copy's first
+  // name nor the deleted feed.
+  const std::string listing = last_listing(r.out);
+  EXPECT_TRUE(contains(listing, " feed ")) << listing;
+  EXPECT_TRUE(contains(listing, " wide_feed ")) << listing;
+  EXPECT_FALSE(contains(listing, "feed_copy")) << listing;
+  EXPECT_FALSE(contains(listing, "feed_30_40")) << listing;
+  EXPECT_EQ(count_of(listing, "(unsaved)"), 2) << listing;
+  EXPECT_TRUE(page_says("the listing names `feed` and `wide_feed` alone, both \"(unsaved)\""));
+  // A prompt run's summary is named after the program.
+  bool summary = false;
+  for (const auto& e : fs::directory_iterator(folder_.path()))
+    summary = summary || e.path().filename().string().rfind("vexil_", 0) == 0;
+  EXPECT_TRUE(summary);
+}
+
+TEST_F(ModelsDocs, ASetOfOneAttributeKeepsTheOthers) {
+  folder_.write("example.kob", read_file(fs::path(VEXIL_SOURCE_DIR) / "examples" / "example.kob"));
+  const RunResult r = run_vexil({}, folder_.path(),
+                                "FILES READ ALL example.kob\nCOMMAND OBJECT feed set (taper_angle: 30)\n"
+                                "COMMAND OBJECT feed_pattern get_field (source: sequence(ref(feed)))\nQUIT\n",
+                                120, "", "", 2);
+  ASSERT_FALSE(r.timed_out) << r.out;
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  const std::vector<Cut> cuts = read_cuts(folder_.read("feed_pattern.cut"));
+  ASSERT_EQ(cuts.size(), 3u);
+  for (const Cut& cut : cuts) EXPECT_NEAR(below_axis(cut, 30), 12.0, 0.005);  // the file's taper, the new angle
+  EXPECT_TRUE(page_says("`COMMAND OBJECT feed set (taper_angle: 30)` leaves the example feed's `taper: "
+                        "sequence(-12, -12)`, so the feed is 12 dB down at 30 degrees"));
+}
+
+// Each action of the object manager at the prompt, after the example is read:
+// what the screen shows (each text the page quotes), what a listing after it
+// holds and does not hold.
+TEST_F(ModelsDocs, TheObjectManagerActionsAnswerAsThePageSays) {
+  folder_.write("example.kob", read_file(fs::path(VEXIL_SOURCE_DIR) / "examples" / "example.kob"));
+  folder_.write("fa.kob",
+                "cx  spherical_cut (coor_sys: ref(feed_cs), theta_range: struct(start: -30, end: 30, np: 3), "
+                "phi_range: struct(start: 0, end: 90, np: 2), polarisaton: circular)\n");
+  folder_.write("ex.kob", "a_cs  coor_sys ()\nfl  paraboloid (focal_length: \"1/0\" m)\nb_cs  coor_sys ()\n");
+  folder_.write("un.kob", "c_cs  coor_sys ()\nfl2  paraboloid (focal_length: 1 meter)\nd_cs  coor_sys ()\n");
+  struct Case {
+    const char* lines;
+    std::vector<std::string> shown;       // on the screen, and said by the page
+    std::vector<std::string> listed;      // in the last listing
+    std::vector<std::string> not_listed;  // not in it
+  };
+  const Case cases[] = {
+      {"COMMAND OBJECT feed set (taper: -20)\nBROWSE INCOMPLETE\n",
+       {"Message from object feed:", "Object not set"}, {" feed "}, {}},
+      {"COMMAND OBJECT feed set (taper: -20)\nCOMMAND OBJECT feed set (taper: sequence(-20, -20))\n"
+       "BROWSE INCOMPLETE\nBROWSE CLASS simple_tapered_pattern\n",
+       {"Object not set"}, {" feed "}, {}},
+      {"COPY feed feed_copy\nCOPY feed feed_copy\nCOPY nosuch x\nBROWSE CLASS simple_tapered_pattern\n",
+       {"ERROR: Object feed_copy already exists. No creation!", "WARNING: Can't find object or function",
+        "named nosuch"},
+       {" feed_copy "}, {}},
+      {"COPY feed feed_copy\nCOMMAND OBJECT feed_copy rename feed\nCOMMAND OBJECT feed_copy rename Feed_Copy\n"
+       "BROWSE CLASS simple_tapered_pattern\n",
+       {"Cannot rename object - an object with the name feed already exists!",
+        "with the name Feed_Copy already exists!"},
+       {" feed_copy "}, {}},
+      {"COMMAND OBJECT feed_30_40 delete\nCOMMAND OBJECT feed_30_40 delete\nCOMMAND OBJECT global_cs delete\n"
+       "COMMAND OBJECT reflector_cuts get_field (source: sequence(ref(feed)))\nBROWSE OBJECTS\n",
+       {"WARNING: Object feed_30_40 does not exist!", "ERROR: Error message due to ghost object"},
+       {"global_cs(*)", "not existing"}, {"feed_30_40"}},
+      {"COMMAND DELETEALL feed_copy\nBROWSE OBJECTS\nBROWSE FUNCTIONS ALL\n",
+       {"INFO: No objects found.", "No functions found!"}, {}, {}},
+      {"COPY feed fc2\nCOMMAND PREFIXDELETE FC\nCOMMAND PREFIXDELETE zzz\nCOMMAND PREFIXDELETE\n"
+       "COMMAND PREFIXDELETE feed_\nBROWSE OBJECTS\n",
+       {}, {" fc2 ", " feed ", " freq_30 ", "feed_cs(*)"}, {"feed_30_40", "feed_pattern"}},
+      {"FILES READ OBJECT feed example.kob\nFILES READ OBJECT example.kob\n",
+       {"ERROR: Illegal new object name >feed<", "- object already exists!", "ERROR: KOB file does not exist!"},
+       {}, {}},
+      {"FILES READ ALL example.kob\n",
+       {"ERROR: Illegal new object name >freq_30<", "- object already exists!",
+        "ERROR: The kob-file has not been read!"},
+       {}, {}},
+      {"FILES READ ALL ex.kob\nFILES READ ALL un.kob\nBROWSE OBJECTS\n",
+       {"Expression error: x/y, y=0 in object fl", "Illegal meassurement unit: meter"},
+       {" a_cs ", " b_cs ", " fl "}, {" c_cs ", " fl2 ", " d_cs "}},
+  };
+  for (const Case& c : cases) {
+    const RunResult r =
+        run_vexil({}, folder_.path(), std::string("FILES READ ALL example.kob\n") + c.lines + "QUIT\n", 120);
+    ASSERT_FALSE(r.timed_out) << c.lines;
+    EXPECT_EQ(finding(r), "") << c.lines << r.out;
+    for (const std::string& text : c.shown) {
+      EXPECT_TRUE(contains(r.out, text)) << c.lines << "\n" << text << "\n" << r.out;
+      EXPECT_TRUE(page_says(text)) << c.lines;
+    }
+    const std::string listing = last_listing(r.out);
+    for (const std::string& name : c.listed) EXPECT_TRUE(contains(listing, name)) << c.lines << listing;
+    for (const std::string& name : c.not_listed) EXPECT_FALSE(contains(listing, name)) << c.lines << listing;
+  }
+
+  // A set that fails leaves the object incomplete until a set gives a value
+  // the class takes.
+  const RunResult fixed_again =
+      run_vexil({}, folder_.path(),
+                "FILES READ ALL example.kob\nCOMMAND OBJECT feed set (taper: -20)\nBROWSE INCOMPLETE\n"
+                "COMMAND OBJECT feed set (taper: sequence(-20, -20))\nBROWSE INCOMPLETE\nQUIT\n",
+                120);
+  EXPECT_TRUE(contains(fixed_again.out, "INFO: No such objects found.")) << fixed_again.out;
+  // An empty file name for one word given to FILES READ OBJECT.
+  const RunResult one_word = run_vexil({}, folder_.path(), "FILES READ OBJECT example.kob\nQUIT\n", 120);
+  EXPECT_TRUE(contains(one_word.out, "File name:\n")) << one_word.out;
+  // A rename carries the referring objects along: they compute with the new name.
+  fs::remove(folder_.path() / "feed_pattern.cut");
+  const RunResult renamed =
+      run_vexil({}, folder_.path(),
+                "FILES READ ALL example.kob\nCOMMAND OBJECT feed_cs rename horn_cs\n"
+                "COMMAND OBJECT feed_pattern get_field (source: sequence(ref(feed)))\nQUIT\n",
+                120);
+  EXPECT_EQ(renamed.exit_status, 0) << renamed.out;
+  EXPECT_EQ(read_cuts(folder_.read("feed_pattern.cut")).size(), 3u);
+  EXPECT_GE(count_of(folder_.read("vexil.out"), "Coor_sys : horn_cs"), 3) << folder_.read("vexil.out");
+  // The actions need no brackets: list_foreign_attributes runs with and without them.
+  const RunResult foreign = run_vexil({}, folder_.path(),
+                                      "FILES READ ALL example.kob\nFILES READ ALL fa.kob\n"
+                                      "COMMAND OBJECT cx list_foreign_attributes\n"
+                                      "COMMAND OBJECT cx list_foreign_attributes ()\nQUIT\n",
+                                      120);
+  EXPECT_EQ(foreign.exit_status, 0) << foreign.out;
+  EXPECT_EQ(count_of(foreign.out, " polarisaton\n string\n circular\n generic_end\n"), 2) << foreign.out;
+  EXPECT_TRUE(page_says("(`polarisaton`, `string`, `circular`, `generic_end` for a cut given `polarisaton: circular`)"));
+}
+
 }  // namespace
 }  // namespace vexil::runtest
