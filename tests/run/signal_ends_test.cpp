@@ -8,8 +8,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run/run_support.hpp"
@@ -69,6 +73,56 @@ TEST_F(SignalEnds, UserTimerAndPowerSignalsEndTheRunAndRemoveItsFiles) {
   }
 }
 
+// The address checker of the sanitized build handles SIGBUS from before the
+// start and reports it itself (with its own exit status): a signal handled
+// from the start is left to whoever handles it, so there SIGBUS does not end
+// the run through the handler.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCheckerTakesBusErrors = true;
+#else
+constexpr bool kCheckerTakesBusErrors = false;
+#endif
+
+// Every other signal whose default action ends the process, each sent from
+// outside while the plate's currents are computed: a bus error, a bad system
+// call and a trap end the run as faults with an error code of their own; a
+// stack fault, a signal of possible input or output and the real-time signals
+// as a termination request does, with a line that names them.
+TEST_F(SignalEnds, FaultAndOutsideSignalsEndTheRunAndRemoveItsFiles) {
+  const std::string contact = " Please report this error to the vexil9 maintainers.\n";
+  const std::string crash = " \n A severe internal error has occured in VEXIL. Error code ";
+  const struct {
+    int sig;
+    std::string text;
+  } rows[] = {{SIGBUS, crash + "4\n" + contact + " \n"},
+              {SIGSYS, crash + "5\n" + contact + " \n"},
+              {SIGTRAP, crash + "6\n" + contact + " \n"},
+              {SIGSTKFLT, " \n Stack fault signal received\n VEXIL aborting\n"},
+              {SIGIO, " \n I/O possible signal received\n VEXIL aborting\n"},
+              {SIGRTMIN, " \n Real-time signal 0 received\n VEXIL aborting\n"},
+              {SIGRTMIN + 1, " \n Real-time signal 1 received\n VEXIL aborting\n"},
+              {SIGRTMAX, " \n Real-time signal " + std::to_string(SIGRTMAX - SIGRTMIN) + " received\n VEXIL aborting\n"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    if (row.sig == SIGBUS && kCheckerTakesBusErrors) {
+      std::printf("SIGBUS not sent: the address checker of this build reports it itself\n");
+      continue;
+    }
+    Child child(vexil9_exe(), {"run.cmf"}, folder_.path(), "", 2);
+    ASSERT_TRUE(child.wait_for_output(kPlateTask, 120)) << child.out();
+    ASSERT_NE(run_files_left(folder_.path()), std::vector<std::string>{});
+    child.send_signal(row.sig);
+    const RunResult r = child.finish(120);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, row.text)) << r.out;
+    EXPECT_FALSE(contains(r.out, "Total time was")) << r.out;
+    EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
+    clear_leftovers();
+  }
+}
+
 // A soft CPU-time limit of one second, as a batch queue sets it, and a hard
 // one far beyond.
 void limit_cpu_time() {
@@ -86,6 +140,41 @@ TEST_F(SignalEnds, ACpuTimeLimitEndsTheRunAndRemovesItsFiles) {
   EXPECT_TRUE(contains(r.out, " \n CPU time limit reached\n VEXIL aborting\n")) << r.out;
   EXPECT_FALSE(contains(r.out, "Total time was")) << r.out;
   EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
+}
+
+// A SIGKILL 2 s after the signal, as `timeout -k 2`, a container's stop or a
+// batch queue after its grace give (never before the signal's first line, so
+// that a slow machine does not cut the run short before its handler has
+// worked): the run's files went before the first line, and a CPU-time limit,
+// which has no pause, has ended the run with all its lines before the kill.
+TEST_F(SignalEnds, AKillSoonAfterTheSignalFindsTheFilesRemoved) {
+  const struct {
+    int sig;
+    const char* first;  // the signal's first line
+    bool ends_before_the_kill;
+  } rows[] = {{SIGTERM, "Termination request received from the operating system\n", false},
+              {SIGXCPU, "CPU time limit reached\n", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.first);
+    Child child(vexil9_exe(), {"run.cmf"}, folder_.path(), "", 2);
+    ASSERT_TRUE(child.wait_for_output(kPlateTask, 120)) << child.out();
+    ASSERT_NE(run_files_left(folder_.path()), std::vector<std::string>{});
+    const auto sent = std::chrono::steady_clock::now();
+    child.send_signal(row.sig);
+    ASSERT_TRUE(child.wait_for_output(row.first, 120)) << child.out();
+    std::this_thread::sleep_until(std::max(sent + std::chrono::seconds(2), std::chrono::steady_clock::now()));
+    child.send_signal(SIGKILL);
+    const RunResult r = child.finish(120);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
+    // A termination request is killed in its pause of 4 s.
+    if (row.ends_before_the_kill) {
+      EXPECT_EQ(r.signal, 0) << "killed before its end";
+      EXPECT_EQ(r.exit_status, 1) << r.out;
+      EXPECT_TRUE(contains(r.out, std::string(" \n ") + row.first + " VEXIL aborting\n")) << r.out;
+    }
+    clear_leftovers();
+  }
 }
 
 // Standard output a pipe that the test reads until the plate's currents are computed,
