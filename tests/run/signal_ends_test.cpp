@@ -5,7 +5,9 @@
 // still ends the run, with its files removed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +35,12 @@ constexpr const char* kCommands = "files read all m.kob\n"
                                   "command object po_main get_currents (source: sequence(ref(feed)))\n"
                                   "command object po_plate get_currents (source: sequence(ref(po_main)))\n"
                                   "quit\n";
+
+// The end of a socket pair that the next child takes as its standard output.
+int output_socket = -1;
+void output_to_socket() {
+  if (::dup2(output_socket, STDOUT_FILENO) < 0) ::_exit(125);
+}
 
 class SignalEnds : public RunFolderTest {
  protected:
@@ -197,6 +205,45 @@ TEST_F(SignalEnds, ASignalWhileTheOutputIsFullEndsTheRun) {
     EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
     clear_leftovers();
   }
+}
+
+// Standard output a Unix socket (a socket pair, as a service manager or a
+// wrapper gives) that the test reads until the plate's currents are computed,
+// then fills and never reads again: an interrupt ends the run after the
+// handler's bounded wait for its lines, exit status 1, and none of its files
+// is left. A run that hangs is killed after a generous while.
+TEST_F(SignalEnds, AnInterruptWhileTheOutputIsAFullSocketEndsTheRun) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  const int ours = pair[0];
+  output_socket = pair[1];
+  Child child(vexil9_exe(), {"run.cmf"}, folder_.path(), "", 2, output_to_socket);
+  std::string out;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!contains(out, kPlateTask) && std::chrono::steady_clock::now() < give_up) {
+    pollfd p{ours, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::recv(ours, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ASSERT_TRUE(contains(out, kPlateTask)) << out;
+  ASSERT_NE(run_files_left(folder_.path()), std::vector<std::string>{});
+  // Filled through the run's own end, which the test holds too: the run's
+  // next line blocks, and a send of the handler that waits would too.
+  const std::string block(4096, 'x');
+  while (::send(output_socket, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+  }
+  ::close(output_socket);
+  output_socket = -1;
+  child.send_signal(SIGINT);
+  const RunResult r = child.finish(60);
+  ::close(ours);
+  EXPECT_FALSE(r.timed_out) << "the run hung on its full output";
+  EXPECT_EQ(r.signal, 0) << "ended by signal " << r.signal;
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
 }
 
 }  // namespace
