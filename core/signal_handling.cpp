@@ -29,17 +29,58 @@
 namespace vexil::core {
 namespace {
 
-// The handler's signals: a hang-up, a quit and a write to a closed output end
-// the run as an interrupt does, without a text of their own; a CPU-time limit
+// How the handler takes a signal at the start of the run.
+enum class Taken {
+  always,          // whatever its action was
+  unless_ignored,  // not when ignored from the start (a run started to outlive its terminal)
+  when_default,    // only when nothing took it before: one ignored from the start stays
+                   // ignored, one that a debugger, a profiler or a checker handles stays with it
+};
+struct HandledSignal {
+  int number;
+  Taken taken;
+  bool fault;  // a thread's own work may raise it: held back only where asked for (with_faults)
+};
+// The handler's signals, every one whose default action ends the process but
+// SIGKILL and SIGSTOP, which no process can catch. A hang-up, a quit and a
+// write to a closed output end the run as an interrupt does, without a text of
+// their own. A bus error, a bad system call and a trap are faults as a
+// segmentation fault is, each with an error code of its own. A CPU-time limit
 // (a batch queue's soft limit), the user signals and the timers, which nothing
-// of the run sets, and a power failure end it as a termination request does,
-// with a line that names them and without the pause.
-const int kSignals[] = {SIGINT,  SIGSEGV, SIGTERM, SIGABRT, SIGILL,    SIGFPE,  SIGHUP, SIGQUIT,
-                        SIGPIPE, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPWR};
-constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+// of the run sets, a power failure, a stack fault, a signal of possible input
+// or output and the real-time signals (below, the hold of the main thread
+// aside) end it as a termination request does, with a line that names them and
+// without the pause. SIGXFSZ is the main program's, which ignores it.
+constexpr HandledSignal kFixedSignals[] = {
+    {SIGINT, Taken::always, false},          {SIGSEGV, Taken::always, true},
+    {SIGTERM, Taken::always, false},         {SIGABRT, Taken::always, false},
+    {SIGILL, Taken::always, true},           {SIGFPE, Taken::always, true},
+    {SIGHUP, Taken::unless_ignored, false},  {SIGQUIT, Taken::always, false},
+    {SIGPIPE, Taken::always, false},         {SIGBUS, Taken::when_default, true},
+    {SIGSYS, Taken::when_default, true},     {SIGTRAP, Taken::when_default, true},
+    {SIGXCPU, Taken::when_default, false},   {SIGUSR1, Taken::when_default, false},
+    {SIGUSR2, Taken::when_default, false},   {SIGALRM, Taken::when_default, false},
+    {SIGVTALRM, Taken::when_default, false}, {SIGPROF, Taken::when_default, false},
+    {SIGPWR, Taken::when_default, false},    {SIGSTKFLT, Taken::when_default, false},
+    {SIGIO, Taken::when_default, false}};
+
+// The real-time signal by which a handler on another thread holds the main
+// thread until the end. The two signals below SIGRTMIN are the C library's
+// own and are never offered to a program.
+int hold_signal_number() { return SIGRTMIN + 3; }
+
+// Calls f for every signal of the handler: the ones above, then the real-time
+// signals but the hold of the main thread.
+template <class F>
+void for_each_handled(F f) {
+  for (const HandledSignal& s : kFixedSignals) f(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+    if (s != hold_signal_number()) f(HandledSignal{s, Taken::when_default, false});
+}
+
 // The signals the handler was installed for (one kept ignored, or kept with a
-// handler of a library or profiler set before the run's, is not).
-bool installed[kSignalCount] = {};
+// handler of a library or profiler set before the run's, is not), by number.
+bool installed[_NSIG] = {};
 
 // Everything the handler reads is prepared here as plain characters.
 char program_name[81] = "VEXIL";
@@ -66,8 +107,9 @@ std::atomic<bool> main_thread_held{false};     // the main thread waits for the 
 sigset_t handled_signals(bool with_faults) {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : kSignals)
-    if (with_faults || (s != SIGSEGV && s != SIGILL && s != SIGFPE)) sigaddset(&set, s);
+  for_each_handled([&](const HandledSignal& s) {
+    if (with_faults || !s.fault) sigaddset(&set, s.number);
+  });
   if (hold_signal != 0) sigaddset(&set, hold_signal);
   return set;
 }
@@ -173,7 +215,8 @@ void pause_seconds(int seconds) {
 }
 
 // The line of a signal that ends the run as a termination request does,
-// without its pause; nullptr for the others.
+// without its pause; nullptr for the others (a real-time signal's is made
+// apart).
 const char* request_text(int signal_number) {
   switch (signal_number) {
     case SIGXCPU: return "CPU time limit reached";
@@ -183,11 +226,24 @@ const char* request_text(int signal_number) {
     case SIGVTALRM: return "Virtual timer expired";
     case SIGPROF: return "Profiling timer expired";
     case SIGPWR: return "Power failure signal received";
+    case SIGSTKFLT: return "Stack fault signal received";
+    case SIGIO: return "I/O possible signal received";
     default: return nullptr;
   }
 }
 
-bool ends_like_a_request(int signal_number) { return request_text(signal_number) != nullptr; }
+// The number n of the real-time signal SIGRTMIN+n in digits; async-signal-safe.
+void real_time_number(int signal_number, char (&digits)[12]) {
+  unsigned n = static_cast<unsigned>(signal_number - SIGRTMIN);
+  char reversed[12];
+  int k = 0;
+  do {
+    reversed[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && k < 11);
+  for (int i = 0; i < k; ++i) digits[i] = reversed[k - 1 - i];
+  digits[k] = '\0';
+}
 
 void crash_lines(const char* code) {
   line();
@@ -312,28 +368,25 @@ void set_signals(bool enable_interrupt, bool no_report) {
   struct sigaction hold {};
   hold.sa_handler = hold_until_the_end;
   sigemptyset(&hold.sa_mask);
-  const int held_by = SIGRTMIN + 3;
+  const int held_by = hold_signal_number();
   if (hold_signal == 0 && sigaction(held_by, &hold, nullptr) == 0) hold_signal = held_by;
   struct sigaction action {};
   action.sa_handler = kal_signal_handler;
   // The other signals from outside wait while the handler works on its thread.
   action.sa_mask = outside_signals();
   action.sa_flags = 0;
-  for (int k = 0; k < kSignalCount; ++k) {
-    const int s = kSignals[k];
+  for_each_handled([&](const HandledSignal& s) {
     struct sigaction inherited {};
-    installed[k] = false;
-    if (sigaction(s, nullptr, &inherited) != 0) continue;
+    installed[s.number] = false;
+    if (sigaction(s.number, nullptr, &inherited) != 0) return;
     const bool ours = (inherited.sa_flags & SA_SIGINFO) == 0 && inherited.sa_handler == kal_signal_handler;
-    // A run started to outlive its terminal (nohup) keeps ignoring the hang-up.
-    if (s == SIGHUP && inherited.sa_handler == SIG_IGN) continue;
-    // A signal that ends the run as a termination request does is the run's
-    // only when nothing took it before: one ignored from the start stays
-    // ignored, one that a library or a profiler handles (its timer) stays with it.
-    if (ends_like_a_request(s) && !ours && ((inherited.sa_flags & SA_SIGINFO) != 0 || inherited.sa_handler != SIG_DFL))
-      continue;
-    installed[k] = sigaction(s, &action, nullptr) == 0;
-  }
+    const bool is_default = (inherited.sa_flags & SA_SIGINFO) == 0 && inherited.sa_handler == SIG_DFL;
+    if (s.taken == Taken::unless_ignored && (inherited.sa_flags & SA_SIGINFO) == 0 &&
+        inherited.sa_handler == SIG_IGN)
+      return;
+    if (s.taken == Taken::when_default && !ours && !is_default) return;
+    installed[s.number] = sigaction(s.number, &action, nullptr) == 0;
+  });
 }
 
 void kal_signal_handler(int signal_number) {
@@ -350,8 +403,8 @@ void kal_signal_handler(int signal_number) {
     struct sigaction deflt {};
     deflt.sa_handler = SIG_DFL;
     sigemptyset(&deflt.sa_mask);
-    for (int k = 0; k < kSignalCount; ++k)
-      if (installed[k]) sigaction(kSignals[k], &deflt, nullptr);
+    for (int s = 1; s < _NSIG; ++s)
+      if (installed[s]) sigaction(s, &deflt, nullptr);
     run_goes_on.store(true);
     open_output();
     line("Background process for ", program_name);
@@ -403,6 +456,9 @@ void kal_signal_handler(int signal_number) {
       case SIGSEGV: crash_lines(". Error code 1"); break;
       case SIGABRT: crash_lines(". Error code 2"); break;
       case SIGILL: crash_lines(". Error code 3"); break;
+      case SIGBUS: crash_lines(". Error code 4"); break;
+      case SIGSYS: crash_lines(". Error code 5"); break;
+      case SIGTRAP: crash_lines(". Error code 6"); break;
       case SIGFPE:
         line();
         line("A floating point exception has occured in ", program_name, ".");
@@ -413,6 +469,12 @@ void kal_signal_handler(int signal_number) {
         if (const char* text = request_text(signal_number)) {
           line();
           line(text);
+          line(program_name, " aborting");
+        } else if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) {
+          char number[12];
+          real_time_number(signal_number, number);
+          line();
+          line("Real-time signal ", number, " received");
           line(program_name, " aborting");
         }
         break;

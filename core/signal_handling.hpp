@@ -13,12 +13,17 @@
 
 namespace vexil::core {
 
-// Installs the handler for SIGINT, SIGSEGV, SIGTERM, SIGABRT, SIGILL, SIGFPE,
-// SIGHUP (unless ignored from the start), SIGQUIT and SIGPIPE (a closed
-// standard output), and for SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-// SIGPROF and SIGPWR unless they are ignored or handled by someone else from
-// the start. enable_interrupt: an interrupt ends the run (console run);
-// no_report: nothing is installed.
+// Installs the handler for every signal whose default action ends the
+// process (all but SIGKILL and SIGSTOP, which cannot be caught, and SIGXFSZ,
+// which the main program ignores): SIGINT, SIGSEGV, SIGTERM, SIGABRT, SIGILL,
+// SIGFPE, SIGHUP (unless ignored from the start), SIGQUIT and SIGPIPE (a closed
+// standard output) always; SIGBUS, SIGSYS and SIGTRAP (faults, error codes 4,
+// 5 and 6), SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPWR,
+// SIGSTKFLT, SIGIO and the real-time signals from SIGRTMIN to SIGRTMAX (but
+// SIGRTMIN+3, the run's hold of its main thread) only when their action at the
+// start is the default: one ignored or handled by someone else from the start
+// (a debugger, a profiler, the address checker) stays so. enable_interrupt: an
+// interrupt ends the run (console run); no_report: nothing is installed.
 void set_signals(bool enable_interrupt, bool no_report);
 // The handler; acts on its first call only. While it works the other handled
 // signals wait (or, on another thread, end nothing), so that every way out ends

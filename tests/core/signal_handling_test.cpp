@@ -62,6 +62,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The address checker of the sanitized build handles SIGBUS from before the
+// start (it reports the fault itself), and a signal handled from the start is
+// left to whoever handles it: there the handler's SIGBUS cases do not apply.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCheckerTakesBusErrors = true;
+#else
+constexpr bool kCheckerTakesBusErrors = false;
+#endif
+
 bool contains_text(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -150,8 +159,19 @@ TEST_F(SignalHandler, TextsAndExitStatusPerSignal) {
       {SIGVTALRM, " \n Virtual timer expired\n VEXIL aborting\n"},
       {SIGPROF, " \n Profiling timer expired\n VEXIL aborting\n"},
       {SIGPWR, " \n Power failure signal received\n VEXIL aborting\n"},
+      {SIGBUS, " \n A severe internal error has occured in VEXIL. Error code 4\n" + contact + " \n"},
+      {SIGSYS, " \n A severe internal error has occured in VEXIL. Error code 5\n" + contact + " \n"},
+      {SIGTRAP, " \n A severe internal error has occured in VEXIL. Error code 6\n" + contact + " \n"},
+      {SIGSTKFLT, " \n Stack fault signal received\n VEXIL aborting\n"},
+      {SIGIO, " \n I/O possible signal received\n VEXIL aborting\n"},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Every real-time signal but SIGRTMIN+3, the run's hold of its main thread.
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    if (sig != SIGRTMIN + 3)
+      all.push_back({sig, " \n Real-time signal " + std::to_string(sig - SIGRTMIN) + " received\n VEXIL aborting\n"});
+  for (const Case& c : all) {
+    if (c.sig == SIGBUS && kCheckerTakesBusErrors) continue;
     const ChildResult r = run_child([&] {
       set_signals(true, false);
       ::raise(c.sig);
@@ -243,16 +263,16 @@ void profiler_tick(int) {
 
 TEST_F(SignalHandler, SignalsTakenBeforeTheRunStaySo) {
   for (const bool front_end : {false, true}) {
-    for (const int sig : {SIGUSR1, SIGALRM, SIGPROF, SIGXCPU}) {
+    for (const int sig : {SIGUSR1, SIGALRM, SIGPROF, SIGXCPU, SIGBUS, SIGSYS, SIGTRAP, SIGRTMIN + 1, SIGRTMAX}) {
       SCOPED_TRACE(std::to_string(sig) + (front_end ? " front end" : ""));
       const ChildResult r = run_child([&] {
-        ::signal(SIGUSR1, SIG_IGN);
-        ::signal(SIGXCPU, SIG_IGN);
-        ::signal(SIGALRM, profiler_tick);
+        for (const int ignored : {SIGUSR1, SIGXCPU, SIGSYS, SIGRTMIN + 1}) ::signal(ignored, SIG_IGN);
+        for (const int ticking : {SIGALRM, SIGTRAP}) ::signal(ticking, profiler_tick);
+        // As a profiler's timer, the address checker's bus error or a library's real-time signal.
         struct sigaction tick {};
         tick.sa_flags = SA_SIGINFO;
         tick.sa_sigaction = [](int s, siginfo_t*, void*) { profiler_tick(s); };
-        sigaction(SIGPROF, &tick, nullptr);
+        for (const int ticking : {SIGPROF, SIGBUS, SIGRTMAX}) sigaction(ticking, &tick, nullptr);
         set_signals(!front_end, false);
         if (front_end) ::raise(SIGINT);
         ::raise(sig);
@@ -260,12 +280,59 @@ TEST_F(SignalHandler, SignalsTakenBeforeTheRunStaySo) {
         if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
       });
       EXPECT_EQ(r.exit_status, 42);
-      const std::string tick = sig == SIGALRM || sig == SIGPROF ? "tick\n" : "";
+      const bool ticks = sig == SIGALRM || sig == SIGPROF || sig == SIGTRAP || sig == SIGBUS || sig == SIGRTMAX;
+      const std::string tick = ticks ? "tick\n" : "";
       EXPECT_TRUE(r.out.size() >= tick.size() + 14 &&
                   r.out.compare(r.out.size() - tick.size() - 14, std::string::npos, tick + "still running\n") == 0)
           << r.out;
     }
   }
+}
+
+// While a thread holds the handler's signals a signal from outside waits and
+// ends the run when the hold ends; a fault (a bus error, a bad system call, a
+// trap), which the thread's own work may raise and which the system would
+// deliver as a fault held back by ending the process without a word, waits
+// only where the faults are held too.
+TEST_F(SignalHandler, HeldSignalsHoldTheFaultsOnlyWhenAsked) {
+  const struct {
+    int sig;
+    bool with_faults;
+  } rows[] = {{SIGTERM, false}, {SIGIO, false},  {SIGSTKFLT, false}, {SIGRTMIN, false},
+              {SIGRTMAX, false}, {SIGBUS, false}, {SIGSYS, false},    {SIGTRAP, false},
+              {SIGSEGV, false}, {SIGBUS, true},  {SIGSYS, true},     {SIGTRAP, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.sig) + (row.with_faults ? " with faults" : ""));
+    if (row.sig == SIGBUS && kCheckerTakesBusErrors) continue;
+    const bool fault = row.sig == SIGBUS || row.sig == SIGSYS || row.sig == SIGTRAP || row.sig == SIGSEGV;
+    const ChildResult r = run_child([&row] {
+      set_signals(true, false);
+      {
+        const HeldSignals held(row.with_faults);
+        ::raise(row.sig);
+        const char text[] = "held\n";
+        if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
+      }
+      ::_exit(97);  // the signal held back ends the run when the hold ends
+    });
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_EQ(contains_text(r.out, "held\n"), !fault || row.with_faults) << r.out;
+    EXPECT_TRUE(contains_text(r.out, fault ? "severe internal error" : " aborting\n")) << r.out;
+  }
+}
+
+// The hold of the main thread (SIGRTMIN+3) from anyone else ends nothing.
+TEST_F(SignalHandler, TheHoldSignalFromOutsideEndsNothing) {
+  const ChildResult r = run_child([] {
+    set_signals(true, false);
+    ::kill(::getpid(), SIGRTMIN + 3);
+    const char text[] = "still running\n";
+    if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
+  });
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_status, 42);
+  EXPECT_EQ(r.out, "still running\n");
 }
 
 TEST_F(SignalHandler, NotedNamesAreDeletedEvenWithoutSync) {
