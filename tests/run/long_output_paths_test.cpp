@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,7 +171,9 @@ std::string read_at(int dir, const std::string& name) {
 
 std::vector<std::string> names_at(int dir) {
   std::vector<std::string> names;
+  // The copy shares the position of dir: read from the start every time.
   DIR* d = ::fdopendir(::dup(dir));
+  if (d != nullptr) ::rewinddir(d);
   for (dirent* e; d != nullptr && (e = ::readdir(d)) != nullptr;)
     if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
   if (d != nullptr) ::closedir(d);
@@ -190,13 +194,21 @@ void shorten_deep_folder(const fs::path& base) {
 }
 
 // The child enters the deep folder below deep_base, and runs as an ordinary
-// user when as_ordinary_user is set.
+// user when as_ordinary_user is set, under a limit of open_file_limit open
+// files when that is set (every descriptor it inherited beyond its standard
+// streams closed first, so that the limit is what the run has).
 const char* deep_base = nullptr;
 bool as_ordinary_user = false;
+int open_file_limit = 0;
 void enter_deep_folder() {
   const int fd = deep_folder_fd(deep_base);
   if (fd < 0 || ::fchdir(fd) != 0) ::_exit(95);
   ::close(fd);
+  if (open_file_limit > 0) {
+    ::close_range(3, ~0U, 0);
+    const struct rlimit limit = {static_cast<rlim_t>(open_file_limit), static_cast<rlim_t>(open_file_limit)};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(97);
+  }
   if (as_ordinary_user && ::geteuid() == 0 &&
       (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0))
     ::_exit(96);
@@ -261,6 +273,79 @@ TEST(LongOutputPaths, ASummaryThatCannotBeMadeInAFolderDeeperThanAPathMaySaysWhy
   for (const std::string& name : names_at(deep)) EXPECT_EQ(name, "run.cmf");
   ::close(deep);
   shorten_deep_folder(folder.path());
+}
+
+// The run's own files in the deep folder (temporary and partial files).
+std::vector<std::string> own_files_at(int dir) {
+  std::vector<std::string> own;
+  for (const std::string& name : names_at(dir))
+    if (name.rfind("tmp_", 0) == 0 || name.ends_with(".partial")) own.push_back(name);
+  return own;
+}
+
+// Under a limit of open files too small for the run to hold folders by the
+// rule of its spare descriptors, a working folder deeper than a path may be
+// long has no full path for the run's files: the run holds that folder all
+// the same and finds its files through it after a change of folder. The cut
+// is made in the new folder E from the currents in the deep folder (not from
+// a user's tmp_0001 in E), and nothing of the run is left, also when a
+// termination request or a hang-up ends it after the change.
+TEST(LongOutputPaths, TheFilesOfAFolderDeeperThanAPathMayBeLongAreFoundFromAnotherFolder) {
+  ASSERT_TRUE(vexil9_built());
+  struct Row {
+    const char* what;
+    int limit;
+    int signal;  // sent after the change of folder (0: the run goes to its end)
+  } rows[] = {
+      {"12 descriptors", 12, 0},
+      {"16 descriptors", 16, 0},
+      {"19 descriptors", 19, 0},
+      {"16 descriptors, termination request", 16, SIGTERM},
+      {"16 descriptors, hang-up", 16, SIGHUP},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RunFolder folder("deep_held");
+    const fs::path e = folder.path() / "E";
+    fs::create_directory(e);
+    folder.write("E/tmp_0001", "the user\n");
+    const int deep = deep_folder_fd(folder.path());
+    ASSERT_GE(deep, 0);
+    write_at(deep, "m.kob", read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "po_convergence.kob"));
+    const std::string end = row.signal == 0
+                                ? "command object pattern get_field (source: sequence(ref(po_main)))\nquit\n"
+                                : "prompt\n";
+    write_at(deep, "run.cmf",
+             "files read all m.kob\ncommand object po_main get_currents (source: sequence(ref(feed)))\n"
+             "customize directory " + e.string() + "\n" + end);
+    const std::string base = folder.path().string();
+    deep_base = base.c_str();
+    open_file_limit = row.limit;
+    Child child(exe_under_test().empty() ? vexil9_exe() : exe_under_test(),
+                {"run.cmf", folder.file("vexil.out"), folder.file("vexil.log")}, folder.path(), "", 1,
+                enter_deep_folder);
+    if (row.signal != 0) {
+      EXPECT_TRUE(child.wait_for_output(" VEXIL>", 120)) << child.out();
+      EXPECT_NE(own_files_at(deep), std::vector<std::string>{});  // the currents are there
+      child.send_signal(row.signal);
+    }
+    const RunResult r = child.finish(120);
+    open_file_limit = 0;
+    EXPECT_FALSE(r.timed_out);
+    if (row.signal == 0) {
+      EXPECT_EQ(finding(r), "") << r.out;
+      EXPECT_EQ(r.exit_status, 0) << r.out;
+      EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+      EXPECT_TRUE(contains(folder.read("E/pattern.cut"), "Field data in cuts"));
+    } else {
+      EXPECT_EQ(r.exit_status, 1) << r.out;
+    }
+    EXPECT_EQ(own_files_at(deep), std::vector<std::string>{});
+    EXPECT_EQ(run_files_left(e), std::vector<std::string>{"tmp_0001"});
+    EXPECT_EQ(folder.read("E/tmp_0001"), "the user\n");
+    ::close(deep);
+    shorten_deep_folder(folder.path());
+  }
 }
 
 }  // namespace
