@@ -217,34 +217,53 @@ void enter_deep_folder() {
 // In a working folder deeper than a path may be long the summary is made
 // through the folder the run holds, by its name there, and gets the entries
 // of the run's files; every output is written and nothing of the run is left.
+// So it is for the run's own summary and for one named by
+// WRITE_OUTPUT_FILE_SUMMARY (its folder held by the name as given).
 TEST(LongOutputPaths, TheSummaryOfAFolderDeeperThanAPathMayBeLong) {
   ASSERT_TRUE(vexil9_built());
-  RunFolder folder("deep_summary");
-  const int deep = deep_folder_fd(folder.path());
-  ASSERT_GE(deep, 0);
-  write_at(deep, "example.kob", read_file(fs::path(VEXIL_SOURCE_DIR) / "examples" / "example.kob"));
-  write_at(deep, "run.cmf",
-           "FILES READ ALL example.kob\nCOMMAND OBJECT feed_pattern get_field (source: sequence(ref(feed)))\n"
-           "QUIT\n");
-  const std::string base = folder.path().string();
-  deep_base = base.c_str();
-  as_ordinary_user = false;
-  Child child(exe_under_test().empty() ? vexil9_exe() : exe_under_test(), {"run.cmf"}, folder.path(), "", 0,
-              enter_deep_folder);
-  const RunResult r = child.finish(120);
-  EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
-  EXPECT_TRUE(contains(read_at(deep, "feed_pattern.cut"), "Tapered feed, 30 GHz"));
-  std::string summary;
-  for (const std::string& name : names_at(deep)) {
-    EXPECT_NE(name.rfind("tmp_", 0), 0u) << name;
-    if (name.rfind("run_", 0) == 0 && name.ends_with(".xml")) summary = read_at(deep, name);
+  struct Row {
+    const char* what;
+    const char* first;    // the command before the others
+    const char* summary;  // its name; nullptr: the run's own (run_*.xml)
+  } rows[] = {
+      {"the run's own summary", "", nullptr},
+      {"WRITE_OUTPUT_FILE_SUMMARY", "WRITE_OUTPUT_FILE_SUMMARY s.xml\n", "s.xml"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RunFolder folder("deep_summary");
+    const int deep = deep_folder_fd(folder.path());
+    ASSERT_GE(deep, 0);
+    write_at(deep, "example.kob", read_file(fs::path(VEXIL_SOURCE_DIR) / "examples" / "example.kob"));
+    write_at(deep, "run.cmf",
+             std::string(row.first) +
+                 "FILES READ ALL example.kob\nCOMMAND OBJECT feed_pattern get_field (source: sequence(ref(feed)))\n"
+                 "QUIT\n");
+    const std::string base = folder.path().string();
+    deep_base = base.c_str();
+    as_ordinary_user = false;
+    Child child(exe_under_test().empty() ? vexil9_exe() : exe_under_test(), {"run.cmf"}, folder.path(), "", 0,
+                enter_deep_folder);
+    const RunResult r = child.finish(120);
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
+    EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+    EXPECT_TRUE(contains(read_at(deep, "feed_pattern.cut"), "Tapered feed, 30 GHz"));
+    std::string summary;
+    for (const std::string& name : names_at(deep)) {
+      EXPECT_NE(name.rfind("tmp_", 0), 0u) << name;
+      if (row.summary == nullptr && name.rfind("run_", 0) == 0 && name.ends_with(".xml")) summary = read_at(deep, name);
+    }
+    if (row.summary != nullptr) {
+      summary = read_at(deep, row.summary);
+    } else {
+      EXPECT_TRUE(contains(summary, "<File Path=\"run.cmf\" Type=\"cmf\"")) << summary;
+    }
+    EXPECT_TRUE(contains(summary, "<File Path=\"feed_pattern.cut\" Type=\"Cut:Spherical\"")) << summary;
+    EXPECT_TRUE(contains(summary, " </OutputFiles>")) << summary;
+    ::close(deep);
+    shorten_deep_folder(folder.path());
   }
-  EXPECT_TRUE(contains(summary, "<File Path=\"run.cmf\" Type=\"cmf\"")) << summary;
-  EXPECT_TRUE(contains(summary, "<File Path=\"feed_pattern.cut\" Type=\"Cut:Spherical\"")) << summary;
-  EXPECT_TRUE(contains(summary, " </OutputFiles>")) << summary;
-  ::close(deep);
-  shorten_deep_folder(folder.path());
 }
 
 // Where the summary of such a folder still cannot be made (here a folder the
