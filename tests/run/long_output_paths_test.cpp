@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/lsi_capture.hpp"
+#include "core/utf8_check.hpp"
 #include "run/ordinary_user_support.hpp"
 #include "run/run_support.hpp"
 #include "run/surfaces_support.hpp"
@@ -137,16 +138,22 @@ TEST(LongOutputPaths, CutAndGridKeepTheirOpenFailureTexts) {
 
 // A working folder deeper than a path may be long (22 folders of 200 bytes
 // below base), reached from base one folder at a time.
-constexpr int kDeepParts = 22;
-std::string deep_part(int i) { return std::to_string(100 + i) + std::string(197, 'd'); }
+std::vector<std::string> deeper_than_a_path() {
+  std::vector<std::string> parts;
+  for (int i = 0; i < 22; ++i) parts.push_back(std::to_string(100 + i) + std::string(197, 'd'));
+  return parts;
+}
+// The folders of the deep folder below base, outermost first (a test may
+// choose others).
+std::vector<std::string> deep_parts = deeper_than_a_path();
 
 // The deepest folder's descriptor (the folders made when missing), -1 when it
 // cannot be had.
 int deep_folder_fd(const fs::path& base) {
   int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (int i = 0; i < kDeepParts && fd >= 0; ++i) {
-    ::mkdirat(fd, deep_part(i).c_str(), 0755);
-    const int next = ::openat(fd, deep_part(i).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (std::size_t i = 0; i < deep_parts.size() && fd >= 0; ++i) {
+    ::mkdirat(fd, deep_parts[i].c_str(), 0755);
+    const int next = ::openat(fd, deep_parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ::close(fd);
     fd = next;
   }
@@ -183,8 +190,8 @@ std::vector<std::string> names_at(int dir) {
 // Gives every deep folder a short name, so that the folder can be removed by path.
 void shorten_deep_folder(const fs::path& base) {
   int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (int i = 0; i < kDeepParts && fd >= 0; ++i) {
-    ::renameat(fd, deep_part(i).c_str(), fd, "p");
+  for (std::size_t i = 0; i < deep_parts.size() && fd >= 0; ++i) {
+    ::renameat(fd, deep_parts[i].c_str(), fd, "p");
     const int next = ::openat(fd, "p", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ::fchmod(next, 0755);
     ::close(fd);
@@ -267,31 +274,62 @@ TEST(LongOutputPaths, TheSummaryOfAFolderDeeperThanAPathMayBeLong) {
 }
 
 // Where the summary of such a folder still cannot be made (here a folder the
-// user may not write), its WARNING ends with the reason.
+// user may not write), its WARNING ends with the reason. A name too long for
+// the warning's line is shortened between two UTF-8 characters: in a folder
+// of 8 parts of 100 "é" (200 bytes each), whose first "é" starts an odd
+// number of bytes before the shortened name's head ends and whose last one
+// ends an odd number of bytes before its tail starts (the command file runs.cmf),
+// the screen and the log stay valid UTF-8.
 TEST(LongOutputPaths, ASummaryThatCannotBeMadeInAFolderDeeperThanAPathMaySaysWhy) {
   ASSERT_TRUE(vexil9_built());
-  RunFolder folder("deep_summary");
-  fs::permissions(folder.path(), fs::perms::all);
-  const int deep = deep_folder_fd(folder.path());
-  ASSERT_GE(deep, 0);
-  write_at(deep, "run.cmf", "QUIT\n");
-  ASSERT_EQ(::fchmod(deep, 0555), 0);
-  const std::string base = folder.path().string();
-  deep_base = base.c_str();
-  as_ordinary_user = true;
-  Child child(exe_under_test().empty() ? vexil9_exe() : exe_under_test(),
-              {"run.cmf", folder.file("vexil.out"), folder.file("vexil.log")}, folder.path(), "", 0,
-              enter_deep_folder);
-  const RunResult r = child.finish(120);
-  as_ordinary_user = false;
-  EXPECT_EQ(r.exit_status, 0) << r.out;
-  const std::string words = vexil::test::joined_words(r.out);
-  const std::size_t warning = words.find("WARNING: The output-file summary ");
-  ASSERT_NE(warning, std::string::npos) << r.out;
-  EXPECT_NE(words.find(" cannot be created: Permission denied", warning), std::string::npos) << r.out;
-  for (const std::string& name : names_at(deep)) EXPECT_EQ(name, "run.cmf");
-  ::close(deep);
-  shorten_deep_folder(folder.path());
+  std::string e_acute;
+  for (int i = 0; i < 100; ++i) e_acute += "\xC3\xA9";
+  struct Row {
+    const char* what;
+    bool utf8;  // the folders of "é" below a padding folder, else deeper_than_a_path
+    const char* cmf;
+  } rows[] = {
+      {"deeper than a path may be long", false, "run.cmf"},
+      {"folders of UTF-8 characters", true, "runs.cmf"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RunFolder folder("deep_summary");
+    fs::permissions(folder.path(), fs::perms::all);
+    const std::string base = folder.path().string();
+    if (row.utf8) {
+      // A padding folder of one or two bytes: the first "é" starts an odd
+      // number of bytes before byte 100.
+      const std::size_t first = base.size() + 1 + 1 + 1;
+      ASSERT_LT(first + 2, 100u) << base;
+      deep_parts = {(100 - first) % 2 == 1 ? "p" : "pp"};
+      deep_parts.insert(deep_parts.end(), 8, e_acute);
+    }
+    const int deep = deep_folder_fd(folder.path());
+    ASSERT_GE(deep, 0);
+    write_at(deep, row.cmf, "QUIT\n");
+    ASSERT_EQ(::fchmod(deep, 0555), 0);
+    deep_base = base.c_str();
+    as_ordinary_user = true;
+    Child child(exe_under_test().empty() ? vexil9_exe() : exe_under_test(),
+                {row.cmf, folder.file("vexil.out"), folder.file("vexil.log")}, folder.path(), "", 0,
+                enter_deep_folder);
+    const RunResult r = child.finish(120);
+    as_ordinary_user = false;
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    const std::string words = vexil::test::joined_words(r.out);
+    const std::size_t warning = words.find("WARNING: The output-file summary ");
+    EXPECT_NE(warning, std::string::npos) << r.out;
+    EXPECT_NE(words.find(" cannot be created: Permission denied", warning), std::string::npos) << r.out;
+    std::string out = r.out, log = folder.read("vexil.log");
+    EXPECT_TRUE(contains(log, "cannot be created")) << log;
+    EXPECT_EQ(core::check_utf8_string(out, false), 1) << r.out;
+    EXPECT_EQ(core::check_utf8_string(log, false), 1) << log;
+    for (const std::string& name : names_at(deep)) EXPECT_EQ(name, row.cmf);
+    ::close(deep);
+    shorten_deep_folder(folder.path());
+    deep_parts = deeper_than_a_path();
+  }
 }
 
 // The run's own files in the deep folder (temporary and partial files).
