@@ -207,6 +207,20 @@ bool leaves_spare_descriptors(int fd) {
   return static_cast<rlim_t>(fd) + kSpareDescriptors < limit.rlim_cur;
 }
 
+// Under note_mutex: the held folders that no record names and that are not
+// held for the rest of the run are let go (their descriptors closed); false
+// when there was none.
+bool give_back_unnamed_folders() {
+  bool any = false;
+  for (int i = 0; i < kMaxFolders; ++i) {
+    if (!folders[i].used || folders[i].pinned || folder_named(i)) continue;
+    ::close(folders[i].fd);
+    folders[i].used = false;
+    any = true;
+  }
+  return any;
+}
+
 // Under note_mutex: the index of the held folder dir, held from now on when it
 // was not (a folder no record names any more gives up its place when none is
 // free); -1 with errno when it cannot be opened, and EMFILE when no place is
@@ -220,7 +234,9 @@ int hold_folder(const std::string& dir, bool must = false) {
     const int k = held_folder(st);
     if (k >= 0) return k;
   }
-  const int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EMFILE && must && give_back_unnamed_folders())
+    fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
   if (::fstat(fd, &st) != 0) {
     const int error = errno;
@@ -234,10 +250,15 @@ int hold_folder(const std::string& dir, bool must = false) {
     ::close(fd);
     return k;
   }
-  if (!must && !leaves_spare_descriptors(fd)) {
-    ::close(fd);
-    errno = EMFILE;
-    return -1;
+  if (!leaves_spare_descriptors(fd)) {
+    if (!must) {
+      ::close(fd);
+      errno = EMFILE;
+      return -1;
+    }
+    // Held beyond the spare descriptors: the folders no record names any
+    // more give theirs back, so that one folder after another can be held so.
+    give_back_unnamed_folders();
   }
   for (int pass = 0; pass < 2 && k < 0; ++pass) {
     for (int i = 0; i < kMaxFolders; ++i) {

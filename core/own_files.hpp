@@ -75,7 +75,8 @@ struct OwnFileRecord {
   std::string path;     // the name that leads to it now (see own_folder_reach)
   std::string name;     // as handed out
   std::string restore;  // where it goes back at the end ("" deleted)
-  std::string made;     // the full path it was made under
+  std::string made;     // the full path it was made under (the path as given
+                        // when it had none; its folder is held then)
   bool in_working_folder = false;  // made in the working folder of the moment
 };
 // path names a recorded temporary file (not a partial one).

@@ -146,8 +146,10 @@ void shorten_deep_folder(const fs::path& base) {
 // user's file of the same name, the file is found (own_temporary_files leads
 // to it) and removed, and the user's file is never taken for it. With no
 // descriptor at all for the folder the file is refused (EMFILE), and nothing
-// is made. In a child, whose limit and working folder are its own.
+// is made; files made in several such folders one after another are all
+// made. In a child, whose limit and working folder are its own.
 TEST_F(OwnFileRecords, AFileWithoutAFullPathHasItsFolderHeldOrIsRefused) {
+  constexpr int kDeepFolders = 5;
   fs::create_directories(dir_ / "other");
   { std::FILE* f = std::fopen((dir_ / "other" / "tmp_0000").c_str(), "w"); std::fputs("the user\n", f); std::fclose(f); }
   std::fflush(stdout);
@@ -158,15 +160,8 @@ TEST_F(OwnFileRecords, AFileWithoutAFullPathHasItsFolderHeldOrIsRefused) {
     if (own_file_path("tmp_0000") != "tmp_0000") ::_exit(81);  // no full path
     const int next = ::open("/dev/null", O_RDONLY);
     ::close(next);
-    // No descriptor for the folder: refused.
-    struct rlimit limit = {static_cast<rlim_t>(next), static_cast<rlim_t>(next + 3)};
-    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(82);
-    errno = 0;
-    if (own_file_create("tmp_0000", true, "tmp_0000") != -1 || errno != EMFILE) ::_exit(83);
-    struct stat st {};
-    if (::lstat("tmp_0000", &st) == 0) ::_exit(84);
     // Descriptors for the folder and the file, none to spare: held.
-    limit.rlim_cur = static_cast<rlim_t>(next + 3);
+    struct rlimit limit = {static_cast<rlim_t>(next + 3), static_cast<rlim_t>(next + 3)};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(85);
     const int fd = own_file_create("tmp_0000", true, "tmp_0000");
     if (fd < 0) ::_exit(86);
@@ -183,6 +178,25 @@ TEST_F(OwnFileRecords, AFileWithoutAFullPathHasItsFolderHeldOrIsRefused) {
     std::string none;
     get_t_file_name(none, true);  // the normal end of the run
     if (::lstat(records[0].path.c_str(), &found) == 0 || signal_temp_file_count() != 0) ::_exit(93);
+    // One such folder after another, each held beyond the spare descriptors
+    // while its file is there: a folder let go gives its descriptor back.
+    for (int n = 0; n < kDeepFolders; ++n) {
+      const fs::path base = dir_ / ("d" + std::to_string(n));
+      if (::mkdir(base.c_str(), 0755) != 0 || ::chdir(base.c_str()) != 0) ::_exit(94);
+      for (int i = 0; i < kDeepParts; ++i)
+        if (::mkdir(deep_part(i).c_str(), 0755) != 0 || ::chdir(deep_part(i).c_str()) != 0) ::_exit(95);
+      if (!make_and_remove("f")) ::_exit(96);
+    }
+    // No descriptor left for a file beside its folder: refused, nothing made.
+    if (::chdir("..") != 0) ::_exit(82);
+    const int last = ::open("/dev/null", O_RDONLY);
+    ::close(last);
+    limit.rlim_cur = static_cast<rlim_t>(last);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(82);
+    errno = 0;
+    if (own_file_create("g", false) != -1 || errno != EMFILE) ::_exit(83);
+    struct stat st {};
+    if (::lstat("g", &st) == 0) ::_exit(84);
     ::_exit(0);
   }
   int status = 0;
@@ -196,6 +210,7 @@ TEST_F(OwnFileRecords, AFileWithoutAFullPathHasItsFolderHeldOrIsRefused) {
   std::fclose(f);
   EXPECT_STREQ(text, "the user\n");
   shorten_deep_folder(dir_);
+  for (int n = 0; n < kDeepFolders; ++n) shorten_deep_folder(dir_ / ("d" + std::to_string(n)));
   std::vector<std::string> left;
   fs::path deepest = dir_;
   for (int i = 0; i < kDeepParts; ++i) deepest /= "p";

@@ -2,6 +2,8 @@
 // or a folder entry of more than 255) fails the writer at its open with exit 1
 // and the system's reason, on a line that no cut of the long name before it can
 // drop; nothing is computed into a temporary file first, and no file is left.
+// A working folder deeper than a path may be long is written through the
+// folder the run holds: its summary, and its files found from another folder.
 // VEXIL9_UNDER_TEST names another executable to run the table on.
 #include <gtest/gtest.h>
 #include <dirent.h>
