@@ -27,7 +27,12 @@ namespace {
 // folder that finds no place, or whose descriptor would leave fewer than
 // kSpareDescriptors below the limit of open files (for the files themselves,
 // the writers' units, the command source), is not held: its files are
-// recorded by the full path they are made under.
+// recorded by the full path they are made under. A file whose full path
+// cannot be formed (a working folder deeper than a path may be long, a path
+// of kPathSize bytes or more) cannot be recorded that way: its folder is held
+// whatever the spare descriptors say (the file needs a descriptor beside it
+// anyway), and the file is refused when even that fails, so that a name is
+// never taken later in another folder than its own.
 constexpr std::size_t kPathSize = 4096;
 constexpr std::size_t kLeafSize = 256;  // a folder entry's name and its end
 constexpr int kMaxFolders = 256;
@@ -50,7 +55,9 @@ HeldFolder folders[kMaxFolders];
 constexpr int kMaxOwnFiles = 1024;
 enum SlotState : int { kFree = 0, kReserved = 1, kBusy = 2, kTempFile = 3, kPartialFile = 4 };
 struct OwnFile {
-  char path[kPathSize];  // the full path it was made under (how it is shown)
+  char path[kPathSize];  // the full path it was made under (how it is shown);
+                         // the path as given when it has none (full false)
+  bool full;             // path is the full path: the file may be found by it
   char leaf[kLeafSize];  // its name in its folder
   int folder;            // index of its held folder; -1: reached by path
   dev_t folder_dev;      // the identity of its folder when it was made
@@ -153,6 +160,10 @@ std::string own_file_path(const std::string& path) {
 
 namespace {
 
+// own_file_path gave a full path by which a file may be recorded: one taken
+// from the root, and short enough for the table (and the system).
+bool is_full_path(const std::string& full) { return !full.empty() && full[0] == '/' && full.size() < kPathSize; }
+
 // Splits a path (trailing blanks dropped) into its folder ("." for none) and
 // its name in that folder; false when it names no entry of a folder (no name,
 // or a name longer than a folder entry may have).
@@ -196,11 +207,26 @@ bool leaves_spare_descriptors(int fd) {
   return static_cast<rlim_t>(fd) + kSpareDescriptors < limit.rlim_cur;
 }
 
+// Under note_mutex: the held folders that no record names and that are not
+// held for the rest of the run are let go (their descriptors closed); false
+// when there was none.
+bool give_back_unnamed_folders() {
+  bool any = false;
+  for (int i = 0; i < kMaxFolders; ++i) {
+    if (!folders[i].used || folders[i].pinned || folder_named(i)) continue;
+    ::close(folders[i].fd);
+    folders[i].used = false;
+    any = true;
+  }
+  return any;
+}
+
 // Under note_mutex: the index of the held folder dir, held from now on when it
 // was not (a folder no record names any more gives up its place when none is
 // free); -1 with errno when it cannot be opened, and EMFILE when no place is
-// free or its descriptor would leave too few (see kSpareDescriptors).
-int hold_folder(const std::string& dir) {
+// free or its descriptor would leave too few (see kSpareDescriptors; not
+// asked when must: a folder whose files cannot be recorded by a full path).
+int hold_folder(const std::string& dir, bool must = false) {
   struct stat st {};
   // A folder held already is found by its identity: it costs no descriptor,
   // also when none is left.
@@ -208,7 +234,9 @@ int hold_folder(const std::string& dir) {
     const int k = held_folder(st);
     if (k >= 0) return k;
   }
-  const int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EMFILE && must && give_back_unnamed_folders())
+    fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
   if (::fstat(fd, &st) != 0) {
     const int error = errno;
@@ -223,9 +251,14 @@ int hold_folder(const std::string& dir) {
     return k;
   }
   if (!leaves_spare_descriptors(fd)) {
-    ::close(fd);
-    errno = EMFILE;
-    return -1;
+    if (!must) {
+      ::close(fd);
+      errno = EMFILE;
+      return -1;
+    }
+    // Held beyond the spare descriptors: the folders no record names any
+    // more give theirs back, so that one folder after another can be held so.
+    give_back_unnamed_folders();
   }
   for (int pass = 0; pass < 2 && k < 0; ++pass) {
     for (int i = 0; i < kMaxFolders; ++i) {
@@ -267,6 +300,7 @@ int slot_of(const std::string& path) {
       if (f.folder == folder && leaf == f.leaf) return i;
       continue;
     }
+    if (!f.full) continue;  // found through its folder only
     if (full.empty()) full = own_file_path(path);
     if (full == f.path) return i;
   }
@@ -333,15 +367,16 @@ void sweep_stale_slots() {
 
 // Under note_mutex: a free slot reserved for the entry leaf of the folder dir,
 // held (folder) or not (-1) (stale slots freed when none is free), -1 when
-// the table is full.
-int reserve_slot(const std::string& full, const std::string& name, int folder, const std::string& dir,
+// the table is full. shown: the full path (full), else the path as given.
+int reserve_slot(const std::string& shown, bool full, const std::string& name, int folder, const std::string& dir,
                  const std::string& leaf) {
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) sweep_stale_slots();
     for (int i = 0; i < kMaxOwnFiles; ++i) {
       if (own_state[i].load() != kFree) continue;
       own_state[i].store(kReserved);
-      copy_text(own_files[i].path, kPathSize, full);
+      copy_text(own_files[i].path, kPathSize, shown);
+      own_files[i].full = full;
       copy_text(own_files[i].leaf, kLeafSize, leaf);
       own_files[i].folder = folder;
       struct stat st {};
@@ -415,10 +450,11 @@ void own_file_avoid(const std::string& path) {
 int own_file_create(const std::string& path, bool temporary, const std::string& name) {
   const std::string full = own_file_path(path);
   std::string dir, leaf;
-  if (full.empty() || full.size() >= kPathSize || !split_path(path, dir, leaf)) {
+  if (full.empty() || !split_path(path, dir, leaf)) {
     errno = !full.empty() && leaf.empty() ? EISDIR : ENAMETOOLONG;
     return -1;
   }
+  const bool by_path = is_full_path(full);
   const HeldSignals held;
   int slot = -1;
   {
@@ -428,10 +464,10 @@ int own_file_create(const std::string& path, bool temporary, const std::string& 
       return -1;
     }
     // A folder that cannot be held (no place, no descriptor to spare) leaves
-    // its file recorded by its full path.
-    const int folder = hold_folder(dir);
-    if (folder < 0 && errno != EMFILE && errno != ENFILE) return -1;
-    slot = reserve_slot(full, name, folder, dir, leaf);
+    // its file recorded by its full path; a file without one is refused.
+    const int folder = hold_folder(dir, !by_path);
+    if (folder < 0 && (!by_path || (errno != EMFILE && errno != ENFILE))) return -1;
+    slot = reserve_slot(by_path ? full : trim_right(path), by_path, name, folder, dir, leaf);
     if (slot >= 0) own_state[slot].store(kBusy);
   }
   if (slot < 0) {
@@ -536,15 +572,18 @@ int own_file_renew(const std::string& path) {
 int own_file_move_in(const std::string& from, const std::string& to) {
   const std::string source = own_file_path(from);
   std::string dir, leaf;
-  if (source.empty() || source.size() >= kPathSize || !split_path(from, dir, leaf)) return ENAMETOOLONG;
+  if (source.empty() || !split_path(from, dir, leaf)) return ENAMETOOLONG;
+  const bool by_path = is_full_path(source);
   const HeldSignals held;
   int slot = -1, kind = kFree, folder = -1;
   {
     std::lock_guard<std::mutex> lock(note_mutex);
     slot = slot_of(to);
     if (slot < 0 || own_files[slot].restore >= 0 || !still_ours(own_files[slot])) return EEXIST;
-    folder = hold_folder(dir);
-    if (folder < 0 && errno != EMFILE && errno != ENFILE) return errno != 0 ? errno : EIO;
+    // The name to go back to is kept by its full path, or, without one,
+    // through its folder held whatever the spare descriptors say.
+    folder = hold_folder(dir, !by_path);
+    if (folder < 0 && (!by_path || (errno != EMFILE && errno != ENFILE))) return errno != 0 ? errno : EIO;
     // The way back is kept before the file moves: it never stands under the
     // run's name without it.
     if (!set_restore(slot, folder, leaf, source)) return ENOSPC;
@@ -610,9 +649,12 @@ int own_folder_hold(const std::string& path) {
     errno = ENOENT;
     return -1;
   }
+  // A folder without a full path that leads there is held whatever the
+  // spare descriptors say: it cannot be reached by its path later.
+  const bool by_path = is_full_path(own_file_path(path));
   const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
-  const int k = hold_folder(dir);
+  const int k = hold_folder(dir, !by_path);
   if (k >= 0) folders[k].pinned = true;
   return k;
 }
@@ -654,16 +696,17 @@ std::string own_folder_now(int folder) {
 void signal_note_partial_file(const std::string& path) {
   const std::string full = own_file_path(path);
   std::string dir, leaf;
-  if (full.empty() || full.size() >= kPathSize || !split_path(path, dir, leaf)) return;
+  if (full.empty() || !split_path(path, dir, leaf)) return;
+  const bool by_path = is_full_path(full);
   const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
   int slot = slot_of(path);
   if (slot >= 0) {
     own_state[slot].store(kBusy);
   } else {
-    const int folder = hold_folder(dir);
-    if (folder < 0 && errno != EMFILE && errno != ENFILE) return;
-    slot = reserve_slot(full, "", folder, dir, leaf);
+    const int folder = hold_folder(dir, !by_path);
+    if (folder < 0 && (!by_path || (errno != EMFILE && errno != ENFILE))) return;
+    slot = reserve_slot(by_path ? full : trim_right(path), by_path, "", folder, dir, leaf);
     if (slot < 0) return;
   }
   if (take_identity(slot)) own_state[slot].store(kPartialFile);

@@ -25,7 +25,10 @@ namespace vexil::core {
 // descriptor leaves 16 below the limit of open files; the files of any other
 // folder are recorded, found and deleted by the full path they were made
 // under, so that a run is never refused for the folders it holds (those files
-// are not found after their folder moved).
+// are not found after their folder moved). A file whose full path cannot be
+// formed (a working folder deeper than a path may be long, a full path of
+// 4096 bytes or more) has its folder held whatever the limit says, and is
+// refused when even that fails: a name is never taken in another folder later.
 // A record ends when its file leaves the name (renamed, removed), so that no
 // later file that takes the freed inode number passes for the run's. A record
 // and its file appear, change and end together: no signal comes between the
@@ -41,7 +44,8 @@ std::string own_file_path(const std::string& path);
 // takes its final name (a partial currents file, a file rewritten beside its
 // target, the temporary file of an EDI file). The open descriptor, or -1 with
 // errno (EMFILE: the table of the run's files is full, or no descriptor is
-// left for the file; EEXIST also for the output about to be written).
+// left for the file or for the folder of a file without a full path; EEXIST
+// also for the output about to be written).
 int own_file_create(const std::string& path, bool temporary, const std::string& name = "");
 // The output the run is about to write (a writer names it before it makes
 // its temporary file beside it): no file of the run is made under that name
@@ -71,7 +75,8 @@ struct OwnFileRecord {
   std::string path;     // the name that leads to it now (see own_folder_reach)
   std::string name;     // as handed out
   std::string restore;  // where it goes back at the end ("" deleted)
-  std::string made;     // the full path it was made under
+  std::string made;     // the full path it was made under (the path as given
+                        // when it had none; its folder is held then)
   bool in_working_folder = false;  // made in the working folder of the moment
 };
 // path names a recorded temporary file (not a partial one).

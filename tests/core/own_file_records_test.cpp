@@ -1,8 +1,9 @@
 // Tests of the records of the run's own files: a folder held for them costs
 // one descriptor however many files are made there, a folder that cannot be
 // held (too few descriptors left) has its files recorded by their paths and
-// still removed, and a name longer than a folder entry may have is refused
-// whole, never cut.
+// still removed, a file without a full path (a working folder deeper than a
+// path may be long) has its folder held all the same, or is refused, and a
+// name longer than a folder entry may have is refused whole, never cut.
 #include "core/signal_handling.hpp"
 
 #include <dirent.h>
@@ -10,13 +11,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "core/own_files.hpp"
 #include "core/temp_files.hpp"
 
 namespace vexil::core {
@@ -117,6 +122,100 @@ TEST_F(OwnFileRecords, AFolderThatCannotBeHeldHasItsFilesRecordedByPath) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);  // the handler's end
   EXPECT_TRUE(fs::is_empty(dir_ / "low"));
+}
+
+// The folders of a working folder deeper than a path may be long: 22 of 200 bytes.
+std::string deep_part(int i) { return std::to_string(100 + i) + std::string(197, 'd'); }
+constexpr int kDeepParts = 22;
+
+// Gives every deep folder below base the short name p, so that it can be removed by path.
+void shorten_deep_folder(const fs::path& base) {
+  int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < kDeepParts && fd >= 0; ++i) {
+    ::renameat(fd, deep_part(i).c_str(), fd, "p");
+    const int next = ::openat(fd, "p", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+// A temporary file made in a working folder that has no full path, under a
+// limit of open files that leaves no descriptor to spare for a folder: its
+// folder is held all the same, so that from another folder, which has a
+// user's file of the same name, the file is found (own_temporary_files leads
+// to it) and removed, and the user's file is never taken for it. With no
+// descriptor at all for the folder the file is refused (EMFILE), and nothing
+// is made; files made in several such folders one after another are all
+// made. In a child, whose limit and working folder are its own.
+TEST_F(OwnFileRecords, AFileWithoutAFullPathHasItsFolderHeldOrIsRefused) {
+  constexpr int kDeepFolders = 5;
+  fs::create_directories(dir_ / "other");
+  { std::FILE* f = std::fopen((dir_ / "other" / "tmp_0000").c_str(), "w"); std::fputs("the user\n", f); std::fclose(f); }
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (int i = 0; i < kDeepParts; ++i)
+      if (::mkdir(deep_part(i).c_str(), 0755) != 0 || ::chdir(deep_part(i).c_str()) != 0) ::_exit(80);
+    if (own_file_path("tmp_0000") != "tmp_0000") ::_exit(81);  // no full path
+    const int next = ::open("/dev/null", O_RDONLY);
+    ::close(next);
+    // Descriptors for the folder and the file, none to spare: held.
+    struct rlimit limit = {static_cast<rlim_t>(next + 3), static_cast<rlim_t>(next + 3)};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(85);
+    const int fd = own_file_create("tmp_0000", true, "tmp_0000");
+    if (fd < 0) ::_exit(86);
+    ::close(fd);
+    struct stat made {};
+    if (::lstat("tmp_0000", &made) != 0) ::_exit(87);
+    if (::chdir((dir_ / "other").c_str()) != 0) ::_exit(88);
+    const std::vector<OwnFileRecord> records = own_temporary_files();
+    if (records.size() != 1 || records[0].in_working_folder) ::_exit(89);
+    struct stat found {};
+    if (::lstat(records[0].path.c_str(), &found) != 0 || found.st_ino != made.st_ino) ::_exit(90);
+    if (own_file_is_temporary("tmp_0000") || own_file_remove("tmp_0000") != 1) ::_exit(91);
+    if (temp_file_path("tmp_0000") != records[0].path) ::_exit(92);
+    std::string none;
+    get_t_file_name(none, true);  // the normal end of the run
+    if (::lstat(records[0].path.c_str(), &found) == 0 || signal_temp_file_count() != 0) ::_exit(93);
+    // One such folder after another, each held beyond the spare descriptors
+    // while its file is there: a folder let go gives its descriptor back.
+    for (int n = 0; n < kDeepFolders; ++n) {
+      const fs::path base = dir_ / ("d" + std::to_string(n));
+      if (::mkdir(base.c_str(), 0755) != 0 || ::chdir(base.c_str()) != 0) ::_exit(94);
+      for (int i = 0; i < kDeepParts; ++i)
+        if (::mkdir(deep_part(i).c_str(), 0755) != 0 || ::chdir(deep_part(i).c_str()) != 0) ::_exit(95);
+      if (!make_and_remove("f")) ::_exit(96);
+    }
+    // No descriptor left for a file beside its folder: refused, nothing made.
+    if (::chdir("..") != 0) ::_exit(82);
+    const int last = ::open("/dev/null", O_RDONLY);
+    ::close(last);
+    limit.rlim_cur = static_cast<rlim_t>(last);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(82);
+    errno = 0;
+    if (own_file_create("g", false) != -1 || errno != EMFILE) ::_exit(83);
+    struct stat st {};
+    if (::lstat("g", &st) == 0) ::_exit(84);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::FILE* f = std::fopen((dir_ / "other" / "tmp_0000").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char text[32] = {};
+  EXPECT_NE(std::fgets(text, sizeof text, f), nullptr);
+  std::fclose(f);
+  EXPECT_STREQ(text, "the user\n");
+  shorten_deep_folder(dir_);
+  for (int n = 0; n < kDeepFolders; ++n) shorten_deep_folder(dir_ / ("d" + std::to_string(n)));
+  std::vector<std::string> left;
+  fs::path deepest = dir_;
+  for (int i = 0; i < kDeepParts; ++i) deepest /= "p";
+  for (const auto& e : fs::directory_iterator(deepest)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 // A name in a folder entry may have up to 255 bytes: one of 256 (a partial

@@ -41,11 +41,14 @@ constexpr int kFewDescriptors = 7;
 
 // Each of folders PO objects (a paraboloid at 1 GHz, 100 PO points) gets its
 // currents in a folder of its own (d0, d1 ...); then, in the folder e, one
-// more object gets its currents and a cut its field from them.
+// more object gets its currents and a cut its field from them, written into
+// the subfolder out: the cut's temporary file there is renamed to it by its
+// path when that folder is not held.
 TEST(HeldFolders, MoreFoldersThanHeldOrFewDescriptorsRunToTheEnd) {
   ASSERT_TRUE(vexil9_built());
   std::string kob = read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "po_convergence.kob");
   kob.replace(kob.find("sequence(10 GHz)"), 16, "sequence(1 GHz)");
+  kob.replace(kob.find("polarisation: linear)"), 21, "polarisation: linear, file_name: \"out/pattern.cut\")");
   struct Row {
     const char* what;
     int folders;
@@ -68,7 +71,7 @@ TEST(HeldFolders, MoreFoldersThanHeldOrFewDescriptorsRunToTheEnd) {
       commands += "customize directory d" + n + "\ncommand object po" + n +
                   " get_currents (source: sequence(ref(feed)))\ncustomize directory ..\n";
     }
-    fs::create_directory(folder.path() / "e");
+    fs::create_directories(folder.path() / "e" / "out");
     commands += "customize directory e\n"
                 "command object po_main get_currents (source: sequence(ref(feed)))\n"
                 "command object pattern get_field (source: sequence(ref(po_main)))\n"
@@ -80,9 +83,9 @@ TEST(HeldFolders, MoreFoldersThanHeldOrFewDescriptorsRunToTheEnd) {
     const RunResult r = child.finish(300);
     EXPECT_EQ(r.exit_status, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
     EXPECT_FALSE(contains(r.out, "ERROR")) << r.out.substr(0, 3000);
-    EXPECT_TRUE(contains(folder.read("e/pattern.cut"), "Field data in cuts"));
+    EXPECT_TRUE(contains(folder.read("e/out/pattern.cut"), "Field data in cuts"));
     std::vector<std::string> left = run_files_left(folder.path());
-    for (const std::string& sub : {std::string("e")}) {
+    for (const std::string& sub : {std::string("e"), std::string("e/out")}) {
       for (const std::string& name : run_files_left(folder.path() / sub)) left.push_back(sub + "/" + name);
     }
     for (int i = 0; i < row.folders; ++i) {
@@ -95,7 +98,7 @@ TEST(HeldFolders, MoreFoldersThanHeldOrFewDescriptorsRunToTheEnd) {
       ASSERT_EQ(own.size(), 1u);
     }
     if (own.size() == 1) {
-      EXPECT_TRUE(contains(read_file(own[0]), "Path=\"e/pattern.cut\"")) << read_file(own[0]);
+      EXPECT_TRUE(contains(read_file(own[0]), "Path=\"e/out/pattern.cut\"")) << read_file(own[0]);
     } else {
       // A summary that cannot be made says why.
       EXPECT_TRUE(contains(vexil::test::joined_words(r.out), "cannot be created: Too many open files")) << r.out.substr(0, 3000);
