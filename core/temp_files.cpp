@@ -40,6 +40,7 @@ std::set<std::string> handed_out;  // every name given (under name_mutex)
 int new_name(std::string& name) {
   std::lock_guard<std::mutex> lock(name_mutex);
   const std::vector<OwnFileRecord> recorded = own_temporary_files();
+  int error = EEXIST;  // why the last candidate was not taken
   for (int counter = 0; counter <= 9999; ++counter) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "tmp_%04d", (counter + this_cpu) % 10000);
@@ -55,7 +56,8 @@ int new_name(std::string& name) {
     // Made and recorded in one step, so that an interrupted run removes it.
     const int fd = own_file_create(buf, true, buf);
     if (fd < 0) {
-      if (errno == EMFILE || errno == EINTR) break;  // no record possible: no file
+      error = errno;
+      if (error == EMFILE || error == EINTR) break;  // no record possible: no file
       continue;  // in use (or not creatable): next candidate
     }
     ::close(fd);
@@ -64,6 +66,7 @@ int new_name(std::string& name) {
     return 0;
   }
   name.clear();
+  errno = error;
   return 1;
 }
 

@@ -18,7 +18,8 @@ namespace vexil::core {
 // stands for one file, and the name of the output the run is about to write,
 // see own_file_avoid, is never taken); the caller writes it with rule "UNKNOWN" or "OLD",
 // through temp_file_path once the working folder may have changed. Returns 0,
-// or 1 when no name is free (name then empty).
+// or 1 with errno when no file could be made under a free name (name then
+// empty).
 int get_t_file_name(std::string& name, bool delete_all, bool* is_temporary = nullptr);
 // Actions delete-all and new name on the same table (used by the signal handler).
 int get_t_file_name_external(std::string& name, bool delete_all);

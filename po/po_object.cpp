@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 
@@ -437,7 +438,10 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
       (core::t_file_name_handed_out(cur.currents_file) &&
        !core::is_t_file_name(core::temp_file_path(cur.currents_file)))) {
     std::string name;
-    if (core::get_t_file_name(name, false) != 0) return run_fatal(run.obj_no, "Error in subroutine. Not able to get currents");
+    if (core::get_t_file_name(name, false) != 0) {
+      objman::error_mess_add_lines = {std::string("No temporary file for the currents: ") + std::strerror(errno)};
+      return run_fatal(run.obj_no, "Error in subroutine. Not able to get currents");
+    }
     cur.currents_file = name;
   }
   // The run's temporary file by its full path: it is written and put in place

@@ -348,19 +348,22 @@ std::vector<std::string> own_files_at(int dir) {
 // the same and finds its files through it after a change of folder. The cut
 // is made in the new folder E from the currents in the deep folder (not from
 // a user's tmp_0001 in E), and nothing of the run is left, also when a
-// termination request or a hang-up ends it after the change.
+// termination request or a hang-up ends it after the change. With no
+// descriptor left even for that folder the currents' file is refused, and the
+// ERROR says why.
 TEST(LongOutputPaths, TheFilesOfAFolderDeeperThanAPathMayBeLongAreFoundFromAnotherFolder) {
   ASSERT_TRUE(vexil9_built());
   struct Row {
     const char* what;
     int limit;
-    int signal;  // sent after the change of folder (0: the run goes to its end)
+    int signal;  // sent after the change of folder (0: the run goes to its end, -1: refused)
   } rows[] = {
       {"12 descriptors", 12, 0},
       {"16 descriptors", 16, 0},
       {"19 descriptors", 19, 0},
       {"16 descriptors, termination request", 16, SIGTERM},
       {"16 descriptors, hang-up", 16, SIGHUP},
+      {"7 descriptors, the currents refused", 7, -1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -383,7 +386,7 @@ TEST(LongOutputPaths, TheFilesOfAFolderDeeperThanAPathMayBeLongAreFoundFromAnoth
     Child child(exe_under_test().empty() ? vexil9_exe() : exe_under_test(),
                 {"run.cmf", folder.file("vexil.out"), folder.file("vexil.log")}, folder.path(), "", 1,
                 enter_deep_folder);
-    if (row.signal != 0) {
+    if (row.signal > 0) {
       EXPECT_TRUE(child.wait_for_output(" VEXIL>", 120)) << child.out();
       EXPECT_NE(own_files_at(deep), std::vector<std::string>{});  // the currents are there
       child.send_signal(row.signal);
@@ -396,6 +399,12 @@ TEST(LongOutputPaths, TheFilesOfAFolderDeeperThanAPathMayBeLongAreFoundFromAnoth
       EXPECT_EQ(r.exit_status, 0) << r.out;
       EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
       EXPECT_TRUE(contains(folder.read("E/pattern.cut"), "Field data in cuts"));
+    } else if (row.signal < 0) {
+      EXPECT_EQ(finding(r), "") << r.out;
+      EXPECT_EQ(r.exit_status, 1) << r.out;
+      EXPECT_TRUE(contains(vexil::test::joined_words(r.out),
+                           "Not able to get currents No temporary file for the currents: Too many open files"))
+          << r.out;
     } else {
       EXPECT_EQ(r.exit_status, 1) << r.out;
     }
