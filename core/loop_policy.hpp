@@ -41,9 +41,9 @@
 // core costs a region the time of that thread's work, not the spinning of
 // all the others until the scheduler gives it back.
 //
-// Thread contract: loop_team_size() is safe anywhere (it may throw
-// std::bad_alloc on the main thread, see team_must_start); a ScheduleGuard belongs
-// to the thread that made it (the main thread, outside parallel regions).
+// Thread contract: loop_team_size() is safe anywhere (on the main thread it
+// may throw std::bad_alloc, see team_must_start); a ScheduleGuard belongs to
+// the thread that made it (the main thread, outside parallel regions).
 #pragma once
 #include <omp.h>
 
@@ -104,9 +104,9 @@ inline constexpr std::int64_t kGaussStepsPerThread = 60000;
 // holds is tried first on threads of the program's own, that start and end at
 // once: when the system gives not all of them, std::bad_alloc is thrown, as
 // for any allocation that fails, and the command ends with the memory error.
-// Nothing is tried without such a limit, or off the main thread, or inside a
-// parallel region (a nested region runs on its own thread). The team is taken
-// as started: the caller runs its region on it next.
+// Nothing is tried without such a limit, off the main thread, or inside a
+// parallel region (a nested region starts no threads). The team is taken as
+// started: the caller runs its region on it next.
 void team_must_start(int team);
 
 // Threads for `work` units at `work_per_thread` units each: one thread for work

@@ -1114,7 +1114,8 @@ int CurrentFileWriter::start(int obj_no, const CurFile& cf, const std::vector<st
   failed_ = 0;
   released_.store(!writers_held_back.load());
   try {
-    if (thread_start_refused.load()) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    if (thread_start_refused.load())
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     thread_ = std::thread([this, unit, &parts, n] {
       released_.wait(false);
       for (int i = 0; i < n; ++i) {

@@ -69,10 +69,10 @@ bool makes_no_plate(int slot) {
   return level(slot, 3) == "plate" && (levels(slot) < 5 || level(slot, 5) != "rectangular_plate");
 }
 
-// The FATAL text of obj_no for an object whose class path does not fit: a
-// fault of the program unless the class makes no plate.
-int class_refused(int obj_no, int slot, const char* tag, const std::string& text = "Illegal class name") {
-  return scat_fail(obj_no, tag, text, !makes_no_plate(slot));
+// The FATAL "Illegal class name" of obj_no, whose class path does not fit the
+// operation: a fault of the program unless the class makes no plate.
+int class_refused(int obj_no, int slot, const char* tag) {
+  return scat_fail(obj_no, tag, "Illegal class name", !makes_no_plate(slot));
 }
 
 // The refusal of a message by a plate level. own: the level's own class name at
