@@ -66,7 +66,9 @@ TEST(LoopPolicy, ATeamWhoseStacksDoNotFitTheAddressSpaceIsALackOfMemory) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(teams_under_a_limit(), ::testing::ExitedWithCode(0), "");
   // Without a limit nothing is tried: no team is refused.
-  EXPECT_NO_THROW(team_must_start(64));
+  rlimit own{};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &own), 0);
+  if (own.rlim_cur == RLIM_INFINITY) EXPECT_NO_THROW(team_must_start(1000000));
 }
 
 }  // namespace
