@@ -76,6 +76,24 @@ int copy_into(const std::string& from, int unit) {
   return rc;
 }
 
+// The system's reason why the unit could not be opened on path for writing
+// (status: the unit status of the failed open).
+int open_error(const std::string& path, int status) {
+  switch (status) {
+    case 2: return ENOENT;
+    case 4: return EMFILE;
+    case 8: return EEXIST;
+    default: break;
+  }
+  // The open was tried twice; a third try, which does not wait, names the reason.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return EIO;
+  }
+  return errno != 0 ? errno : EIO;
+}
+
 }  // namespace
 
 FileReplace::~FileReplace() { abandon(); }
@@ -104,13 +122,16 @@ int FileReplace::open(const std::string& name, bool append, int& unit) {
   // take the temporary file's place: refused before anything is written.
   if (!exists && errno == ENAMETOOLONG) return fail(ENAMETOOLONG, "");
   if (append && !exists) return fail(ENOENT, "");
+  // A folder is no file, and the open of a named pipe nobody reads would
+  // never return: refused as the other writers refuse them.
+  if (!writable_kind(shown_, error_text_)) return EINVAL;
   int status = 0;
   if (exists && !S_ISREG(st.st_mode)) {
-    // A device or pipe is written in place; there is nothing to keep.
+    // A device is written in place; there is nothing to keep.
     temp_.clear();
     kal_open_write(target_, "FORMATTED", append ? "OLD" : "UNKNOWN", unit_, status, append, false,
                    -100);
-    if (status != 0) return fail(status, "");
+    if (status != 0) return fail(open_error(target_, status), "");
     unit = unit_;
     return 0;
   }
@@ -121,9 +142,10 @@ int FileReplace::open(const std::string& name, bool append, int& unit) {
   if (temp_.empty()) return fail(error, "no temporary file: ");
   kal_open_write(temp_, "FORMATTED", "OLD", unit_, status, false, false, -100);
   if (status != 0) {
+    const int error = open_error(temp_, status);
     drop_temp();
     unit_ = 0;
-    return fail(status, "");
+    return fail(error, "");
   }
   if (exists) {
     ::chmod(temp_.c_str(), st.st_mode & 07777);  // the new file keeps the old one's permissions

@@ -4,9 +4,9 @@
 // temporary file take the destination's name. On failure the temporary file
 // goes and the old file stays as it was.
 //
-// Destinations that are not regular files (devices, pipes) are written in
-// place, with the same checks. A link is followed: its target is replaced and
-// the link kept. An existing file without write permission is refused.
+// A device is written in place, with the same checks; a folder, a named pipe
+// or a socket is refused. A link is followed: its target is replaced and the
+// link kept. An existing file without write permission is refused.
 // Main thread only (file units are opened and closed).
 #pragma once
 #include <string>
@@ -39,7 +39,9 @@ class FileReplace {
   int commit();
   // Closes the unit and removes the temporary file; the old file stays.
   void abandon();
-  // "Failed to write file <name>: <reason>" after a failure.
+  // "Failed to write file <name>: <reason>" after a failure, or "The file
+  // <name> is a named pipe, not a regular file" (a folder, a socket) when open
+  // refused the kind.
   const std::string& error_text() const { return error_text_; }
 
  private:

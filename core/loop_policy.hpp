@@ -41,8 +41,9 @@
 // core costs a region the time of that thread's work, not the spinning of
 // all the others until the scheduler gives it back.
 //
-// Thread contract: loop_team_size() is safe anywhere; a ScheduleGuard belongs
-// to the thread that made it (the main thread, outside parallel regions).
+// Thread contract: loop_team_size() is safe anywhere (on the main thread it
+// may throw std::bad_alloc, see team_must_start); a ScheduleGuard belongs to
+// the thread that made it (the main thread, outside parallel regions).
 #pragma once
 #include <omp.h>
 
@@ -97,6 +98,17 @@ inline constexpr std::int64_t kPoGridPointsPerThread = 2500;
 // 13 ms on one thread in all) go to the team.
 inline constexpr std::int64_t kGaussStepsPerThread = 60000;
 
+// Under a limit of the address space (RLIMIT_AS) the threads of a team of
+// `team` may not all get their stacks, and the OpenMP run time then ends the
+// program with a message of its own. A team larger than the one the run time
+// holds is tried first on threads of the program's own, that start and end at
+// once: when the system gives not all of them, std::bad_alloc is thrown, as
+// for any allocation that fails, and the command ends with the memory error.
+// Nothing is tried without such a limit, off the main thread, or inside a
+// parallel region (a nested region starts no threads). The team is taken as
+// started: the caller runs its region on it next.
+void team_must_start(int team);
+
 // Threads for `work` units at `work_per_thread` units each: one thread for work
 // that fills no more than two, else the whole team OpenMP would give the
 // region. Never a team in between: the OpenMP run time ends the threads a
@@ -111,6 +123,7 @@ inline constexpr std::int64_t kGaussStepsPerThread = 60000;
 inline int loop_team_size(std::int64_t work, std::int64_t work_per_thread) {
   const int max_threads = std::max(1, omp_get_max_threads());
   if (work_per_thread <= 0 || work <= 2 * work_per_thread) return 1;
+  team_must_start(max_threads);
   return max_threads;
 }
 

@@ -239,8 +239,12 @@ void kal_lsi_send(const std::string& routine, const std::string& class_word,
     return;
   }
   if ((st.last_class == 4 || st.last_class == 5) && error_trace_only) {
-    // Lines queued for a suppressed message go with it.
-    if (completes) st.queued.clear();
+    // Lines queued for a suppressed message go with it, and so does its
+    // internal-error note: the next message written is not the one it was for.
+    if (completes) {
+      st.queued.clear();
+      internal_error = false;
+    }
     lsi_level = -2;
     return;
   }

@@ -235,6 +235,21 @@ int check_run_file(const std::string& name, std::string& text) {
   return own_run_file(shown, target, exists, text) ? 1 : 0;
 }
 
+bool writable_kind(const std::string& name, std::string& text) {
+  const std::string shown = trim(name);
+  text.clear();
+  struct stat st{};
+  if (::stat(final_target(shown).c_str(), &st) != 0) return true;
+  if (!S_ISDIR(st.st_mode) && !S_ISFIFO(st.st_mode) && !S_ISSOCK(st.st_mode)) return true;
+  text = "The file " + shown + " is " + kind_text(st.st_mode) + ", not a regular file";
+  return false;
+}
+
+int check_destination_file(const std::string& name, std::string& text) {
+  if (!writable_kind(name, text)) return 1;
+  return check_run_file(name, text);
+}
+
 int check_input_file(const std::string& name, std::string& text) {
   const std::string shown = trim(name);
   text.clear();

@@ -30,6 +30,15 @@ int check_output_file(const std::string& name, std::string& target, std::string&
 // which ("The file ... is ..."). The part of check_output_file that writers of
 // other destinations (devices, pipes) make.
 int check_run_file(const std::string& name, std::string& text);
+// False when name leads (links followed) to a folder, a named pipe or a
+// socket, which no writer opens (the open of a pipe nobody reads never
+// returns): text then says which ("The file ... is a named pipe, not a
+// regular file"). True for a regular file, a device and a missing file.
+bool writable_kind(const std::string& name, std::string& text);
+// 0 when name may be written by a writer that writes devices in place (the
+// object and command-file writers): it leads to none of the run's own files
+// (as check_run_file) and is of a writable kind; 1 when refused: text says why.
+int check_destination_file(const std::string& name, std::string& text);
 // The check of a new name for the output-file summary: check_output_file,
 // where the run's present summary may be named again (it is started anew).
 int check_summary_file(const std::string& name, std::string& text);

@@ -104,7 +104,6 @@ int cut_info(int slot, fieldlib::field_type& record) {
     try {
       record.points.assign(count, core::Vec3{});
     } catch (const std::bad_alloc&) {
-      core::internal_error = true;
       return fatal(r->obj_no, "CUT_INFO", "Could not allocate enough memory for cut");
     }
     record.capacity = count;

@@ -294,7 +294,7 @@ int cut_get_pattern(int target_obj, const std::string& class_name, int target_sl
       return fail(target_obj, "Could not allocate enough memory for cut");
     }
   }
-  if (field_storage_allocate(n_points) != 0) return fail(target_obj, "Could not allocate field storage memory", true);
+  if (field_storage_allocate(n_points) != 0) return fail(target_obj, "Could not allocate field storage memory");
   fieldlib::field_type& data = field_data();
   data.n_points = n_points;
   data.near_far_flag = 2;

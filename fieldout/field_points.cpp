@@ -50,7 +50,7 @@ int field_storage_directions(int obj_no, int& partition, fieldlib::field_type& r
   const fieldlib::partition_data& p = r->partitions;
   if (partition == 0) {
     partition = p.n_partitions;
-    if (field_storage_allocate(p.max_points) != 0) return refuse("Could not allocate field storage memory", true);
+    if (field_storage_allocate(p.max_points) != 0) return refuse("Could not allocate field storage memory", false);
     record.points.assign(static_cast<std::size_t>(std::max(p.max_points, 0)), core::Vec3{});
     return 0;
   }

@@ -26,9 +26,10 @@ bool size_fits(long long n) {
              std::numeric_limits<std::size_t>::max() / 2;
 }
 
+// A lack of memory, no fault of the program: the FATAL comes without the
+// internal-error note.
 void allocation_failed(const char* tag) {
   objman::error_mess = "Could not allocate enough memory for field values";
-  core::internal_error = true;
   core::kal_lsi_send(tag, "FATAL", objman::error_mess);
 }
 

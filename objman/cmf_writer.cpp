@@ -200,9 +200,10 @@ int om_writecmf(const std::string& file, const std::string& text, bool submit, b
     if (!all_references_solved()) return 1;
   }
 
-  // The run's own files are never written over.
+  // The run's own files are never written over; a folder, a named pipe or a
+  // socket is no file to write.
   std::string refused;
-  if (core::check_run_file(core::trim(file), refused) != 0) {
+  if (core::check_destination_file(core::trim(file), refused) != 0) {
     core::kal_lsi_send(kTag, "FATAL", refused);
     return 1;
   }

@@ -161,9 +161,10 @@ bool open_destination(const std::string& tag, const std::string& destination, bo
   }
   if (dest == "*") return true;
   // The run's own files (its command, log, result and temporary files, the
-  // object files read) are never written over.
+  // object files read) are never written over; a folder, a named pipe or a
+  // socket is no file to write.
   std::string refused;
-  if (core::check_run_file(dest, refused) != 0) {
+  if (core::check_destination_file(dest, refused) != 0) {
     core::kal_lsi_send(tag, "FATAL", refused);
     return false;
   }

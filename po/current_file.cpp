@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include "basic/class_support.hpp"
 #include "basic/wavelength_queries.hpp"
@@ -1092,9 +1093,11 @@ int current_file_write_encoded(int obj_no, CurFile& cf, const char* bytes, std::
 
 namespace {
 std::atomic<bool> writers_held_back{false};
+std::atomic<bool> thread_start_refused{false};
 }  // namespace
 
 void CurrentFileWriter::hold_back_for_test(bool on) { writers_held_back.store(on); }
+void CurrentFileWriter::refuse_thread_for_test(bool on) { thread_start_refused.store(on); }
 
 CurrentFileWriter::~CurrentFileWriter() { finish(); }
 
@@ -1104,22 +1107,32 @@ void CurrentFileWriter::finish() {
   if (thread_.joinable()) thread_.join();
 }
 
-void CurrentFileWriter::start(const CurFile& cf, const std::vector<std::string>& parts, int n) {
+int CurrentFileWriter::start(int obj_no, const CurFile& cf, const std::vector<std::string>& parts, int n) {
   finish();
   const int unit = cf.unit_write;
   n = std::min(n, static_cast<int>(parts.size()));
   failed_ = 0;
   released_.store(!writers_held_back.load());
-  thread_ = std::thread([this, unit, &parts, n] {
-    released_.wait(false);
-    for (int i = 0; i < n; ++i) {
-      const std::string& part = parts[static_cast<std::size_t>(i)];
-      if (core::kal_write_bytes(unit, part.data(), part.size()) != 0) {
-        failed_ = 1;
-        return;
+  try {
+    if (thread_start_refused.load())
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    thread_ = std::thread([this, unit, &parts, n] {
+      released_.wait(false);
+      for (int i = 0; i < n; ++i) {
+        const std::string& part = parts[static_cast<std::size_t>(i)];
+        if (core::kal_write_bytes(unit, part.data(), part.size()) != 0) {
+          failed_ = 1;
+          return;
+        }
       }
-    }
-  });
+    });
+  } catch (const std::system_error&) {
+    // The system gave no thread (no memory for its stack, or no more threads
+    // allowed): a lack of resources, which ends the command as any allocation
+    // that fails does.
+    return surf_fatal(obj_no, "Could not allocate enough memory for the writer of the currents file");
+  }
+  return 0;
 }
 
 int CurrentFileWriter::wait(int obj_no) {

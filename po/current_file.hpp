@@ -149,7 +149,9 @@ class CurrentFileWriter {
   CurrentFileWriter& operator=(const CurrentFileWriter&) = delete;
   ~CurrentFileWriter();
   // Starts writing parts[0 .. n-1]; a write still running is waited for first.
-  void start(const CurFile& cf, const std::vector<std::string>& parts, int n);
+  // 0, or 1 after the FATAL of obj_no when the system gives no thread (no
+  // memory for its stack): nothing is written then.
+  int start(int obj_no, const CurFile& cf, const std::vector<std::string>& parts, int n);
   // 0 once everything started is written, or 1 after the FATAL "Not able to
   // write currents to file" (the writes after a failed one are not made).
   int wait(int obj_no);
@@ -158,6 +160,8 @@ class CurrentFileWriter {
   // Test hook: every writer started from now on writes only once it is waited
   // for (as on a slow disk), so that bytes changed before the wait show.
   static void hold_back_for_test(bool on);
+  // Test hook: every start from now on finds that the system gives no thread.
+  static void refuse_thread_for_test(bool on);
 
  private:
   void finish();  // lets the thread write and joins it

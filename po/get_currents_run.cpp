@@ -320,8 +320,7 @@ int surface_currents_pass(CurrentsRun& run, scatterers::PoGridData& grid, int fa
   }
   if (writer.wait(run.obj_no) != 0) return surface_fail(run);
   if (p1 < grid.n_partitions && omp_get_max_threads() > 1) {
-    writer.start(cf, bytes, n_blocks);
-    return 0;
+    return writer.start(run.obj_no, cf, bytes, n_blocks) == 0 ? 0 : surface_fail(run);
   }
   for (int b = 0; b < n_blocks; ++b) {
     const std::string& part = bytes[static_cast<std::size_t>(b)];

@@ -62,6 +62,19 @@ bool plate_path(int slot) {
   return level(slot, 3) == "plate" && levels(slot) >= 4 && level(slot, 4) == "parallelogram";
 }
 
+// A class of the user's that stops above the rectangular plate ("plate",
+// "parallelogram") names no plate the program can make: its refusal is the
+// user's mistake, not an inconsistency of the program.
+bool makes_no_plate(int slot) {
+  return level(slot, 3) == "plate" && (levels(slot) < 5 || level(slot, 5) != "rectangular_plate");
+}
+
+// The FATAL "Illegal class name" of obj_no, whose class path does not fit the
+// operation: a fault of the program unless the class makes no plate.
+int class_refused(int obj_no, int slot, const char* tag) {
+  return scat_fail(obj_no, tag, "Illegal class name", !makes_no_plate(slot));
+}
+
 // The refusal of a message by a plate level. own: the level's own class name at
 // level n; below: the name it passes on to (blank at the lowest level).
 int level_message(int obj_no, const std::string& name, const std::string& cls,
@@ -160,8 +173,7 @@ int parallelogram_create(int obj_no, int slot) {
   plate->parallelogram = std::make_unique<ParallelogramRecord>();
   sc->kind_codes[2] = kPlateKind;
   plate->n_corners = 4;
-  if (sc->n_levels < 5 || level(slot, 5) != "rectangular_plate")
-    return scat_fail(obj_no, tag, "Illegal class name", true);
+  if (sc->n_levels < 5 || level(slot, 5) != "rectangular_plate") return class_refused(obj_no, slot, tag);
   if (rectangular_plate_create(obj_no, slot) != 0)
     return scat_fail(obj_no, tag, "Not able to create object.");
   return 0;
@@ -335,7 +347,7 @@ int rectangular_plate_set(int obj_no, int slot) {
 int plate_no_edges(int slot, int& status) {
   status = 0;
   if (!plate_path(slot)) {
-    status = scat_fail(obj_of(slot), "PLATE_NO_EDGES", "Illegal class name", true);
+    status = class_refused(obj_of(slot), slot, "PLATE_NO_EDGES");
     return 0;
   }
   return 4;
@@ -345,7 +357,8 @@ int plate_limits(int slot) {
   ScattererRecord* sc = record_of(slot);
   PlateRecord* plate = plate_data(sc);
   if (sc == nullptr || plate == nullptr || sc->n_levels < 4)
-    return scat_fail(obj_of(slot), "PLATE_LIMITS", "Illegal class name 3000", true);
+    return scat_fail(obj_of(slot), "PLATE_LIMITS", "Illegal class name 3000",
+                     sc == nullptr || plate == nullptr || !makes_no_plate(slot));
   std::array<double, 6> box{1e300, -1e300, 1e300, -1e300, 1e300, -1e300};
   for (int k = 0; k < plate->n_corners && k < 4; ++k) {
     for (int c = 0; c < 3; ++c) {
@@ -362,7 +375,7 @@ int plate_limits(int slot) {
 
 int plate_po_grid(int slot, int nx, int ny, std::int64_t partition, PoGridData& grid) {
   const char* tag = "PLATE_PO_GRID";
-  if (!plate_path(slot)) return scat_fail(obj_of(slot), tag, "Illegal class name", true);
+  if (!plate_path(slot)) return class_refused(obj_of(slot), slot, tag);
   if (parallelogram_po_grid(slot, nx, ny, partition, grid) != 0)
     return scat_fail(obj_of(slot), tag, "Not able to calculate the grid of PO-points on the scatterer.");
   return 0;
@@ -370,7 +383,7 @@ int plate_po_grid(int slot, int nx, int ny, std::int64_t partition, PoGridData& 
 
 int plate_ptd_points(int obj_no, int slot, int edge, PtdPoint& points) {
   const char* tag = "PLATE_PTD_POINTS";
-  if (registry_level(obj_no, 4) != "parallelogram") return scat_fail(obj_no, tag, "Illegal class name", true);
+  if (registry_level(obj_no, 4) != "parallelogram") return class_refused(obj_no, slot, tag);
   if (parallelogram_ptd_points(obj_no, slot, edge, points) != 0)
     return scat_fail(obj_no, tag, "Not able to calculate the PTD-points on the scatterer.");
   return 0;
@@ -402,7 +415,7 @@ int plate_edge_lengths(int obj_no, int slot, std::vector<double>& lengths) {
 int plate_shadow_point(int slot, bool same_object, int pnt_dir, const core::Vec3& first,
                        const core::Vec3& second, core::Vec3& hit, bool& hit_flag, bool start_offset) {
   const char* tag = "PLATE_SHADOW_POINT";
-  if (!plate_path(slot)) return scat_fail(obj_of(slot), tag, "Illegal class name", true);
+  if (!plate_path(slot)) return class_refused(obj_of(slot), slot, tag);
   if (parallelogram_shadow_point(slot, same_object, pnt_dir, first, second, hit, hit_flag, start_offset) != 0)
     return scat_fail(obj_of(slot), tag, "Not able to calculate the shadow point of the scatterer.");
   return 0;

@@ -96,6 +96,28 @@ TEST_F(FileReplaceTest, AbandonedAndFailedWritesKeepTheOldFile) {
   EXPECT_EQ(full.error_text(), "Failed to write file /dev/full: No space left on device");
 }
 
+// A named pipe (whose open would wait for a reader forever) and a folder are
+// refused at the open with their kind as the reason; nothing is made beside
+// them and a link to the pipe is refused the same way.
+TEST_F(FileReplaceTest, ANamedPipeAndAFolderAreRefusedAtTheOpen) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink("pipe", dir_ / "link");
+  const struct {
+    const char* name;
+    const char* kind;
+  } cases[] = {{"pipe", "a named pipe"}, {"folder", "a folder"}, {"link", "a named pipe"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileReplace file;
+    int unit = 0;
+    EXPECT_NE(file.open(path(c.name), false, unit), 0);
+    EXPECT_EQ(unit, 0);
+    EXPECT_EQ(file.error_text(), "The file " + path(c.name) + " is " + c.kind + ", not a regular file");
+    EXPECT_EQ(files(), 3);
+  }
+}
+
 TEST_F(FileReplaceTest, WriteFailingOnARegularFileKeepsTheOldFileAndLeavesNoTemporary) {
   put("a.kob", "old\n");
   FileReplace file;

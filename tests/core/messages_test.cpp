@@ -268,6 +268,22 @@ TEST(Messages, BlockLinesAndInternalErrorNote) {
   EXPECT_FALSE(error_trace_only);
 }
 
+// The note of an internal error belongs to the message it was set for: a
+// follow-up FATAL that is only counted takes it along, and the next message
+// written after the failure was handled carries none.
+TEST(Messages, TheInternalErrorNoteOfASuppressedFatalGoesWithIt) {
+  LsiCapture cap;
+  lsi_set_contact_line("Contact the support desk.");
+  kal_lsi_send("R", "FATAL", "Could not allocate enough memory");
+  internal_error = true;
+  kal_lsi_send("R", "FATAL", "Error returned from subroutine");
+  EXPECT_FALSE(internal_error);
+  kal_lsi_fatal_remove();
+  kal_lsi_send("R", "FATAL", "next");
+  EXPECT_EQ(cap.term_lines(), (Lines{" ERROR: Could not allocate enough memory", " ", " ERROR: next", " "}));
+  kal_lsi_fatal_remove();
+}
+
 TEST(Messages, OneLineBlockSkipsCompletion) {
   LsiCapture cap;
   kal_lsi_block("R", "FATAL", "single", "flush");

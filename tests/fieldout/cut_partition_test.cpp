@@ -8,6 +8,8 @@
 #include <cmath>
 #include <random>
 
+#include <sys/resource.h>
+
 #include "core/cps.hpp"
 #include "fieldout/cut_edx.hpp"
 #include "fieldout/cut_kalmo.hpp"
@@ -127,6 +129,28 @@ TEST_F(CutPartition, FieldRecordOnlyGrows) {
     before = f.points.data();
   }
   EXPECT_TRUE(field_data_allocated());
+}
+
+// A field record the address space cannot hold (here under a limit of 1 GB)
+// is a lack of memory: the FATAL says so and carries no note of an internal
+// error. Run in a child, whose limit the test program does not share.
+TEST_F(CutPartition, AFieldRecordTheMemoryCannotHoldIsAMemoryError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "built with AddressSanitizer, whose shadow memory does not fit a limited address space";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto allocate_under_limit = [this] {
+    rlimit small{};
+    small.rlim_cur = small.rlim_max = 1UL << 30;
+    if (::setrlimit(RLIMIT_AS, &small) != 0) std::_Exit(2);
+    terminal();
+    const int status = field_storage_allocate(100000000);  // some 11 GB
+    const std::string out = terminal();
+    std::fputs(out.c_str(), stderr);
+    const bool memory_error = out.find("Could not allocate enough memory for field values") != std::string::npos;
+    std::_Exit(status == 1 && memory_error && out.find("internal error") == std::string::npos ? 0 : 1);
+  };
+  EXPECT_EXIT(allocate_under_limit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(CutPartition, EdxClasses) {

@@ -521,6 +521,29 @@ TEST_F(GetCurrents, AWriteThatFailsOnceEndsTheRunWhereItFails) {
   }
 }
 
+// A writer thread the system cannot start (no memory for its stack) ends the
+// run with a memory error of its own, not a fault of the program: the old
+// file stays, no partial file is left and the error is no internal one.
+TEST_F(GetCurrents, AWriterThreadTheSystemGivesNotEndsTheRunWithAMemoryError) {
+  current("p").po_data->po_counts = {300, 300};  // six partitions: passes beside the writer
+  ASSERT_EQ(run("p", {"pw"}), 0) << terminal();
+  const std::string old_currents = bytes();
+  const fs::path partial = currents_partial_name(path_.string());
+  const int all = omp_get_max_threads();
+  terminal();
+  omp_set_num_threads(3);
+  CurrentFileWriter::refuse_thread_for_test(true);
+  const int status = run("p", {"pw"});
+  CurrentFileWriter::refuse_thread_for_test(false);
+  omp_set_num_threads(all);
+  const std::string out = terminal();
+  EXPECT_EQ(status, 1);
+  EXPECT_THAT(out, HasSubstr("Could not allocate enough memory for the writer of the currents file"));
+  EXPECT_THAT(out, ::testing::Not(HasSubstr("internal error")));
+  EXPECT_TRUE(bytes() == old_currents);
+  EXPECT_FALSE(fs::exists(partial));
+}
+
 // The finished file takes its name by a rename, named or temporary, so it is
 // a new file each run (a copy would write into the old one), nothing is left
 // beside it, and a temporary one still goes at the end of the run.

@@ -320,6 +320,39 @@ TEST_F(RunFileRefusals, TheSummaryIsWrittenOnlyOntoAWritableRegularFile) {
   EXPECT_FALSE(contains(folder_.read("s.xml"), "<File Path=\"model.kob\""));
 }
 
+// The object and command-file writers refuse a named pipe nobody reads (its
+// open would never return) and a folder as the other writers do, with the
+// kind of the file as the reason; the run goes on to its end with status 1
+// and the pipe and the folder stay as they were.
+TEST_F(RunFileRefusals, FilesWriteRefusesANamedPipeAndAFolder) {
+  ASSERT_EQ(::mkfifo(folder_.file("target").c_str(), 0600), 0);
+  fs::create_directory(folder_.path() / "folder");
+  folder_.write("model.kob", kModel);
+  const char* const writes[] = {"FILES WRITE ALL", "FILES WRITE CMF_ALL", "FILES WRITE OBJECT cs",
+                                "FILES WRITE SUBMIT_ALL"};
+  const struct {
+    const char* name;
+    const char* message;
+  } destinations[] = {{"target", "ERROR: The file target is a named pipe, not a regular file"},
+                      {"folder", "ERROR: The file folder is a folder, not a regular file"}};
+  for (const char* write : writes) {
+    for (const auto& d : destinations) {
+      SCOPED_TRACE(std::string(write) + " " + d.name);
+      folder_.write("run.cmf", "FILES READ ALL model.kob\n" + std::string(write) + " " + d.name + "\nQUIT\n");
+      const RunResult r = run_vexil({"run.cmf", "-nif"}, folder_.path(), "", 20);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_EQ(finding(r), "") << r.out;
+      EXPECT_EQ(r.exit_status, 1) << r.out;
+      EXPECT_TRUE(contains(r.out, d.message)) << r.out;
+      EXPECT_TRUE(contains(folder_.read("vexil.log"), d.message));
+      EXPECT_TRUE(contains(r.out, "Total time was")) << r.out;
+      EXPECT_TRUE(fs::is_fifo(folder_.path() / "target"));
+      EXPECT_TRUE(fs::is_empty(folder_.path() / "folder"));
+      EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
+    }
+  }
+}
+
 // "write_output_file_summary" into a folder that may not be written (an
 // ordinary user's run; the superuser may write any folder) is refused as a
 // file that may not be written is: a FATAL, status 1, no file made; the

@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 
+#include "core/run_state.hpp"
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
 #include "scatterers/scatterer.hpp"
@@ -178,6 +180,45 @@ TEST_F(Plate, ClassPathEndingAtPlate) {
   EXPECT_EQ(plate_limits(slot), 1);
   EXPECT_THAT(terminal(), HasSubstr("Illegal class name 3000"));
   EXPECT_EQ(send("bare", "delete"), 0) << terminal();
+}
+
+// A class of the user's that stops above the rectangular plate makes no plate:
+// the refusal names the class and carries no note of an internal error, and
+// leaves none for the next message either (a follow-up refusal that is not
+// printed must not keep the note for later).
+TEST_F(Plate, AClassThatMakesNoPlateIsTheUsersMistakeNotAnInternalError) {
+  EXPECT_NE(load_objects("par parallelogram()"), 0);
+  std::string out = terminal();
+  EXPECT_THAT(out, HasSubstr("Illegal class name"));
+  EXPECT_THAT(out, ::testing::Not(HasSubstr("internal error")));
+  EXPECT_FALSE(core::internal_error);
+  ASSERT_EQ(load_objects("bare plate()"), 0) << terminal();
+  const int slot = slot_of("bare");
+  int status = 0;
+  PoGridData grid;
+  grid.allocate(16);
+  const struct {
+    const char* what;
+    std::function<int()> call;
+  } cases[] = {
+      {"edges", [&] { plate_no_edges(slot, status); return status; }},
+      {"limits", [&] { return plate_limits(slot); }},
+      {"PO grid", [&] { return plate_po_grid(slot, 2, 2, 0, grid); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    terminal();
+    EXPECT_NE(c.call(), 0);
+    out = terminal();
+    EXPECT_THAT(out, HasSubstr("Illegal class name"));
+    EXPECT_THAT(out, ::testing::Not(HasSubstr("internal error")));
+    EXPECT_FALSE(core::internal_error);
+  }
+  // A real inconsistency keeps its note: a plate operation on a reflector.
+  ASSERT_EQ(load_objects("r reflector(coor_sys: ref(cs), surface: ref(dish), rim: ref(circle))"), 0) << terminal();
+  terminal();
+  EXPECT_NE(plate_po_grid(slot_of("r"), 2, 2, 0, grid), 0);
+  EXPECT_THAT(terminal(), HasSubstr("An internal error has occured in the program."));
 }
 
 TEST_F(Plate, MessagesAreRefusedByTheLowestLevel) {

@@ -1,0 +1,101 @@
+// Runs short of memory: an offset reflector at 150 GHz (PO and PTD currents,
+// then their field on three cuts) under limits of the address space
+// (RLIMIT_AS) from far too small to enough, on one to eight threads. The
+// memory runs out in different places row by row: an allocation on the main
+// thread or on a thread of a parallel loop, the stacks of a loop's team, the
+// thread that writes the currents file, the field values of the cuts. Every
+// row either finishes with its cut file, or ends with exit status 1 and a
+// memory error on the screen and in the log, without the note of an internal
+// error or the contact line (a lack of memory is no fault of the program),
+// and leaves none of its temporary files.
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_support.hpp"
+
+namespace vexil::runtest {
+namespace {
+
+constexpr char kModel[] = R"(freq  frequency (frequency_list: sequence(150 GHz))
+global_cs  coor_sys ()
+feed_cs  coor_sys (origin: struct(x: 0 m, y: 0 m, z: 0.5 m), x_axis: struct(x: 0.834862385321101, y: 0, z: 0.550458715596330), y_axis: struct(x: 0, y: -1, z: 0), base: ref(global_cs))
+dish_surface  paraboloid (focal_length: 0.5 m)
+dish_rim  elliptical_rim (centre: struct(x: 0.3 m, y: 0 m), half_axis: struct(x: 0.25 m, y: 0.25 m))
+dish  reflector (coor_sys: ref(global_cs), surface: ref(dish_surface), rim: ref(dish_rim))
+feed  simple_tapered_pattern (frequency: ref(freq), coor_sys: ref(feed_cs), taper_angle: 26, taper: sequence(-12, -12), polarisation: linear_x)
+dish_po_ptd  po_single_face_scatterer (frequency: ref(freq), scatterer: ref(dish), method: po_plus_ptd)
+cuts  spherical_cut (coor_sys: ref(global_cs), theta_range: struct(start: -90, end: 90, np: 181), phi_range: struct(start: 0, end: 90, np: 3), file_name: "cuts.cut")
+)";
+
+constexpr char kCommands[] = R"(FILES READ ALL model.kob
+COMMAND OBJECT dish_po_ptd get_currents (source: sequence(ref(feed)))
+COMMAND OBJECT cuts get_field (source: sequence(ref(dish_po_ptd)))
+QUIT
+)";
+
+// The limit the next child runs under (set in the child, before the program starts).
+rlim_t limit_bytes = RLIM_INFINITY;
+
+void limit_address_space() {
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = limit_bytes;
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+}
+
+// The memory errors a run short of memory may end with: the end of the run,
+// or the FATAL of the part whose memory was short (its text on the next line
+// after "Message from object ...").
+bool memory_error(const std::string& text) {
+  return contains(text, "ERROR: Not enough memory for the command: the run ends") ||
+         (contains(text, "ERROR: ") && contains(text, "Could not allocate enough memory for "));
+}
+
+class MemoryLimits : public RunFolderTest {
+ protected:
+  MemoryLimits() : RunFolderTest("memory_limits") {}
+};
+
+TEST_F(MemoryLimits, ARunShortOfMemoryFinishesOrEndsWithTheMemoryError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "built with AddressSanitizer, whose shadow memory does not fit a limited address space";
+#endif
+  folder_.write("model.kob", kModel);
+  folder_.write("run.cmf", kCommands);
+  int finished = 0, ended = 0;
+  for (int threads : {1, 2, 4, 8}) {
+    for (int mb : {30, 40, 45, 50, 55, 60, 70, 80, 100, 200}) {
+      SCOPED_TRACE(testing::Message() << mb << " MB, " << threads << " threads");
+      for (const char* old : {"cuts.cut", "vexil.log", "vexil.out"}) std::filesystem::remove(folder_.path() / old);
+      limit_bytes = static_cast<rlim_t>(mb) << 20;
+      Child child(vexil9_exe(), {"run.cmf", "-nif"}, folder_.path(), "", threads, limit_address_space);
+      const RunResult r = child.finish(120);
+      EXPECT_EQ(finding(r), "") << r.out << r.err;
+      EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
+      const std::string log = folder_.read("vexil.log");
+      for (const std::string& text : {r.out, log}) {
+        EXPECT_FALSE(contains(text, "internal error")) << text;
+        EXPECT_FALSE(contains(text, "Please report")) << text;
+      }
+      if (r.exit_status == 0) {
+        ++finished;
+        const std::vector<Cut> cuts = read_cuts(folder_.read("cuts.cut"));
+        ASSERT_EQ(cuts.size(), 3u) << r.out;
+        for (const Cut& cut : cuts) EXPECT_EQ(cut.points.size(), 181u);
+      } else {
+        ++ended;
+        EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
+        EXPECT_TRUE(memory_error(r.out)) << r.out << r.err;
+        EXPECT_TRUE(memory_error(log)) << log;
+      }
+    }
+  }
+  // The table reaches from runs that cannot start their work to runs that finish.
+  EXPECT_GT(finished, 0);
+  EXPECT_GT(ended, 0);
+}
+
+}  // namespace
+}  // namespace vexil::runtest
