@@ -80,6 +80,22 @@ class FrontEnd : public ::testing::Test {
     fe_.message(folder_.path().string());
     return fe_.text_answer() == record("ok");
   }
+  // A session of its own: vexil9 started against fe, connected and sent the
+  // folder; nullptr when the folder's message is not answered "ok".
+  std::unique_ptr<Child> start_session(FakeFrontEnd& fe) {
+    auto child = std::make_unique<Child>(
+        vexil9_exe(), std::vector<std::string>{"background", "127.0.0.1:" + std::to_string(fe.port())},
+        folder_.path());
+    if (!fe.accept()) return nullptr;
+    fe.message(folder_.path().string());
+    if (fe.text_answer() != record("ok")) return nullptr;
+    return child;
+  }
+  // Sends message and reads its answer (got: an answer came).
+  static std::vector<char> answer_to(FakeFrontEnd& fe, const std::string& message, bool& got) {
+    fe.message(message);
+    return fe.answer(got);
+  }
   bool log_complete() const { return contains(folder_.read("vexil.log"), "Program stopped at"); }
   // Ends the session as a front end does: "quit", answered "ok", then the
   // program ends by itself in time.
@@ -160,15 +176,11 @@ TEST_F(FrontEnd, EveryMessageInsideALevelIsAnsweredForItself) {
   for (const Session& s : sessions) {
     SCOPED_TRACE(s.what);
     FakeFrontEnd fe;
-    Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(fe.port())},
-                folder_.path());
-    ASSERT_TRUE(fe.accept());
-    fe.message(folder_.path().string());
-    ASSERT_EQ(fe.text_answer(), record("ok"));
+    const std::unique_ptr<Child> child = start_session(fe);
+    ASSERT_NE(child, nullptr);
     for (const Step& step : s.steps) {
-      fe.message(step.message);
       bool ok = false;
-      const std::vector<char> a = fe.answer(ok);
+      const std::vector<char> a = answer_to(fe, step.message, ok);
       ASSERT_TRUE(ok) << step.message;
       if (step.error.empty()) {
         EXPECT_EQ(std::string(a.begin(), a.end()), record("ok")) << step.message;
@@ -189,7 +201,7 @@ TEST_F(FrontEnd, EveryMessageInsideALevelIsAnsweredForItself) {
     EXPECT_EQ(objects.size() > 140u, s.reads_model) << objects.size();
     fe.message("quit");
     EXPECT_EQ(fe.text_answer(), record("ok"));
-    const RunResult r = child.finish(30);
+    const RunResult r = child->finish(30);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 1) << r.err;
   }
@@ -237,15 +249,11 @@ TEST_F(FrontEnd, EveryMessageGetsItsOwnAnswerUpToTheEndOfTheRun) {
   for (const Session& s : sessions) {
     SCOPED_TRACE(s.steps.back().message);
     FakeFrontEnd fe;
-    Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(fe.port())},
-                folder_.path());
-    ASSERT_TRUE(fe.accept());
-    fe.message(folder_.path().string());
-    ASSERT_EQ(fe.text_answer(), record("ok"));
+    const std::unique_ptr<Child> child = start_session(fe);
+    ASSERT_NE(child, nullptr);
     for (const Step& step : s.steps) {
-      fe.message(step.message);
       bool got = false;
-      const std::vector<char> a = fe.answer(got);
+      const std::vector<char> a = answer_to(fe, step.message, got);
       ASSERT_TRUE(got) << step.message << ": no answer";
       if (step.error) {
         const core::DecodedAnswer lines = core::decode_message_answer(a);
@@ -256,7 +264,7 @@ TEST_F(FrontEnd, EveryMessageGetsItsOwnAnswerUpToTheEndOfTheRun) {
             << step.message;
       }
     }
-    const RunResult r = child.finish(30);
+    const RunResult r = child->finish(30);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, s.exit_status) << r.err;
     EXPECT_TRUE(log_complete());

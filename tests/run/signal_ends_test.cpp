@@ -54,6 +54,22 @@ class SignalEnds : public RunFolderTest {
   void clear_leftovers() const {
     for (const std::string& name : run_files_left(folder_.path())) fs::remove(folder_.path() / name);
   }
+  // The signal sent while the plate's currents are computed ends the run
+  // with text, exit status 1 and none of the run's files left.
+  void ends_the_run(int sig, const std::string& text) const {
+    Child child(vexil9_exe(), {"run.cmf"}, folder_.path(), "", 2);
+    ASSERT_TRUE(child.wait_for_output(kPlateTask, 120)) << child.out();
+    ASSERT_NE(run_files_left(folder_.path()), std::vector<std::string>{});
+    child.send_signal(sig);
+    const RunResult r = child.finish(120);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, text)) << r.out;
+    EXPECT_FALSE(contains(r.out, "Total time was")) << r.out;
+    EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
+    clear_leftovers();
+  }
 };
 
 // Each sent while the plate's currents are computed.
@@ -66,18 +82,7 @@ TEST_F(SignalEnds, UserTimerAndPowerSignalsEndTheRunAndRemoveItsFiles) {
               {SIGPROF, "Profiling timer expired"},     {SIGPWR, "Power failure signal received"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);
-    Child child(vexil9_exe(), {"run.cmf"}, folder_.path(), "", 2);
-    ASSERT_TRUE(child.wait_for_output(kPlateTask, 120)) << child.out();
-    ASSERT_NE(run_files_left(folder_.path()), std::vector<std::string>{});
-    child.send_signal(row.sig);
-    const RunResult r = child.finish(120);
-    ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.exit_status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, std::string(" \n ") + row.line + "\n VEXIL aborting\n")) << r.out;
-    EXPECT_FALSE(contains(r.out, "Total time was")) << r.out;
-    EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
-    clear_leftovers();
+    ends_the_run(row.sig, std::string(" \n ") + row.line + "\n VEXIL aborting\n");
   }
 }
 
@@ -116,18 +121,7 @@ TEST_F(SignalEnds, FaultAndOutsideSignalsEndTheRunAndRemoveItsFiles) {
       std::printf("SIGBUS not sent: the address checker of this build reports it itself\n");
       continue;
     }
-    Child child(vexil9_exe(), {"run.cmf"}, folder_.path(), "", 2);
-    ASSERT_TRUE(child.wait_for_output(kPlateTask, 120)) << child.out();
-    ASSERT_NE(run_files_left(folder_.path()), std::vector<std::string>{});
-    child.send_signal(row.sig);
-    const RunResult r = child.finish(120);
-    ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.exit_status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, row.text)) << r.out;
-    EXPECT_FALSE(contains(r.out, "Total time was")) << r.out;
-    EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
-    clear_leftovers();
+    ends_the_run(row.sig, row.text);
   }
 }
 
