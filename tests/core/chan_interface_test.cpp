@@ -3,12 +3,6 @@
 // poll's cut of a long message, refused addresses and bad counts.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 #include <thread>
@@ -17,71 +11,14 @@
 #include "core/answer_sink.hpp"
 #include "core/chan_interface.hpp"
 #include "core/messages.hpp"
+#include "run/fake_front_end.hpp"
 
 namespace vexil::core {
 namespace {
 
-// A listening socket on 127.0.0.1 (free port) and the one connection it accepts.
-class Peer {
- public:
-  Peer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener_, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
-  ~Peer() {
-    if (conn_ >= 0) ::close(conn_);
-    ::close(listener_);
-  }
-  int port() const { return port_; }
-  bool accept() {
-    pollfd p{listener_, POLLIN, 0};
-    if (::poll(&p, 1, 5000) <= 0) return false;
-    conn_ = ::accept(listener_, nullptr, nullptr);
-    return conn_ >= 0;
-  }
-  void raw(const void* data, size_t n) { ASSERT_EQ(::send(conn_, data, n, MSG_NOSIGNAL), static_cast<ssize_t>(n)); }
-  void message(const std::string& body) {
-    const std::int32_t n = static_cast<std::int32_t>(body.size());
-    const std::string framed = std::string(reinterpret_cast<const char*>(&n), 4) + body;
-    raw(framed.data(), framed.size());
-  }
-  // One message from the kernel (empty and ok false after 5 s or a close).
-  std::string receive(bool& ok) {
-    ok = false;
-    std::int32_t n = 0;
-    if (!exact(&n, 4) || n < 0) return "";
-    std::string body(static_cast<size_t>(n), '\0');
-    if (!exact(body.data(), body.size())) return "";
-    ok = true;
-    return body;
-  }
-  void close_connection() {
-    ::close(conn_);
-    conn_ = -1;
-  }
-
- private:
-  bool exact(void* dst, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-      pollfd p{conn_, POLLIN, 0};
-      if (::poll(&p, 1, 5000) <= 0) return false;
-      const ssize_t r = ::recv(conn_, static_cast<char*>(dst) + got, n - got, 0);
-      if (r <= 0) return false;
-      got += static_cast<size_t>(r);
-    }
-    return true;
-  }
-  int listener_ = -1, conn_ = -1, port_ = 0;
-};
+// The front end's side: a listening socket on 127.0.0.1 (free port) and the
+// one connection it accepts.
+using Peer = runtest::FakeFrontEnd;
 
 std::string record(const std::string& text) {
   std::string r = text;

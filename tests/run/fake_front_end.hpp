@@ -1,5 +1,5 @@
 // tests/run/fake_front_end.hpp — the front end's side of the channel for the
-// end-to-end runs: a listening socket on a free loopback port, its one
+// end-to-end runs and the channel's own tests: a listening socket on a free loopback port, its one
 // connection, and framed messages and answers.
 #pragma once
 #include <arpa/inet.h>
@@ -60,10 +60,15 @@ class FakeFrontEnd {
     ok = true;
     return body;
   }
+  // The next answer as text ("" and ok false after 10 s or a close).
+  std::string receive(bool& ok) {
+    const std::vector<char> a = answer(ok);
+    return std::string(a.begin(), a.end());
+  }
   std::string text_answer() {
     bool ok = false;
-    const std::vector<char> a = answer(ok);
-    return ok ? std::string(a.begin(), a.end()) : "<no answer>";
+    const std::string a = receive(ok);
+    return ok ? a : "<no answer>";
   }
   void close_connection() {
     ::close(conn_);
