@@ -100,6 +100,16 @@ int kal_findfile(const std::string& file, const std::string& env_var, std::strin
 }
 
 void kal_system_command(const std::string& command, int& status) {
+  // An empty or blank command, or one that is only a comment, runs nothing
+  // and succeeds, as the shell would with it alone; in the brackets below it
+  // would be a syntax error.
+  const std::size_t first = command.find_first_not_of(" \t\n\r\f\v");
+  const bool comment_alone = first != std::string::npos && command[first] == '#' &&
+                             command.find('\n', first) == std::string::npos;
+  if (first == std::string::npos || comment_alone) {
+    status = 0;
+    return;
+  }
   // The whole command, a pipeline too, reads /dev/null, never the program's
   // input; the line end keeps the bracket out of a trailing comment.
   const std::string line = "(" + command + "\n) </dev/null";

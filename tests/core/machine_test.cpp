@@ -60,6 +60,29 @@ TEST_F(Machine, SystemCommandStatus) {
   }
 }
 
+// An empty command runs nothing and succeeds, as the shell takes it; a
+// comment ends at a line end, and what follows it there runs.
+TEST_F(Machine, EmptyCommandsRunNothing) {
+  const std::string marker = dir_ + "/ran.txt";
+  struct Row { std::string command; int status; bool runs; };
+  const Row rows[] = {
+      {"", 0, false},
+      {"   ", 0, false},
+      {" \t \n ", 0, false},
+      {"# a note", 0, false},
+      {"  # a note; false", 0, false},
+      {"# a note\ntouch " + marker, 0, true},
+      {"# a note\nfalse", 1, false},
+  };
+  for (const Row& r : rows) {
+    std::remove(marker.c_str());
+    int status = -1;
+    kal_system_command(r.command, status);
+    EXPECT_EQ(status, r.status) << r.command;
+    EXPECT_EQ(std::ifstream(marker).good(), r.runs) << r.command;
+  }
+}
+
 // Every command of a pipeline reads /dev/null, and only the first: a pipe's
 // reader gets what its writer gives (it read /dev/null instead).
 TEST_F(Machine, SystemCommandPipelinesReadTheirOwnPipes) {

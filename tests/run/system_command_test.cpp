@@ -1,0 +1,93 @@
+// The shell command SYSTEM end to end: an empty one (SYSTEM, SY or S alone,
+// blanks, a comment) runs nothing and the run goes on with the model in
+// memory, at the prompt, in a command file and over the channel.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/fake_front_end.hpp"
+#include "run/run_support.hpp"
+
+namespace vexil::runtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string record(const std::string& text) {
+  std::string r = text;
+  r.resize(132, ' ');
+  return r;
+}
+
+class SystemCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(vexil9_built());
+    // In the run's folder: a front end names it as the definition files' folder.
+    for (const char* name : {"vexil.cmd", "vexil.idl"})
+      fs::copy_file(fs::path(VEXIL_SOURCE_DIR) / "data" / name, folder_.path() / name);
+  }
+  // A session against fe: vexil9 started, connected and sent the folder;
+  // nullptr when the folder's message is not answered "ok".
+  std::unique_ptr<Child> start_session(FakeFrontEnd& fe) {
+    auto child = std::make_unique<Child>(
+        vexil9_exe(), std::vector<std::string>{"background", "127.0.0.1:" + std::to_string(fe.port())},
+        folder_.path());
+    if (!fe.accept()) return nullptr;
+    fe.message(folder_.path().string());
+    if (fe.text_answer() != record("ok")) return nullptr;
+    return child;
+  }
+  RunFolder folder_{"system_command"};
+};
+
+// Each empty command, typed at the prompt and given in a command file, between
+// the making of an object and the listing: the run goes on, the listing
+// shows the object, exit status 0, and no shell complains.
+TEST_F(SystemCommand, AnEmptyCommandRunsNothingAndTheRunGoesOn) {
+  const char* const empty[] = {"s", "sy", "system", "SYSTEM   ", "system # a note"};
+  for (const char* command : empty) {
+    SCOPED_TRACE(command);
+    const std::string lines =
+        std::string("command object cs create coor_sys\n") + command + "\nbrowse objects\nquit\n";
+    folder_.write("run.cmf", lines);
+    const RunResult runs[] = {run_vexil({}, folder_.path(), lines, 30),
+                              run_vexil({"-nif", "run.cmf"}, folder_.path(), "", 30)};
+    for (const RunResult& r : runs) {
+      ASSERT_FALSE(r.timed_out) << r.out;
+      EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+      EXPECT_TRUE(contains(r.out, " 1    cs ")) << r.out;
+      EXPECT_TRUE(contains(r.out, " End of list.\n")) << r.out;
+      EXPECT_FALSE(contains(r.out, "Could not execute system command")) << r.out;
+      EXPECT_FALSE(contains(r.err, "Syntax error")) << r.err;
+      EXPECT_FALSE(contains(folder_.read("vexil.out"), "Could not execute system command"));
+    }
+  }
+}
+
+// Over the channel an empty command is answered "ok", and the next command
+// is carried out.
+TEST_F(SystemCommand, OverTheChannelAnEmptyCommandIsAnsweredOk) {
+  FakeFrontEnd fe;
+  auto child = start_session(fe);
+  ASSERT_TRUE(child);
+  for (const char* command : {"system", "sy", "s", "system   "}) {
+    fe.message(command);
+    EXPECT_EQ(fe.text_answer(), record("ok")) << command;
+  }
+  fe.message("browse objects");
+  bool ok = false;
+  const std::vector<char> objects = fe.answer(ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(std::string(objects.begin(), objects.begin() + 132), record("objects"));
+  fe.message("quit");
+  EXPECT_EQ(fe.text_answer(), record("ok"));
+  const RunResult r = child->finish(30);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+}
+
+}  // namespace
+}  // namespace vexil::runtest
