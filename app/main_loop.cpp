@@ -215,14 +215,25 @@ void compute() {
   }
 }
 
-// Runs the rest of the line through the shell; false when it failed.
+// Runs the rest of the line through the shell; false when it failed, and the
+// run ends. The reason goes to the screen, the result file and the log; in
+// front-end mode the command's answer, a FATAL holding it, goes out now, as
+// no later exchange would answer it.
 bool system_command() {
   ProgramRun& run = program_run();
   const std::string command = core::trim(core::cui_next_command());
   core::kal_system_command(command, run.run_status);
   if (run.run_status == 0) return true;
-  core::write_screen("Could not execute system command: " + command);
-  core::write_log("Could not execute system command: " + command);
+  const std::string line = "Could not execute system command: " + command;
+  if (core::lsi_background) {
+    core::error_trace_only = false;  // an earlier FATAL's trace must not hide this line
+    core::kal_lsi_send("VEXIL", "STOP", line);  // the answer's line, and the log's
+    core::kal_lsi_send_and_flush();
+  } else {
+    core::write_screen(line);
+    core::write_lsi(line);
+  }
+  core::write_log(line);
   return false;
 }
 

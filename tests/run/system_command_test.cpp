@@ -1,6 +1,8 @@
 // The shell command SYSTEM end to end: an empty one (SYSTEM, SY or S alone,
 // blanks, a comment) runs nothing and the run goes on with the model in
-// memory, at the prompt, in a command file and over the channel.
+// memory, at the prompt, in a command file and over the channel; one that
+// fails ends the run with its reason on the screen, in the result file and
+// the log, and over the channel after an answer that holds the reason.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/answer_sink.hpp"
 #include "run/fake_front_end.hpp"
 #include "run/run_support.hpp"
 
@@ -68,6 +71,20 @@ TEST_F(SystemCommand, AnEmptyCommandRunsNothingAndTheRunGoesOn) {
   }
 }
 
+// A command that fails in a command file: the reason on the screen and in
+// the result file, as before, and in the log, which ends as every log does.
+TEST_F(SystemCommand, AFailedCommandIsLoggedWhereTheRunEnds) {
+  folder_.write("run.cmf", "system exit 3\nsystem touch marker\nquit\n");
+  const RunResult r = run_vexil({"-nif", "run.cmf"}, folder_.path(), "", 30);
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_TRUE(contains(r.out, " Could not execute system command: exit 3\n")) << r.out;
+  EXPECT_TRUE(contains(folder_.read("vexil.out"), " Could not execute system command: exit 3\n"));
+  const std::string log = folder_.read("vexil.log");
+  EXPECT_TRUE(contains(log, "Could not execute system command: exit 3")) << log;
+  EXPECT_TRUE(contains(log, "Program stopped at")) << log;
+  EXPECT_FALSE(folder_.exists("marker"));
+}
+
 // Over the channel an empty command is answered "ok", and the next command
 // is carried out.
 TEST_F(SystemCommand, OverTheChannelAnEmptyCommandIsAnsweredOk) {
@@ -87,6 +104,32 @@ TEST_F(SystemCommand, OverTheChannelAnEmptyCommandIsAnsweredOk) {
   EXPECT_EQ(fe.text_answer(), record("ok"));
   const RunResult r = child->finish(30);
   EXPECT_EQ(r.exit_status, 0) << r.err;
+}
+
+// Over the channel a failed command is answered with a FATAL that names it
+// before the run ends: then nothing more comes, exit status 1, and the line
+// stands in the log and the result file.
+TEST_F(SystemCommand, OverTheChannelAFailedCommandIsAnsweredBeforeTheRunEnds) {
+  FakeFrontEnd fe;
+  auto child = start_session(fe);
+  ASSERT_TRUE(child);
+  fe.message("system false");
+  bool ok = false;
+  const std::vector<char> failed = fe.answer(ok);
+  ASSERT_TRUE(ok) << "no answer to the failed command";
+  const core::DecodedAnswer answer = core::decode_message_answer(failed);
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.header, "fatal");
+  EXPECT_EQ(answer.lines, std::vector<std::string>{"FATAL: Could not execute system command: false"});
+  fe.answer(ok);
+  EXPECT_FALSE(ok);
+  const RunResult r = child->finish(30);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 1) << r.err;
+  const std::string log = folder_.read("vexil.log");
+  EXPECT_TRUE(contains(log, "FATAL: Could not execute system command: false")) << log;
+  EXPECT_TRUE(contains(log, "Program stopped at")) << log;
+  EXPECT_TRUE(contains(folder_.read("vexil.out"), " Could not execute system command: false\n"));
 }
 
 }  // namespace
