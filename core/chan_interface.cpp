@@ -73,6 +73,17 @@ bool port_number(const std::string& text, int& port) {
   return true;
 }
 
+// An IPv6 address text: bracketed ("[::1]:5000", "[::1]"), or bare with or
+// without a port behind its last ":" ("::1", "::1:5000"). The channel takes
+// IPv4 addresses only; such a text is no host and port.
+bool ipv6_address(const std::string& address) {
+  if (!address.empty() && address.front() == '[') return true;
+  in6_addr a{};
+  if (inet_pton(AF_INET6, address.c_str(), &a) == 1) return true;
+  const size_t last = address.rfind(':');
+  return last != std::string::npos && inet_pton(AF_INET6, address.substr(0, last).c_str(), &a) == 1;
+}
+
 // Receives exactly n bytes at dst; 0, 1 peer closed, else errno.
 int receive_bytes(char* dst, std::size_t n) {
   std::size_t got = 0;
@@ -134,6 +145,11 @@ int chan_init_slave(int, const std::string& address) {
   if (colon == std::string::npos) {
     std::fprintf(stderr, "Channel address without \":\": %s\n", address.c_str());
     return 1;
+  }
+  if (ipv6_address(trim_right(address))) {
+    std::fprintf(stderr, "Refused channel address %s: only IPv4 loopback addresses are allowed\n",
+                 address.c_str());
+    return 2;
   }
   const std::string host = address.substr(0, colon);
   int port = 0;

@@ -27,8 +27,9 @@ inline std::string chan_init_string;
 inline int chan_number = 0;
 
 // ---- socket layer (status 0 success) ------------------------------------------------
-// Connects to host:port. 1: no ":" in the text; 2: the host is not a loopback
-// address (refused before any connection attempt); 3: connection failed;
+// Connects to host:port. 1: no ":" in the text; 2: the host is not an IPv4
+// loopback address, or the text is an IPv6 address (refused before any
+// connection attempt); 3: connection failed;
 // 4: the port is not a whole number from 1 to 65535 (no attempt either);
 // 11: no send buffer. A line on standard error tells why.
 int chan_init_slave(int channel, const std::string& address);

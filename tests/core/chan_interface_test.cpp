@@ -198,6 +198,14 @@ TEST_F(Channel, AddressesAndCounts) {
       {"127.0.0.1:", 4},
       {"127.0.0.1:0", 4},
       {"127.0.0.1:-" + std::to_string(peer_.port()), 4},
+      {"127.0.0.1:" + std::to_string(peer_.port()) + ":1", 4},
+      // IPv6 addresses, bracketed or bare, with a port or without: the
+      // channel takes IPv4 loopback addresses only.
+      {"[::1]:" + std::to_string(peer_.port()), 2},
+      {"[::1]", 2},
+      {"::1:" + std::to_string(peer_.port()), 2},
+      {"::1", 2},
+      {"::ffff:127.0.0.1:" + std::to_string(peer_.port()), 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(chan_init_slave(0, c.address), c.status) << c.address;

@@ -410,6 +410,7 @@ TEST_F(FrontEnd, AddressesThatFailTheStart) {
   } cases[] = {
       {"127.0.0.1", "without \":\""},
       {"192.0.2.1:5000", "only loopback addresses are allowed"},
+      {"[::1]:5000", "Refused channel address [::1]:5000: only IPv4 loopback addresses are allowed\n"},
       {"127.0.0.1:" + std::to_string(closed_port),
        "Failed to connect to 127.0.0.1:" + std::to_string(closed_port)},
   };
