@@ -223,6 +223,33 @@ TEST(LoopPolicy, TheRunTimesThreadsGetTheStackReadFromItsVariables) {
   std::_Exit(threads == 2 ? 0 : 1);
 }
 
+// In a child: under a limit that holds the stacks of one team of eight with
+// room for half as many again, but not two such teams, a team of eight is
+// tried, runs a region, and is tried and runs again: the second try counts
+// the threads the run time holds from the first region and starts none.
+[[noreturn]] void one_team_twice_under_a_limit() {
+  const std::size_t stack = stack_of_a_thread_asking(0);
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = address_space_now() + 7 * stack * 3 / 2;
+  if (stack == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  for (int round = 1; round <= 2; ++round) {
+    try {
+      team_must_start(8);
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "the team of 8 was refused in round %d\n", round);
+      std::_Exit(1);
+    }
+    int threads = 0;
+#pragma omp parallel num_threads(8)
+    {
+#pragma omp single
+      threads = omp_get_num_threads();
+    }
+    if (threads != 8) std::_Exit(1);
+  }
+  std::_Exit(0);
+}
+
 TEST(LoopPolicy, ATeamWhoseStacksDoNotFitTheAddressSpaceIsALackOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "built with AddressSanitizer, whose shadow memory does not fit a limited address space";
@@ -231,6 +258,7 @@ TEST(LoopPolicy, ATeamWhoseStacksDoNotFitTheAddressSpaceIsALackOfMemory) {
   {
     const ScopedVariable omp("OMP_STACKSIZE", nullptr), gomp("GOMP_STACKSIZE", nullptr);
     EXPECT_EXIT(teams_under_a_limit(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(one_team_twice_under_a_limit(), ::testing::ExitedWithCode(0), "");
   }
   {
     const ScopedVariable omp("OMP_STACKSIZE", "64M"), gomp("GOMP_STACKSIZE", nullptr);

@@ -63,6 +63,11 @@ bool memory_error(const std::string& text) {
          (contains(text, "ERROR: ") && contains(text, "Could not allocate enough memory for "));
 }
 
+// Rows of the table that must finish: the run on eight threads needs some
+// 120 MB (115 MB are too few), and a team the run time holds from a region
+// before takes no room again when the next region asks for it.
+bool must_finish(int threads, int mb) { return threads == 8 && mb == 150; }
+
 class MemoryLimits : public RunFolderTest {
  protected:
   MemoryLimits() : RunFolderTest("memory_limits") {}
@@ -101,7 +106,7 @@ TEST_F(MemoryLimits, ARunShortOfMemoryFinishesOrEndsWithTheMemoryError) {
   folder_.write("run.cmf", kCommands);
   int finished = 0, ended = 0;
   for (int threads : {1, 2, 4, 8}) {
-    for (int mb : {30, 40, 45, 50, 55, 60, 70, 80, 100, 200}) {
+    for (int mb : {30, 40, 45, 50, 55, 60, 70, 80, 100, 150, 200}) {
       SCOPED_TRACE(testing::Message() << mb << " MB, " << threads << " threads");
       const RunResult r = run_limited(threads, mb);
       EXPECT_EQ(finding(r), "") << r.out << r.err;
@@ -111,7 +116,7 @@ TEST_F(MemoryLimits, ARunShortOfMemoryFinishesOrEndsWithTheMemoryError) {
         EXPECT_FALSE(contains(text, "internal error")) << text;
         EXPECT_FALSE(contains(text, "Please report")) << text;
       }
-      if (r.exit_status == 0) {
+      if (r.exit_status == 0 || must_finish(threads, mb)) {
         ++finished;
         expect_cuts(r);
       } else {
