@@ -48,6 +48,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace vexil::core {
@@ -101,13 +102,24 @@ inline constexpr std::int64_t kGaussStepsPerThread = 60000;
 // Under a limit of the address space (RLIMIT_AS) the threads of a team of
 // `team` may not all get their stacks, and the OpenMP run time then ends the
 // program with a message of its own. A team larger than the one the run time
-// holds is tried first on threads of the program's own, that start and end at
+// holds is tried first on threads of the program's own, with the stack the
+// run time gives its threads (omp_thread_stack_size), that start and end at
 // once: when the system gives not all of them, std::bad_alloc is thrown, as
 // for any allocation that fails, and the command ends with the memory error.
 // Nothing is tried without such a limit, off the main thread, or inside a
 // parallel region (a nested region starts no threads). The team is taken as
 // started: the caller runs its region on it next.
 void team_must_start(int team);
+
+// The stack in bytes the OpenMP run time gives each thread it starts, from the
+// values of OMP_STACKSIZE and GOMP_STACKSIZE (nullptr: not set), read as the
+// run time reads them: a whole number with blanks around it, in kilobytes or
+// followed by one unit letter (B, K, M or G, in either case). OMP_STACKSIZE
+// goes first; a value the run time does not take it ignores (with a message
+// of its own), and the next one counts. 0 when none counts: the system's
+// default stack. (A size below the system's least stack also leaves the
+// default, when the stack is set.)
+std::size_t omp_thread_stack_size(const char* omp_stacksize, const char* gomp_stacksize);
 
 // Threads for `work` units at `work_per_thread` units each: one thread for work
 // that fills no more than two, else the whole team OpenMP would give the
