@@ -12,6 +12,7 @@
 
 #include "core/output_file_summary.hpp"
 #include "core/temp_files.hpp"
+#include "file_size_limit.hpp"
 #include "lsi_capture.hpp"
 
 using namespace vexil::core;
@@ -376,6 +377,50 @@ TEST_F(SummaryTest, SummaryThatCannotBeWrittenIsWarnedAboutOnce) {
       << cut;
   EXPECT_EQ(cut.find("WARNING", cut.find("WARNING") + 1), std::string::npos) << cut;
   EXPECT_EQ(slurp(file()), " <OutputFiles>\n  <File Path=\"a\"/>\n");
+}
+
+// A summary of the run's own whose first write fails (a disk that is full,
+// here a limit on the size of the files written) leaves no file under any
+// name it tried: the file made empty goes again, and the WARNING gives the
+// reason. The file of another run under the first name stays as it was.
+TEST_F(SummaryTest, ASummaryWhoseFirstWriteFailsLeavesNoFile) {
+  FakeClock clock(2014, 3, 6, 14, 25, 30);
+  struct Row {
+    const char* what;
+    bool first_taken;
+  } rows[] = {{"the first name free", false}, {"the first name another run's", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.first_taken) { std::ofstream("run_20140306_142530.xml") << "another run\n"; }
+    // The log is kept in memory, where the limit does not reach.
+    vexil::test::LsiCapture capture;
+    char* kept = nullptr;
+    std::size_t kept_size = 0;
+    std::FILE* log = ::open_memstream(&kept, &kept_size);
+    ASSERT_NE(log, nullptr);
+    lsi_set_log_stream(log);
+    output_file_summary_reset();
+    {
+      vexil::test::FileSizeLimit limit(0);
+      ASSERT_TRUE(limit.ok());
+      initialize_output_file_summary(false, "run.cmf");
+    }
+    std::fflush(log);
+    const std::string words = vexil::test::joined_words(std::string(kept, kept_size));
+    lsi_set_log_stream(capture.log);
+    std::fclose(log);
+    std::free(kept);
+    EXPECT_EQ(file(), "");
+    EXPECT_NE(words.find("WARNING: The output-file summary " + (dir / "run_20140306_142530.xml").string() +
+                         " cannot be created: File too large"),
+              std::string::npos)
+        << words;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, row.first_taken ? std::vector<std::string>{"run_20140306_142530.xml"} : std::vector<std::string>{});
+    if (row.first_taken) EXPECT_EQ(slurp("run_20140306_142530.xml"), "another run\n");
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+  }
 }
 
 // What is put under the summary's name that is no regular file (a device of

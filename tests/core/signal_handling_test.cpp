@@ -530,18 +530,28 @@ TEST_F(SignalHandler, ASignalAfterTheExitCleanedUpEndsAtOnce) {
   }
 }
 
+// An interrupt of the front end lets the run go on; from then on every signal
+// the handler took takes its default action: a second interrupt, a
+// termination request and a real-time signal each end the process by itself.
 TEST_F(SignalHandler, FrontEndInterruptReturnsAndTheSecondTakesTheDefault) {
-  const ChildResult r = run_child([] {
-    set_signals(false, false);
-    ::raise(SIGINT);
-    const char text[] = "still running\n";
-    if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
-    ::raise(SIGINT);
-  });
-  EXPECT_EQ(r.signal, SIGINT);
-  EXPECT_EQ(r.out,
-            " Background process for VEXIL\n Please use the preprocessor to exit\n"
-            " (Breaking again will terminate process)\nstill running\n");
+  struct Row {
+    const char* what;
+    int second;
+  } rows[] = {{"interrupt", SIGINT}, {"termination request", SIGTERM}, {"real-time signal", SIGRTMIN}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const ChildResult r = run_child([&row] {
+      set_signals(false, false);
+      ::raise(SIGINT);
+      const char text[] = "still running\n";
+      if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
+      ::raise(row.second);
+    });
+    EXPECT_EQ(r.signal, row.second) << "exit status " << r.exit_status;
+    EXPECT_EQ(r.out,
+              " Background process for VEXIL\n Please use the preprocessor to exit\n"
+              " (Breaking again will terminate process)\nstill running\n");
+  }
 }
 
 // A signal handled on another thread ends the run there: the main thread does

@@ -3,7 +3,8 @@
 // and the system's reason, on a line that no cut of the long name before it can
 // drop; nothing is computed into a temporary file first, and no file is left.
 // A working folder deeper than a path may be long is written through the
-// folder the run holds: its summary, and its files found from another folder.
+// folder the run holds: its summary, and its files found from another folder,
+// a second such folder too.
 // VEXIL9_UNDER_TEST names another executable to run the table on.
 #include <gtest/gtest.h>
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -205,19 +207,22 @@ void shorten_deep_folder(const fs::path& base) {
 // The child enters the deep folder below deep_base, and runs as an ordinary
 // user when as_ordinary_user is set, under a limit of open_file_limit open
 // files when that is set (every descriptor it inherited beyond its standard
-// streams closed first, so that the limit is what the run has).
+// streams closed first, so that the limit is what the run has;
+// limit_open_files alone sets that limit in the folder the child starts in).
 const char* deep_base = nullptr;
 bool as_ordinary_user = false;
 int open_file_limit = 0;
+void limit_open_files() {
+  if (open_file_limit <= 0) return;
+  ::close_range(3, ~0U, 0);
+  const struct rlimit limit = {static_cast<rlim_t>(open_file_limit), static_cast<rlim_t>(open_file_limit)};
+  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(97);
+}
 void enter_deep_folder() {
   const int fd = deep_folder_fd(deep_base);
   if (fd < 0 || ::fchdir(fd) != 0) ::_exit(95);
   ::close(fd);
-  if (open_file_limit > 0) {
-    ::close_range(3, ~0U, 0);
-    const struct rlimit limit = {static_cast<rlim_t>(open_file_limit), static_cast<rlim_t>(open_file_limit)};
-    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(97);
-  }
+  limit_open_files();
   if (as_ordinary_user && ::geteuid() == 0 &&
       (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0))
     ::_exit(96);
@@ -277,11 +282,12 @@ TEST(LongOutputPaths, TheSummaryOfAFolderDeeperThanAPathMayBeLong) {
 
 // Where the summary of such a folder still cannot be made (here a folder the
 // user may not write), its WARNING ends with the reason. A name too long for
-// the warning's line is shortened between two UTF-8 characters: in a folder
-// of 8 parts of 100 "é" (200 bytes each), whose first "é" starts an odd
-// number of bytes before the shortened name's head ends and whose last one
-// ends an odd number of bytes before its tail starts (the command file runs.cmf),
-// the screen and the log stay valid UTF-8.
+// the warning's line is shown as its first 100 and last 200 bytes with " ... "
+// between them, each cut between two UTF-8 characters: in a folder of 8 parts
+// of 100 "é" (200 bytes each), whose first "é" starts an odd number of bytes
+// before the shortened name's head ends and whose last one ends an odd number
+// of bytes before its tail starts (the command file runs.cmf), the screen and
+// the log stay valid UTF-8.
 TEST(LongOutputPaths, ASummaryThatCannotBeMadeInAFolderDeeperThanAPathMaySaysWhy) {
   ASSERT_TRUE(vexil9_built());
   std::string e_acute;
@@ -320,9 +326,34 @@ TEST(LongOutputPaths, ASummaryThatCannotBeMadeInAFolderDeeperThanAPathMaySaysWhy
     as_ordinary_user = false;
     EXPECT_EQ(r.exit_status, 0) << r.out;
     const std::string words = vexil::test::joined_words(r.out);
-    const std::size_t warning = words.find("WARNING: The output-file summary ");
+    const std::string said = "WARNING: The output-file summary ";
+    const std::size_t warning = words.find(said);
     EXPECT_NE(warning, std::string::npos) << r.out;
-    EXPECT_NE(words.find(" cannot be created: Permission denied", warning), std::string::npos) << r.out;
+    const std::size_t reason =
+        words.find(" cannot be created: Permission denied", warning == std::string::npos ? 0 : warning);
+    EXPECT_NE(reason, std::string::npos) << r.out;
+    // The name is shown as its head, " ... " and its tail: the head starts
+    // the deep folder's full path, the tail ends it with the summary's own
+    // name there.
+    const std::string shown = warning != std::string::npos && reason != std::string::npos
+                                  ? words.substr(warning + said.size(), reason - warning - said.size())
+                                  : std::string();
+    const std::size_t marker = shown.find(" ... ");
+    EXPECT_NE(marker, std::string::npos) << shown;
+    const std::string head = shown.substr(0, marker);
+    const std::string tail = marker == std::string::npos ? std::string() : shown.substr(marker + 5);
+    std::string deep_path = base + "/";
+    for (const std::string& part : deep_parts) deep_path += part + "/";
+    EXPECT_LE(head.size(), 100u) << head;
+    EXPECT_GE(head.size(), 99u) << head;
+    EXPECT_EQ(deep_path.rfind(head, 0), 0u) << head;
+    EXPECT_GE(tail.size(), 200u) << tail;
+    EXPECT_LE(tail.size(), 201u) << tail;
+    const std::size_t leaf = tail.rfind('/');
+    const std::string stem = std::string(row.cmf).substr(0, std::string(row.cmf).find('.'));
+    EXPECT_TRUE(leaf != std::string::npos && deep_path.ends_with(tail.substr(0, leaf + 1)) &&
+                std::regex_match(tail.substr(leaf + 1), std::regex(stem + "_[0-9]{8}_[0-9]{6}\\.xml")))
+        << tail;
     std::string out = r.out, log = folder.read("vexil.log");
     EXPECT_TRUE(contains(log, "cannot be created")) << log;
     EXPECT_EQ(core::check_utf8_string(out, false), 1) << r.out;
@@ -342,13 +373,23 @@ std::vector<std::string> own_files_at(int dir) {
   return own;
 }
 
+// The output-file summary of this run in the folder dir (run_*.xml), "" when none.
+std::string summary_at(int dir) {
+  for (const std::string& name : names_at(dir))
+    if (name.rfind("run_", 0) == 0 && name.ends_with(".xml")) return read_at(dir, name);
+  return "";
+}
+
 // Under a limit of open files too small for the run to hold folders by the
 // rule of its spare descriptors, a working folder deeper than a path may be
 // long has no full path for the run's files: the run holds that folder all
 // the same and finds its files through it after a change of folder. The cut
 // is made in the new folder E from the currents in the deep folder (not from
-// a user's tmp_0001 in E), and nothing of the run is left, also when a
-// termination request or a hang-up ends it after the change. With no
+// a user's tmp_0001 in E), the summary the run made in the deep folder lists
+// it without a WARNING, and nothing of the run is left, also when a
+// termination request or a hang-up ends it after the change, or a
+// termination request while the currents are written into their partial file
+// there (a plate's currents from a dish's, which take a while). With no
 // descriptor left even for that folder the currents' file is refused, and the
 // ERROR says why.
 TEST(LongOutputPaths, TheFilesOfAFolderDeeperThanAPathMayBeLongAreFoundFromAnotherFolder) {
@@ -357,13 +398,15 @@ TEST(LongOutputPaths, TheFilesOfAFolderDeeperThanAPathMayBeLongAreFoundFromAnoth
     const char* what;
     int limit;
     int signal;  // sent after the change of folder (0: the run goes to its end, -1: refused)
+    bool during_currents;  // the signal is sent while the plate's currents are written instead
   } rows[] = {
-      {"12 descriptors", 12, 0},
-      {"16 descriptors", 16, 0},
-      {"19 descriptors", 19, 0},
-      {"16 descriptors, termination request", 16, SIGTERM},
-      {"16 descriptors, hang-up", 16, SIGHUP},
-      {"7 descriptors, the currents refused", 7, -1},
+      {"12 descriptors", 12, 0, false},
+      {"16 descriptors", 16, 0, false},
+      {"19 descriptors", 19, 0, false},
+      {"16 descriptors, termination request", 16, SIGTERM, false},
+      {"16 descriptors, hang-up", 16, SIGHUP, false},
+      {"16 descriptors, termination request while the currents are written", 16, SIGTERM, true},
+      {"7 descriptors, the currents refused", 7, -1, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -373,20 +416,41 @@ TEST(LongOutputPaths, TheFilesOfAFolderDeeperThanAPathMayBeLongAreFoundFromAnoth
     folder.write("E/tmp_0001", "the user\n");
     const int deep = deep_folder_fd(folder.path());
     ASSERT_GE(deep, 0);
-    write_at(deep, "m.kob", read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "po_convergence.kob"));
-    const std::string end = row.signal == 0
-                                ? "command object pattern get_field (source: sequence(ref(po_main)))\nquit\n"
-                                : "prompt\n";
-    write_at(deep, "run.cmf",
-             "files read all m.kob\ncommand object po_main get_currents (source: sequence(ref(feed)))\n"
-             "customize directory " + e.string() + "\n" + end);
+    const std::string currents = "command object po_main get_currents (source: sequence(ref(feed)))\n";
+    if (row.during_currents) {
+      write_at(deep, "m.kob", dish_and_plate_model("30 GHz"));
+      write_at(deep, "run.cmf",
+               "files read all m.kob\n" + currents +
+                   "command object po_plate get_currents (source: sequence(ref(po_main)))\n"
+                   "customize directory " + e.string() + "\nprompt\n");
+    } else {
+      write_at(deep, "m.kob", read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "po_convergence.kob"));
+      const std::string end = row.signal == 0
+                                  ? "command object pattern get_field (source: sequence(ref(po_main)))\nquit\n"
+                                  : "prompt\n";
+      write_at(deep, "run.cmf", "files read all m.kob\n" + currents + "customize directory " + e.string() + "\n" + end);
+    }
     const std::string base = folder.path().string();
     deep_base = base.c_str();
     open_file_limit = row.limit;
     Child child(exe_under_test().empty() ? vexil9_exe() : exe_under_test(),
                 {"run.cmf", folder.file("vexil.out"), folder.file("vexil.log")}, folder.path(), "", 1,
                 enter_deep_folder);
-    if (row.signal > 0) {
+    if (row.during_currents) {
+      // The plate's currents are being computed once its convergence says so;
+      // their partial file stands in the deep folder meanwhile.
+      EXPECT_TRUE(child.wait_for_output("po_plate get_currents", 120)) << child.out();
+      const auto partial_stands = [deep] {
+        for (const std::string& name : own_files_at(deep))
+          if (name.ends_with(".partial")) return true;
+        return false;
+      };
+      for (int wait = 0; wait < 12000 && (count_of(child.out(), "Calculating currents.") < 2 || !partial_stands());
+           ++wait)
+        child.wait_for_output("Calculating currents. (never)", 0.01);
+      EXPECT_TRUE(partial_stands()) << child.out();
+      child.send_signal(row.signal);
+    } else if (row.signal > 0) {
       EXPECT_TRUE(child.wait_for_output(" VEXIL>", 120)) << child.out();
       EXPECT_NE(own_files_at(deep), std::vector<std::string>{});  // the currents are there
       child.send_signal(row.signal);
@@ -398,7 +462,14 @@ TEST(LongOutputPaths, TheFilesOfAFolderDeeperThanAPathMayBeLongAreFoundFromAnoth
       EXPECT_EQ(finding(r), "") << r.out;
       EXPECT_EQ(r.exit_status, 0) << r.out;
       EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+      EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
       EXPECT_TRUE(contains(folder.read("E/pattern.cut"), "Field data in cuts"));
+      // The cut's entry leads there from the deep folder.
+      std::string up;
+      for (std::size_t i = 0; i < deep_parts.size(); ++i) up += "../";
+      const std::string summary = summary_at(deep);
+      EXPECT_TRUE(contains(summary, "<File Path=\"" + up + "E/pattern.cut\" Type=\"Cut:Spherical\"")) << summary;
+      EXPECT_TRUE(contains(summary, " </OutputFiles>")) << summary;
     } else if (row.signal < 0) {
       EXPECT_EQ(finding(r), "") << r.out;
       EXPECT_EQ(r.exit_status, 1) << r.out;
@@ -413,6 +484,89 @@ TEST(LongOutputPaths, TheFilesOfAFolderDeeperThanAPathMayBeLongAreFoundFromAnoth
     EXPECT_EQ(folder.read("E/tmp_0001"), "the user\n");
     ::close(deep);
     shorten_deep_folder(folder.path());
+  }
+}
+
+// A file of the run's own in one folder deeper than a path may be long is
+// found from a second such folder, under a limit of open files that makes the
+// run give back every held folder it may whenever it holds another: the
+// folder of the currents (A, from a plain folder) stays held while they are
+// recorded, and so does the summary's (A, where the run starts) for the
+// whole run. The cut is made in B, its entry reaches the summary with no
+// WARNING, and nothing of the run is left in either folder.
+TEST(LongOutputPaths, TheFilesOfADeepFolderAreFoundFromASecondDeepFolder) {
+  ASSERT_TRUE(vexil9_built());
+  struct Row {
+    const char* what;
+    bool start_in_a;  // else in the plain folder above A and B
+    bool currents_in_a;  // else in B
+  } rows[] = {
+      {"from a plain folder, the currents in A, the cut in B", false, true},
+      {"started in A, the currents and the cut in B", true, false},
+      {"started in A, the currents there, the cut in B", true, true},
+  };
+  // The commands that enter the deep folder below the folder named first,
+  // one folder at a time.
+  const auto enter = [](const std::string& first) {
+    std::string commands = "customize directory " + first + "\n";
+    for (const std::string& part : deep_parts) commands += "customize directory " + part + "\n";
+    return commands;
+  };
+  std::string up = "..";  // from A's deep folder to the plain folder
+  for (std::size_t i = 0; i < deep_parts.size(); ++i) up += "/..";
+  const std::string currents = "command object po_main get_currents (source: sequence(ref(feed)))\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RunFolder folder("two_deep");
+    fs::create_directory(folder.path() / "A");
+    fs::create_directory(folder.path() / "B");
+    const int a = deep_folder_fd(folder.path() / "A"), b = deep_folder_fd(folder.path() / "B");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const std::string model = read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "po_convergence.kob");
+    std::string commands = "files read all m.kob\n";
+    if (!row.start_in_a) commands += enter("A");
+    if (row.currents_in_a) commands += currents;
+    commands += enter(up + "/B");
+    if (!row.currents_in_a) commands += currents;
+    commands += "command object pattern get_field (source: sequence(ref(po_main)))\nquit\n";
+    if (row.start_in_a) {
+      write_at(a, "m.kob", model);
+      write_at(a, "run.cmf", commands);
+    } else {
+      folder.write("m.kob", model);
+      folder.write("run.cmf", commands);
+    }
+    const std::string base = (folder.path() / "A").string();
+    deep_base = base.c_str();
+    open_file_limit = 16;
+    Child child(exe_under_test().empty() ? vexil9_exe() : exe_under_test(),
+                {"run.cmf", folder.file("vexil.out"), folder.file("vexil.log")}, folder.path(), "", 1,
+                row.start_in_a ? enter_deep_folder : limit_open_files);
+    const RunResult r = child.finish(120);
+    open_file_limit = 0;
+    EXPECT_EQ(finding(r), "") << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+    EXPECT_FALSE(contains(r.out, "WARNING")) << r.out;
+    EXPECT_TRUE(contains(read_at(b, "pattern.cut"), "Field data in cuts"));
+    EXPECT_EQ(own_files_at(a), std::vector<std::string>{});
+    EXPECT_EQ(own_files_at(b), std::vector<std::string>{});
+    EXPECT_EQ(run_files_left(folder.path()), std::vector<std::string>{});
+    // The summary is the run's in the folder it started in; the cut's entry
+    // leads there from that folder.
+    std::string from_summary = "B/";
+    for (const std::string& part : deep_parts) from_summary += part + "/";
+    if (row.start_in_a) from_summary = up + "/" + from_summary;
+    const std::vector<fs::path> plain = run_summaries(folder.path());
+    const std::string summary = row.start_in_a ? summary_at(a) : plain.size() == 1 ? read_file(plain[0]) : "";
+    EXPECT_TRUE(contains(summary, "<File Path=\"" + from_summary + "pattern.cut\" Type=\"Cut:Spherical\""))
+        << summary;
+    EXPECT_TRUE(contains(summary, " </OutputFiles>")) << summary;
+    ::close(a);
+    ::close(b);
+    shorten_deep_folder(folder.path() / "A");
+    shorten_deep_folder(folder.path() / "B");
   }
 }
 

@@ -7,7 +7,10 @@
 // the summary is written only onto a regular file that may be written.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -320,13 +323,36 @@ TEST_F(RunFileRefusals, TheSummaryIsWrittenOnlyOntoAWritableRegularFile) {
   EXPECT_FALSE(contains(folder_.read("s.xml"), "<File Path=\"model.kob\""));
 }
 
+// The child starts a session of its own: it has no controlling terminal, and
+// /dev/tty leads nowhere.
+void without_terminal() {
+  if (::setsid() < 0) ::_exit(95);
+}
+
+// A socket file under path (bound, then closed: the file stays); false when
+// it cannot be made.
+bool make_socket_file(const fs::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.string().size() >= sizeof address.sun_path) return false;
+  path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
+
 // The object and command-file writers refuse a named pipe nobody reads (its
-// open would never return) and a folder as the other writers do, with the
-// kind of the file as the reason; the run goes on to its end with status 1
-// and the pipe and the folder stay as they were.
-TEST_F(RunFileRefusals, FilesWriteRefusesANamedPipeAndAFolder) {
+// open would never return), a folder and a socket as the other writers do,
+// with the kind of the file as the reason; a device whose open fails (the
+// terminal of a run without one) is refused with the system's reason. The
+// run goes on to its end with status 1, and the pipe, the folder and the
+// socket stay as they were.
+TEST_F(RunFileRefusals, FilesWriteRefusesANamedPipeAFolderASocketAndADeviceItCannotOpen) {
   ASSERT_EQ(::mkfifo(folder_.file("target").c_str(), 0600), 0);
   fs::create_directory(folder_.path() / "folder");
+  ASSERT_TRUE(make_socket_file(folder_.path() / "socket"));
   folder_.write("model.kob", kModel);
   const char* const writes[] = {"FILES WRITE ALL", "FILES WRITE CMF_ALL", "FILES WRITE OBJECT cs",
                                 "FILES WRITE SUBMIT_ALL"};
@@ -334,20 +360,24 @@ TEST_F(RunFileRefusals, FilesWriteRefusesANamedPipeAndAFolder) {
     const char* name;
     const char* message;
   } destinations[] = {{"target", "ERROR: The file target is a named pipe, not a regular file"},
-                      {"folder", "ERROR: The file folder is a folder, not a regular file"}};
+                      {"folder", "ERROR: The file folder is a folder, not a regular file"},
+                      {"socket", "ERROR: The file socket is a socket, not a regular file"},
+                      {"/dev/tty", "Failed to write file /dev/tty: No such device or address"}};
   for (const char* write : writes) {
     for (const auto& d : destinations) {
       SCOPED_TRACE(std::string(write) + " " + d.name);
       folder_.write("run.cmf", "FILES READ ALL model.kob\n" + std::string(write) + " " + d.name + "\nQUIT\n");
-      const RunResult r = run_vexil({"run.cmf", "-nif"}, folder_.path(), "", 20);
+      Child child(vexil9_exe(), {"run.cmf", "-nif"}, folder_.path(), "", 1, without_terminal);
+      const RunResult r = child.finish(20);
       EXPECT_FALSE(r.timed_out);
       EXPECT_EQ(finding(r), "") << r.out;
       EXPECT_EQ(r.exit_status, 1) << r.out;
-      EXPECT_TRUE(contains(r.out, d.message)) << r.out;
-      EXPECT_TRUE(contains(folder_.read("vexil.log"), d.message));
+      EXPECT_TRUE(contains(vexil::test::joined_words(r.out), d.message)) << r.out;
+      EXPECT_TRUE(contains(vexil::test::joined_words(folder_.read("vexil.log")), d.message));
       EXPECT_TRUE(contains(r.out, "Total time was")) << r.out;
       EXPECT_TRUE(fs::is_fifo(folder_.path() / "target"));
       EXPECT_TRUE(fs::is_empty(folder_.path() / "folder"));
+      EXPECT_TRUE(fs::is_socket(folder_.path() / "socket"));
       EXPECT_EQ(run_files_left(folder_.path()), std::vector<std::string>{});
     }
   }
