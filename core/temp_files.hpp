@@ -23,6 +23,12 @@ namespace vexil::core {
 int get_t_file_name(std::string& name, bool delete_all, bool* is_temporary = nullptr);
 // Actions delete-all and new name on the same table (used by the signal handler).
 int get_t_file_name_external(std::string& name, bool delete_all);
+// Gives a name get_t_file_name handed out back before the end of the run: a
+// unit still open on its file is closed, the file is removed while it is the
+// run's (a file moved in goes back) and its record ends, so that a long run
+// holds only the temporary files it still uses. 0, or 1 when name is no
+// recorded temporary file (nothing is touched then).
+int t_file_name_give_back(const std::string& name);
 // Moves the file original onto the recorded temporary file name in one step
 // with the record that puts it back under original at the end of the run (or
 // at any signal that ends it) while that name is free. 0, or the system error

@@ -264,6 +264,65 @@ TEST_F(TempFiles, NoFreeNameIsAFailure) {
   EXPECT_EQ(slurp("tmp_9999"), "x");
 }
 
+// A name given back before the end of the run: its file goes (closed on a
+// unit still open on it, or moved back when a file was moved in) and its
+// record ends, so the name is handed out again; a file someone else put under
+// the name, or a name the run never handed out, is left alone.
+TEST_F(TempFiles, AGivenBackNameIsGoneAndFreeAgain) {
+  struct Row {
+    const char* what;
+    bool open_on_unit, replaced, moved_in;
+  } rows[] = {{"plain", false, false, false},
+              {"open on a unit", true, false, false},
+              {"replaced by another program's file", false, true, false},
+              {"a file moved in", false, false, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string a;
+    ASSERT_EQ(get_t_file_name(a, false), 0);
+    int unit = 0;
+    if (row.open_on_unit) {
+      int st = -1;
+      kal_open_write(a, "FORMATTED", "UNKNOWN", unit, st, false, false, -100);
+      ASSERT_EQ(st, 0);
+      kal_write_line(unit, "trial currents");
+    }
+    if (row.replaced) {
+      std::ofstream("other") << "not ours\n";
+      ASSERT_EQ(::rename("other", a.c_str()), 0);
+    }
+    if (row.moved_in) {
+      std::ofstream("field.cut") << "the stored field\n";
+      ASSERT_EQ(temp_file_move_in("field.cut", a), 0);
+    }
+    EXPECT_EQ(t_file_name_give_back(a), 0);
+    EXPECT_EQ(recorded_t_file_names(), std::vector<std::string>{});
+    EXPECT_EQ(signal_temp_file_count(), 0);
+    EXPECT_FALSE(is_t_file_name(a));
+    if (row.open_on_unit) {
+      EXPECT_FALSE(kal_unit_is_open(unit));
+    }
+    if (row.moved_in) {
+      EXPECT_EQ(slurp("field.cut"), "the stored field");
+    }
+    if (row.replaced) {
+      EXPECT_EQ(slurp(a), "not ours");
+      ::unlink(a.c_str());
+    } else {
+      EXPECT_FALSE(exists(a));
+    }
+    std::string again;
+    ASSERT_EQ(get_t_file_name(again, false), 0);
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(t_file_name_give_back(again), 0);
+    ::unlink("field.cut");
+  }
+  // A name the run did not hand out.
+  std::ofstream("tmp_0007") << "the user's\n";
+  EXPECT_EQ(t_file_name_give_back("tmp_0007"), 1);
+  EXPECT_EQ(slurp("tmp_0007"), "the user's");
+}
+
 // A temporary file renamed over its target, or removed, is no file of the run
 // any more: its record ends in the one table the end of the run and the signal
 // handler read. When the target is then replaced, its freed inode number may
