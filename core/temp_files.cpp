@@ -154,6 +154,13 @@ int get_t_file_name_external(std::string& name, bool delete_all_files) {
   return new_name(name);
 }
 
+std::string t_file_name_error_text(int error) {
+  if (error == EEXIST) return "No temporary file name is free in this folder (tmp_0000 to tmp_9999 are taken)";
+  return own_file_error_text(error);
+}
+
+bool t_file_name_none_free(int error) { return error == EEXIST || own_file_table_was_full(error); }
+
 int t_file_name_give_back(const std::string& name) {
   const std::optional<OwnFileRecord> t = recorded(trim_right(name));
   if (!t) return 1;

@@ -23,6 +23,14 @@ namespace vexil::core {
 int get_t_file_name(std::string& name, bool delete_all, bool* is_temporary = nullptr);
 // Actions delete-all and new name on the same table (used by the signal handler).
 int get_t_file_name_external(std::string& name, bool delete_all);
+// Why no temporary file could be made, for the errno a failed get_t_file_name
+// (or make_temp_beside, core/file_replace.hpp) of this thread left: EEXIST,
+// every name tmp_0000 to tmp_9999 is taken in the folder; a full table of the
+// run's files; else the system's reason (own_file_error_text).
+std::string t_file_name_error_text(int error);
+// That errno says that no temporary name or no place for its record was free
+// (not that the folder refused the file).
+bool t_file_name_none_free(int error);
 // Gives a name get_t_file_name handed out back before the end of the run: a
 // unit still open on its file is closed, the file is removed while it is the
 // run's (a file moved in goes back) and its record ends, so that a long run

@@ -2,6 +2,7 @@
 #include "po/po_convergence.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -757,7 +758,15 @@ int auto_conv(int po_obj, const std::vector<int>& sources, const std::vector<int
   CurrentRecord* own = current_record_of(po_obj, slot0);
   const std::string own_file = own != nullptr ? own->currents_file : std::string();
   std::string scratch;
-  if (own != nullptr && core::get_t_file_name(scratch, false) == 0) own->currents_file = scratch;
+  if (own != nullptr) {
+    // Refused as the currents' own file is when it finds no temporary name.
+    if (core::get_t_file_name(scratch, false) != 0) {
+      objman::error_mess_add_lines = {"No temporary file for the currents: " + core::t_file_name_error_text(errno)};
+      objman::om_error(po_obj, "AUTO_CONV", "FATAL", "Error in subroutine. Not able to get currents");
+      return 1;
+    }
+    own->currents_file = scratch;
+  }
   auto give_back_scratch = [&]() {
     if (scratch.empty()) return;
     // A trial's set kept in memory stands for the scratch file: it goes too.
