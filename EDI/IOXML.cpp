@@ -104,7 +104,7 @@ const char* IOXML::get_error_msg(int code) {
   char buf[64];
   if (error_kind_ == kWrite) {
     message_ = "XML I/O error: cannot write " + (file_ ? file_->name : std::string()) + ": " +
-               std::strerror(write_errno_);
+               (create_reason_.empty() ? std::string(std::strerror(write_errno_)) : create_reason_);
     return message_.c_str();
   }
   if ((error_kind_ == kNumber || error_kind_ == kMissing || error_kind_ == kEncoding) && !detail_.empty())
@@ -194,6 +194,7 @@ bool IOXML::begin_save() {
   abort_save();
   error_kind_ = kNone;
   write_errno_ = 0;
+  create_reason_.clear();
   out_.clear();
   const std::string& target = file_->name;
   static unsigned counter = 0;
@@ -205,6 +206,8 @@ bool IOXML::begin_save() {
   }
   if (out_fd_ < 0) {
     write_errno_ = errno;
+    // A full table of the run's files is no lack of descriptors: said as such.
+    create_reason_ = vexil::core::own_file_error_text(write_errno_);
     error_kind_ = kWrite;
     temp_name_.clear();
     return false;

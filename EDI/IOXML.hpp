@@ -162,6 +162,7 @@ class IOXML final : public IOGeneric {
   std::string temp_name_;
   std::string out_;
   int write_errno_ = 0;
+  std::string create_reason_;  // why the temporary file could not be made ("" none)
   std::string message_;
 };
 

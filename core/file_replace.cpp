@@ -14,6 +14,7 @@
 #include "core/file_units.hpp"
 #include "core/output_names.hpp"
 #include "core/own_files.hpp"
+#include "core/temp_files.hpp"
 
 namespace vexil::core {
 
@@ -139,7 +140,12 @@ int FileReplace::open(const std::string& name, bool append, int& unit) {
   if (exists && !may_replace(target_)) return fail(EACCES, "");
   int error = 0;
   temp_ = make_temp_beside(target_, error);
-  if (temp_.empty()) return fail(error, "no temporary file: ");
+  if (temp_.empty()) {
+    // No free temporary name, or no place in the table of the run's files, said as such.
+    error_text_ = "Failed to write file " + shown_ + ": no temporary file: " +
+                  (error != 0 ? t_file_name_error_text(error) : std::string("unknown error"));
+    return error != 0 ? error : EIO;
+  }
   kal_open_write(temp_, "FORMATTED", "OLD", unit_, status, false, false, -100);
   if (status != 0) {
     const int error = open_error(temp_, status);

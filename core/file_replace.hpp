@@ -15,7 +15,8 @@ namespace vexil::core {
 
 // An exclusive new file "tmp_NNNN" in the folder of target, noted with the
 // signal handler so that an interrupted run removes it; its name, or "" with
-// error set to the system's error number.
+// error set to the system's error number (EEXIST: every name is taken there;
+// t_file_name_error_text, core/temp_files.hpp, says why).
 std::string make_temp_beside(const std::string& target, int& error);
 
 // path followed by suffix, the last part of path cut at its end (never inside

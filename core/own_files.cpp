@@ -83,6 +83,9 @@ std::atomic<int> restore_owner[kMaxRestores];
 unsigned long long next_order = 0;
 std::mutex note_mutex;  // notes come from the main thread and the workers' writers
 std::atomic<bool> ending{false};  // the run ends: no file of the run is made any more
+// The latest own_file_create of this thread was refused because every place
+// of the table was taken (its EMFILE is no lack of descriptors).
+thread_local bool table_refused = false;
 
 void copy_text(char* target, size_t size, const std::string& text) {
   size_t n = text.size() < size - 1 ? text.size() : size - 1;
@@ -448,6 +451,7 @@ void own_file_avoid(const std::string& path) {
 }
 
 int own_file_create(const std::string& path, bool temporary, const std::string& name) {
+  table_refused = false;
   const std::string full = own_file_path(path);
   std::string dir, leaf;
   if (full.empty() || !split_path(path, dir, leaf)) {
@@ -471,6 +475,7 @@ int own_file_create(const std::string& path, bool temporary, const std::string& 
     if (slot >= 0) own_state[slot].store(kBusy);
   }
   if (slot < 0) {
+    table_refused = true;
     errno = EMFILE;
     return -1;
   }
@@ -607,6 +612,15 @@ int own_file_move_in(const std::string& from, const std::string& to) {
     free_slot(slot);
   }
   return rc;
+}
+
+bool own_file_table_was_full(int error) { return error == EMFILE && table_refused; }
+
+std::string own_file_error_text(int error) {
+  if (own_file_table_was_full(error))
+    return "The table of the run's own files is full (" + std::to_string(kMaxOwnFiles) +
+           " files): no more files of the run can be made";
+  return ::strerror(error);
 }
 
 std::vector<OwnFileRecord> own_temporary_files() {

@@ -47,6 +47,15 @@ std::string own_file_path(const std::string& path);
 // left for the file or for the folder of a file without a full path; EEXIST
 // also for the output about to be written).
 int own_file_create(const std::string& path, bool temporary, const std::string& name = "");
+// The errno a failed own_file_create of this thread left says that every
+// place of the table of the run's files was taken (an EMFILE that is no lack
+// of descriptors).
+bool own_file_table_was_full(int error);
+// Why a file of the run could not be made, for the errno a failed
+// own_file_create of this thread left: a full table of the run's files is
+// said as such; any other error (a real lack of descriptors too) as the
+// system says it.
+std::string own_file_error_text(int error);
 // The output the run is about to write (a writer names it before it makes
 // its temporary file beside it): no file of the run is made under that name
 // (own_file_create refuses it with EEXIST), so that a temporary name never

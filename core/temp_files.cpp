@@ -70,15 +70,17 @@ int new_name(std::string& name) {
   return 1;
 }
 
+// A recorded temporary file goes: a unit keeps the name it was opened under,
+// which may be relative to another folder or lead nowhere since the folder
+// moved, so the unit is closed and the file removed through its folder.
+void delete_recorded(const OwnFileRecord& t) {
+  const int unit = kal_unit_of_file(t.path);
+  if (unit > 0) kal_close(unit);
+  own_file_remove(t.path);  // while it is still the file made; a moved file goes back
+}
+
 void delete_all() {
-  for (const OwnFileRecord& t : own_temporary_files()) {
-    // A unit keeps the name it was opened under, which may be relative to
-    // another folder or lead nowhere since the folder moved: close it, and
-    // remove the file through its folder.
-    const int unit = kal_unit_of_file(t.path);
-    if (unit > 0) kal_close(unit);
-    own_file_remove(t.path);  // while it is still the file made; a moved file goes back
-  }
+  for (const OwnFileRecord& t : own_temporary_files()) delete_recorded(t);
 }
 
 // The recorded temporary file of the name as handed out, or of a name that
@@ -150,6 +152,20 @@ int get_t_file_name_external(std::string& name, bool delete_all_files) {
     return 0;
   }
   return new_name(name);
+}
+
+std::string t_file_name_error_text(int error) {
+  if (error == EEXIST) return "No temporary file name is free in this folder (tmp_0000 to tmp_9999 are taken)";
+  return own_file_error_text(error);
+}
+
+bool t_file_name_none_free(int error) { return error == EEXIST || own_file_table_was_full(error); }
+
+int t_file_name_give_back(const std::string& name) {
+  const std::optional<OwnFileRecord> t = recorded(trim_right(name));
+  if (!t) return 1;
+  delete_recorded(*t);
+  return 0;
 }
 
 int open_scratch_file(int& unit) {

@@ -23,6 +23,20 @@ namespace vexil::core {
 int get_t_file_name(std::string& name, bool delete_all, bool* is_temporary = nullptr);
 // Actions delete-all and new name on the same table (used by the signal handler).
 int get_t_file_name_external(std::string& name, bool delete_all);
+// Why no temporary file could be made, for the errno a failed get_t_file_name
+// (or make_temp_beside, core/file_replace.hpp) of this thread left: EEXIST,
+// every name tmp_0000 to tmp_9999 is taken in the folder; a full table of the
+// run's files; else the system's reason (own_file_error_text).
+std::string t_file_name_error_text(int error);
+// That errno says that no temporary name or no place for its record was free
+// (not that the folder refused the file).
+bool t_file_name_none_free(int error);
+// Gives a name get_t_file_name handed out back before the end of the run: a
+// unit still open on its file is closed, the file is removed while it is the
+// run's (a file moved in goes back) and its record ends, so that a long run
+// holds only the temporary files it still uses. 0, or 1 when name is no
+// recorded temporary file (nothing is touched then).
+int t_file_name_give_back(const std::string& name);
 // Moves the file original onto the recorded temporary file name in one step
 // with the record that puts it back under original at the end of the run (or
 // at any signal that ends it) while that name is free. 0, or the system error

@@ -76,7 +76,10 @@ int make_temp_beside(const std::string& target, std::string& temp_name, int* err
     e = ENAMETOOLONG;
   } else if (t.rfind('/') == std::string::npos) {
     // In the working folder: one of the run's recorded temporary names.
-    if (core::get_t_file_name(temp_name, false) != 0) temp_name.clear();
+    if (core::get_t_file_name(temp_name, false) != 0) {
+      e = errno;
+      temp_name.clear();
+    }
   } else {
     // In another folder: created exclusively there, and noted with the signal handler.
     temp_name = core::make_temp_beside(t, e);
@@ -85,7 +88,7 @@ int make_temp_beside(const std::string& target, std::string& temp_name, int* err
   return temp_name.empty() ? 1 : 0;
 }
 
-std::string reason_line(int error) { return error != 0 ? "Reason: " + std::string(std::strerror(error)) : ""; }
+std::string reason_line(int error) { return error != 0 ? "Reason: " + core::t_file_name_error_text(error) : ""; }
 
 int remove_temp(const std::string& temp_name) { return core::own_file_remove(core::trim_right(temp_name)); }
 
@@ -468,6 +471,8 @@ void open_cut(partition_data& p, cut_io& io, field_type& field, int& status, boo
     int error = 0;
     if (field_file::make_temp_beside(state.target, state.temp_name, &error) != 0) {
       core::object_report_line_add("Could not open file: " + name);
+      // No free temporary name is no fault of the path: said for what it is.
+      if (core::t_file_name_none_free(error)) return fail(io, core::t_file_name_error_text(error), status);
       if (error != 0) core::object_report_line_add(field_file::reason_line(error));
       return fail(io, "Path does not exist or file is write-protected.", status);
     }

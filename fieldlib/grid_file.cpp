@@ -10,6 +10,7 @@
 #include "core/fortran_format.hpp"
 #include "core/object_reports.hpp"
 #include "core/run_state.hpp"
+#include "core/temp_files.hpp"
 #include "numlib/read_numbers.hpp"
 #include "numlib/temporary_storage.hpp"
 
@@ -239,6 +240,8 @@ void open_grid(partition_data& p, grid_io& io, field_type& field, int& status, b
       return fail(io, "Could not write to temporary file", status);
     }
     core::object_report_line_add("Could not open file: " + name);
+    // No free temporary name is no fault of the path: said for what it is.
+    if (core::t_file_name_none_free(error)) return fail(io, core::t_file_name_error_text(error), status);
     if (!reason.empty()) core::object_report_line_add(reason);
     return fail(io, "Path does not exist or file is write-protected.", status);
   }

@@ -2,6 +2,7 @@
 #include "fieldout/field_storage_in_file.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <complex>
 #include <string>
@@ -212,12 +213,17 @@ int field_storage_in_temp_file(int slot, int partition, int freq_index, int beam
   if (r == nullptr) return 1;
   if (partition == 0) {
     std::string name;
-    int status = core::get_t_file_name(name, false);
+    if (core::get_t_file_name(name, false) != 0) {
+      // No free temporary name is the folder's state, not a fault of the program.
+      objman::error_mess_add_lines = {"Reason: " + core::t_file_name_error_text(errno)};
+      basic::report_fatal(r->obj_no, kTagTemp,
+                          "Can't move the field file " + core::trim_right(r->output_file) + " to a temporary file");
+      return 1;
+    }
     // Nothing may lose the stored field: it takes the temporary name together
     // with the record that puts it back under its own name at the end of the
     // run or at a signal (unless a new file took that name meanwhile).
-    if (status == 0) status = core::temp_file_move_in(r->output_file, name);
-    if (status != 0) {
+    if (core::temp_file_move_in(r->output_file, name) != 0) {
       core::internal_error = true;
       basic::report_fatal(r->obj_no, kTagTemp,
                           "Can't move the field file " + core::trim_right(r->output_file) + " to a temporary file");

@@ -74,7 +74,7 @@ int currents_open_file(CurrentsRun& run) {
   // Made and recorded in one step, so that an interrupted run removes it.
   const int fd = core::own_file_create(partial, false);
   if (fd < 0) {
-    objman::error_mess_add_lines = {std::strerror(errno)};
+    objman::error_mess_add_lines = {core::own_file_error_text(errno)};
     basic::report_fatal(run.obj_no, "CURRENT_FILE_HEADER", "Error in opening file for writing: " + partial);
     return 1;
   }

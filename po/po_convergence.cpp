@@ -2,6 +2,7 @@
 #include "po/po_convergence.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "objman/obj_table.hpp"
 #include "objman/om_error.hpp"
 #include "po/current.hpp"
+#include "po/current_set.hpp"
 #include "po/po_object.hpp"
 #include "scatterers/reflector.hpp"
 #include "scatterers/reflector_ptd.hpp"
@@ -750,11 +752,28 @@ int auto_conv(int po_obj, const std::vector<int>& sources, const std::vector<int
   non_convergence = false;
   // Trials write a scratch currents file, so that a failed run leaves the
   // object's own file as it was; only the final computation writes that file.
+  // The scratch file is given back when the run ends, on every path, so that
+  // a long run of get_currents keeps none of them.
   int slot0 = 0;
   CurrentRecord* own = current_record_of(po_obj, slot0);
   const std::string own_file = own != nullptr ? own->currents_file : std::string();
   std::string scratch;
-  if (own != nullptr && core::get_t_file_name(scratch, false) == 0) own->currents_file = scratch;
+  if (own != nullptr) {
+    // Refused as the currents' own file is when it finds no temporary name.
+    if (core::get_t_file_name(scratch, false) != 0) {
+      objman::error_mess_add_lines = {"No temporary file for the currents: " + core::t_file_name_error_text(errno)};
+      objman::om_error(po_obj, "AUTO_CONV", "FATAL", "Error in subroutine. Not able to get currents");
+      return 1;
+    }
+    own->currents_file = scratch;
+  }
+  auto give_back_scratch = [&]() {
+    if (scratch.empty()) return;
+    // A trial's set kept in memory stands for the scratch file: it goes too.
+    const CurrentSet* kept = current_set_kept(po_obj);
+    if (kept != nullptr && kept->file == core::temp_file_key(scratch)) current_set_forget();
+    core::t_file_name_give_back(scratch);
+  };
   const int body = conv_body(run, scatterer_list, storage_list);
   if (own != nullptr) own->currents_file = own_file;
   auto finish = [&]() {
@@ -776,6 +795,7 @@ int auto_conv(int po_obj, const std::vector<int>& sources, const std::vector<int
     core::time_screen_output_on();
     restore();
     finish();
+    give_back_scratch();
     objman::om_error(po_obj, "AUTO_CONV", "FATAL", "Error in AUTO_CONV");
     return 1;
   }
@@ -797,6 +817,7 @@ int auto_conv(int po_obj, const std::vector<int>& sources, const std::vector<int
   const int final_status = current_get_currents(po_obj, static_cast<int>(sources.size()), sources, false);
   set_po_ptd_points(run.slot, run.entry, 3);
   finish();
+  give_back_scratch();
   if (final_status != 0) {
     objman::om_error(po_obj, "AUTO_CONV", "FATAL", "Error in AUTO_CONV");
     return 1;

@@ -439,7 +439,7 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
        !core::is_t_file_name(core::temp_file_path(cur.currents_file)))) {
     std::string name;
     if (core::get_t_file_name(name, false) != 0) {
-      objman::error_mess_add_lines = {std::string("No temporary file for the currents: ") + std::strerror(errno)};
+      objman::error_mess_add_lines = {"No temporary file for the currents: " + core::t_file_name_error_text(errno)};
       return run_fatal(run.obj_no, "Error in subroutine. Not able to get currents");
     }
     cur.currents_file = name;

@@ -3,19 +3,23 @@
 #include "core/file_replace.hpp"
 #include "core/signal_handling.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/file_units.hpp"
+#include "core/own_files.hpp"
 
 namespace vexil::core {
 namespace {
@@ -262,6 +266,167 @@ TEST_F(TempFiles, NoFreeNameIsAFailure) {
   EXPECT_EQ(get_t_file_name(a, false), 1);
   EXPECT_EQ(a, "");
   EXPECT_EQ(slurp("tmp_9999"), "x");
+}
+
+// Every name tmp_0000 to tmp_9999 taken, in the working folder (a recorded
+// temporary name) and in the folder of a target elsewhere (a temporary file
+// beside it): the failure says that no name is free, and the user's files
+// stay as they were.
+TEST_F(TempFiles, NoFreeNameIsSaidAsSuch) {
+  const std::string none_free = "No temporary file name is free in this folder (tmp_0000 to tmp_9999 are taken)";
+  ASSERT_EQ(::mkdir("sub", 0755), 0);
+  for (const std::string folder : {"", "sub/"}) {
+    SCOPED_TRACE("folder '" + folder + "'");
+    for (int i = 0; i <= 9999; ++i) {
+      char n[16];
+      std::snprintf(n, sizeof n, "tmp_%04d", i);
+      std::ofstream(folder + n) << "the user's " << i << "\n";
+    }
+    int error = 0;
+    if (folder.empty()) {
+      std::string name;
+      errno = 0;
+      EXPECT_EQ(get_t_file_name(name, false), 1);
+      error = errno;
+    } else {
+      EXPECT_EQ(make_temp_beside(folder + "out.cut", error), "");
+    }
+    EXPECT_EQ(error, EEXIST);
+    EXPECT_TRUE(t_file_name_none_free(error));
+    EXPECT_EQ(t_file_name_error_text(error), none_free);
+    EXPECT_EQ(slurp(folder + "tmp_0000"), "the user's 0");
+    EXPECT_EQ(slurp(folder + "tmp_9999"), "the user's 9999");
+    EXPECT_EQ(signal_temp_file_count(), 0);
+  }
+  // Reasons that are the folder's own are said as the system says them.
+  EXPECT_FALSE(t_file_name_none_free(EACCES));
+  EXPECT_EQ(t_file_name_error_text(EACCES), std::strerror(EACCES));
+}
+
+// The table of the run's files full: the writers' failures (a recorded
+// temporary name, a temporary file beside a target, a partial file) say that
+// table is full, not "Too many open files"; once places are free again a real
+// lack of descriptors is said as the system says it.
+TEST_F(TempFiles, AFullTableOfTheRunsFilesIsSaidAsSuch) {
+  ASSERT_EQ(::mkdir("full", 0755), 0);
+  std::vector<std::string> made;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string name = "full/f_" + std::to_string(i);
+    const int fd = own_file_create(name, false);
+    if (fd < 0) {
+      ASSERT_TRUE(own_file_table_was_full(errno)) << std::strerror(errno) << " after " << made.size();
+      break;
+    }
+    ::close(fd);
+    made.push_back(name);
+  }
+  ASSERT_LT(made.size(), 5000u);
+  struct Row {
+    const char* writer;
+    int (*attempt)();  // the errno of the failed attempt
+  } rows[] = {
+      {"temporary name", [] {
+         std::string name;
+         return get_t_file_name(name, false) == 0 ? 0 : errno;
+       }},
+      {"beside a target", [] {
+         int error = 0;
+         return make_temp_beside("full/out.cut", error).empty() ? error : 0;
+       }},
+      {"partial file", [] {
+         const int fd = own_file_create("out.cut.partial", false);
+         if (fd >= 0) ::close(fd);
+         return fd >= 0 ? 0 : errno;
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.writer);
+    const int error = row.attempt();
+    EXPECT_EQ(error, EMFILE);
+    EXPECT_TRUE(t_file_name_none_free(error));
+    const std::string text = t_file_name_error_text(error);
+    EXPECT_EQ(text, own_file_error_text(error));
+    EXPECT_NE(text.find("table of the run's own files is full"), std::string::npos) << text;
+    EXPECT_EQ(text.find(std::strerror(EMFILE)), std::string::npos) << text;
+  }
+  for (const std::string& name : made) EXPECT_EQ(own_file_remove(name), 0);
+  EXPECT_FALSE(exists("full/f_0"));
+  // Now no descriptor is left: the same failure is the system's.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  std::string name;
+  const int rc = get_t_file_name(name, false);
+  const int error = errno;
+  for (int fd : taken) ::close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(error, EMFILE);
+  EXPECT_FALSE(t_file_name_none_free(error));
+  EXPECT_EQ(t_file_name_error_text(error), std::strerror(EMFILE));
+}
+
+// A name given back before the end of the run: its file goes (closed on a
+// unit still open on it, or moved back when a file was moved in) and its
+// record ends, so the name is handed out again; a file someone else put under
+// the name, or a name the run never handed out, is left alone.
+TEST_F(TempFiles, AGivenBackNameIsGoneAndFreeAgain) {
+  struct Row {
+    const char* what;
+    bool open_on_unit, replaced, moved_in;
+  } rows[] = {{"plain", false, false, false},
+              {"open on a unit", true, false, false},
+              {"replaced by another program's file", false, true, false},
+              {"a file moved in", false, false, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string a;
+    ASSERT_EQ(get_t_file_name(a, false), 0);
+    int unit = 0;
+    if (row.open_on_unit) {
+      int st = -1;
+      kal_open_write(a, "FORMATTED", "UNKNOWN", unit, st, false, false, -100);
+      ASSERT_EQ(st, 0);
+      kal_write_line(unit, "trial currents");
+    }
+    if (row.replaced) {
+      std::ofstream("other") << "not ours\n";
+      ASSERT_EQ(::rename("other", a.c_str()), 0);
+    }
+    if (row.moved_in) {
+      std::ofstream("field.cut") << "the stored field\n";
+      ASSERT_EQ(temp_file_move_in("field.cut", a), 0);
+    }
+    EXPECT_EQ(t_file_name_give_back(a), 0);
+    EXPECT_EQ(recorded_t_file_names(), std::vector<std::string>{});
+    EXPECT_EQ(signal_temp_file_count(), 0);
+    EXPECT_FALSE(is_t_file_name(a));
+    if (row.open_on_unit) {
+      EXPECT_FALSE(kal_unit_is_open(unit));
+    }
+    if (row.moved_in) {
+      EXPECT_EQ(slurp("field.cut"), "the stored field");
+    }
+    if (row.replaced) {
+      EXPECT_EQ(slurp(a), "not ours");
+      ::unlink(a.c_str());
+    } else {
+      EXPECT_FALSE(exists(a));
+    }
+    std::string again;
+    ASSERT_EQ(get_t_file_name(again, false), 0);
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(t_file_name_give_back(again), 0);
+    ::unlink("field.cut");
+  }
+  // A name the run did not hand out.
+  std::ofstream("tmp_0007") << "the user's\n";
+  EXPECT_EQ(t_file_name_give_back("tmp_0007"), 1);
+  EXPECT_EQ(slurp("tmp_0007"), "the user's");
 }
 
 // A temporary file renamed over its target, or removed, is no file of the run

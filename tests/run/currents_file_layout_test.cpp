@@ -170,11 +170,8 @@ TEST_F(CurrentsFileLayout, TheExampleDishsCurrentsLieOnItsParaboloidAndRim) {
   EXPECT_GT(out.find("feed_pattern get_field"), named);
   const std::string name = out.substr(named + label.size(), 8);
   EXPECT_EQ(name, "tmp_0001");
-  // Beside it, the convergence trials' file, empty while the currents fit in memory.
-  if (std::getenv("VEXIL_CURRENTS_MEMORY_MB") == nullptr) {
-    ASSERT_TRUE(folder_.exists("kept_tmp_0000"));
-    EXPECT_EQ(fs::file_size(folder_.path() / "kept_tmp_0000"), 0u);
-  }
+  // The convergence trials' file (tmp_0000) went when the convergence ended.
+  EXPECT_FALSE(folder_.exists("kept_tmp_0000"));
   const int po1 = number_after(out, "Final PO-values", "PO1 =");
   const int po2 = number_after(out, "Final PO-values", "PO2 =");
   const int ptd = number_after(out, "Final PTD-value", "PTD =");

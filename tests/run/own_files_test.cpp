@@ -138,9 +138,9 @@ TEST_F(OwnFiles, ASignalAfterTheChangeRemovesOnlyTheRunsFiles) {
 }
 
 // A file of the run is removed or replaced by the user, after the first
-// get_currents of an object: its currents file (tmp_0001) or the empty scratch
-// file of its convergence (tmp_0000; a link or a pipe made there may get its
-// freed inode number at once). A second get_currents of the object then makes
+// get_currents of an object: its currents file (tmp_0001), or the name of the
+// trial file of its convergence (tmp_0000, removed when the convergence
+// ended; a link or a pipe made there may get its freed inode number at once). A second get_currents of the object then makes
 // new files of the run, which the end of the run removes, and leaves what the
 // user put under the old name (and what a link there leads to) as it is. The
 // field comes from the new currents.
@@ -158,8 +158,8 @@ TEST_F(OwnFiles, AFileOfTheRunTheUserReplacedStaysAndTheNextOnesGo) {
       {"tmp_0001", "rm tmp_0001 && ln -s po.kob tmp_0001", fs::file_type::symlink},
       {"tmp_0001", "rm tmp_0001 && mkfifo tmp_0001", fs::file_type::fifo},
       {"tmp_0001", "rm tmp_0001", fs::file_type::not_found},
-      {"tmp_0000", "rm tmp_0000 && ln -s po.kob tmp_0000", fs::file_type::symlink},
-      {"tmp_0000", "rm tmp_0000 && mkfifo tmp_0000", fs::file_type::fifo},
+      {"tmp_0000", "rm -f tmp_0000 && ln -s po.kob tmp_0000", fs::file_type::symlink},
+      {"tmp_0000", "rm -f tmp_0000 && mkfifo tmp_0000", fs::file_type::fifo},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.replace);

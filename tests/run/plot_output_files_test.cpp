@@ -67,8 +67,9 @@ class PlotOutputFiles : public SurfaceFindings {
 
 // ---- outputs named after the run's temporary files ------------------------------------------
 
-// The PO model of the small PO run: its get_currents leaves the scratch file
-// tmp_0000 of the convergence and the currents in tmp_0001.
+// The PO model of the small PO run: its get_currents leaves the currents in
+// tmp_0001 (the scratch file tmp_0000 of the convergence goes when the
+// convergence ends).
 std::string po_model() {
   std::string kob = read_file(fs::path(VEXIL_TEST_DATA) / "run" / "data" / "po_convergence.kob");
   return kob.substr(0, kob.find("pattern spherical_cut")) +
@@ -96,7 +97,6 @@ TEST_F(PlotOutputFiles, OutputsNamedAfterTheRunsTemporaryFilesAreRefused) {
       "  phi_range: struct(start: 0, end: 90, np: 2), file_name: \"@\")\n";
   const std::vector<Case> cases = {
       {"ray file on the live currents", rays, draw, "tmp_0001", "tmp_0001"},
-      {"ray file on the scratch file", rays, draw, "tmp_0000", "tmp_0000"},
       {"ray file on the partial name", rays, draw, "tmp_0001.partial", "tmp_0001.partial"},
       {"plot file on the live currents", plot, draw, "tmp_0001", "tmp_0001"},
       {"plot file by another path", plot, draw, "./tmp_0001", "tmp_0001"},
@@ -120,6 +120,16 @@ TEST_F(PlotOutputFiles, OutputsNamedAfterTheRunsTemporaryFilesAreRefused) {
                    before);
     if (f->read("currents.copy").empty()) note(c.what, "tmp_0001 held no currents");
   }
+  // The convergence's scratch file is given back when the convergence ends: a
+  // ray file named after it afterwards (no plot file beside it) is an output
+  // like any other, written and kept.
+  auto f = model_folder("plot_output_temp_names",
+                        po_model() + "rays rays_from_point_sources (objects: sequence(ref(feed)), "
+                                     "ray_path_range: sequence(0 m, 1 m), file_name: \"tmp_0000\")\n"
+                                     "xyz plot_settings ()\n");
+  const RunResult r = run_commands(*f, "command object po_main get_currents (source: sequence(ref(feed)))\n" + draw);
+  expect_end("ray file on the scratch file's name", r, false);
+  if (f->read("tmp_0000").empty()) note("ray file on the scratch file's name", "no ray file tmp_0000");
 }
 
 // ---- the ray data file ------------------------------------------------------------------------
