@@ -140,10 +140,11 @@ TEST_F(OwnFiles, ASignalAfterTheChangeRemovesOnlyTheRunsFiles) {
 // A file of the run is removed or replaced by the user, after the first
 // get_currents of an object: its currents file (tmp_0001), or the name of the
 // trial file of its convergence (tmp_0000, removed when the convergence
-// ended; a link or a pipe made there may get its freed inode number at once). A second get_currents of the object then makes
-// new files of the run, which the end of the run removes, and leaves what the
-// user put under the old name (and what a link there leads to) as it is. The
-// field comes from the new currents.
+// ended; a link or a pipe made there may get its freed inode number at once).
+// A second get_currents of the object then makes new files of the run, which
+// the end of the run removes, and leaves what the user put under the old name
+// (and what a link there leads to) as it is. The field comes from the new
+// currents.
 TEST_F(OwnFiles, AFileOfTheRunTheUserReplacedStaysAndTheNextOnesGo) {
   const RunResult reference = run(std::string(kGetCurrents) + kField);
   ASSERT_EQ(reference.exit_status, 0) << reference.out;
