@@ -1,16 +1,29 @@
-// Parse time of generated object files and texts in memory, and the time the
-// class modules' record store takes to give the objects their slots: both must
-// grow linearly with the number of objects (checked by the fitted complexity).
+// Parse time of generated object files and texts in memory, the time the
+// class modules' record store takes to give the objects their slots, and the
+// time the registry takes to read a file of coordinate systems that all refer
+// to one: each must grow linearly with the number of objects (checked by the
+// fitted complexity).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
+#include "basic/coor_sys.hpp"
+#include "classdef/idl_query.hpp"
+#include "core/messages.hpp"
 #include "core/record_store.hpp"
+#include "core/run_state.hpp"
+#include "objio/common_messages.hpp"
 #include "objio/item_stream.hpp"
 #include "objio/object_parser.hpp"
+#include "objman/class_modules.hpp"
+#include "objman/message_routing.hpp"
+#include "objman/obj_table.hpp"
+#include "objman/object_manager.hpp"
+#include "objman/om_error.hpp"
 
 namespace {
 
@@ -111,5 +124,67 @@ void BM_RecordStoreSlots(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * objects);
 }
 BENCHMARK(BM_RecordStoreSlots)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The program's class definitions and the coordinate-system module, once.
+bool coor_sys_registry() {
+  static const bool ready = [] {
+    const std::string source = __FILE__;
+    std::ifstream in(source.substr(0, source.rfind("/bench/")) + "/data/vexil.idl");
+    std::stringstream text;
+    text << in.rdbuf();
+    vexil::objman::om_install_report_hooks();
+    vexil::objio::objio_install_object_io_hooks();
+    vexil::objman::om_register_class_module("coor_sys", &vexil::basic::coor_sys_message);
+    if (vexil::classdef::idl_parse_string(text.str()) != 0) return false;
+    vexil::core::lsi_set_result_stream(nullptr);
+    vexil::core::lsi_threshold_screen = 5;  // the read's task lines stay off the screen
+    return true;
+  }();
+  return ready;
+}
+
+// A file of one coordinate system and `objects` more, each based on it: every
+// reference of the file goes to one object.
+std::string referring_file_of(long objects) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("vexil_bench_refs_" + std::to_string(::getpid()) + "_" + std::to_string(objects) + ".kob");
+  if (!std::filesystem::exists(path)) {
+    std::string text = "global_cs coor_sys\n(\n)\n";
+    for (long i = 0; i < objects; ++i)
+      text += "cs_" + std::to_string(i) + " coor_sys\n(\n  base : ref(global_cs)\n)\n";
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  return path.string();
+}
+
+// FILES READ ALL of such a file into an empty registry. The objects are
+// deleted between the reads, newest first, outside the time.
+void BM_ReadObjectsReferringToOne(benchmark::State& state) {
+  const long objects = state.range(0);
+  if (!coor_sys_registry()) {
+    state.SkipWithError("class definitions not read");
+    return;
+  }
+  const std::string path = referring_file_of(objects);
+  for (auto _ : state) {
+    vexil::core::kal_lsi_fatal_remove();
+    const int status = vexil::objman::object_manager("readall", path);
+    state.PauseTiming();
+    if (status != 0 || vexil::objman::om_max_obj_index() != objects + 1)
+      state.SkipWithError("file not read");
+    for (int n = vexil::objman::om_max_obj_index(); n >= 1; --n) {
+      std::string name, cls;
+      if (vexil::objman::om_get_name(n, name) != 0) continue;
+      vexil::objman::om_get_class(n, cls);
+      int k = n;
+      vexil::objman::om_message(k, name, cls, "delete", 'O');
+    }
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(objects);
+  state.SetItemsProcessed(state.iterations() * objects);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadObjectsReferringToOne)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

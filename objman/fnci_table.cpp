@@ -405,9 +405,11 @@ int om_fnci_reorder(const std::string& order) {
   for (int n = 1; n <= om_max_obj_index(); ++n) {
     ObjEntry* obj = om_entry(n);
     if (obj == nullptr) continue;
-    for (RefNode& r : obj->from_list)
-      if (r.kind != 'O' && r.number >= 1 && r.number <= old_max && new_number[r.number] != 0)
-        r.number = new_number[r.number];
+    RefList& from = obj->from_list;
+    for (auto it = from.begin(); it != from.end(); ++it)
+      if (it->kind != 'O' && it->number >= 1 && it->number <= old_max &&
+          new_number[it->number] != 0)
+        from.set_number(it, new_number[it->number]);
   }
   // Class-wide arguments follow their commands: drop the old entries, then expand anew.
   std::vector<std::pair<int, int>> class_wide;  // new number, argument

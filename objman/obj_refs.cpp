@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -108,8 +109,8 @@ bool same_single_reference(int referrer, int a, int t, const std::string& c, boo
   if (head.number != t || head.kind != 'O' || head.attribute != a || head.mark != mark ||
       head.cls != entry(t).cls)
     return false;
-  for (std::size_t i = 1; i < to.size(); ++i)
-    if (to[i].kind == 'O' && to[i].attribute == a) return false;
+  for (auto it = std::next(to.begin()); it != to.end(); ++it)
+    if (it->kind == 'O' && it->attribute == a) return false;
   const RefNode& back = from.front();
   return back.number == referrer && back.kind == 'O' && back.attribute == a &&
          back.mark == mark && back.cls == c;
@@ -137,9 +138,8 @@ namespace {
 // search found free of rings stays so.
 int list_insert(RefList& list, int number, const std::string& cls, char kind, int attribute,
                 bool mark, bool new_generation) {
-  int node = -1, previous = -1;
-  if (om_list_find(list, number, kind, attribute, node, previous)) return 1;
-  list.insert(list.begin(), RefNode{number, cls, kind, attribute, mark});
+  if (list.find(number, kind, attribute) != list.end()) return 1;
+  list.push_front(RefNode{number, cls, kind, attribute, mark});
   if (new_generation) ++ref_generation;
   ++ref_changes;
   return 0;
@@ -153,27 +153,16 @@ int om_list_insert(RefList& list, int number, const std::string& cls, char kind,
 }
 
 int om_list_delete(RefList& list, int number, char kind, int attribute) {
-  int node = -1, previous = -1;
-  if (!om_list_find(list, number, kind, attribute, node, previous)) return 1;
-  list.erase(list.begin() + node);
+  if (!list.remove(number, kind, attribute)) return 1;
   ++ref_changes;
   return 0;
 }
 
 bool om_list_find(const RefList& list, int number, char kind, int attribute, int& node,
                   int& previous) {
-  previous = -1;
-  for (size_t i = 0; i < list.size(); ++i) {
-    const RefNode& r = list[i];
-    if (r.number == number && r.kind == kind && r.attribute == attribute) {
-      node = static_cast<int>(i);
-      return true;
-    }
-    previous = static_cast<int>(i);
-  }
-  node = -1;
-  previous = -1;
-  return false;
+  node = list.position(number, kind, attribute);
+  previous = node > 0 ? node - 1 : -1;
+  return node >= 0;
 }
 
 bool om_list_search(const RefList& list, int number, const std::string& cls, char kind,
@@ -221,13 +210,10 @@ bool om_list_mref_search(const RefList& list, int& number, char& kind, int& attr
 
 int om_list_update_class(RefList& list, int number, char kind, int attribute,
                          const std::string& old_cls, const std::string& new_cls) {
-  for (RefNode& r : list)
-    if (r.number == number && r.kind == kind && r.attribute == attribute) {
-      if (r.cls != old_cls) return 1;
-      r.cls = new_cls;
-      return 0;
-    }
-  return 1;
+  const auto it = list.find(number, kind, attribute);
+  if (it == list.end() || it->cls != old_cls) return 1;
+  list.set_class(it, new_cls);
+  return 0;
 }
 
 void om_list_nextinfo2(const RefList& list, bool first, int& number, std::string& cls, char& kind,
@@ -474,8 +460,8 @@ void om_del_ref_to_all(int referrer, int attribute) {
 }
 
 void om_remove_from_allref_list(int number, char kind) {
-  std::erase_if(ref_to_all_obs_list,
-                [&](const RefNode& r) { return r.number == number && r.kind == kind; });
+  ref_to_all_obs_list.remove_if(
+      [&](const RefNode& r) { return r.number == number && r.kind == kind; });
 }
 
 void om_remove2_from_allref_list(int number, char kind, int attribute) {
@@ -493,12 +479,11 @@ int om_set_from_list(int target, int referrer, const std::string& cls, char kind
 
 int om_update_fromlist(int target, int old_no, int new_no, int attribute, char kind) {
   if (!exists(target)) return 1;
-  for (RefNode& r : entry(target).from_list)
-    if (r.number == old_no && r.kind == kind && r.attribute == std::abs(attribute)) {
-      r.number = new_no;
-      return 0;
-    }
-  return 1;
+  RefList& from = entry(target).from_list;
+  const auto it = from.find(old_no, kind, std::abs(attribute));
+  if (it == from.end()) return 1;
+  from.set_number(it, new_no);
+  return 0;
 }
 
 void om_update_class_inlists(int target, const std::string& old_cls, const std::string& new_cls) {
@@ -515,9 +500,12 @@ void om_find_most_sub_ref(int target, std::string& cls) {
     return;
   }
   const RefList& from = entry(target).from_list;
-  std::string current = from.front().cls;
-  for (size_t i = 1; i < from.size(); ++i)
-    if (om_class_derives(from[i].cls, current)) current = from[i].cls;
+  auto it = from.begin();
+  std::string current = it->cls;
+  // A node of the current class leaves it as it is: only other classes are
+  // looked up (an object referred to by many holds mostly one class).
+  for (++it; it != from.end(); ++it)
+    if (it->cls != current && om_class_derives(it->cls, current)) current = it->cls;
   cls = current;
 }
 

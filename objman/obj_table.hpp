@@ -6,18 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace vexil::objman {
+#include "objman/ref_list.hpp"
 
-// One half of a reference (see obj_refs.hpp). A list is kept newest first:
-// element 0 is the head.
-struct RefNode {
-  int number = 0;       // the other end of the reference
-  std::string cls;      // class of the target (TO list) or required class (FROM list)
-  char kind = 'O';      // 'O' referrer is an object, 'F' a stored command
-  int attribute = 0;    // class-definition node index of the referring attribute (> 0)
-  bool mark = false;    // made on behalf of a class-wide ("all") reference
-};
-using RefList = std::vector<RefNode>;
+namespace vexil::objman {
 
 // Object states.
 inline constexpr int kStateFree = 0;

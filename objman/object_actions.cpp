@@ -13,6 +13,7 @@
 #include "core/run_state.hpp"
 #include "core/tasks.hpp"
 #include "objio/object_reader.hpp"
+#include "objio/object_scanner.hpp"
 #include "objman/class_levels.hpp"
 #include "objman/class_modules.hpp"
 #include "objman/fnci_table.hpp"
@@ -136,6 +137,10 @@ void send_command(const std::string& name, const std::string& action, const std:
 }
 
 }  // namespace
+
+bool om_legal_object_name(const std::string& name) {
+  return objio::is_idstringc(name) && core::trim(name).size() <= kObjectNameLength;
+}
 
 void om_illegal_mes(const std::string& tag, const std::string& what, const std::string& value) {
   const std::string level = tag.find("BROWSE") != std::string::npos ? "WARNING" : "FATAL";

@@ -4,12 +4,19 @@
 // word is a command for the object (object_commands.hpp). Also the two reports
 // every routine of the object manager shares.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace vexil::objman {
 
 // One command line for an object: name, then action word and its data.
 void om_object(const std::string& name, const std::string& data);
+
+// Longest object name: the object files hold names of 1 to this many characters.
+inline constexpr std::size_t kObjectNameLength = 132;
+// A name an object may take: a letter, then letters, digits, "." and "_", at most
+// kObjectNameLength characters (a longer word would not read back as a name).
+bool om_legal_object_name(const std::string& name);
 
 // "Illegal " + what + ": " + value, or "Missing " + what for a blank value;
 // FATAL (WARNING when the tag contains "BROWSE"), with the command-file line.

@@ -28,6 +28,8 @@ namespace {
 
 bool references_solved = true;
 bool objects_complete = true;
+// The objects the arguments of the last command line name (created or ghosts).
+std::vector<int> command_line_objects;
 
 // The messages every class answers alike: no task time is written for them.
 bool common_message(const std::string& word) {
@@ -95,6 +97,39 @@ std::string command_name_of(const std::string& args) {
 std::string arguments_only(const std::string& args) {
   const size_t close = args.rfind(')');
   return close == std::string::npos ? args : args.substr(0, close + 1);
+}
+
+// The reference check of a command line with arguments that no stored command
+// holds (at the prompt and under the front end; a command-file run holds it as
+// a temporary one): the line needs its object, the objects its arguments name
+// and everything they refer to. The first missing one in the table's order
+// refuses the line as om_ref_check refuses a stored command, before the class
+// module is called.
+void command_line_ref_check(int object, const std::string& word, const std::string& command_name) {
+  std::vector<int> needs = {object};
+  needs.insert(needs.end(), command_line_objects.begin(), command_line_objects.end());
+  for (int n = 1; n <= om_max_obj_index(); ++n) {
+    int kind_word = 0;
+    if (om_get_status(n, kind_word) == 1 || kind_word < 3 || om_object_exists(n)) continue;
+    bool needed = false;
+    for (int user : needs) {
+      if (user == n) needed = true;
+      else om_is_referenced_by(n, user, needed);
+      if (needed) break;
+    }
+    if (!needed) continue;
+    std::string name;
+    om_get_name(n, name);
+    core::write_screen(" ");
+    core::write_log(" ");
+    core::kal_lsi_error_line_add("The missing object is " + core::trim(name) + " which is needed by");
+    core::kal_lsi_error_line_add("the " + word + " command" +
+                                 (command_name.empty() ? std::string() : " " + command_name));
+    core::kal_lsi_send("OM_REF_CHECK", "FATAL",
+                       "No calculations - one of the objects needed is missing (ghost)!");
+    references_solved = false;
+    return;
+  }
 }
 
 }  // namespace
@@ -189,6 +224,7 @@ int om_parse_data(const std::string& name, int number, const std::string& data,
     status = om_record_references(number, 'F');
   } else {
     // A command line: its references are only checked.
+    command_line_objects.clear();
     for (const PoppedRef& r : pop_all_references()) {
       const int attribute = r.attribute < 0 ? -r.attribute : r.attribute;
       if (r.target == "all" || r.target == "ALL") {
@@ -198,6 +234,7 @@ int om_parse_data(const std::string& name, int number, const std::string& data,
       }
       int t = 0;
       const int look = om_get_no(r.target, t);
+      if (look != 1) command_line_objects.push_back(t);
       if (look == 0) continue;
       om_noexist_mes("OM_PARSE_DATA", r.target, 'O');
       status = look;
@@ -267,6 +304,7 @@ void om_sendto_object(const std::string& name, const std::string& word_in,
   core::time_set_ext_command_cp(core::trim(name) + " " + word + " " + core::trim(args));
   if (cr_set_del_command()) cr_set_del_command() = core::cui_file_open || core::lsi_cui_compute;
 
+  command_line_objects.clear();
   int n = 0;
   if (om_get_no(name, n) != 0) {
     if (om_max_obj_index() == 0)
@@ -345,10 +383,13 @@ void om_sendto_object(const std::string& name, const std::string& word_in,
     return;
   }
 
-  if (cls == "plot_settings" || cls == "view")
+  if (cls == "plot_settings" || cls == "view") {
     plot_ref_check();
-  else
+  } else {
     om_ref_check(temporary);
+    if (references_solved && !temporary && !core::trim(args).empty())
+      command_line_ref_check(n, word, pending);
+  }
 
   if (temporary) {
     int c = 0;

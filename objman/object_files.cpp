@@ -214,6 +214,11 @@ int om_create_object(const std::string& name, const std::string& cls, int& statu
                        "Object " + core::trim(name) + " already exists. No creation!");
     return status;
   }
+  // A name the object files cannot hold would make a model that does not read back.
+  if (!om_legal_object_name(name)) {
+    om_illegal_mes("OM_CREATE_OBJECT", "object name", name);
+    return status;
+  }
   if (!objio::is_idstringc(core::trim(cls))) {
     om_illegal_mes("OM_CREATE_OBJECT", "class name", cls);
     return status;

@@ -173,7 +173,7 @@ void om_rename_object(const std::string& name, const std::string& new_name_in) {
   om_get_class(n, cls);
   om_get_name(n, old_name);
   const std::string new_name = core::trim(new_name_in);
-  if (!objio::is_idstringc(new_name)) {
+  if (!om_legal_object_name(new_name)) {
     om_illegal_mes("OM_RENAME_OBJECT", "new object name", new_name.empty() ? " " : new_name);
     return;
   }
@@ -226,7 +226,7 @@ void om_copy_object(const std::string& name, const std::string& data) {
     new_name = copy_name(source);
     overwrite = true;
   } else {
-    if (!objio::is_idstringc(first)) {
+    if (!om_legal_object_name(first)) {
       om_illegal_mes("OM_COPY_OBJECT", "object name for copy", first);
       return;
     }

@@ -45,6 +45,9 @@ void om_error(int obj_no, const std::string& tag, const std::string& level, cons
     } else {
       heading = "Error message due to ghost object";
       level_word = "FATAL";
+      // A module that met a ghost (a deleted object that is still named)
+      // reports the user's model, not a fault of the program: no internal-error note.
+      if (om_object_checkedin(obj_no)) core::internal_error = false;
     }
   }
 

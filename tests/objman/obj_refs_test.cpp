@@ -2,6 +2,7 @@
 // references, self-references, change times, completeness, rings and users.
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -580,6 +581,225 @@ TEST_F(ObjRefs, ListOperations) {
   EXPECT_EQ(om_list_write(list), 1);
   core::kal_lsi_block(" ", " ", "end", "flush");
   EXPECT_NE(term.text().find("No references found!"), std::string::npos);
+}
+
+// The list as the reference semantics give it: a vector, newest first, every
+// operation a walk from the head.
+struct PlainList {
+  std::vector<RefNode> nodes;
+  int find(int number, char kind, int attribute) const {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].number == number && nodes[i].kind == kind && nodes[i].attribute == attribute)
+        return static_cast<int>(i);
+    return -1;
+  }
+  int insert(int number, const std::string& cls, char kind, int attribute, bool mark) {
+    if (find(number, kind, attribute) >= 0) return 1;
+    nodes.insert(nodes.begin(), RefNode{number, cls, kind, attribute, mark});
+    return 0;
+  }
+  int remove(int number, char kind, int attribute) {
+    const int i = find(number, kind, attribute);
+    if (i < 0) return 1;
+    nodes.erase(nodes.begin() + i);
+    return 0;
+  }
+};
+
+bool same_nodes(const RefList& list, const PlainList& plain, std::string& why) {
+  if (list.size() != plain.nodes.size()) {
+    why = "size " + std::to_string(list.size()) + " != " + std::to_string(plain.nodes.size());
+    return false;
+  }
+  std::size_t i = 0;
+  for (const RefNode& r : list) {
+    const RefNode& p = plain.nodes[i];
+    if (r.number != p.number || r.cls != p.cls || r.kind != p.kind || r.attribute != p.attribute ||
+        r.mark != p.mark) {
+      why = "walk differs at " + std::to_string(i);
+      return false;
+    }
+    ++i;
+  }
+  for (i = 0; i < plain.nodes.size(); ++i)
+    if (list[i].number != plain.nodes[i].number || list[i].kind != plain.nodes[i].kind) {
+      why = "element " + std::to_string(i) + " differs";
+      return false;
+    }
+  return true;
+}
+
+// Long lists (an object referred to by many) find their duplicates and the
+// nodes to remove without a walk; order and answers stay those of a list walked
+// from the head. Random inserts (many of them duplicates), deletes, class
+// changes and finds, on lists that grow to hundreds of nodes, shrink to a few
+// and grow again, are checked against the plain list after every step.
+TEST_F(ObjRefs, LongListsKeepOrderAndAnswersOfAWalkedList) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 random(seed);
+    RefList list;
+    PlainList plain;
+    int keys = 400;  // referrers 1..keys, two kinds, two attributes
+    for (int step = 0; step < 6000; ++step) {
+      if (step % 2000 == 1500) keys = 12;  // a phase in which most nodes go
+      if (step % 2000 == 0) keys = 400;
+      const int number = static_cast<int>(random() % static_cast<unsigned>(keys)) + 1;
+      const char kind = random() % 4 == 0 ? 'F' : 'O';
+      const int attribute = random() % 3 == 0 ? 9999 : 17;
+      const unsigned op = random() % 10;
+      const std::string cls = "class_" + std::to_string(step % 7);
+      SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+      if (op < (keys > 100 ? 6u : 3u)) {
+        const bool mark = random() % 2 == 0;
+        ASSERT_EQ(om_list_insert(list, number, cls, kind, attribute, mark),
+                  plain.insert(number, cls, kind, attribute, mark));
+      } else if (op < 9) {
+        ASSERT_EQ(om_list_delete(list, number, kind, attribute),
+                  plain.remove(number, kind, attribute));
+      } else {
+        const int i = plain.find(number, kind, attribute);
+        const std::string old = i >= 0 ? plain.nodes[static_cast<std::size_t>(i)].cls : "none";
+        ASSERT_EQ(om_list_update_class(list, number, kind, attribute, old, cls), i >= 0 ? 0 : 1);
+        if (i >= 0) plain.nodes[static_cast<std::size_t>(i)].cls = cls;
+      }
+      int node = 0, previous = 0;
+      const int expected = plain.find(number, kind, attribute);
+      ASSERT_EQ(om_list_find(list, number, kind, attribute, node, previous), expected >= 0);
+      ASSERT_EQ(node, expected);
+      ASSERT_EQ(previous, expected > 0 ? expected - 1 : -1);
+      std::string why;
+      if (step % 50 == 0 || list.size() < 20) ASSERT_TRUE(same_nodes(list, plain, why)) << why;
+    }
+    std::string why;
+    ASSERT_TRUE(same_nodes(list, plain, why)) << why;
+    // The walk with a position held by the caller reads the same nodes.
+    int number = 0, attribute = 0, position = 0, end = 0;
+    std::string cls;
+    char kind = ' ';
+    for (std::size_t i = 0; i <= plain.nodes.size(); ++i) {
+      om_list_nextinfo2(list, i == 0, number, cls, kind, attribute, position, end);
+      if (i == plain.nodes.size()) {
+        EXPECT_EQ(end, 1);
+      } else {
+        ASSERT_EQ(end, 0);
+        EXPECT_EQ(number, plain.nodes[i].number);
+      }
+    }
+  }
+}
+
+// Erasing through an iterator, and removing by a condition, as the stored-command
+// table and the class-wide list do: the walk goes on with the next node, also
+// when the head goes with holes below it.
+TEST_F(ObjRefs, ErasedNodesLeaveTheOthersInOrder) {
+  for (int length : {5, 30}) {  // walked and indexed lists
+    RefList list;
+    for (int n = 1; n <= length; ++n) list.push_front(RefNode{n, "c", 'O', 7, false});
+    ASSERT_EQ(om_list_delete(list, length - 1, 'O', 7), 0);  // a hole below the head
+    auto next = list.erase(list.begin());                     // the head, length
+    ASSERT_NE(next, list.end());
+    EXPECT_EQ(next->number, length - 2);
+    next = list.erase(next);
+    ASSERT_NE(next, list.end());
+    EXPECT_EQ(next->number, length - 3);
+    EXPECT_EQ(list.front().number, length - 3);
+    EXPECT_EQ(list.remove_if([](const RefNode& r) { return r.number % 2 == 0; }),
+              static_cast<std::size_t>((length - 3) / 2));
+    std::vector<int> expected;
+    for (int n = length - 3; n >= 1; --n)
+      if (n % 2 != 0) expected.push_back(n);
+    EXPECT_EQ(numbers(list), expected);
+    EXPECT_EQ(list.size(), expected.size());
+    // Every node is found again; removed ones are not.
+    for (int n = 1; n <= length; ++n) {
+      const bool kept = std::find(expected.begin(), expected.end(), n) != expected.end();
+      EXPECT_EQ(list.find(n, 'O', 7) != list.end(), kept) << n;
+      EXPECT_EQ(om_list_insert(list, n, "c", 'O', 7), kept ? 1 : 0) << n;
+    }
+    EXPECT_EQ(list.front().number, length);
+    // A copy (the walks over a list that may change take one) reads and finds the same.
+    RefList copy = list;
+    EXPECT_EQ(numbers(copy), numbers(list));
+    for (int n = 1; n <= length; ++n) EXPECT_EQ(om_list_insert(copy, n, "c", 'O', 7), 1) << n;
+    EXPECT_EQ(om_list_delete(copy, 1, 'O', 7), 0);
+    EXPECT_NE(list.find(1, 'O', 7), list.end());
+    while (!list.empty()) list.erase(list.begin());
+    EXPECT_EQ(list.begin(), list.end());
+  }
+}
+
+// Renumbering the referrers of a long FROM list (the stored commands are
+// reordered) may give two nodes one number while it runs; afterwards finds,
+// duplicates and removals go by the new numbers.
+TEST_F(ObjRefs, RenumberedLongListFindsByTheNewNumbers) {
+  const int cs = make("CS", "coor_sys");
+  constexpr int kCommands = 40;
+  for (int c = 1; c <= kCommands; ++c)
+    ASSERT_EQ(om_set_from_list(cs, c, "coor_sys", 'F', cs_base), 0);
+  // 1 -> 2 -> 3 ... -> 40 -> 1, one node at a time, as a reorder does.
+  ASSERT_EQ(om_update_fromlist(cs, kCommands, 0, cs_base, 'F'), 0);
+  for (int c = kCommands - 1; c >= 1; --c)
+    ASSERT_EQ(om_update_fromlist(cs, c, c + 1, cs_base, 'F'), 0) << c;
+  ASSERT_EQ(om_update_fromlist(cs, 0, 1, cs_base, 'F'), 0);
+  const RefList& from = om_entry(cs)->from_list;
+  // Newest first: the node inserted for command 40 now carries 1, that of 1 carries 2.
+  std::vector<int> expected;
+  expected.push_back(1);
+  for (int c = kCommands - 1; c >= 1; --c) expected.push_back(c + 1);
+  EXPECT_EQ(numbers(from), expected);
+  for (int c = 1; c <= kCommands; ++c)
+    EXPECT_EQ(om_set_from_list(cs, c, "coor_sys", 'F', cs_base), 1) << c;  // all still there
+  EXPECT_EQ(om_set_from_list(cs, kCommands + 1, "coor_sys", 'F', cs_base), 0);
+  EXPECT_EQ(om_list_delete(om_entry(cs)->from_list, 2, 'F', cs_base), 0);
+  EXPECT_EQ(om_list_delete(om_entry(cs)->from_list, 2, 'F', cs_base), 1);
+  EXPECT_EQ(om_entry(cs)->from_list.size(), static_cast<std::size_t>(kCommands));
+}
+
+// Many objects referring to one: the target's FROM list is newest first; setting
+// a referrer's reference again records its node anew at the head; deleting referrers
+// (oldest, newest, every third) leaves the others in their order, and the
+// target, deleted last, is freed.
+TEST_F(ObjRefs, ManyReferrersOfOneObjectKeepTheirOrder) {
+  const int g = make("G", "coor_sys");
+  constexpr int kReferrers = 60;
+  std::vector<int> referrers;
+  for (int i = 0; i < kReferrers; ++i) {
+    referrers.push_back(make("R" + std::to_string(i), "coor_sys"));
+    ref(referrers.back(), cs_base, "G");
+  }
+  std::vector<int> expected(referrers.rbegin(), referrers.rend());
+  EXPECT_EQ(numbers(om_entry(g)->from_list), expected);
+  // Set again with another target and back: the node leaves and heads the list.
+  const int r7 = referrers[7];
+  make("H", "coor_sys");
+  ref(r7, cs_base, "H");
+  ref(r7, cs_base, "G");
+  expected.erase(std::find(expected.begin(), expected.end(), r7));
+  expected.insert(expected.begin(), r7);
+  EXPECT_EQ(numbers(om_entry(g)->from_list), expected);
+  // Named again: the head stays, any other node is recorded anew at the head.
+  ref(r7, cs_base, "G");
+  EXPECT_EQ(numbers(om_entry(g)->from_list), expected);
+  ref(referrers[20], cs_base, "G");
+  expected.erase(std::find(expected.begin(), expected.end(), referrers[20]));
+  expected.insert(expected.begin(), referrers[20]);
+  EXPECT_EQ(numbers(om_entry(g)->from_list), expected);
+  std::vector<int> gone = {referrers.front(), referrers.back()};
+  for (int i = 1; i < kReferrers - 1; i += 3) gone.push_back(referrers[static_cast<std::size_t>(i)]);
+  for (int n : gone) {
+    ASSERT_EQ(om_del(n), 0);
+    expected.erase(std::find(expected.begin(), expected.end(), n));
+    ASSERT_EQ(numbers(om_entry(g)->from_list), expected) << n;
+  }
+  for (int n : expected) {
+    int target = 0;
+    EXPECT_EQ(om_get_toreference(n, cs_base, target), 0);
+    EXPECT_EQ(target, g);
+  }
+  for (int n : std::vector<int>(expected)) ASSERT_EQ(om_del(n), 0);
+  EXPECT_TRUE(om_entry(g)->from_list.empty());
+  ASSERT_EQ(om_del(g), 0);
+  EXPECT_FALSE(om_object_checkedin(g));
 }
 
 }  // namespace

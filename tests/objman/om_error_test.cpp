@@ -148,6 +148,31 @@ TEST_F(OmError, InternalErrorFlagIsCleared) {
   EXPECT_FALSE(core::internal_error);
 }
 
+// A module that set the internal-error flag before reporting on a ghost (a
+// deleted object still named by others) reports the user's model: no
+// internal-error note. On a number that names no entry, and on a created
+// object, the note stays.
+TEST_F(OmError, InternalErrorNoteNotGivenForAGhost) {
+  const int created = make("Feed_1", "source");
+  int ghost = 0;
+  om_new("lost", "source", kStateGhost, ghost);
+  const struct {
+    int object;
+    bool note;
+  } rows[] = {{ghost, false}, {555, true}, {created, true}};
+  for (const auto& r : rows) {
+    core::kal_lsi_fatal_remove();
+    core::internal_error = true;
+    Terminal term;
+    om_error(r.object, "RIM_CALC", "FATAL", "Illegal class.");
+    const std::string out = term.text();
+    EXPECT_TRUE(contains(out, "Illegal class.")) << out;
+    EXPECT_EQ(contains(out, "An internal error has occured in the program."), r.note)
+        << r.object << "\n" << out;
+    EXPECT_FALSE(core::internal_error);
+  }
+}
+
 TEST_F(OmError, ObjectRecordInTheResultFile) {
   const int n = make("Feed_1", "source");
   std::FILE* result = std::tmpfile();

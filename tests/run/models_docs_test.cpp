@@ -353,7 +353,9 @@ TEST_F(ModelsDocs, TheObjectManagerActionsAnswerAsThePageSays) {
        {" feed_copy "}, {}},
       {"COMMAND OBJECT feed_30_40 delete\nCOMMAND OBJECT feed_30_40 delete\nCOMMAND OBJECT global_cs delete\n"
        "COMMAND OBJECT reflector_cuts get_field (source: sequence(ref(feed)))\nBROWSE OBJECTS\n",
-       {"WARNING: Object feed_30_40 does not exist!", "ERROR: Error message due to ghost object"},
+       {"WARNING: Object feed_30_40 does not exist!",
+        "ERROR: No calculations - one of the objects needed is missing (ghost)!",
+        "The missing object is global_cs which is needed by", "the get_field command"},
        {"global_cs(*)", "not existing"}, {"feed_30_40"}},
       {"COMMAND DELETEALL feed_copy\nBROWSE OBJECTS\nBROWSE FUNCTIONS ALL\n",
        {"INFO: No objects found.", "No functions found!"}, {}, {}},
