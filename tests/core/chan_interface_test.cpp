@@ -19,12 +19,7 @@ namespace {
 // The front end's side: a listening socket on 127.0.0.1 (free port) and the
 // one connection it accepts.
 using Peer = runtest::FakeFrontEnd;
-
-std::string record(const std::string& text) {
-  std::string r = text;
-  r.resize(132, ' ');
-  return r;
-}
+using runtest::record;
 
 // The caller's judgement of the messages that end the run, as the command
 // interface makes it for "quit" at the root.

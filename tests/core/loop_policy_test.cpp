@@ -29,6 +29,17 @@ std::size_t address_space_now() {
   return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// The child's end: a region of two threads runs on both.
+[[noreturn]] void exit_after_a_team_of_two() {
+  int threads = 0;
+#pragma omp parallel num_threads(2)
+  {
+#pragma omp single
+    threads = omp_get_num_threads();
+  }
+  std::_Exit(threads == 2 ? 0 : 1);
+}
+
 // In a child: under a limit a few stacks above what the process holds, a team
 // of 64 threads is refused with std::bad_alloc, a team of one and a team of
 // two are not, and a region on the team of two runs after its try. Exit 0
@@ -54,13 +65,7 @@ std::size_t address_space_now() {
     std::fputs("a team of one or two was refused\n", stderr);
     std::_Exit(1);
   }
-  int threads = 0;
-#pragma omp parallel num_threads(2)
-  {
-#pragma omp single
-    threads = omp_get_num_threads();
-  }
-  std::_Exit(threads == 2 ? 0 : 1);
+  exit_after_a_team_of_two();
 }
 
 // The values of OMP_STACKSIZE and GOMP_STACKSIZE (nullptr: not set) and the
@@ -214,13 +219,7 @@ TEST(LoopPolicy, TheRunTimesThreadsGetTheStackReadFromItsVariables) {
     std::fputs("a team of 2 was refused\n", stderr);
     std::_Exit(1);
   }
-  int threads = 0;
-#pragma omp parallel num_threads(2)
-  {
-#pragma omp single
-    threads = omp_get_num_threads();
-  }
-  std::_Exit(threads == 2 ? 0 : 1);
+  exit_after_a_team_of_two();
 }
 
 // In a child: under a limit that holds the stacks of one team of eight with

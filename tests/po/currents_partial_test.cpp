@@ -52,12 +52,7 @@ class CurrentsPartial : public PoFilesTest {
  protected:
   void SetUp() override {
     PoFilesTest::SetUp();
-    ASSERT_EQ(load_objects(std::string(kModel) + kPlateModel +
-                           "p po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(plate), method: po)\n"),
-              0)
-        << terminal();
-    own_file("p", "vexil_partial_");
-    current("p").po_data->po_counts = {40, 60};
+    ASSERT_EQ(load_plate_po("vexil_partial_"), 0) << terminal();
     victim_ = fs::temp_directory_path() / ("vexil_partial_victim_" + std::to_string(::getpid()));
     files_.push_back(victim_);
     files_.push_back(files_[0].string() + ".partial");

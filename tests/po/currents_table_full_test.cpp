@@ -24,12 +24,7 @@ class CurrentsTableFull : public PoFilesTest {
  protected:
   void SetUp() override {
     PoFilesTest::SetUp();
-    ASSERT_EQ(load_objects(std::string(kModel) + kPlateModel +
-                           "p po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(plate), method: po)\n"),
-              0)
-        << terminal();
-    own_file("p", "vexil_table_full_");
-    current("p").po_data->po_counts = {40, 60};
+    ASSERT_EQ(load_plate_po("vexil_table_full_"), 0) << terminal();
     filler_ = fs::temp_directory_path() / ("vexil_table_full_files_" + std::to_string(::getpid()));
     fs::create_directories(filler_);
   }

@@ -17,6 +17,7 @@
 #include "core/temp_files.hpp"
 #include "objman/obj_table.hpp"
 #include "po/current_file.hpp"
+#include "po/po_object.hpp"
 #include "scatterers/parallelogram_grid.hpp"
 #include "scatterers/parallelogram_shadow.hpp"
 #include "scatterers/reflector_po_grid.hpp"
@@ -81,6 +82,15 @@ void PoFilesTest::own_file(const std::string& object, const std::string& tag) {
   const auto file = std::filesystem::temp_directory_path() / (tag + object + std::to_string(::getpid()));
   files_.push_back(file);
   current(object).currents_file = file.string();
+}
+
+int PoFilesTest::load_plate_po(const std::string& tag) {
+  const int status = load_objects(std::string(kModel) + kPlateModel +
+                                  "p po_single_face_scatterer(frequency: ref(lam1), scatterer: ref(plate), method: po)\n");
+  if (status != 0) return status;
+  own_file("p", tag);
+  current("p").po_data->po_counts = {40, 60};
+  return 0;
 }
 
 int PoFilesTest::compute(const std::string& po) {

@@ -50,6 +50,9 @@ class PoFilesTest : public PoTest {
  protected:
   void TearDown() override;
   void own_file(const std::string& object, const std::string& tag);
+  // The plate's PO object "p" (method po, grid 40 x 60) with a currents file
+  // of its own named after tag; the status of reading the objects.
+  int load_plate_po(const std::string& tag);
   int compute(const std::string& po);  // the object's currents for "pw"
   std::vector<std::filesystem::path> files_;
 };

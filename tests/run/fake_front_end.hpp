@@ -14,6 +14,13 @@
 
 namespace vexil::runtest {
 
+// A text field of a message or answer: the text padded with blanks to 132 bytes.
+inline std::string record(const std::string& text) {
+  std::string r = text;
+  r.resize(132, ' ');
+  return r;
+}
+
 // The front end's listening socket (127.0.0.1, free port) and its one connection.
 class FakeFrontEnd {
  public:

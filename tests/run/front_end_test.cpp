@@ -28,12 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string record(const std::string& text) {
-  std::string r = text;
-  r.resize(132, ' ');
-  return r;
-}
-
 // The failed read of an object file as the front end takes it: the text in an
 // 80-character field, then 80 blanks, at the end of the answer.
 bool ends_with_not_read(const std::vector<char>& a) {

@@ -97,12 +97,6 @@ TEST_F(MissingObjects, CommandFileRefusesTheSameWay) {
   for (const char* line : kInternal) EXPECT_FALSE(contains(r.out, line)) << line;
 }
 
-std::string record(const std::string& text) {
-  std::string r = text;
-  r.resize(132, ' ');
-  return r;
-}
-
 TEST_F(MissingObjects, RefusedOverTheChannel) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -62,12 +62,6 @@ TEST_F(ObjectNameLength, CommandFileStopsAtTheRefusedName) {
   EXPECT_FALSE(folder_.exists("w.kob"));
 }
 
-std::string record(const std::string& text) {
-  std::string r = text;
-  r.resize(132, ' ');
-  return r;
-}
-
 TEST_F(ObjectNameLength, RefusedOverTheChannel) {
   const fs::path data = fs::path(VEXIL_SOURCE_DIR) / "data";
   for (const char* name : {"vexil.cmd", "vexil.idl"})

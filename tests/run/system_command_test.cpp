@@ -19,12 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string record(const std::string& text) {
-  std::string r = text;
-  r.resize(132, ' ');
-  return r;
-}
-
 class SystemCommand : public ::testing::Test {
  protected:
   void SetUp() override {
