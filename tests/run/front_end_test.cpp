@@ -21,6 +21,7 @@
 
 #include "core/answer_sink.hpp"
 #include "run/fake_front_end.hpp"
+#include "run/front_end_session.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
@@ -74,17 +75,8 @@ class FrontEnd : public ::testing::Test {
     fe_.message(folder_.path().string());
     return fe_.text_answer() == record("ok");
   }
-  // A session of its own: vexil9 started against fe, connected and sent the
-  // folder; nullptr when the folder's message is not answered "ok".
-  std::unique_ptr<Child> start_session(FakeFrontEnd& fe) {
-    auto child = std::make_unique<Child>(
-        vexil9_exe(), std::vector<std::string>{"background", "127.0.0.1:" + std::to_string(fe.port())},
-        folder_.path());
-    if (!fe.accept()) return nullptr;
-    fe.message(folder_.path().string());
-    if (fe.text_answer() != record("ok")) return nullptr;
-    return child;
-  }
+  // A session of its own against fe, in the test's folder.
+  std::unique_ptr<Child> start_session(FakeFrontEnd& fe) { return start_front_end_session(fe, folder_.path()); }
   // Sends message and reads its answer (got: an answer came).
   static std::vector<char> answer_to(FakeFrontEnd& fe, const std::string& message, bool& got) {
     fe.message(message);

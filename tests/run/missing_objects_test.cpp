@@ -11,6 +11,7 @@
 
 #include "core/answer_sink.hpp"
 #include "run/fake_front_end.hpp"
+#include "run/front_end_session.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
@@ -101,11 +102,8 @@ TEST_F(MissingObjects, RefusedOverTheChannel) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     FakeFrontEnd fe;
-    Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(fe.port())},
-                folder_.path());
-    ASSERT_TRUE(fe.accept());
-    fe.message(folder_.path().string());
-    ASSERT_EQ(fe.text_answer(), record("ok"));
+    const std::unique_ptr<Child> child = start_front_end_session(fe, folder_.path());
+    ASSERT_NE(child, nullptr);
     bool ok = false;
     fe.message("files read all " + folder_.file("example.kob"));
     const std::vector<char> read = fe.answer(ok);
@@ -131,7 +129,7 @@ TEST_F(MissingObjects, RefusedOverTheChannel) {
     EXPECT_TRUE(folder_.exists("feed_pattern.cut"));
     fe.message("quit");
     EXPECT_EQ(fe.text_answer(), record("ok"));
-    const RunResult r = child.finish(60);
+    const RunResult r = child->finish(60);
     EXPECT_FALSE(r.timed_out);
     const std::string log = folder_.read("vexil.log") + folder_.read("vexil.out") + r.out;
     for (const char* line : kInternal) EXPECT_FALSE(contains(log, line)) << line << "\n" << log;

@@ -10,6 +10,7 @@
 
 #include "core/answer_sink.hpp"
 #include "run/fake_front_end.hpp"
+#include "run/front_end_session.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
@@ -67,11 +68,8 @@ TEST_F(ObjectNameLength, RefusedOverTheChannel) {
   for (const char* name : {"vexil.cmd", "vexil.idl"})
     fs::copy_file(data / name, folder_.path() / name, fs::copy_options::overwrite_existing);
   FakeFrontEnd fe;
-  Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(fe.port())},
-              folder_.path());
-  ASSERT_TRUE(fe.accept());
-  fe.message(folder_.path().string());
-  ASSERT_EQ(fe.text_answer(), record("ok"));
+  const std::unique_ptr<Child> child = start_front_end_session(fe, folder_.path());
+  ASSERT_NE(child, nullptr);
   bool ok = false;
   fe.message("command object " + kTooLong + " create coor_sys");
   const core::DecodedAnswer refused = core::decode_message_answer(fe.answer(ok));
@@ -92,7 +90,7 @@ TEST_F(ObjectNameLength, RefusedOverTheChannel) {
   EXPECT_NE(core::decode_message_answer(read).header, "error") << std::string(read.begin(), read.end());
   fe.message("quit");
   EXPECT_EQ(fe.text_answer(), record("ok"));
-  const RunResult r = child.finish(60);
+  const RunResult r = child->finish(60);
   EXPECT_FALSE(r.timed_out);
   const std::string written = folder_.read("w.kob");
   EXPECT_TRUE(contains(written, kLong + " ")) << written;

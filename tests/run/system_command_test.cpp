@@ -12,6 +12,7 @@
 
 #include "core/answer_sink.hpp"
 #include "run/fake_front_end.hpp"
+#include "run/front_end_session.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
@@ -27,17 +28,8 @@ class SystemCommand : public ::testing::Test {
     for (const char* name : {"vexil.cmd", "vexil.idl"})
       fs::copy_file(fs::path(VEXIL_SOURCE_DIR) / "data" / name, folder_.path() / name);
   }
-  // A session against fe: vexil9 started, connected and sent the folder;
-  // nullptr when the folder's message is not answered "ok".
-  std::unique_ptr<Child> start_session(FakeFrontEnd& fe) {
-    auto child = std::make_unique<Child>(
-        vexil9_exe(), std::vector<std::string>{"background", "127.0.0.1:" + std::to_string(fe.port())},
-        folder_.path());
-    if (!fe.accept()) return nullptr;
-    fe.message(folder_.path().string());
-    if (fe.text_answer() != record("ok")) return nullptr;
-    return child;
-  }
+  // A session of its own against fe, in the test's folder.
+  std::unique_ptr<Child> start_session(FakeFrontEnd& fe) { return start_front_end_session(fe, folder_.path()); }
   RunFolder folder_{"system_command"};
 };
 
