@@ -12,6 +12,7 @@
 #include <string>
 
 #include "basic/coor_sys.hpp"
+#include "bench/class_registry.hpp"
 #include "classdef/idl_query.hpp"
 #include "core/messages.hpp"
 #include "core/record_store.hpp"
@@ -128,15 +129,7 @@ BENCHMARK(BM_RecordStoreSlots)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(bench
 // The program's class definitions and the coordinate-system module, once.
 bool coor_sys_registry() {
   static const bool ready = [] {
-    const std::string source = __FILE__;
-    std::ifstream in(source.substr(0, source.rfind("/bench/")) + "/data/vexil.idl");
-    std::stringstream text;
-    text << in.rdbuf();
-    vexil::objman::om_install_report_hooks();
-    vexil::objio::objio_install_object_io_hooks();
-    vexil::objman::om_register_class_module("coor_sys", &vexil::basic::coor_sys_message);
-    if (vexil::classdef::idl_parse_string(text.str()) != 0) return false;
-    vexil::core::lsi_set_result_stream(nullptr);
+    if (!vexil::bench::set_up_class_registry({{"coor_sys", &vexil::basic::coor_sys_message}})) return false;
     vexil::core::lsi_threshold_screen = 5;  // the read's task lines stay off the screen
     return true;
   }();

@@ -13,6 +13,7 @@
 
 #include "classdef/idl_query.hpp"
 #include "basic/coor_sys.hpp"
+#include "bench/class_registry.hpp"
 #include "basic/surface.hpp"
 #include "core/messages.hpp"
 #include "objman/class_modules.hpp"
@@ -45,19 +46,12 @@ struct Model {
 const Model& model() {
   static const Model m = [] {
     Model r;
-    const std::string source = __FILE__;
-    std::ifstream in(source.substr(0, source.rfind("/bench/")) + "/data/vexil.idl");
-    std::stringstream text;
-    text << in.rdbuf();
-    // The class modules this program uses (the kernel's start-up registers them all).
-    vexil::objman::om_install_report_hooks();
-    vexil::objio::objio_install_object_io_hooks();
-    vexil::objman::om_register_class_module("coor_sys", &vexil::basic::coor_sys_message);
-    vexil::objman::om_register_class_module("scatterer", &vexil::scatterers::scatterer_message);
-    vexil::objman::om_register_class_module("surface", &vexil::basic::surface_message);
-    vexil::objman::om_register_class_module("rim", &vexil::scatterers::rim_message);
-    if (vexil::classdef::idl_parse_string(text.str()) != 0) return r;
-    vexil::core::lsi_set_result_stream(nullptr);
+    // The class modules this program uses.
+    if (!vexil::bench::set_up_class_registry({{"coor_sys", &vexil::basic::coor_sys_message},
+                                              {"scatterer", &vexil::scatterers::scatterer_message},
+                                              {"surface", &vexil::basic::surface_message},
+                                              {"rim", &vexil::scatterers::rim_message}}))
+      return r;
     vexil::objio::objio_input_flag_set(true);
     make("cs", "coor_sys", "origin: struct(x: 1 m, y: 0 m, z: 2 m), x_axis: struct(x: 0, y: 1, z: 0)");
     make("dish", "paraboloid", "focal_length: 3 m");
