@@ -99,6 +99,22 @@ std::string arguments_only(const std::string& args) {
   return close == std::string::npos ? args : args.substr(0, close + 1);
 }
 
+// The entry n is a ghost: named by others, never created or deleted since.
+bool is_ghost(int n) {
+  int word = 0;
+  return om_get_status(n, word) != 1 && word >= 3 && !om_object_exists(n);
+}
+
+// Refuses the computation for a missing object: the lines that name it and
+// what needs it, under the one FATAL of the reference check.
+void refuse_missing_object(const std::vector<std::string>& lines) {
+  core::write_screen(" ");
+  core::write_log(" ");
+  for (const std::string& line : lines) core::kal_lsi_error_line_add(line);
+  core::kal_lsi_send("OM_REF_CHECK", "FATAL", "No calculations - one of the objects needed is missing (ghost)!");
+  references_solved = false;
+}
+
 // The reference check of a command line with arguments that no stored command
 // holds (at the prompt and under the front end; a command-file run holds it as
 // a temporary one): the line needs its object, the objects its arguments name
@@ -109,8 +125,7 @@ void command_line_ref_check(int object, const std::string& word, const std::stri
   std::vector<int> needs = {object};
   needs.insert(needs.end(), command_line_objects.begin(), command_line_objects.end());
   for (int n = 1; n <= om_max_obj_index(); ++n) {
-    int kind_word = 0;
-    if (om_get_status(n, kind_word) == 1 || kind_word < 3 || om_object_exists(n)) continue;
+    if (!is_ghost(n)) continue;
     bool needed = false;
     for (int user : needs) {
       if (user == n) needed = true;
@@ -120,14 +135,8 @@ void command_line_ref_check(int object, const std::string& word, const std::stri
     if (!needed) continue;
     std::string name;
     om_get_name(n, name);
-    core::write_screen(" ");
-    core::write_log(" ");
-    core::kal_lsi_error_line_add("The missing object is " + core::trim(name) + " which is needed by");
-    core::kal_lsi_error_line_add("the " + word + " command" +
-                                 (command_name.empty() ? std::string() : " " + command_name));
-    core::kal_lsi_send("OM_REF_CHECK", "FATAL",
-                       "No calculations - one of the objects needed is missing (ghost)!");
-    references_solved = false;
+    refuse_missing_object({"The missing object is " + core::trim(name) + " which is needed by",
+                           "the " + word + " command" + (command_name.empty() ? std::string() : " " + command_name)});
     return;
   }
 }
@@ -247,8 +256,7 @@ int om_parse_data(const std::string& name, int number, const std::string& data,
 
 void om_ref_check(bool temporary) {
   for (int n = 1; n <= om_max_obj_index(); ++n) {
-    int word = 0;
-    if (om_get_status(n, word) == 1 || word < 3 || om_object_exists(n)) continue;
+    if (!is_ghost(n)) continue;
     bool active = false;
     std::string command;
     om_in_computation(n, active, command);
@@ -257,28 +265,20 @@ void om_ref_check(bool temporary) {
     om_get_name(n, name);
     name = core::trim(name);
     command = core::trim(command);
-    core::write_screen(" ");
-    core::write_log(" ");
     int c = 0;
     om_get_fnci_no(command, c);
     if (temporary) {
       std::string command_word;
       om_get_fnci_class(c, command_word);
-      core::kal_lsi_error_line_add("The missing object is " + name + " which is needed by");
       std::string line = "the " + core::trim(command_word) + " command";
       if (command != kTemporaryCommand) line += " " + command;
-      core::kal_lsi_error_line_add(line + " in line " + std::to_string(core::cuifil_linnum) +
-                                   " of the cmf-file");
+      refuse_missing_object({"The missing object is " + name + " which is needed by",
+                             line + " in line " + std::to_string(core::cuifil_linnum) + " of the cmf-file"});
     } else if (core::lsi_spawned_by_gui) {
-      core::kal_lsi_error_line_add("The missing object is " + name +
-                                   " which is needed by command no. " + std::to_string(c));
+      refuse_missing_object({"The missing object is " + name + " which is needed by command no. " + std::to_string(c)});
     } else {
-      core::kal_lsi_error_line_add("The missing object is " + name + " which is needed by");
-      core::kal_lsi_error_line_add("command named " + command);
+      refuse_missing_object({"The missing object is " + name + " which is needed by", "command named " + command});
     }
-    core::kal_lsi_send("OM_REF_CHECK", "FATAL",
-                       "No calculations - one of the objects needed is missing (ghost)!");
-    references_solved = false;
     return;
   }
   references_solved = true;
