@@ -99,9 +99,9 @@ int open_error(const std::string& path, int status) {
 
 FileReplace::~FileReplace() { abandon(); }
 
-int FileReplace::fail(int error, const std::string& what) {
-  error_text_ = "Failed to write file " + shown_ + ": " + what +
-                (error != 0 ? std::string(std::strerror(error)) : std::string("unknown error"));
+int FileReplace::fail(int error, const std::string& what, const std::string& reason) {
+  const std::string why = error == 0 ? "unknown error" : !reason.empty() ? reason : std::strerror(error);
+  error_text_ = "Failed to write file " + shown_ + ": " + what + why;
   return error != 0 ? error : EIO;
 }
 
@@ -140,12 +140,8 @@ int FileReplace::open(const std::string& name, bool append, int& unit) {
   if (exists && !may_replace(target_)) return fail(EACCES, "");
   int error = 0;
   temp_ = make_temp_beside(target_, error);
-  if (temp_.empty()) {
-    // No free temporary name, or no place in the table of the run's files, said as such.
-    error_text_ = "Failed to write file " + shown_ + ": no temporary file: " +
-                  (error != 0 ? t_file_name_error_text(error) : std::string("unknown error"));
-    return error != 0 ? error : EIO;
-  }
+  // No free temporary name, or no place in the table of the run's files, said as such.
+  if (temp_.empty()) return fail(error, "no temporary file: ", error != 0 ? t_file_name_error_text(error) : "");
   kal_open_write(temp_, "FORMATTED", "OLD", unit_, status, false, false, -100);
   if (status != 0) {
     const int error = open_error(temp_, status);

@@ -46,7 +46,8 @@ class FileReplace {
   const std::string& error_text() const { return error_text_; }
 
  private:
-  int fail(int error, const std::string& what);
+  // reason: why, for a non-zero error ("": the system's text for it).
+  int fail(int error, const std::string& what, const std::string& reason = "");
   void drop_temp();  // removes the temporary file, if any
   std::string target_;   // the file that gets the new contents (links followed)
   std::string temp_;     // the temporary file ("" when written in place)
