@@ -67,6 +67,51 @@ struct HeldEntry {
 std::string held_temp, held_name;
 std::vector<HeldEntry> held;
 
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+  int fd = -1;
+  explicit Descriptor(int d) : fd(d) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+};
+
+const char kEndLine[] = " </OutputFiles>\n";
+constexpr std::size_t kEndLineBytes = sizeof kEndLine - 1;
+
+// Where the end line of the summary stands, as this run last wrote it: the
+// next entry is written there without reading the file again, as long as the
+// file is the one written (the same file, size and times). Any other file,
+// or one changed since, is read again.
+struct LastWritten {
+  bool known = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+  off_t end_at = 0;  // where the end line begins
+};
+LastWritten last;
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool is_last_written(const struct stat& st) {
+  return last.known && st.st_dev == last.dev && st.st_ino == last.ino && st.st_size == last.size &&
+         same_time(st.st_mtim, last.mtime) && same_time(st.st_ctim, last.ctime);
+}
+
+void remember(const struct stat& st, off_t end_at) {
+  last.known = true;
+  last.dev = st.st_dev;
+  last.ino = st.st_ino;
+  last.size = st.st_size;
+  last.mtime = st.st_mtim;
+  last.ctime = st.st_ctim;
+  last.end_at = end_at;
+}
+
 // An attribute value that is well-formed XML for any bytes: the markup
 // characters escaped, TAB and line ends as references (attribute values keep
 // them so), a byte that begins no UTF-8 character as the reference of its
@@ -253,6 +298,7 @@ void release_summary_folder(int folder) {
 // none), as its folder; the folder is kept with links resolved too.
 void set_file_name(const std::string& full, int folder) {
   if (folder_index != folder) own_folder_release(folder_index);
+  last.known = false;
   file_name = full;
   file_folder.clear();
   folder_index = -1;
@@ -312,52 +358,141 @@ bool is_temporary(const std::string& path) {
   return is_t_file_name(path);
 }
 
-// Reads the summary's lines before its end line into lines: true when the end
-// line was found. Only a regular file is read (a device or pipe put under the
-// name would give endless bytes or none), and no more of it than its size when
-// opened and kMaxSummaryBytes; problem says why the end line was not found.
-bool read_summary(std::vector<std::string>& lines, std::string& problem) {
-  const int fd = ::open(name_now().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    problem = " cannot be read: " + error_text(errno);
-    return false;
-  }
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    problem = " is not a regular file";
-    return false;
-  }
-  if (st.st_size > static_cast<off_t>(kMaxSummaryBytes)) {
-    ::close(fd);
-    problem = " is larger than " + std::to_string(kMaxSummaryBytes) + " bytes";
-    return false;
-  }
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+// Reads up to n bytes at offset at into text; 0 or an error number.
+int read_at(int fd, off_t at, std::size_t n, std::string& text) {
+  text.assign(n, '\0');
   std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      problem = " cannot be read: " + error_text(errno);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+  while (got < n) {
+    const ssize_t r = ::pread(fd, text.data() + got, n - got, at + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return errno;
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
   }
-  ::close(fd);
   text.resize(got);
+  return 0;
+}
+
+// Writes text at offset at; 0 or an error number (EIO for a write that
+// stops without one), with written the bytes that reached the file.
+int write_at(int fd, off_t at, std::string_view text, std::size_t& written) {
+  written = 0;
+  while (written < text.size()) {
+    const ssize_t w = ::pwrite(fd, text.data() + written, text.size() - written, at + static_cast<off_t>(written));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return errno;
+    if (w == 0) return EIO;
+    written += static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+// The offset of the end line in text: the first line holding
+// "</OutputFiles>" within its first 500 characters; -1 when there is none.
+off_t end_line_at(const std::string& text) {
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    if (line.substr(0, 500).find("</OutputFiles>") != std::string::npos) return true;
-    lines.push_back(line);
+    if (std::string_view(text).substr(at, std::min<std::size_t>(end - at, 500)).find("</OutputFiles>") !=
+        std::string_view::npos)
+      return static_cast<off_t>(at);
     at = end + 1;
   }
-  problem = " has no end line </OutputFiles>";
-  return false;
+  return -1;
+}
+
+// Writes lines (the entry, then the end line) over the summary's end line and
+// drops anything after it. The summary is reached by its name now; only a
+// regular file is read or written, no more of it than kMaxSummaryBytes. The
+// last entry's place is kept: the file is read only when it is not the one
+// last written, else only its end line is looked at. A write that fails
+// leaves the file as it was, its old bytes put back and its old length. True
+// when written; else false with the warning's text.
+bool write_entry(const std::string& lines, std::string& warning) {
+  const std::string now = name_now();
+  auto lost = [&warning](const std::string& problem) {
+    warning = "The output-file summary " + shown_name(file_name) + problem + "; entries are lost";
+    return false;
+  };
+  auto write_failed = [&warning, &now](int error) {
+    warning = "Failed to write file " + now + ": " + error_text(error) + "; entries of the output-file summary are lost";
+    return false;
+  };
+  Descriptor file(::open(now.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  if (file.fd < 0) {
+    const int error = errno;
+    // Said as before: what cannot be read, or is no regular file, is said so;
+    // a file that may only be read cannot take the entry.
+    Descriptor reader(::open(now.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st{};
+    if (reader.fd < 0) return lost(" cannot be read: " + error_text(errno));
+    if (::fstat(reader.fd, &st) != 0 || !S_ISREG(st.st_mode)) return lost(" is not a regular file");
+    return write_failed(error);
+  }
+  struct stat st{};
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return lost(" is not a regular file");
+  if (st.st_size > static_cast<off_t>(kMaxSummaryBytes))
+    return lost(" is larger than " + std::to_string(kMaxSummaryBytes) + " bytes");
+  // A file nobody may write is not written, not even by the superuser.
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return write_failed(EACCES);
+  // The bytes from the end line on, as they stand: put back when the write fails.
+  std::string old_tail;
+  off_t end_at = -1;
+  if (is_last_written(st) && read_at(file.fd, last.end_at, kEndLineBytes + 1, old_tail) == 0 &&
+      old_tail == kEndLine)
+    end_at = last.end_at;
+  if (end_at < 0) {
+    last.known = false;
+    std::string text;
+    if (const int error = read_at(file.fd, 0, static_cast<std::size_t>(st.st_size), text); error != 0)
+      return lost(" cannot be read: " + error_text(error));
+    end_at = end_line_at(text);
+    if (end_at < 0) return lost(" has no end line </OutputFiles>");
+    old_tail = text.substr(static_cast<std::size_t>(end_at));
+  }
+  const std::string text = lines + kEndLine;
+  const off_t new_size = end_at + static_cast<off_t>(text.size());
+  std::size_t written = 0;
+  int error = write_at(file.fd, end_at, text, written);
+  if (error == 0 && st.st_size > new_size && ::ftruncate(file.fd, new_size) != 0) error = errno;
+  struct stat after{};
+  if (error == 0 && ::fstat(file.fd, &after) != 0) error = errno;
+  if (error != 0) {
+    // Back to the old length, then the old bytes where the entry went: the
+    // file is again what it was, its end line whole.
+    last.known = false;
+    if (::ftruncate(file.fd, st.st_size) == 0) {
+      std::size_t put_back = 0;
+      write_at(file.fd, end_at, std::string_view(old_tail).substr(0, std::min(written, old_tail.size())), put_back);
+    }
+    return write_failed(error);
+  }
+  remember(after, new_size - static_cast<off_t>(kEndLineBytes));
+  return true;
+}
+
+// Writes a summary of the empty root under name (which leads to it now;
+// given is the name as the user gave it) through a temporary file beside it
+// that takes the name only once it is whole: a summary that cannot be
+// written leaves no file, and a file that stood under the name stays as it
+// was. Only a regular file is replaced. False with the refusal's text.
+bool write_new_summary(const std::string& name, const std::string& given, std::string& refusal) {
+  struct stat st{};
+  int error = ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? EINVAL : 0;
+  FileReplace out;
+  int unit = 0;
+  if (error == 0) error = out.open(name, false, unit);
+  if (error != 0) {
+    refusal = "The file cannot be opened for writing: " + create_error_text(error);
+    return false;
+  }
+  kal_write_line(unit, " <OutputFiles>");
+  kal_write_line(unit, " </OutputFiles>");
+  if (const int failed = out.commit(); failed != 0) {
+    refusal = "The file " + given + " cannot be written: " + error_text(failed);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -420,16 +555,13 @@ void init_custom_output_file_summary(const std::string& name, int& status) {
   const std::string given = trim(name);
   const std::string full = full_name(given);
   const int folder = own_folder_hold(given);
-  int error = 0;
-  const int fd = open_regular_for_writing(own_folder_reach(folder, full, leaf_of(full)), 0, error);
-  if (fd >= 0) error = write_root(fd);
-  if (error != 0) {
+  std::string refusal;
+  if (!write_new_summary(own_folder_reach(folder, full, leaf_of(full)), given, refusal)) {
     // The user asked for this file: the command fails, and the summary the
     // run had (if any) goes on as it was.
     release_summary_folder(folder);
     status = 1;
-    kal_lsi_send("WRITE_OUTPUT_FILE_SUMMARY", "FATAL",
-                 "The file cannot be opened for writing: " + create_error_text(error));
+    kal_lsi_send("WRITE_OUTPUT_FILE_SUMMARY", "FATAL", refusal);
     return;
   }
   enabled = true;
@@ -456,13 +588,6 @@ void add_to_output_file_summary(int file_type, int format, int obj_no, const std
   if (is_temporary(path)) return;
 
   if (file_name.empty()) return;  // no summary could be made: said when it was tried
-  std::vector<std::string> lines;
-  std::string problem;
-  const bool found = read_summary(lines, problem);
-  if (!found) {
-    warn("The output-file summary " + shown_name(file_name) + problem + "; entries are lost");
-    return;
-  }
 
   std::string entry = "  <File";
   entry += path.empty() ? std::string(" ") : attr("Path", path_from_summary(path));
@@ -489,23 +614,16 @@ void add_to_output_file_summary(int file_type, int format, int obj_no, const std
   }
   if (!cur.empty()) pending.push_back(cur);
 
-  // Rewritten through a temporary file: a failed write keeps the summary as it was.
-  FileReplace out;
-  int unit = 0;
-  if (out.open(name_now(), false, unit) != 0) {
-    warn(out.error_text() + "; entries of the output-file summary are lost");
-    return;
-  }
-  for (const auto& l : lines) kal_write_line(unit, l);
+  std::string lines;
   if (pending.empty()) {
-    kal_write_line(unit, entry + "/>");
+    lines = entry + "/>\n";
   } else {
-    kal_write_line(unit, entry + ">");
-    for (const auto& p : pending) kal_write_line(unit, "    " + p);
-    kal_write_line(unit, "  </File>");
+    lines = entry + ">\n";
+    for (const auto& p : pending) lines += "    " + p + "\n";
+    lines += "  </File>\n";
   }
-  kal_write_line(unit, " </OutputFiles>");
-  if (out.commit() != 0) warn(out.error_text() + "; entries of the output-file summary are lost");
+  std::string warning;
+  if (!write_entry(lines, warning)) warn(warning);
 }
 
 void output_file_summary_hold(const std::string& temp, const std::string& final_name) {
@@ -576,6 +694,7 @@ void output_file_summary_reset() {
   held_temp.clear();
   held_name.clear();
   warned = false;
+  last.known = false;
 }
 
 }  // namespace vexil::core

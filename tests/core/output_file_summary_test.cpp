@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -58,6 +59,50 @@ int parse_files(const std::string& text, std::vector<std::string>* paths = nullp
   int ok = XML_Parse(p, text.data(), static_cast<int>(text.size()), 1);
   XML_ParserFree(p);
   return ok == XML_STATUS_OK ? ctx.files : -1;
+}
+
+// The bytes the process has read and written so far (read/pread and
+// write/pwrite calls on any file), from the kernel's accounting; false when
+// the system keeps none.
+bool io_bytes(long long& read, long long& written) {
+  std::ifstream in("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  int found = 0;
+  while (in >> key >> value) {
+    if (key == "rchar:") read = value, ++found;
+    if (key == "wchar:") written = value, ++found;
+  }
+  return found == 2;
+}
+
+// Runs f with the files the process writes limited to bytes (SIGXFSZ
+// ignored), the log kept in memory where the limit does not reach; returns
+// what the log was told, its words joined.
+std::string said_under_file_size_limit(rlim_t bytes, const std::function<void()>& f) {
+  vexil::test::LsiCapture capture;
+  char* kept = nullptr;
+  std::size_t kept_size = 0;
+  std::FILE* log = ::open_memstream(&kept, &kept_size);
+  if (log == nullptr) return "no memory stream";
+  lsi_set_log_stream(log);
+  {
+    vexil::test::FileSizeLimit limit(bytes);
+    if (limit.ok()) f();
+  }
+  std::fflush(log);
+  const std::string words = vexil::test::joined_words(std::string(kept, kept_size));
+  lsi_set_log_stream(capture.log);
+  std::fclose(log);
+  std::free(kept);
+  return words;
+}
+
+std::vector<std::string> folder_entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Works in a folder of its own, where the summary is made: entry paths are
@@ -497,6 +542,162 @@ TEST_F(SummaryTest, ANamedSummaryThatCannotBeMadeIsRefused) {
   std::vector<std::string> paths;
   EXPECT_EQ(parse_files(slurp(file()), &paths), 2);
   EXPECT_EQ(paths, (std::vector<std::string>{"a.log", "a.out"}));
+}
+
+// An entry is written where the end line stands: the bytes read and written
+// for an entry are the same with 3000 entries before it as with 10, the file
+// is not read or written again as a whole.
+TEST_F(SummaryTest, AnEntryCostsTheSameHoweverManyStandBeforeIt) {
+  long long r0 = 0, w0 = 0;
+  if (!io_bytes(r0, w0)) GTEST_SKIP() << "no /proc/self/io";
+  start();
+  auto add = [](int from, int count) {
+    for (int i = from; i < from + count; ++i)
+      add_to_output_file_summary(ofs_cut_spherical, ofs_text, 0, "cut_" + std::to_string(10000 + i) + ".cut");
+  };
+  // Bytes read and written by 100 entries after `before` entries.
+  auto cost = [&](int before, long long& read, long long& written) {
+    add(0, before);
+    long long r1 = 0, w1 = 0, r2 = 0, w2 = 0;
+    ASSERT_TRUE(io_bytes(r1, w1));
+    add(before, 100);
+    ASSERT_TRUE(io_bytes(r2, w2));
+    read = r2 - r1;
+    written = w2 - w1;
+  };
+  long long read_few = 0, written_few = 0, read_many = 0, written_many = 0;
+  cost(10, read_few, written_few);
+  start("many.xml");
+  cost(3000, read_many, written_many);
+  // The accounting's own text (a few hundred bytes) is read too.
+  EXPECT_LE(read_many, read_few + 64);
+  EXPECT_LE(written_many, written_few);
+  const std::size_t entry = std::string("  <File Path=\"cut_10000.cut\" Type=\"Cut:Spherical\" Format=\"Text\" "
+                                        "Object=\"unknown\"/>\n").size();
+  EXPECT_LE(written_many, 100 * static_cast<long long>(entry + 16));
+  EXPECT_LT(read_many, 100 * 64);
+  EXPECT_EQ(parse_files(slurp(file())), 3100);
+}
+
+// A summary changed by someone else since the last entry (its size, the file
+// itself, or its bytes with its time put back) is read again: the next entry
+// goes before the end line that stands now, and what follows that line is
+// dropped, as for a summary the run meets first.
+TEST_F(SummaryTest, AnEntryAfterAnOutsideChangeGoesBeforeTheEndLineThatStandsNow) {
+  const std::string a = "  <File Path=\"a\" Type=\"out\" Format=\"Text\" Object=\"unknown\"/>\n";
+  const std::string b = "  <File Path=\"b\" Type=\"out\" Format=\"Text\" Object=\"unknown\"/>\n";
+  // As long as the summary with entry a, its end line near the front.
+  const std::string early = " <OutputFiles>\n </OutputFiles>\n" + std::string(a.size() - 1, '#') + "\n";
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> change;
+    std::string expected;
+  } rows[] = {
+      {"text appended after the end line",
+       [](const std::string& f) { std::ofstream(f, std::ios::app) << "<!-- more -->\n"; },
+       " <OutputFiles>\n" + a + b + " </OutputFiles>\n"},
+      {"replaced by another file of the same size",
+       [&](const std::string& f) {
+         { std::ofstream(f + ".new") << early; }
+         fs::rename(f + ".new", f);
+       },
+       " <OutputFiles>\n" + b + " </OutputFiles>\n"},
+      {"rewritten in place, same size, its times put back",
+       [&](const std::string& f) {
+         struct stat st{};
+         ASSERT_EQ(::stat(f.c_str(), &st), 0);
+         { std::ofstream(f, std::ios::in | std::ios::out) << early; }
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+       },
+       " <OutputFiles>\n" + b + " </OutputFiles>\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    start();
+    add_to_output_file_summary(ofs_out, ofs_text, 0, "a");
+    ASSERT_EQ(slurp(file()), " <OutputFiles>\n" + a + " </OutputFiles>\n");
+    r.change(file());
+    add_to_output_file_summary(ofs_out, ofs_text, 0, "b");
+    EXPECT_EQ(slurp(file()), r.expected);
+  }
+}
+
+// An entry that cannot be written whole (here a limit on the size of the
+// files written, reached before, inside and after the old end line, and in a
+// summary with text after its end line) leaves the summary byte for byte as
+// it was, with one WARNING giving the reason; once the file may grow again
+// the next entry is written after the old ones.
+TEST_F(SummaryTest, AnEntryThatCannotBeWrittenLeavesTheSummaryAsItWas) {
+  const struct {
+    const char* what;
+    long long limit_from_end_line;  // the limit, in bytes after where the end line begins
+    bool text_after_end_line;
+  } rows[] = {
+      {"no byte can be written", 0, false},
+      {"the write stops inside the old end line", 7, false},
+      {"the write stops past the old end", 40, false},
+      {"the write stops inside text after the end line", 20, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    start();
+    add_to_output_file_summary(ofs_log, ofs_text, 0, "run.log");
+    add_to_output_file_summary(ofs_out, ofs_text, 0, "run.out");
+    if (r.text_after_end_line) std::ofstream(file(), std::ios::app) << "<!-- a note of the user's, kept -->\n";
+    const std::string before = slurp(file());
+    const long long end_line = static_cast<long long>(before.find(" </OutputFiles>"));
+    meta_data_interval("Theta", -180.0, 180.0, 361, "deg", output_file_summary_meta_data());
+    const std::string said = said_under_file_size_limit(static_cast<rlim_t>(end_line + r.limit_from_end_line), [] {
+      add_to_output_file_summary(ofs_cut_spherical, ofs_text, 0, "cut_1.cut");
+      add_to_output_file_summary(ofs_cut_spherical, ofs_text, 0, "cut_2.cut");
+    });
+    output_file_summary_meta_data().clear();
+    EXPECT_EQ(slurp(file()), before);
+    const std::string warning = "WARNING: Failed to write file " + output_file_summary_path_now() +
+                                ": File too large; entries of the output-file summary are lost";
+    EXPECT_NE(said.find(warning), std::string::npos) << said;
+    EXPECT_EQ(said.find("WARNING", said.find("WARNING") + 1), std::string::npos) << said;
+    add_to_output_file_summary(ofs_cut_spherical, ofs_text, 0, "cut_3.cut");
+    std::vector<std::string> paths;
+    EXPECT_EQ(parse_files(slurp(file()), &paths), 3);
+    EXPECT_EQ(paths, (std::vector<std::string>{"run.log", "run.out", "cut_3.cut"}));
+  }
+}
+
+// A summary the user names that cannot be written (a full disk; here a limit
+// on the size of the files written) is refused with the reason and leaves no
+// file: neither under its name nor a temporary one; a file that stood under
+// the name stays as it was. The summary before goes on.
+TEST_F(SummaryTest, ANamedSummaryThatCannotBeWrittenLeavesNoFile) {
+  start();
+  add_to_output_file_summary(ofs_log, ofs_text, 0, "a.log");
+  fs::create_directories(dir / "out");
+  const struct {
+    const char* what;
+    std::optional<std::string> standing;
+  } rows[] = {{"no file under the name", std::nullopt}, {"a file under the name", std::string("kept text\n")}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (r.standing) std::ofstream(dir / "out" / "s.xml") << *r.standing;
+    int status = -1;
+    const std::string said = said_under_file_size_limit(0, [&status] {
+      init_custom_output_file_summary("out/s.xml", status);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("ERROR: The file out/s.xml cannot be written: File too large"), std::string::npos) << said;
+    EXPECT_EQ(folder_entries(dir / "out"), r.standing ? std::vector<std::string>{"s.xml"} : std::vector<std::string>{});
+    if (r.standing) EXPECT_EQ(slurp((dir / "out" / "s.xml").string()), *r.standing);
+    EXPECT_EQ(file(), (dir / "summary.xml").string());
+  }
+  add_to_output_file_summary(ofs_out, ofs_text, 0, "a.out");
+  EXPECT_EQ(parse_files(slurp(file())), 2);
+  // Written whole, it takes the name of the file that stood there.
+  int status = -1;
+  init_custom_output_file_summary("out/s.xml", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(slurp((dir / "out" / "s.xml").string()), " <OutputFiles>\n </OutputFiles>\n");
+  EXPECT_EQ(folder_entries(dir / "out"), std::vector<std::string>{"s.xml"});
 }
 
 TEST(SummaryParameters, NumberTexts) {
