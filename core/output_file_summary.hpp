@@ -36,9 +36,11 @@ void set_output_file_summary_temp_check(OfsTempCheck check);
 // is never taken.
 void initialize_output_file_summary(bool spawned_by_gui, const std::string& cmf_name);
 // Switches on under the given name (kept as a full path) and creates the file
-// anew; only a regular file is written. Status 0; 1 after a FATAL when the
-// file cannot be made (a folder that may not be written, a read-only file
-// system): the summary the run had goes on as it was.
+// anew, written beside the name and put in its place once whole; only a
+// regular file is replaced. Status 0; 1 after a FATAL when the file cannot be
+// made (a folder that may not be written, a read-only file system) or written
+// (a full disk): no file is left, a file that stood under the name stays as
+// it was, and the summary the run had goes on as it was.
 void init_custom_output_file_summary(const std::string& file_name, int& status);
 void disable_output_file_summary();      // switches off; the file is left as it is
 bool write_output_file_summary();        // the switch
@@ -49,8 +51,11 @@ std::string output_file_summary_path_now();
 // The pending parameter lines ("$" after each) that the next entries take.
 std::string& output_file_summary_meta_data();
 // Appends one File entry for a written file; a relative path is written as it
-// leads to the file from the summary's folder. A summary that is no regular
-// file, is too large, or has lost its end line gets no entry, said once.
+// leads to the file from the summary's folder. The entry and the end line are
+// written where the end line stood; the file is read again only when it is no
+// longer as this run last wrote it. A summary that is no regular file, is too
+// large, or has lost its end line gets no entry, said once; an entry that
+// cannot be written whole leaves the summary as it was, said once.
 void add_to_output_file_summary(int file_type, int format, int obj_no, const std::string& path,
                                 bool near_field = false,
                                 const std::optional<std::string>& object_name = std::nullopt);
