@@ -221,8 +221,10 @@ struct TailLine {
 // file holds, or the four DXF trailer lines, lie within them.
 constexpr std::size_t kTailBytes = 4096;
 
-int read_tail(int fd, off_t size, std::vector<TailLine>& tail) {
+// line_end: the file ends with a line end (or is empty).
+int read_tail(int fd, off_t size, std::vector<TailLine>& tail, bool& line_end) {
   tail.clear();
+  line_end = true;
   const off_t from = size > static_cast<off_t>(kTailBytes) ? size - static_cast<off_t>(kTailBytes) : 0;
   std::string bytes(static_cast<std::size_t>(size - from), '\0');
   std::size_t got = 0;
@@ -234,7 +236,8 @@ int read_tail(int fd, off_t size, std::vector<TailLine>& tail) {
   }
   if (bytes.empty()) return 0;
   std::size_t end = bytes.size();
-  if (bytes[end - 1] == '\n') --end;  // the last line's line end
+  line_end = bytes[end - 1] == '\n';
+  if (line_end) --end;
   while (tail.size() < 4) {
     const std::size_t nl = end == 0 ? std::string::npos : bytes.rfind('\n', end - 1);
     if (nl == std::string::npos && from != 0) break;  // the line begins before the bytes read
@@ -247,11 +250,12 @@ int read_tail(int fd, off_t size, std::vector<TailLine>& tail) {
   return 0;
 }
 
-// The end of an xyz or ogl file after its first line (head_end: where that
-// line ends): the last line is a vertex line, or the label of the vertex line
-// before it (flag -1).
-bool xyz_tail_ok(const std::vector<TailLine>& tail, off_t head_end) {
-  if (tail.empty() || tail.back().start < head_end) return true;  // the first line alone
+// The end of an xyz or ogl file of size bytes after its first line (head_end:
+// where that line ends): the last line is a vertex line, or the label of the
+// vertex line before it (flag -1).
+bool xyz_tail_ok(const std::vector<TailLine>& tail, off_t size, off_t head_end) {
+  if (size <= head_end) return true;  // the first line alone
+  if (tail.empty() || tail.back().start < head_end) return false;  // a last line longer than any
   const std::string& last = tail.back().text;
   if (!printable(last) || last.size() > kMaxPlotLine) return false;
   long long flag = 0;
@@ -296,7 +300,9 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, 
   if (read_fd < 0) return report(obj_no, kWriter, "file does not exist");
   struct stat seen{};
   std::vector<TailLine> tail;
-  const bool tail_read = ::fstat(read_fd, &seen) == 0 && read_tail(read_fd, seen.st_size, tail) == 0;
+  bool line_end = true;
+  const bool tail_read =
+      ::fstat(read_fd, &seen) == 0 && read_tail(read_fd, seen.st_size, tail, line_end) == 0;
   ::close(read_fd);
   if (!tail_read) return report(obj_no, kWriter, not_plot);
   head_end = std::min(head_end, static_cast<off_t>(seen.st_size));
@@ -312,18 +318,15 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, 
     cut = tail[tail.size() - 4].start;
   } else {
     const std::string first = core::trim_right(head[0]);
-    if ((first != "KALMO-XYZ_PLOT-V2.0" && first != "KALMO-XYZ_PLOT-V3.0") || !xyz_tail_ok(tail, head_end))
+    if ((first != "KALMO-XYZ_PLOT-V2.0" && first != "KALMO-XYZ_PLOT-V3.0") || !xyz_tail_ok(tail, seen.st_size, head_end))
       return report(obj_no, kWriter, not_plot);
     core::write_log("");
     core::write_log(first == "KALMO-XYZ_PLOT-V2.0" ? "   old format xyz file" : "   new format ogl file ");
     if (!tail.empty() && tail.back().start >= head_end && is_ogl_trailer(tail.back().text)) {
       old_trailer = tail.back().text;
       cut = tail.back().start;
-    } else if (seen.st_size > 0) {
-      char c = 0;
-      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-      line_end_first = fd >= 0 && ::pread(fd, &c, 1, seen.st_size - 1) == 1 && c != '\n';
-      if (fd >= 0) ::close(fd);
+    } else {
+      line_end_first = !line_end;
     }
   }
 
