@@ -318,7 +318,8 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, 
     cut = tail[tail.size() - 4].start;
   } else {
     const std::string first = core::trim_right(head[0]);
-    if ((first != "KALMO-XYZ_PLOT-V2.0" && first != "KALMO-XYZ_PLOT-V3.0") || !xyz_tail_ok(tail, seen.st_size, head_end))
+    if ((first != "KALMO-XYZ_PLOT-V2.0" && first != "KALMO-XYZ_PLOT-V3.0") ||
+        !xyz_tail_ok(tail, seen.st_size, head_end))
       return report(obj_no, kWriter, not_plot);
     core::write_log("");
     core::write_log(first == "KALMO-XYZ_PLOT-V2.0" ? "   old format xyz file" : "   new format ogl file ");
@@ -346,19 +347,12 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, 
     ::close(fd);
     return report(obj_no, kWriter, not_plot);
   }
-  guard.append_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (guard.append_fd < 0) {
-    const int e = errno;
-    ::close(fd);
-    return cannot_write(e);
-  }
-  guard.append_at = cut;
   // The bytes the add writes over: the trailer (a few lines near the end).
-  guard.written_over.assign(static_cast<std::size_t>(seen.st_size - cut), '\0');
+  std::string written_over(static_cast<std::size_t>(seen.st_size - cut), '\0');
   std::size_t got = 0;
-  while (got < guard.written_over.size()) {
-    const ssize_t n = ::pread(fd, guard.written_over.data() + got, guard.written_over.size() - got,
-                              cut + static_cast<off_t>(got));
+  while (got < written_over.size()) {
+    const ssize_t n =
+        ::pread(fd, written_over.data() + got, written_over.size() - got, cut + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int e = n < 0 ? errno : EIO;
@@ -367,16 +361,24 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, 
     }
     got += static_cast<std::size_t>(n);
   }
-  if (::lseek(fd, cut, SEEK_SET) != cut) {
+  // A descriptor of the guard's own, for cutting the file back: the unit takes fd.
+  const int keep = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (keep < 0 || ::lseek(fd, cut, SEEK_SET) != cut) {
     const int e = errno;
+    if (keep >= 0) ::close(keep);
     ::close(fd);
     return cannot_write(e);
   }
   int wunit = -1;
-  core::kal_open_write_descriptor(fd, target, "formatted", wunit, st);  // takes fd
-  if (st == 4) return report(obj_no, kWriter, "No file units available");
-  if (st != 0) return cannot_write(EIO);
+  core::kal_open_write_descriptor(fd, target, "formatted", wunit, st);
+  if (st != 0) {
+    ::close(keep);
+    return st == 4 ? report(obj_no, kWriter, "No file units available") : cannot_write(EIO);
+  }
+  guard.append_fd = keep;
   guard.append_unit = wunit;
+  guard.append_at = cut;
+  guard.written_over = std::move(written_over);
   guard.name = file;
   s.file_unit = wunit;
   s.file_write_error = 0;
