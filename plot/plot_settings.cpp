@@ -83,6 +83,36 @@ const char* const kBeyondRange = "Plot coordinates beyond the range of the plot 
 
 const std::vector<std::string> kDxfTrailer = {"  0", "ENDSEC", "  0", "EOF"};
 
+// The plot files this run wrote last, as they stood when it had written them.
+// An add to one of them that nobody changed since (same file, size, change
+// and modification times) checks only its first lines and its end: what lies
+// between is what the run wrote. Any other file is checked line by line once.
+struct KnownPlotFile {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+};
+// A few files of each kind; beyond that the oldest is forgotten (and checked whole again).
+constexpr std::size_t kKnownPlotFiles = 16;
+std::vector<KnownPlotFile> known_plot_files;  // the one written last at the end
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool known_plot_file(const struct stat& st) {
+  for (const KnownPlotFile& k : known_plot_files)
+    if (k.dev == st.st_dev && k.ino == st.st_ino)
+      return k.size == st.st_size && same_time(k.mtime, st.st_mtim) && same_time(k.ctime, st.st_ctim);
+  return false;
+}
+
+void remember_plot_file(const struct stat& st) {
+  std::erase_if(known_plot_files,
+                [&](const KnownPlotFile& k) { return k.dev == st.st_dev && k.ino == st.st_ino; });
+  if (known_plot_files.size() >= kKnownPlotFiles) known_plot_files.erase(known_plot_files.begin());
+  known_plot_files.push_back({st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim});
+}
+
 // A new plot file is written beside its name and takes the name only when
 // every line went out. An add writes at the end of the old file (over its
 // trailer) and keeps the old bytes it writes over, so that on every other exit
@@ -93,6 +123,7 @@ const std::vector<std::string> kDxfTrailer = {"  0", "ENDSEC", "  0", "EOF"};
 struct PlotFileGuard {
   core::FileReplace file;
   std::string name;  // the plot file's name as given
+  std::string target;  // the file written (links followed)
   // The add: a descriptor of its own on the old file (-1: no add), the offset
   // where the new lines begin and the old bytes from there to the old end.
   int append_fd = -1;
@@ -119,10 +150,14 @@ struct PlotFileGuard {
         undo_append();
         return 1;
       }
+      struct stat st{};
+      if (::fstat(append_fd, &st) == 0) remember_plot_file(st);
       ::close(append_fd);
       append_fd = -1;
     } else if (file.commit() != 0) {
       return 1;
+    } else if (struct stat st{}; ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      remember_plot_file(st);
     }
     if (core::write_output_file_summary()) core::add_to_output_file_summary(-1, -1, -1, name);
     return 0;
@@ -167,6 +202,7 @@ int open_plot_file(int obj_no, const std::string& file, PlotFileGuard& guard) {
     return report(obj_no, kWriter, "The file cannot be opened for writing");
   }
   guard.name = file;
+  guard.target = target;
   s.file_unit = unit;
   s.file_write_error = 0;
   s.file_lines = 0;
@@ -209,6 +245,48 @@ bool vertex_line_ok(const std::string& line, long long& flag) {
   return core::list_read_int(line, pos, pen) == 0 && core::list_read_int(line, pos, flag) == 0 &&
          core::list_read_int(line, pos, extra) == -1;
 }
+
+// The lines after the first of an xyz or ogl file, one at a time: vertex
+// lines, each of flag -1 followed by its label line.
+struct XyzLineCheck {
+  bool label_next = false;
+  bool ok = true;
+  void line(const std::string& l) {
+    long long flag = 0;
+    if (label_next) {
+      ok = ok && printable(l) && l.size() <= 256;
+      label_next = false;
+    } else {
+      ok = ok && printable(l) && vertex_line_ok(l, flag);
+      label_next = flag == -1;
+    }
+  }
+  bool whole() const { return ok && !label_next; }
+};
+
+// The lines of a DXF file, one at a time: group codes and their values,
+// coordinates finite.
+struct DxfLineCheck {
+  bool value_next = false;
+  long long code = 0;
+  bool ok = true;
+  void line(const std::string& l) {
+    if (!value_next) {
+      std::size_t pos = 0;
+      long long extra = 0;
+      ok = ok && core::list_read_int(l, pos, code) == 0 && core::list_read_int(l, pos, extra) == -1;
+    } else {
+      ok = ok && printable(l);
+      if (code >= 10 && code <= 59) {
+        std::size_t p = 0;
+        double v = 0.0;
+        ok = ok && core::list_read_real(l, p, v) == 0 && std::isfinite(v);
+      }
+    }
+    value_next = !value_next;
+  }
+  bool whole() const { return ok && !value_next; }
+};
 
 // The last lines of a file (at most four), read from its end only: each
 // line's text (without its line end) and the offset where it begins, the last
@@ -266,7 +344,8 @@ bool xyz_tail_ok(const std::vector<TailLine>& tail, off_t size, off_t head_end) 
 }
 
 // Opens an existing plot file for adding. Its first line (DXF: the first two)
-// and its end are checked, nothing between: a file of another form is refused
+// and its end are checked, and every line between unless the run wrote the
+// file itself and nobody changed it since: a file of another form is refused
 // and left untouched. The new lines then go at its end: over the four DXF
 // trailer lines, or over the last line of pen 50 of an ogl file (kept in
 // old_trailer), which the writer puts at the end again.
@@ -275,6 +354,9 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, 
   std::string refused;
   if (!core::kal_file_exists(file)) return report(obj_no, kWriter, "file does not exist");
   if (core::check_input_file(file, refused) != 0) return report(obj_no, kWriter, refused);
+  // The file as it stands now: one this run wrote and nobody changed since?
+  struct stat before{};
+  const bool known = ::stat(file.c_str(), &before) == 0 && known_plot_file(before);
   int unit = -1, st = 0;
   core::kal_open_read(file, "formatted", unit, st);
   if (st == 2) return report(obj_no, kWriter, "file does not exist");
@@ -287,14 +369,28 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, 
   std::string line;
   off_t head_end = 0;
   int rc = 0;
+  XyzLineCheck xyz_check;
+  DxfLineCheck dxf_check;
   while (head.size() < head_lines && (rc = core::kal_read_line(unit, line, kMaxPlotLine)) == 0) {
     head_end += static_cast<off_t>(line.size()) + 1;
     head.push_back(line);
+    if (s.dxf) dxf_check.line(line);
+  }
+  // Any other file: every line is checked, as it is read (nothing is kept).
+  bool lines_ok = true;
+  if (!known && head.size() == head_lines) {
+    while ((rc = core::kal_read_line(unit, line, kMaxPlotLine)) == 0) {
+      if (s.dxf)
+        dxf_check.line(line);
+      else
+        xyz_check.line(line);
+    }
+    lines_ok = rc == -1 && (s.dxf ? dxf_check.whole() : xyz_check.whole());
   }
   core::kal_close(unit);
   const char* const not_plot = s.dxf ? "The file is not a dxf formatted 3d plot file"
                                      : "The file is not a xyz- or ogl-plot file";
-  if (head.size() < head_lines) return report(obj_no, kWriter, not_plot);
+  if (head.size() < head_lines || !lines_ok) return report(obj_no, kWriter, not_plot);
 
   const int read_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (read_fd < 0) return report(obj_no, kWriter, "file does not exist");
@@ -304,7 +400,9 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, 
   const bool tail_read =
       ::fstat(read_fd, &seen) == 0 && read_tail(read_fd, seen.st_size, tail, line_end) == 0;
   ::close(read_fd);
-  if (!tail_read) return report(obj_no, kWriter, not_plot);
+  if (!tail_read || seen.st_dev != before.st_dev || seen.st_ino != before.st_ino ||
+      seen.st_size != before.st_size)
+    return report(obj_no, kWriter, not_plot);
   head_end = std::min(head_end, static_cast<off_t>(seen.st_size));
 
   off_t cut = seen.st_size;  // where the new lines begin
@@ -361,6 +459,18 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, 
     }
     got += static_cast<std::size_t>(n);
   }
+  // The trailer written over itself first: where it cannot be written again
+  // (beyond a file-size limit), the add is refused before anything changes.
+  for (std::size_t done = 0; done < written_over.size();) {
+    const ssize_t n = ::pwrite(fd, written_over.data() + done, written_over.size() - done,
+                               cut + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return report(obj_no, kWriter, "The plot file could not be written completely");
+    }
+    done += static_cast<std::size_t>(n);
+  }
   // A descriptor of the guard's own, for cutting the file back: the unit takes fd.
   const int keep = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (keep < 0 || ::lseek(fd, cut, SEEK_SET) != cut) {
@@ -404,6 +514,7 @@ const PlotObjectHooks& d3_plot_plot_objects() { return plot_objects; }
 PlotSettingsRecord* plot_settings_record(int slot) { return records.get(slot); }
 
 void plot_settings_reset_records() {
+  known_plot_files.clear();
   use_default_def_plot();
   records.clear();
   if (arguments.built) objio::object_delete(arguments.tree);

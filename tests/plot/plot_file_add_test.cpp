@@ -182,7 +182,16 @@ TEST_F(PlotFileAdd, FileOfAnotherFormIsRefusedAndKept) {
       {"last vertex waits for its label", xyz + labelled, "add_xyz_plot", not_xyz},
       {"last line not text", xyz + "\x01\x02\x03\n", "add_ogl_plot", not_xyz},
       {"last line longer than any line", xyz + std::string(5000, '1') + "\n", "add_xyz_plot", not_xyz},
+      {"a line inside not text", xyz.substr(0, xyz.find('\n') + 1) + "\x01\x02\n" + from_line(xyz, 1),
+       "add_xyz_plot", not_xyz},
+      {"a label inside longer than a label may be",
+       xyz.substr(0, xyz.find('\n') + 1) + labelled + std::string(300, 'x') + "\n" + from_line(xyz, 1),
+       "add_xyz_plot", not_xyz},
       {"DXF first line", "999\n" + from_line(dxf, 1), "obsolete_add_dxf_plot", not_dxf},
+      {"DXF value of a coordinate not a number", before_last_lines(dxf, 4) + " 10\nnan\n" + dxf.substr(before_last_lines(dxf, 4).size()),
+       "obsolete_add_dxf_plot", not_dxf},
+      {"DXF lines not in pairs", before_last_lines(dxf, 4) + "999\n" + dxf.substr(before_last_lines(dxf, 4).size()),
+       "obsolete_add_dxf_plot", not_dxf},
       {"DXF without trailer", before_last_lines(dxf, 4), "obsolete_add_dxf_plot", not_dxf},
       {"DXF trailer cut", dxf.substr(0, dxf.size() - 2), "obsolete_add_dxf_plot", not_dxf},
       {"DXF lines after the trailer", dxf + "  0\n", "obsolete_add_dxf_plot", not_dxf},
@@ -197,6 +206,14 @@ TEST_F(PlotFileAdd, FileOfAnotherFormIsRefusedAndKept) {
     EXPECT_EQ(bytes_of(file), c.bytes);
     EXPECT_EQ(core::kal_unit_of_file(file), -1);
   }
+  // A file the run wrote, changed since by someone else (its size kept): checked whole again.
+  std::string changed = got("get_xyz_plot", kA);
+  const std::size_t inside = changed.find("E+00", changed.size() / 2);
+  ASSERT_NE(inside, std::string::npos);
+  changed[inside] = '#';
+  write_bytes(file, changed);
+  EXPECT_EQ(add("add_xyz_plot", kB), 1);
+  EXPECT_EQ(bytes_of(file), changed);
   // A label line is a good last line.
   write_bytes(file, xyz + labelled + "x axis\n");
   EXPECT_EQ(add("add_xyz_plot", kB), 0) << log_text();
@@ -279,8 +296,9 @@ Io io_now() {
   return io;
 }
 
-// An add onto a file of 8 MB reads and writes what it reads and writes onto
-// a small file (the file is not read or written again as a whole).
+// An add onto a file of 8 MB that the run wrote reads and writes what it
+// reads and writes onto a small one (the file is not read or written again as
+// a whole).
 TEST_F(PlotFileAdd, CostOfAnAddDoesNotGrowWithTheFile) {
   if (io_now().read < 0) GTEST_SKIP() << "no /proc/self/io";
   model();
@@ -308,9 +326,12 @@ TEST_F(PlotFileAdd, CostOfAnAddDoesNotGrowWithTheFile) {
       big = small.substr(0, small.find('\n') + 1) + body + from_line(small, 1);
     }
     ASSERT_GT(big.size(), 8000000u);
+    // A file the run did not write is checked whole by its first add; the
+    // adds after it cost the same on either file.
     Io cost[2];
     for (int k = 0; k < 2; ++k) {
       write_bytes(file, k == 0 ? small : big);
+      ASSERT_EQ(add(c.add, kB), 0);
       const Io before = io_now();
       ASSERT_EQ(add(c.add, kB), 0);
       const Io after = io_now();
@@ -319,7 +340,8 @@ TEST_F(PlotFileAdd, CostOfAnAddDoesNotGrowWithTheFile) {
     // The first line is read through one read buffer (64 KiB): the most the
     // larger file may cost more; the whole file is 8 MB.
     EXPECT_LT(cost[1].read - cost[0].read, 70000) << cost[0].read << " " << cost[1].read;
-    EXPECT_EQ(cost[1].written, cost[0].written);
+    // The lines of the log and result files may differ in a digit (the task number).
+    EXPECT_LT(std::llabs(cost[1].written - cost[0].written), 4096) << cost[0].written << " " << cost[1].written;
   }
 }
 
