@@ -1,8 +1,14 @@
 // plot/plot_settings.cpp — the plot-settings class and the plot-file writer.
 #include "plot/plot_settings.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "basic/class_support.hpp"
 #include "basic/coor_sys.hpp"
@@ -77,22 +83,111 @@ const char* const kBeyondRange = "Plot coordinates beyond the range of the plot 
 
 const std::vector<std::string> kDxfTrailer = {"  0", "ENDSEC", "  0", "EOF"};
 
-// The plot file is written beside its name and takes the name only when every
-// line went out; on every other exit of the writer the old file stays as it was.
-// A file put in place gets its entry in the output-file summary under its
-// own name (type, format and object unknown); the temporary file gets none.
+// The plot files this run wrote last, as they stood when it had written them.
+// An add to one of them that nobody changed since (same file, size, change
+// and modification times) checks only its first lines and its end: what lies
+// between is what the run wrote. Any other file is checked line by line once.
+struct KnownPlotFile {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+};
+// A few files of each kind; beyond that the oldest is forgotten (and checked whole again).
+constexpr std::size_t kKnownPlotFiles = 16;
+std::vector<KnownPlotFile> known_plot_files;  // the one written last at the end
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool known_plot_file(const struct stat& st) {
+  for (const KnownPlotFile& k : known_plot_files)
+    if (k.dev == st.st_dev && k.ino == st.st_ino)
+      return k.size == st.st_size && same_time(k.mtime, st.st_mtim) && same_time(k.ctime, st.st_ctim);
+  return false;
+}
+
+void remember_plot_file(const struct stat& st) {
+  std::erase_if(known_plot_files,
+                [&](const KnownPlotFile& k) { return k.dev == st.st_dev && k.ino == st.st_ino; });
+  if (known_plot_files.size() >= kKnownPlotFiles) known_plot_files.erase(known_plot_files.begin());
+  known_plot_files.push_back({st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim});
+}
+
+// A new plot file is written beside its name and takes the name only when
+// every line went out. An add writes at the end of the old file (over its
+// trailer) and keeps the old bytes it writes over, so that on every other exit
+// of the writer the file is cut back to where the add began and those bytes
+// are put back: the old file stays as it was. A file completed gets its entry
+// in the output-file summary under its own name (type, format and object
+// unknown); the temporary file gets none.
 struct PlotFileGuard {
   core::FileReplace file;
   std::string name;  // the plot file's name as given
-  ~PlotFileGuard() { stream().file_unit = -1; }
-  // 0, or 1 when the file could not be put in place.
+  std::string target;  // the file written (links followed)
+  // The add: a descriptor of its own on the old file (-1: no add), the offset
+  // where the new lines begin and the old bytes from there to the old end.
+  int append_fd = -1;
+  int append_unit = -1;
+  off_t append_at = 0;
+  std::string written_over;
+  bool appended = false;  // written to before the first plot line
+
+  ~PlotFileGuard() {
+    if (append_fd >= 0) undo_append();
+    stream().file_unit = -1;
+  }
+  // 0, or 1 when the file could not be put in place (an add: then it is as before).
   int commit() {
     PlotStream& s = stream();
     if (s.file_unit < 0) return 0;
     s.file_unit = -1;
-    if (file.commit() != 0) return 1;
+    if (append_fd >= 0) {
+      int rc = core::kal_flush(append_unit);
+      if (rc == 0) rc = core::kal_write_error(append_unit);
+      if (core::kal_close(append_unit) != 0 && rc == 0) rc = EIO;
+      append_unit = -1;
+      if (rc != 0) {
+        undo_append();
+        return 1;
+      }
+      struct stat st{};
+      if (::fstat(append_fd, &st) == 0) remember_plot_file(st);
+      ::close(append_fd);
+      append_fd = -1;
+    } else if (file.commit() != 0) {
+      return 1;
+    } else if (struct stat st{}; ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      remember_plot_file(st);
+    }
     if (core::write_output_file_summary()) core::add_to_output_file_summary(-1, -1, -1, name);
     return 0;
+  }
+  // The add did not end: the unit closed, the file cut back to where the add
+  // began and the bytes written over put back (the old length again).
+  void undo_append() {
+    if (append_unit >= 0) {
+      core::kal_close(append_unit);
+      append_unit = -1;
+    }
+    if (appended || stream().file_lines > 0) {
+      int error = ::ftruncate(append_fd, append_at) == 0 ? 0 : errno;
+      std::size_t done = 0;
+      while (error == 0 && done < written_over.size()) {
+        const ssize_t n = ::pwrite(append_fd, written_over.data() + done, written_over.size() - done,
+                                   append_at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) error = n < 0 ? errno : EIO;
+        else done += static_cast<std::size_t>(n);
+      }
+      // Only a file that cannot be cut or written where it was written a
+      // moment ago ends here; it is said, as the writer's own failure was.
+      if (error != 0)
+        core::kal_lsi_send(kWriter, "WARNING",
+                           "The plot file " + name + " could not be cut back to its old contents: " +
+                               std::strerror(error));
+    }
+    ::close(append_fd);
+    append_fd = -1;
   }
 };
 
@@ -107,6 +202,7 @@ int open_plot_file(int obj_no, const std::string& file, PlotFileGuard& guard) {
     return report(obj_no, kWriter, "The file cannot be opened for writing");
   }
   guard.name = file;
+  guard.target = target;
   s.file_unit = unit;
   s.file_write_error = 0;
   s.file_lines = 0;
@@ -150,44 +246,117 @@ bool vertex_line_ok(const std::string& line, long long& flag) {
          core::list_read_int(line, pos, extra) == -1;
 }
 
-// The lines after the first of an xyz or ogl file: vertex lines, each of flag -1
-// followed by its label line.
-bool xyz_lines_ok(const std::vector<std::string>& lines) {
-  for (std::size_t i = 1; i < lines.size(); ++i) {
+// The lines after the first of an xyz or ogl file, one at a time: vertex
+// lines, each of flag -1 followed by its label line.
+struct XyzLineCheck {
+  bool label_next = false;
+  bool ok = true;
+  void line(const std::string& l) {
     long long flag = 0;
-    if (!printable(lines[i]) || !vertex_line_ok(lines[i], flag)) return false;
-    if (flag == -1 && (++i >= lines.size() || !printable(lines[i]) || lines[i].size() > 256)) return false;
-  }
-  return true;
-}
-
-// The lines of a DXF file: group codes and their values, coordinates finite.
-bool dxf_lines_ok(const std::vector<std::string>& lines) {
-  if (lines.size() % 2 != 0) return false;
-  for (std::size_t i = 0; i < lines.size(); i += 2) {
-    std::size_t pos = 0;
-    long long code = 0, extra = 0;
-    if (core::list_read_int(lines[i], pos, code) != 0 || core::list_read_int(lines[i], pos, extra) != -1)
-      return false;
-    if (!printable(lines[i + 1])) return false;
-    if (code >= 10 && code <= 59) {
-      std::size_t p = 0;
-      double v = 0.0;
-      if (core::list_read_real(lines[i + 1], p, v) != 0 || !std::isfinite(v)) return false;
+    if (label_next) {
+      ok = ok && printable(l) && l.size() <= 256;
+      label_next = false;
+    } else {
+      ok = ok && printable(l) && vertex_line_ok(l, flag);
+      label_next = flag == -1;
     }
   }
-  return true;
+  bool whole() const { return ok && !label_next; }
+};
+
+// The lines of a DXF file, one at a time: group codes and their values,
+// coordinates finite.
+struct DxfLineCheck {
+  bool value_next = false;
+  long long code = 0;
+  bool ok = true;
+  void line(const std::string& l) {
+    if (!value_next) {
+      std::size_t pos = 0;
+      long long extra = 0;
+      ok = ok && core::list_read_int(l, pos, code) == 0 && core::list_read_int(l, pos, extra) == -1;
+    } else {
+      ok = ok && printable(l);
+      if (code >= 10 && code <= 59) {
+        std::size_t p = 0;
+        double v = 0.0;
+        ok = ok && core::list_read_real(l, p, v) == 0 && std::isfinite(v);
+      }
+    }
+    value_next = !value_next;
+  }
+  bool whole() const { return ok && !value_next; }
+};
+
+// The last lines of a file (at most four), read from its end only: each
+// line's text (without its line end) and the offset where it begins, the last
+// line last. Only lines whose beginning lies within the bytes read are given.
+struct TailLine {
+  std::string text;
+  off_t start = 0;
+};
+// Bytes read from the end of a file: the last two lines of the longest a plot
+// file holds, or the four DXF trailer lines, lie within them.
+constexpr std::size_t kTailBytes = 4096;
+
+// line_end: the file ends with a line end (or is empty).
+int read_tail(int fd, off_t size, std::vector<TailLine>& tail, bool& line_end) {
+  tail.clear();
+  line_end = true;
+  const off_t from = size > static_cast<off_t>(kTailBytes) ? size - static_cast<off_t>(kTailBytes) : 0;
+  std::string bytes(static_cast<std::size_t>(size - from), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, from + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    got += static_cast<std::size_t>(n);
+  }
+  if (bytes.empty()) return 0;
+  std::size_t end = bytes.size();
+  line_end = bytes[end - 1] == '\n';
+  if (line_end) --end;
+  while (tail.size() < 4) {
+    const std::size_t nl = end == 0 ? std::string::npos : bytes.rfind('\n', end - 1);
+    if (nl == std::string::npos && from != 0) break;  // the line begins before the bytes read
+    const std::size_t begin = nl == std::string::npos ? 0 : nl + 1;
+    tail.push_back({bytes.substr(begin, end - begin), from + static_cast<off_t>(begin)});
+    if (nl == std::string::npos) break;
+    end = nl;
+  }
+  std::reverse(tail.begin(), tail.end());
+  return 0;
 }
 
-// Opens an existing plot file for adding: its lines are checked and copied to
-// the new contents, without the trailer (DXF: exactly the four trailer lines;
-// ogl: the last line of pen 50, kept in old_trailer). A file of another form
-// is refused and left untouched.
+// The end of an xyz or ogl file of size bytes after its first line (head_end:
+// where that line ends): the last line is a vertex line, or the label of the
+// vertex line before it (flag -1).
+bool xyz_tail_ok(const std::vector<TailLine>& tail, off_t size, off_t head_end) {
+  if (size <= head_end) return true;  // the first line alone
+  if (tail.empty() || tail.back().start < head_end) return false;  // a last line longer than any
+  const std::string& last = tail.back().text;
+  if (!printable(last) || last.size() > kMaxPlotLine) return false;
+  long long flag = 0;
+  if (vertex_line_ok(last, flag) && flag != -1) return true;
+  if (tail.size() < 2 || tail[tail.size() - 2].start < head_end || last.size() > 256) return false;
+  const std::string& before = tail[tail.size() - 2].text;
+  return before.size() <= kMaxPlotLine && printable(before) && vertex_line_ok(before, flag) && flag == -1;
+}
+
+// Opens an existing plot file for adding. Its first line (DXF: the first two)
+// and its end are checked, and every line between unless the run wrote the
+// file itself and nobody changed it since: a file of another form is refused
+// and left untouched. The new lines then go at its end: over the four DXF
+// trailer lines, or over the last line of pen 50 of an ogl file (kept in
+// old_trailer), which the writer puts at the end again.
 int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, PlotFileGuard& guard) {
   PlotStream& s = stream();
   std::string refused;
   if (!core::kal_file_exists(file)) return report(obj_no, kWriter, "file does not exist");
   if (core::check_input_file(file, refused) != 0) return report(obj_no, kWriter, refused);
+  // The file as it stands now: one this run wrote and nobody changed since?
+  struct stat before{};
+  const bool known = ::stat(file.c_str(), &before) == 0 && known_plot_file(before);
   int unit = -1, st = 0;
   core::kal_open_read(file, "formatted", unit, st);
   if (st == 2) return report(obj_no, kWriter, "file does not exist");
@@ -195,34 +364,145 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, 
   if (st != 0)
     return report(obj_no, kWriter,
                   "The file cannot be opened to read on, ICODE=" + std::to_string(st));
-  std::vector<std::string> lines;
+  const std::size_t head_lines = s.dxf ? 2 : 1;
+  std::vector<std::string> head;
   std::string line;
+  off_t head_end = 0;
   int rc = 0;
-  while ((rc = core::kal_read_line(unit, line, kMaxPlotLine)) == 0) lines.push_back(line);
+  XyzLineCheck xyz_check;
+  DxfLineCheck dxf_check;
+  while (head.size() < head_lines && (rc = core::kal_read_line(unit, line, kMaxPlotLine)) == 0) {
+    head_end += static_cast<off_t>(line.size()) + 1;
+    head.push_back(line);
+    if (s.dxf) dxf_check.line(line);
+  }
+  // Any other file: every line is checked, as it is read (nothing is kept).
+  bool lines_ok = true;
+  if (!known && head.size() == head_lines) {
+    while ((rc = core::kal_read_line(unit, line, kMaxPlotLine)) == 0) {
+      if (s.dxf)
+        dxf_check.line(line);
+      else
+        xyz_check.line(line);
+    }
+    lines_ok = rc == -1 && (s.dxf ? dxf_check.whole() : xyz_check.whole());
+  }
   core::kal_close(unit);
   const char* const not_plot = s.dxf ? "The file is not a dxf formatted 3d plot file"
                                      : "The file is not a xyz- or ogl-plot file";
-  if (rc != -1) return report(obj_no, kWriter, not_plot);
+  if (head.size() < head_lines || !lines_ok) return report(obj_no, kWriter, not_plot);
 
+  const int read_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (read_fd < 0) return report(obj_no, kWriter, "file does not exist");
+  struct stat seen{};
+  std::vector<TailLine> tail;
+  bool line_end = true;
+  const bool tail_read =
+      ::fstat(read_fd, &seen) == 0 && read_tail(read_fd, seen.st_size, tail, line_end) == 0;
+  ::close(read_fd);
+  if (!tail_read || seen.st_dev != before.st_dev || seen.st_ino != before.st_ino ||
+      seen.st_size != before.st_size)
+    return report(obj_no, kWriter, not_plot);
+  head_end = std::min(head_end, static_cast<off_t>(seen.st_size));
+
+  off_t cut = seen.st_size;  // where the new lines begin
+  bool line_end_first = false;  // the old last line has no line end yet
   if (s.dxf) {
-    const bool header = lines.size() >= 2 && lines[0] == "  0" && lines[1] == "SECTION";
-    const bool trailer =
-        lines.size() >= 6 && std::equal(kDxfTrailer.begin(), kDxfTrailer.end(), lines.end() - 4);
-    if (!header || !trailer || !dxf_lines_ok(lines)) return report(obj_no, kWriter, not_plot);
-    lines.resize(lines.size() - 4);
+    const bool header = head[0] == "  0" && head[1] == "SECTION";
+    bool trailer = tail.size() >= 4 && tail[tail.size() - 4].start >= head_end;
+    for (std::size_t k = 0; trailer && k < 4; ++k)
+      trailer = tail[tail.size() - 4 + k].text == kDxfTrailer[k];
+    if (!header || !trailer) return report(obj_no, kWriter, not_plot);
+    cut = tail[tail.size() - 4].start;
   } else {
-    const std::string first = lines.empty() ? std::string() : core::trim_right(lines[0]);
-    if ((first != "KALMO-XYZ_PLOT-V2.0" && first != "KALMO-XYZ_PLOT-V3.0") || !xyz_lines_ok(lines))
+    const std::string first = core::trim_right(head[0]);
+    if ((first != "KALMO-XYZ_PLOT-V2.0" && first != "KALMO-XYZ_PLOT-V3.0") ||
+        !xyz_tail_ok(tail, seen.st_size, head_end))
       return report(obj_no, kWriter, not_plot);
     core::write_log("");
     core::write_log(first == "KALMO-XYZ_PLOT-V2.0" ? "   old format xyz file" : "   new format ogl file ");
-    if (lines.size() > 1 && is_ogl_trailer(lines.back())) {
-      old_trailer = lines.back();
-      lines.pop_back();
+    if (!tail.empty() && tail.back().start >= head_end && is_ogl_trailer(tail.back().text)) {
+      old_trailer = tail.back().text;
+      cut = tail.back().start;
+    } else {
+      line_end_first = !line_end;
     }
   }
-  if (open_plot_file(obj_no, file, guard) != 0) return 1;
-  for (const std::string& l : lines) plot_file_line(l);
+
+  std::string target;
+  if (core::check_output_file(file, target, refused) != 0) return report(obj_no, kWriter, refused);
+  auto cannot_write = [&](int error) {
+    core::kal_lsi_error_line_add("Failed to write file " + file + ": " +
+                                 std::strerror(error != 0 ? error : EIO));
+    return report(obj_no, kWriter, "The file cannot be opened for writing");
+  };
+  const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return cannot_write(errno);
+  struct stat now{};
+  // The file checked must be the file written, unchanged since.
+  if (::fstat(fd, &now) != 0 || now.st_dev != seen.st_dev || now.st_ino != seen.st_ino ||
+      now.st_size != seen.st_size) {
+    ::close(fd);
+    return report(obj_no, kWriter, not_plot);
+  }
+  // The bytes the add writes over: the trailer (a few lines near the end).
+  std::string written_over(static_cast<std::size_t>(seen.st_size - cut), '\0');
+  std::size_t got = 0;
+  while (got < written_over.size()) {
+    const ssize_t n =
+        ::pread(fd, written_over.data() + got, written_over.size() - got, cut + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int e = n < 0 ? errno : EIO;
+      ::close(fd);
+      return cannot_write(e);
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  // The trailer written over itself first: where it cannot be written again
+  // (beyond a file-size limit), the add is refused before anything changes.
+  for (std::size_t done = 0; done < written_over.size();) {
+    const ssize_t n = ::pwrite(fd, written_over.data() + done, written_over.size() - done,
+                               cut + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return report(obj_no, kWriter, "The plot file could not be written completely");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  // A descriptor of the guard's own, for cutting the file back: the unit takes fd.
+  const int keep = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (keep < 0 || ::lseek(fd, cut, SEEK_SET) != cut) {
+    const int e = errno;
+    if (keep >= 0) ::close(keep);
+    ::close(fd);
+    return cannot_write(e);
+  }
+  int wunit = -1;
+  core::kal_open_write_descriptor(fd, target, "formatted", wunit, st);
+  if (st != 0) {
+    ::close(keep);
+    return st == 4 ? report(obj_no, kWriter, "No file units available") : cannot_write(EIO);
+  }
+  guard.append_fd = keep;
+  guard.append_unit = wunit;
+  guard.append_at = cut;
+  guard.written_over = std::move(written_over);
+  guard.name = file;
+  s.file_unit = wunit;
+  s.file_write_error = 0;
+  s.file_lines = 0;
+  s.plot_file_too_long = false;
+  s.vertex_out_of_range = false;
+  if (line_end_first) {
+    // As a line read and written again, the old last line gets its line end.
+    guard.appended = true;
+    if (const int e = core::kal_write_text(wunit, "\n"); e != 0) {
+      s.file_write_error = e;
+      s.break_flag = true;
+    }
+  }
   return 0;
 }
 
@@ -234,6 +514,7 @@ const PlotObjectHooks& d3_plot_plot_objects() { return plot_objects; }
 PlotSettingsRecord* plot_settings_record(int slot) { return records.get(slot); }
 
 void plot_settings_reset_records() {
+  known_plot_files.clear();
   use_default_def_plot();
   records.clear();
   if (arguments.built) objio::object_delete(arguments.tree);
