@@ -159,6 +159,10 @@ void command_line_plot_ref_check(int object, const std::string& word) {
       if (needed) break;
     }
     if (!needed) continue;
+    bool active = false;  // warned about already by the check of the stored commands
+    std::string command;
+    om_in_computation(n, active, command);
+    if (active) continue;
     std::string name;
     om_get_name(n, name);
     core::kal_lsi_error_line_add("The ghost object is " + core::trim(name) + " which is needed by");
