@@ -1,7 +1,7 @@
 // Parse time of generated object files and texts in memory, the time the
 // class modules' record store takes to give the objects their slots, and the
 // time the registry takes to read a file of coordinate systems that all refer
-// to one: each must grow linearly with the number of objects (checked by the
+// to one and to delete them all again: each must grow linearly with the number of objects (checked by the
 // fitted complexity).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -179,5 +179,33 @@ void BM_ReadObjectsReferringToOne(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadObjectsReferringToOne)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// COMMAND DELETEALL of such a file, read outside the time: the one object the
+// others refer to goes first and stays as a ghost while its referrers go, each
+// of which makes it find its class again.
+void BM_DeleteObjectsReferringToOne(benchmark::State& state) {
+  const long objects = state.range(0);
+  if (!coor_sys_registry()) {
+    state.SkipWithError("class definitions not read");
+    return;
+  }
+  const std::string path = referring_file_of(objects);
+  for (auto _ : state) {
+    state.PauseTiming();
+    vexil::core::kal_lsi_fatal_remove();
+    if (vexil::objman::object_manager("readall", path) != 0 ||
+        vexil::objman::om_current_no_obj() != objects + 1)
+      state.SkipWithError("file not read");
+    state.ResumeTiming();
+    vexil::objman::object_manager("deleteall", "");
+    state.PauseTiming();
+    if (vexil::objman::om_current_no_obj() != 0) state.SkipWithError("objects left");
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(objects);
+  state.SetItemsProcessed(state.iterations() * objects);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_DeleteObjectsReferringToOne)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

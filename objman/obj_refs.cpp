@@ -494,19 +494,92 @@ void om_update_class_inlists(int target, const std::string& old_cls, const std::
   }
 }
 
+namespace {
+
+long long most_sub_ref_visits = 0;  // FROM nodes and classes looked at
+
+// The most derived class along a sequence of classes, newest first: each class
+// that derives from the current one (and is not it) becomes the current one.
+template <class Classes>
+std::string most_derived_along(const Classes& classes) {
+  auto it = classes.begin();
+  std::string current = *it;
+  ++most_sub_ref_visits;
+  for (++it; it != classes.end(); ++it) {
+    ++most_sub_ref_visits;
+    if (*it != current && om_class_derives(*it, current)) current = *it;
+  }
+  return current;
+}
+
+struct ClassesOf {  // the classes of a list's nodes, newest first
+  const RefList& list;
+  struct iterator {
+    RefList::const_iterator at;
+    const std::string& operator*() const { return at->cls; }
+    iterator& operator++() {
+      ++at;
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return !(at == o.at); }
+  };
+  iterator begin() const { return {list.begin()}; }
+  iterator end() const { return {list.end()}; }
+};
+
+// The classes, each its relation to each other known, order one another as
+// classes do: a class derives from a class that derives from a third only when
+// it derives from the third too, and two classes never derive from each other.
+// Pseudo classes may break this (a member of one derives from it while the
+// member's own subclasses do not).
+bool ordered_as_classes(const std::vector<std::string>& classes) {
+  const std::size_t k = classes.size();
+  std::vector<char> derives(k * k, 0);
+  for (std::size_t i = 0; i < k; ++i)
+    for (std::size_t j = 0; j < k; ++j)
+      derives[i * k + j] = i == j || om_class_derives(classes[i], classes[j]);
+  for (std::size_t i = 0; i < k; ++i)
+    for (std::size_t j = 0; j < k; ++j) {
+      if (i == j || !derives[i * k + j]) continue;
+      if (derives[j * k + i]) return false;
+      for (std::size_t m = 0; m < k; ++m)
+        if (derives[j * k + m] && !derives[i * k + m]) return false;
+    }
+  return true;
+}
+
+// Up to this many nodes a list is walked; beyond, the list's own record of
+// its classes answers. Up to this many classes are checked for their order.
+constexpr std::size_t kWalkUpTo = 8;
+constexpr std::size_t kOrderedUpTo = 16;
+
+}  // namespace
+
 void om_find_most_sub_ref(int target, std::string& cls) {
   if (!exists(target) || entry(target).from_list.empty()) {
     cls.clear();
     return;
   }
   const RefList& from = entry(target).from_list;
-  auto it = from.begin();
-  std::string current = it->cls;
-  // A node of the current class leaves it as it is: only other classes are
-  // looked up (an object referred to by many holds mostly one class).
-  for (++it; it != from.end(); ++it)
-    if (it->cls != current && om_class_derives(it->cls, current)) current = it->cls;
-  cls = current;
+  // Along the nodes, a later node of a class met before changes nothing when
+  // the classes are ordered as classes are: the class a node of class c
+  // could give, c itself, was offered with c's newest node, and the current
+  // class since derives from what it was then. So the classes, each once and
+  // in the order of their newest nodes, give the answer of the walk over all
+  // nodes: an object referred to by thousands is not walked once per removal.
+  if (from.size() > kWalkUpTo) {
+    const std::vector<std::string> classes = from.classes_newest_first();
+    if (classes.size() == 1 ||
+        (classes.size() <= kOrderedUpTo && ordered_as_classes(classes))) {
+      cls = most_derived_along(classes);
+      return;
+    }
+  }
+  cls = most_derived_along(ClassesOf{from});
+}
+
+long long om_most_sub_ref_visits() {
+  return most_sub_ref_visits + RefList::class_nodes_visited();
 }
 
 // ------------------------------------------------------------------- reading lists

@@ -75,6 +75,8 @@ int om_update_fromlist(int target, int old_no, int new_no, int attribute, char k
 void om_update_class_inlists(int target, const std::string& old_cls, const std::string& new_cls);
 // The most derived class required by target's FROM nodes (blank when none).
 void om_find_most_sub_ref(int target, std::string& cls);
+// Nodes and classes looked at so far to answer om_find_most_sub_ref (a count of work).
+long long om_most_sub_ref_visits();
 
 // ---- reading the lists; which "TO" or anything else for the FROM list
 void om_get_references(int object, const std::string& which, bool first, int& number,

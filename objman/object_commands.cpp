@@ -30,6 +30,8 @@ bool references_solved = true;
 bool objects_complete = true;
 // The objects the arguments of the last command line name (created or ghosts).
 std::vector<int> command_line_objects;
+// The name its arguments gave that the object table does not hold (blank: none).
+std::string command_line_unknown;
 
 // The messages every class answers alike: no task time is written for them.
 bool common_message(const std::string& word) {
@@ -141,6 +143,34 @@ void command_line_ref_check(int object, const std::string& word, const std::stri
   }
 }
 
+// The ghost check of a command line for plot settings or a view that no
+// stored command holds: each ghost that the object or the objects its
+// arguments name need is warned about, naming it and the command; the command
+// is not refused (the rest of a plot is still drawn).
+void command_line_plot_ref_check(int object, const std::string& word) {
+  std::vector<int> needs = {object};
+  needs.insert(needs.end(), command_line_objects.begin(), command_line_objects.end());
+  for (int n = 1; n <= om_max_obj_index(); ++n) {
+    if (!is_ghost(n)) continue;
+    bool needed = false;
+    for (int user : needs) {
+      if (user == n) needed = true;
+      else om_is_referenced_by(n, user, needed);
+      if (needed) break;
+    }
+    if (!needed) continue;
+    bool active = false;  // warned about already by the check of the stored commands
+    std::string command;
+    om_in_computation(n, active, command);
+    if (active) continue;
+    std::string name;
+    om_get_name(n, name);
+    core::kal_lsi_error_line_add("The ghost object is " + core::trim(name) + " which is needed by");
+    core::kal_lsi_error_line_add("the " + word + " command");
+    core::kal_lsi_send("OM_PLOT_REF_CHECK", "WARNING", "Ghost object found!");
+  }
+}
+
 }  // namespace
 
 bool all_references_solved() { return references_solved; }
@@ -234,6 +264,7 @@ int om_parse_data(const std::string& name, int number, const std::string& data,
   } else {
     // A command line: its references are only checked.
     command_line_objects.clear();
+    command_line_unknown.clear();
     for (const PoppedRef& r : pop_all_references()) {
       const int attribute = r.attribute < 0 ? -r.attribute : r.attribute;
       if (r.target == "all" || r.target == "ALL") {
@@ -246,6 +277,7 @@ int om_parse_data(const std::string& name, int number, const std::string& data,
       if (look != 1) command_line_objects.push_back(t);
       if (look == 0) continue;
       om_noexist_mes("OM_PARSE_DATA", r.target, 'O');
+      if (look == 1) command_line_unknown = core::trim(r.target);
       status = look;
       break;
     }
@@ -305,6 +337,7 @@ void om_sendto_object(const std::string& name, const std::string& word_in,
   if (cr_set_del_command()) cr_set_del_command() = core::cui_file_open || core::lsi_cui_compute;
 
   command_line_objects.clear();
+  command_line_unknown.clear();
   int n = 0;
   if (om_get_no(name, n) != 0) {
     if (om_max_obj_index() == 0)
@@ -371,8 +404,25 @@ void om_sendto_object(const std::string& name, const std::string& word_in,
     if (status == -1) core::error_trace_only = false;
     if (status == 1) {
       // A temporary command stays for the browse listings, as after any failed check.
-      core::kal_lsi_send("OM_SENDTO_OBJECT", "FATAL",
-                         "Failed to create temporary function >" + pending + "<");
+      // An argument that names no object: the refusal names it and the
+      // command that needs it. Without a temporary command (at the prompt and
+      // under the front end) there is no function to name.
+      if (!command_line_unknown.empty()) {
+        core::kal_lsi_error_line_add("The missing object is " + command_line_unknown +
+                                     " which is needed by");
+        core::kal_lsi_error_line_add("the " + word + " command" +
+                                     (pending.empty() || pending == kTemporaryCommand
+                                          ? std::string()
+                                          : " " + pending));
+      }
+      if (temporary || !pending.empty())
+        core::kal_lsi_send("OM_SENDTO_OBJECT", "FATAL",
+                           "Failed to create temporary function >" + pending + "<");
+      else
+        core::kal_lsi_send("OM_SENDTO_OBJECT", "FATAL",
+                           command_line_unknown.empty()
+                               ? "Failed to check the arguments of the " + word + " command"
+                               : "No calculations - one of the objects needed does not exist!");
       return;
     }
   }
@@ -385,6 +435,7 @@ void om_sendto_object(const std::string& name, const std::string& word_in,
 
   if (cls == "plot_settings" || cls == "view") {
     plot_ref_check();
+    if (!temporary && !core::trim(args).empty()) command_line_plot_ref_check(n, word);
   } else {
     om_ref_check(temporary);
     if (references_solved && !temporary && !core::trim(args).empty())

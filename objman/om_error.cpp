@@ -44,6 +44,10 @@ void om_error(int obj_no, const std::string& tag, const std::string& level, cons
       heading = "Message from object " + core::trim(name) + ":";
     } else {
       heading = "Error message due to ghost object";
+      // A deleted object that is still named: name it.
+      std::string name;
+      if (om_object_checkedin(obj_no)) om_get_name(obj_no, name);
+      if (!core::trim(name).empty()) heading += " " + core::trim(name);
       level_word = "FATAL";
       // A module that met a ghost (a deleted object that is still named)
       // reports the user's model, not a fault of the program: no internal-error note.

@@ -12,6 +12,8 @@ constexpr std::size_t kIndexFrom = 8;
 // Holes beyond the number of nodes (and this margin) are closed at the next removal.
 constexpr std::size_t kHoleMargin = 8;
 
+long long class_visits = 0;
+
 }  // namespace
 
 RefList::RefList(const RefList& other)
@@ -24,6 +26,7 @@ RefList& RefList::operator=(const RefList& other) {
   live_ = other.live_;
   index_.reset();
   walk_only_ = false;
+  classes_.reset();
   return *this;
 }
 
@@ -37,6 +40,7 @@ void RefList::push_front(RefNode node) {
   slots_.push_back(std::move(node));
   gone_.push_back(0);
   ++live_;
+  if (classes_) (*classes_)[slots_.back().cls].insert(slots_.size() - 1);
   if (!index_) return;
   // A second node of one key (a caller's renumbering in progress): the index
   // could not tell which one a removal leaves, so the list is walked instead.
@@ -89,10 +93,48 @@ void RefList::clear() {
   live_ = 0;
   index_.reset();
   walk_only_ = false;
+  classes_.reset();
 }
 
 void RefList::set_class(const_iterator it, const std::string& cls) {
-  slots_[it.slot_ - 1].cls = cls;
+  const std::size_t slot = it.slot_ - 1;
+  if (classes_) {
+    forget_class_slot(slot);
+    (*classes_)[cls].insert(slot);
+  }
+  slots_[slot].cls = cls;
+}
+
+std::vector<std::string> RefList::classes_newest_first() const {
+  if (!classes_) build_classes();
+  std::vector<std::pair<std::size_t, const std::string*>> newest;
+  newest.reserve(classes_->size());
+  for (const auto& [cls, slots] : *classes_) newest.emplace_back(*slots.rbegin(), &cls);
+  std::sort(newest.begin(), newest.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::string> out;
+  out.reserve(newest.size());
+  for (const auto& n : newest) out.push_back(*n.second);
+  return out;
+}
+
+long long RefList::class_nodes_visited() { return class_visits; }
+
+void RefList::build_classes() const {
+  auto classes = std::make_unique<ClassSlots>();
+  for (std::size_t s = 0; s < slots_.size(); ++s) {
+    if (gone_[s]) continue;
+    ++class_visits;
+    (*classes)[slots_[s].cls].insert(s);
+  }
+  classes_ = std::move(classes);
+}
+
+void RefList::forget_class_slot(std::size_t slot) {
+  const auto it = classes_->find(slots_[slot].cls);
+  if (it == classes_->end()) return;
+  it->second.erase(slot);
+  if (it->second.empty()) classes_->erase(it);
 }
 
 void RefList::set_number(const_iterator it, int number) {
@@ -108,6 +150,7 @@ void RefList::remove_slot(std::size_t slot) {
     const auto it = index_->find(key_of(slots_[slot]));
     if (it != index_->end() && it->second == slot) index_->erase(it);
   }
+  if (classes_) forget_class_slot(slot);
   gone_[slot] = 1;
   slots_[slot] = RefNode{};  // the class text goes now, not at the compaction
   --live_;
@@ -130,6 +173,8 @@ void RefList::compact() const {
   index_.reset();
   walk_only_ = false;
   if (kept > kIndexFrom) build_index();
+  // The nodes moved: a list that kept its classes learns them again.
+  if (classes_) build_classes();
 }
 
 void RefList::build_index() const {

@@ -9,11 +9,16 @@
 // few nodes also keeps an index from (number, kind, attribute) to its node: the
 // test for a node already in the list and the search of a removal then take no
 // walk, so that an object referred to by many objects costs the same for each
-// new referrer. Main thread only, as the registry that holds the lists.
+// new referrer. Asked for the classes of its nodes, a list also keeps from
+// then on the slots of the nodes of each class, so that the most derived class
+// that a ghost's referrers require is found again after each removal from the
+// few classes, not from a walk over every referrer. Main thread only, as the
+// registry that holds the lists.
 #pragma once
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -109,6 +114,13 @@ class RefList {
   void set_class(const_iterator it, const std::string& cls);
   void set_number(const_iterator it, int number);
 
+  // The classes of the nodes, each once, in the order of each class's newest
+  // node: the class of the head first. The list walks its nodes once for the
+  // first question and keeps the answer up to date while it changes.
+  std::vector<std::string> classes_newest_first() const;
+  // Nodes looked at by all lists to learn their classes (a count of work).
+  static long long class_nodes_visited();
+
  private:
   struct Key {
     int number;
@@ -131,6 +143,8 @@ class RefList {
   // Closes the holes (storage only; the list reads the same).
   void compact() const;
   void build_index() const;
+  void build_classes() const;
+  void forget_class_slot(std::size_t slot);
 
   // Compaction and the index reorganise the storage of a list that reads the
   // same, also on a list read through a const reference.
@@ -141,6 +155,9 @@ class RefList {
   // Only long lists have one; every object's two lists stay small without it.
   mutable std::unique_ptr<Index> index_;
   mutable bool walk_only_ = false;  // two nodes of one key were met: no index for now
+  // class -> slots of its nodes; made when the classes are first asked for.
+  using ClassSlots = std::unordered_map<std::string, std::set<std::size_t>>;
+  mutable std::unique_ptr<ClassSlots> classes_;
 };
 
 template <class Predicate>

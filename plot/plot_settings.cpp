@@ -838,7 +838,8 @@ int d3_plot_get_d3_plot(int obj_no, const std::string& name, const std::string& 
   def.coor_sys_no = 0;
   if (!core::trim(def.coor_sys).empty() &&
       objman::om_get_no(core::trim(def.coor_sys), def.coor_sys_no) != 0)
-    return fail("Not able to set coordinate base in object: ");
+    return fail("Not able to set coordinate base in object: " + core::trim(name) +
+                " (coor_sys " + core::trim(def.coor_sys) + " is missing)");
 
   for (int k : objects) {
     core::task_write();

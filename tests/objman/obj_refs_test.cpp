@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/messages.hpp"
+#include "objman/class_levels.hpp"
 #include "objman/obj_refs.hpp"
 #include "objman/obj_table.hpp"
 #include "registry_support.hpp"
@@ -800,6 +801,112 @@ TEST_F(ObjRefs, ManyReferrersOfOneObjectKeepTheirOrder) {
   EXPECT_TRUE(om_entry(g)->from_list.empty());
   ASSERT_EQ(om_del(g), 0);
   EXPECT_FALSE(om_object_checkedin(g));
+}
+
+// The class a ghost keeps while its referrers go: the most derived class among
+// the FROM nodes, newest first, each node of a class derived from the current
+// class taking its place. Lists of mixed classes (a chain of derived classes,
+// unrelated classes whose answer depends on the order, the name-only class),
+// long and short, with nodes removed oldest first, newest first and at random,
+// against that walk done here node by node.
+TEST_F(ObjRefs, MostDerivedClassAgreesWithAWalkOverTheNodes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> classes;  // drawn from at random for each node
+    int nodes;
+  };
+  const Case cases[] = {
+      {"one class", {"coor_sys"}, 40},
+      {"a chain of derived classes", {"scatterer", "reflector", "big_reflector"}, 40},
+      {"unrelated classes", {"coor_sys", "scatterer", "source", "reflector"}, 40},
+      {"with the name-only class", {"unknown", "coor_sys", "coor_sys_euler"}, 40},
+      {"every class, short", {"coor_sys", "coor_sys_euler", "scatterer", "reflector",
+                              "big_reflector", "source", "unknown"}, 6},
+      {"every class, long", {"coor_sys", "coor_sys_euler", "scatterer", "reflector",
+                             "big_reflector", "source", "unknown"}, 60},
+  };
+  enum Order { kOldestFirst, kNewestFirst, kRandom };
+  auto walk = [](const RefList& from) {
+    std::string current = from.front().cls;
+    for (const RefNode& r : from)
+      if (r.cls != current && om_class_derives(r.cls, current)) current = r.cls;
+    return current;
+  };
+  std::mt19937 random(4);
+  int target_no = 0;
+  for (const Case& c : cases) {
+    for (const Order order : {kOldestFirst, kNewestFirst, kRandom}) {
+      SCOPED_TRACE(std::string(c.what) + ", order " + std::to_string(order));
+      const int t = make("T" + std::to_string(++target_no), "coor_sys");
+      std::vector<int> referrers;
+      for (int i = 1; i <= c.nodes; ++i) {
+        const std::string& cls = c.classes[random() % c.classes.size()];
+        ASSERT_EQ(om_set_from_list(t, i, cls, 'O', cs_base), 0);
+        referrers.push_back(i);
+        if (i % 10 == 0) {  // asked while the list grows, too
+          std::string most;
+          om_find_most_sub_ref(t, most);
+          ASSERT_EQ(most, walk(om_entry(t)->from_list));
+        }
+      }
+      if (order == kNewestFirst) std::reverse(referrers.begin(), referrers.end());
+      if (order == kRandom) std::shuffle(referrers.begin(), referrers.end(), random);
+      for (int r : referrers) {
+        const RefList& from = om_entry(t)->from_list;
+        std::string most;
+        om_find_most_sub_ref(t, most);
+        ASSERT_EQ(most, walk(from)) << "before removing " << r;
+        // Now and then a node changes its class, as a narrowed ghost's do.
+        if (r % 7 == 0) {
+          RefList& list = om_entry(t)->from_list;
+          list.set_class(list.find(r, 'O', cs_base),
+                         c.classes[random() % c.classes.size()]);
+          om_find_most_sub_ref(t, most);
+          ASSERT_EQ(most, walk(from)) << "after a class change of " << r;
+        }
+        ASSERT_EQ(om_list_delete(om_entry(t)->from_list, r, 'O', cs_base), 0);
+      }
+      std::string most = "x";
+      om_find_most_sub_ref(t, most);
+      EXPECT_EQ(most, "");
+    }
+  }
+}
+
+// A ghost referred to by thousands of objects, its referrers deleted one by
+// one (in the order of the table, the reverse, and at random): its class stays
+// the referrers' class, and finding it again after each delete looks at a few
+// nodes, not at every referrer that is left.
+TEST_F(ObjRefs, DeletingTheReferrersOfAGhostDoesNotWalkTheRestEachTime) {
+  constexpr int kReferrers = 3000;
+  std::mt19937 random(89);
+  for (int order = 0; order < 3; ++order) {
+    SCOPED_TRACE(order);
+    const int g = make("G" + std::to_string(order), "coor_sys");
+    std::vector<int> referrers;
+    for (int i = 0; i < kReferrers; ++i) {
+      referrers.push_back(make("R" + std::to_string(order) + "_" + std::to_string(i),
+                               i % 2 == 0 ? "coor_sys" : "coor_sys_euler"));
+      ref(referrers.back(), cs_base, "G" + std::to_string(order));
+    }
+    const long long before = om_most_sub_ref_visits();
+    ASSERT_EQ(om_del(g), 0);
+    ASSERT_FALSE(om_object_exists(g));
+    ASSERT_TRUE(om_object_checkedin(g));
+    if (order == 1) std::reverse(referrers.begin(), referrers.end());
+    if (order == 2) std::shuffle(referrers.begin(), referrers.end(), random);
+    for (std::size_t i = 0; i < referrers.size(); ++i) {
+      ASSERT_EQ(om_del(referrers[i]), 0);
+      if (i + 1 < referrers.size()) {
+        ASSERT_TRUE(om_object_checkedin(g)) << i;
+        ASSERT_EQ(cls_of(g), "coor_sys") << i;
+      }
+    }
+    EXPECT_FALSE(om_object_checkedin(g));  // the last referrer freed it
+    // A walk per delete would look at kReferrers^2 / 2 nodes; the classes are
+    // learnt once and kept (and learnt again at the few compactions).
+    EXPECT_LT(om_most_sub_ref_visits() - before, 8LL * kReferrers);
+  }
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(OmError, HeadingAndLevelByKindOfObject) {
       {0, "warning", "", false},
       {created, "Warning", "Message from object Feed_1:", false},
       {created, " information ", "Message from object Feed_1:", false},
-      {ghost, "WARNING", "Error message due to ghost object", true},
+      {ghost, "WARNING", "Error message due to ghost object lost", true},
       {555, "INFO", "Error message due to ghost object", true},
       {0, "fatal", "", true},
   };
@@ -63,6 +63,9 @@ TEST_F(OmError, HeadingAndLevelByKindOfObject) {
     ASSERT_EQ(lines.size(), 2u) << term.text();
     if (r.heading[0] != '\0') {
       EXPECT_TRUE(contains(lines[0], r.heading)) << lines[0];
+      // The heading ends there: a ghost's name, and nothing after a number outside the table.
+      const std::string heading = lines[0].substr(0, lines[0].find_last_not_of(' ') + 1);
+      EXPECT_TRUE(heading.ends_with(r.heading)) << heading;
     } else {  // the blank heading shows the class word alone
       EXPECT_EQ(lines[0].find("object"), std::string::npos) << lines[0];
       EXPECT_EQ(lines[0].find("Something"), std::string::npos) << lines[0];

@@ -212,7 +212,8 @@ TEST_F(PlotSettings, AddRefusals) {
 TEST_F(PlotSettings, FailingCommandsCloseTheirFile) {
   model(1, path("p.plt"), ", coor_sys: ref(nowhere)");
   EXPECT_EQ(run_command("s get_xyz_plot ()"), 1);
-  EXPECT_THAT(log_text(), HasSubstr("Not able to set coordinate base in object: "));
+  EXPECT_THAT(log_text(),
+              HasSubstr("Not able to set coordinate base in object: s (coor_sys nowhere is missing)"));
   EXPECT_EQ(core::kal_unit_of_file(path("p.plt")), -1);
   EXPECT_EQ(stream().file_unit, -1);
   // The plot never reached its end: no file takes the name.
