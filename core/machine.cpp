@@ -2,6 +2,8 @@
 #include "core/machine.hpp"
 
 #include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -19,6 +21,9 @@
 
 #include "core/cps.hpp"
 #include "core/output_names.hpp"
+#include "core/signal_handling.hpp"
+
+extern char** environ;
 
 #ifndef VEXIL_DATA_DIR
 #define VEXIL_DATA_DIR "/usr/local/share/vexil9"
@@ -27,6 +32,37 @@
 namespace vexil::core {
 namespace {
 std::vector<std::string> arguments;  // the command line as given to main
+
+// Runs the line by "/bin/sh -c" and waits for its end; the shell's wait
+// status, or -1 when it could not be started or waited for. The shell starts
+// as system(3) starts it: the interrupt and the quit at their default action,
+// the caller's signal mask. Unlike system(3) the program keeps its own
+// handlers meanwhile; a signal that would end the run ends it once the shell
+// has ended (SignalsAfterCommand), so an interrupt is neither lost nor leaves
+// the command running on without the program.
+int run_shell(std::string line) {
+  posix_spawnattr_t attr;
+  if (posix_spawnattr_init(&attr) != 0) return -1;
+  sigset_t defaults, mask;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  char sh[] = "sh", dash_c[] = "-c";
+  char* argv[] = {sh, dash_c, line.data(), nullptr};
+  const SignalsAfterCommand after;
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0) return -1;
+  int wait_status = 0;
+  while (::waitpid(pid, &wait_status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return wait_status;
+}
 }
 
 void kal_set_args(int argc, char** argv) {
@@ -114,7 +150,7 @@ void kal_system_command(const std::string& command, int& status) {
   // input; the line end keeps the bracket out of a trailing comment.
   const std::string line = "(" + command + "\n) </dev/null";
   std::fflush(nullptr);  // our buffered output first
-  const int rc = std::system(line.c_str());
+  const int rc = run_shell(line);
   status = (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) != 0) ? 1 : 0;
 }
 

@@ -32,6 +32,9 @@ int kal_findfile(const std::string& file, const std::string& env_var, std::strin
 // Runs command through the shell with standard input from /dev/null;
 // status 1 when the shell gives a non-zero result or cannot run, else 0.
 // An empty or blank command, or a comment alone, runs nothing: status 0.
+// A signal from outside that would end the run while the command runs (the
+// keyboard's interrupt, which the command gets too, a termination request, a
+// hang-up) ends it once the command has ended, as it would have at once.
 void kal_system_command(const std::string& command, int& status);
 // Changes the working folder (enclosing double quotes removed); status 0 or 1.
 void kal_chdir(const std::string& folder, int& status);

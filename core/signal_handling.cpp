@@ -101,6 +101,9 @@ pid_t installed_pid = 0;
 int hold_signal = 0;
 std::atomic<bool> holding_main_thread{false};  // the hold is sent
 std::atomic<bool> main_thread_held{false};     // the main thread waits for the end
+// The signal that came while a shell command was waited for: -1 while none
+// is, 0 while one is and nothing came, else the first signal's number.
+std::atomic<int> after_command{-1};
 
 // The handler's signals (with the faults that a thread's own work raises, or
 // without) and the hold of the main thread.
@@ -279,6 +282,24 @@ namespace {
 
 pid_t this_thread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
+bool is_fault(int signal_number) {
+  for (const HandledSignal& s : kFixedSignals)
+    if (s.number == signal_number) return s.fault;
+  return false;
+}
+
+// True when the signal waits for the end of the shell command being run: the
+// first one is recorded, a later one changes nothing. A fault must not return
+// to the instruction that raised it, an abort does not come back, and an
+// interrupt of a front-end run is no end.
+bool waits_for_the_command(int signal_number) {
+  int state = after_command.load();
+  if (state < 0 || is_fault(signal_number) || signal_number == SIGABRT) return false;
+  if (signal_number == SIGINT && !enable_ctrl_c) return false;
+  if (state == 0 && after_command.compare_exchange_strong(state, signal_number)) return true;
+  return state > 0;
+}
+
 // Another way out is at work already: on its own thread (a fault in its own
 // work) the process ends at once, on any other this thread waits for its end.
 // After the files were cleaned up at the end no other end comes: the process
@@ -389,7 +410,17 @@ void set_signals(bool enable_interrupt, bool no_report) {
   });
 }
 
+SignalsAfterCommand::SignalsAfterCommand() { after_command.store(0); }
+
+SignalsAfterCommand::~SignalsAfterCommand() {
+  // Raised on this thread, the recorded signal is handled here and now, with
+  // the other signals from outside held back as for any signal.
+  const int recorded = after_command.exchange(-1);
+  if (recorded > 0) ::raise(recorded);
+}
+
 void kal_signal_handler(int signal_number) {
+  if (waits_for_the_command(signal_number)) return;
   // Later signals, on other threads, wait for the end the first one makes.
   if (!first_call.exchange(false)) return wait_for_the_end();
   handler_thread.store(this_thread());

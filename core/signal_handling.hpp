@@ -59,4 +59,19 @@ class HeldSignals {
   sigset_t old_;
 };
 
+// While it lives (around the wait for a shell command, which the keyboard's
+// interrupt reaches too), a signal from outside that would end the run is
+// recorded instead, and the end of the holder ends the run with it, as the
+// handler would have at once: the command's end is waited for, and the run
+// does not go on without it. Only the first such signal counts. A fault and an
+// abort are handled at once, and so is an interrupt that lets the run go on
+// (front-end mode), whose lines come as it arrives.
+class SignalsAfterCommand {
+ public:
+  SignalsAfterCommand();
+  ~SignalsAfterCommand();
+  SignalsAfterCommand(const SignalsAfterCommand&) = delete;
+  SignalsAfterCommand& operator=(const SignalsAfterCommand&) = delete;
+};
+
 }  // namespace vexil::core

@@ -37,6 +37,14 @@ constexpr std::size_t kFlushSize = std::size_t{1} << 20;
 // characters, text lines 132); a longer one is no such file.
 constexpr std::size_t kMaxLineLength = 1024;
 std::string error_mess;  // last failure of the cut or grid file body
+// The system's error number of the first failed write of the file being
+// written (a file-size limit, a full disk), 0 while none failed.
+int write_error = 0;
+
+// Keeps the unit's first failed write, as the unit recorded it, before its close.
+void note_write_error(int unit) {
+  if (write_error == 0) write_error = core::kal_write_error(unit);
+}
 }  // namespace
 
 void report(int object_number, const std::string& tag, const std::string& text) {
@@ -62,6 +70,7 @@ int write_buffered(int unit, std::string& buffer, bool force) {
   if (buffer.empty() || (!force && buffer.size() < kFlushSize)) return 0;
   const int rc = core::kal_write_text(unit, buffer);
   buffer.clear();
+  if (rc != 0) note_write_error(unit);
   return rc;
 }
 
@@ -89,6 +98,8 @@ int make_temp_beside(const std::string& target, std::string& temp_name, int* err
 }
 
 std::string reason_line(int error) { return error != 0 ? "Reason: " + core::t_file_name_error_text(error) : ""; }
+
+std::string write_reason_line() { return reason_line(write_error); }
 
 int remove_temp(const std::string& temp_name) { return core::own_file_remove(core::trim_right(temp_name)); }
 
@@ -150,6 +161,7 @@ int read_reals(int unit, int count, double* values, std::string& line) {
 int close_checked(int unit) {
   if (unit < 0 || !core::kal_unit_is_open(unit)) return 0;
   const int flushed = core::kal_unit_can_write(unit) ? core::kal_flush(unit) : 0;
+  if (flushed != 0) note_write_error(unit);
   int rc = core::kal_close(unit);
   if (rc != 0 && core::kal_unit_is_open(unit)) {
     core::kal_sleep(200);
@@ -173,6 +185,7 @@ std::string begin_open(const std::string& name, bool reads, bool writes, int& in
                        int& out_unit, body_state& state) {
   in_unit = -1;
   out_unit = -1;
+  write_error = 0;
   state.out_is_temp = false;
   state.summary_pending = false;
   state.read_to_end = reads && writes;
@@ -368,6 +381,14 @@ void fail(cut_io& io, const std::string& text, int& status) {
   field_file::abandon(io.in_unit, io.out_unit, state);
 }
 
+// A write of the file that failed: its text, and the system's reason on a line
+// of its own when the write had one.
+void fail_write(cut_io& io, int& status) {
+  const std::string reason = field_file::write_reason_line();
+  if (!reason.empty()) core::object_report_line_add(reason);
+  fail(io, "Error while writing to file: " + io.file_name, status);
+}
+
 bool open_output(cut_io& io, const std::string& path, int near_far) {
   int unit = -1;
   if (field_file::open_output(path, io.file_name, io.meta_data, io.summary_type, io.object_number,
@@ -554,7 +575,7 @@ void partition_cut(int ip, partition_data& p, cut_io& io, field_type& field, int
     for (int k = 0; k < count; ++k) {
       field_file::append_point_line(out, values[i++], n_comp);
       if (field_file::write_buffered(io.out_unit, out, false) != 0)
-        return fail(io, "Error while writing to file: " + name, status);
+        return fail_write(io, status);
     }
     left -= count;
     ++cut;
@@ -562,13 +583,13 @@ void partition_cut(int ip, partition_data& p, cut_io& io, field_type& field, int
     if (cut > n_rows) break;
   }
   if (field_file::write_buffered(io.out_unit, out, true) != 0)
-    return fail(io, "Error while writing to file: " + name, status);
+    return fail_write(io, status);
 }
 
 void close_cut(cut_io& io, int& status) {
   const std::string& name = io.file_name;
   const int rc = field_file::finish(io.in_unit, io.out_unit, state, state.target);
-  if (rc == 1) return fail(io, "Error while writing to file: " + name, status);
+  if (rc == 1) return fail_write(io, status);
   if (rc == 4) return fail(io, "Unexpected content after the last cut in file: " + name, status);
   if (rc == 2) core::internal_error = true;
   if (rc != 0) return fail(io, "The file " + name + " can not be closed", status);

@@ -81,6 +81,10 @@ int make_temp_beside(const std::string& target, std::string& temp_name, int* err
 // "Reason: <the system's text for error>", or "" for error 0: a report line of
 // its own, so that no cut of a long file name before it can drop it.
 std::string reason_line(int error);
+// The reason line of the first failed write of the file being written since
+// its open (its unit's error: a file-size limit, a full disk), or "" when no
+// write failed or the failure had no error of the system.
+std::string write_reason_line();
 // Removes a temporary file of make_temp_beside (while it is the file made) and
 // ends its record; 0, or 1 when it is not the run's file.
 int remove_temp(const std::string& temp_name);

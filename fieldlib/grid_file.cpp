@@ -51,6 +51,14 @@ void fail(grid_io& io, const std::string& text, int& status) {
   field_file::abandon(io.in_unit, io.out_unit, state);
 }
 
+// A write of the file that failed: its text, and the system's reason on a line
+// of its own when the write had one.
+void fail_write(grid_io& io, int& status) {
+  const std::string reason = field_file::write_reason_line();
+  if (!reason.empty()) core::object_report_line_add(reason);
+  fail(io, "Error while writing to file: " + io.file_name, status);
+}
+
 std::string unexpected(const std::string& what) { return "Unexpected values in grid file: " + what; }
 
 // Maps a read status after the "++++" line to its error text.
@@ -257,7 +265,7 @@ void open_grid(partition_data& p, grid_io& io, field_type& field, int& status, b
   io.out_unit = unit;
   append_header(state.out, io, lines);
   if (field_file::write_buffered(io.out_unit, state.out, true) != 0)
-    return fail(io, "Error while writing to file: " + name, status);
+    return fail_write(io, status);
 }
 
 std::size_t row_ix(int row) { return static_cast<std::size_t>(row - 1); }
@@ -398,13 +406,13 @@ void partition_grid(int ip, partition_data& p, const truncation_data& t, grid_io
       for (; row <= n_rows; ++row) append_pair(out, 0, 0);
   }
   if (write_failed || field_file::write_buffered(unit, out, true) != 0)
-    return fail(io, "Error while writing to file: " + name, status);
+    return fail_write(io, status);
 }
 
 void close_grid(grid_io& io, int& status) {
   const std::string& name = io.file_name;
   const int rc = field_file::finish(io.in_unit, io.out_unit, state, state.target);
-  if (rc == 1) return fail(io, "Error while writing to file: " + name, status);
+  if (rc == 1) return fail_write(io, status);
   if (rc == 4) return fail(io, "Unexpected content after the last set in file: " + name, status);
   if (rc != 0) return fail(io, "The file " + name + " can not be closed", status);
 }

@@ -200,9 +200,10 @@ TEST(LoopPolicy, TheRunTimesThreadsGetTheStackReadFromItsVariables) {
   }
 }
 
-// In a child started with OMP_STACKSIZE=64M, under a limit that holds one
-// stack of 64 MB (and seven of the default stack) but not seven: a team of
-// eight is refused, a team of two starts and its region runs.
+// In a child started with a stack of 64 MB for the run time's threads, under
+// a limit that holds one stack of 64 MB (and seven of the default stack) but
+// not seven: a team of eight is refused, a team of two starts and its region
+// runs.
 [[noreturn]] void teams_with_the_run_times_stack() {
   rlimit limit{};
   limit.rlim_cur = limit.rlim_max = address_space_now() + (96UL << 20);
@@ -259,8 +260,16 @@ TEST(LoopPolicy, ATeamWhoseStacksDoNotFitTheAddressSpaceIsALackOfMemory) {
     EXPECT_EXIT(teams_under_a_limit(), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(one_team_twice_under_a_limit(), ::testing::ExitedWithCode(0), "");
   }
-  {
-    const ScopedVariable omp("OMP_STACKSIZE", "64M"), gomp("GOMP_STACKSIZE", nullptr);
+  // The stack of 64 MB the run time gives, from either variable; with both
+  // set, OMP_STACKSIZE's: a try with GOMP_STACKSIZE's small stack would let a
+  // team start that the run time cannot make.
+  const struct {
+    const char* omp;
+    const char* gomp;
+  } big_stacks[] = {{"64M", nullptr}, {nullptr, "64M"}, {"64M", "1M"}};
+  for (const auto& c : big_stacks) {
+    SCOPED_TRACE(stack_case_name({c.omp, c.gomp, 0}));
+    const ScopedVariable omp("OMP_STACKSIZE", c.omp), gomp("GOMP_STACKSIZE", c.gomp);
     EXPECT_EXIT(teams_with_the_run_times_stack(), ::testing::ExitedWithCode(0), "");
   }
   // Without a limit nothing is tried: no team is refused.

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <omp.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include <cstdlib>
 #include <cstdio>
@@ -104,6 +107,46 @@ TEST_F(Machine, SystemCommandPipelinesReadTheirOwnPipes) {
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, r.written) << r.command;
   }
+}
+
+// The signal masks of the command's process as the system shows them
+// (/proc/self/status: "SigBlk", "SigIgn"), read by the command itself.
+std::uint64_t mask_of(const std::string& status_text, const std::string& field) {
+  const std::size_t at = status_text.find(field + ":");
+  if (at == std::string::npos) return ~std::uint64_t{0};
+  return std::stoull(status_text.substr(at + field.size() + 1), nullptr, 16);
+}
+
+std::uint64_t bit(int signal_number) { return std::uint64_t{1} << (signal_number - 1); }
+
+// The command starts as system(3) starts it whatever the caller does with the
+// interrupt and the quit meanwhile: both at their default action in the
+// command (an ignored one too), every other ignored signal still ignored, and
+// the caller's signal mask as it is.
+TEST_F(Machine, TheCommandStartsWithTheCallersMaskAndTheDefaultInterrupt) {
+  const std::string out = dir_ + "/status.txt";
+  struct sigaction ignore {}, old_int {}, old_quit {}, old_usr2 {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGINT, &ignore, &old_int), 0);
+  ASSERT_EQ(sigaction(SIGQUIT, &ignore, &old_quit), 0);
+  ASSERT_EQ(sigaction(SIGUSR2, &ignore, &old_usr2), 0);
+  sigset_t block, old_mask;
+  sigemptyset(&block);
+  sigaddset(&block, SIGUSR1);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &block, &old_mask), 0);
+  int status = -1;
+  kal_system_command("cat /proc/self/status > " + out, status);
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  sigaction(SIGUSR2, &old_usr2, nullptr);
+  ASSERT_EQ(status, 0);
+  std::ifstream in(out);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::uint64_t blocked = mask_of(text, "SigBlk"), ignored = mask_of(text, "SigIgn");
+  EXPECT_EQ(blocked & (bit(SIGUSR1) | bit(SIGCHLD) | bit(SIGINT)), bit(SIGUSR1)) << text;
+  EXPECT_EQ(ignored & (bit(SIGINT) | bit(SIGQUIT) | bit(SIGUSR2)), bit(SIGUSR2)) << text;
 }
 
 TEST_F(Machine, ChdirRemovesQuotes) {

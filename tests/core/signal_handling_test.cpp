@@ -554,6 +554,62 @@ TEST_F(SignalHandler, FrontEndInterruptReturnsAndTheSecondTakesTheDefault) {
   }
 }
 
+// While a shell command is waited for, a signal from outside that ends the
+// run ends it when the wait is over, with its own texts and the run's files
+// removed; the first of two counts. A fault and an abort end it at once, and
+// the interrupt of a front-end run lets the run go on at once, as always.
+TEST_F(SignalHandler, ASignalWhileACommandRunsEndsTheRunWhenTheCommandHasEnded) {
+  const std::string interrupt = " \n \n CTRL+C detected!\n VEXIL aborted by user\n";
+  const std::string crash =
+      " \n A severe internal error has occured in VEXIL. Error code 1\n"
+      " Please report this error to the vexil9 maintainers.\n \n";
+  const std::string background =
+      " Background process for VEXIL\n Please use the preprocessor to exit\n"
+      " (Breaking again will terminate process)\n";
+  struct Row {
+    const char* what;
+    bool console;
+    std::vector<int> signals;  // raised in this order while the command runs
+    int exit_status;
+    std::string out;
+    bool file_left;
+  } rows[] = {
+      {"interrupt", true, {SIGINT}, 1, "command ended\n" + interrupt, false},
+      {"interrupt from another thread", true, {-SIGINT}, 1, "command ended\n" + interrupt, false},
+      {"hang-up", true, {SIGHUP}, 1, "command ended\n", false},
+      {"user signal", true, {SIGUSR1}, 1, "command ended\n \n User signal 1 received\n VEXIL aborting\n", false},
+      {"interrupt, then a hang-up", true, {SIGINT, SIGHUP}, 1, "command ended\n" + interrupt, false},
+      {"fault", true, {SIGSEGV}, 1, crash, false},
+      {"front-end interrupt", false, {SIGINT}, 42, background + "command ended\nrun goes on\n", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove(dir_ / "tmp_0000");
+    const ChildResult r = run_child([&row] {
+      std::string name;
+      get_t_file_name(name, false);
+      std::ofstream(name) << "scratch";
+      signal_sync_temp_files();
+      set_signals(row.console, false);
+      {
+        const SignalsAfterCommand during;
+        for (int sig : row.signals) {
+          if (sig < 0) std::thread([sig] { ::raise(-sig); }).join();
+          else ::raise(sig);
+        }
+        const char text[] = "command ended\n";
+        if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
+      }
+      const char text[] = "run goes on\n";
+      if (::write(1, text, sizeof text - 1) < 0) ::_exit(98);
+    });
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, row.exit_status);
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_EQ(fs::exists(dir_ / "tmp_0000"), row.file_left);
+  }
+}
+
 // A signal handled on another thread ends the run there: the main thread does
 // nothing more of the run from then on, so it never meets a file of the run
 // that the end removed (and reports no error of it).

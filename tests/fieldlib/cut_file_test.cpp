@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <filesystem>
 #include <functional>
@@ -305,20 +307,29 @@ TEST_F(CutFile, FailedWritesAreReportedAndKeepTheOldFile) {
   add.cut_angles = io.cut_angles;
   const int add_status = run(add, p, 2, v);
   const std::string add_error = field_lib_io_error_mess();
+  const std::string add_reason = field_file::write_reason_line();
   cut_io fresh = far_io("new.cut", 3);
   fresh.cut_angles = io.cut_angles;
   const int new_status = run(fresh, p, 2, v);
   const std::string new_error = field_lib_io_error_mess();
+  const std::string new_reason = field_file::write_reason_line();
 
   limit.restore();
 
+  // The reason is the system's for the limit, on a line of its own.
+  const std::string too_large = std::string("Reason: ") + std::strerror(EFBIG);
   EXPECT_EQ(add_status, 1);
   EXPECT_EQ(add_error, "Error while writing to file: " + add.file_name);
+  EXPECT_EQ(add_reason, too_large);
   EXPECT_EQ(read_file(io.file_name), original);  // the addition lost nothing
   EXPECT_EQ(new_status, 1);                       // a short new file is no success
   EXPECT_EQ(new_error, "Error while writing to file: " + fresh.file_name);
+  EXPECT_EQ(new_reason, too_large);
   EXPECT_EQ(add.out_unit, -1);
   expect_no_leftovers();
+  // The next file written has no failed write: no reason of the one before.
+  ASSERT_EQ(run(fresh, p, 2, v), 0);
+  EXPECT_EQ(field_file::write_reason_line(), "");
 }
 
 TEST_F(CutFile, FailedFlushAtTheCloseIsReported) {
@@ -339,6 +350,7 @@ TEST_F(CutFile, FailedFlushAtTheCloseIsReported) {
   EXPECT_EQ(s1, 0);
   EXPECT_EQ(s2, 1);
   EXPECT_EQ(field_lib_io_error_mess(), "Error while writing to file: " + io.file_name);
+  EXPECT_EQ(field_file::write_reason_line(), std::string("Reason: ") + std::strerror(EFBIG));
   EXPECT_EQ(io.out_unit, -1);
 }
 

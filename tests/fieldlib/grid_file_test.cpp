@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <filesystem>
 #include <functional>
@@ -355,15 +357,22 @@ TEST_F(GridFile, FailedWritesAreReportedAndKeepTheOldFile) {
   add.mode = 2;
   const int add_status = run(add, p, {}, 2, v, 1);
   const std::string add_error = field_lib_io_error_mess();
+  const std::string add_reason = field_file::write_reason_line();
   grid_io fresh = io;
   fresh.file_name = (dir_ / "new.grd").string();
   const int new_status = run(fresh, p, {}, 2, v, 1);
+  const std::string new_error = field_lib_io_error_mess();
+  const std::string new_reason = field_file::write_reason_line();
   limit.restore();
 
+  const std::string too_large = std::string("Reason: ") + std::strerror(EFBIG);
   EXPECT_EQ(add_status, 1);
   EXPECT_EQ(add_error, "Error while writing to file: " + io.file_name);
+  EXPECT_EQ(add_reason, too_large);
   EXPECT_EQ(read_file(io.file_name), original);
   EXPECT_EQ(new_status, 1);
+  EXPECT_EQ(new_error, "Error while writing to file: " + fresh.file_name);
+  EXPECT_EQ(new_reason, too_large);
   expect_no_leftovers();
 }
 
@@ -393,6 +402,7 @@ TEST_F(GridFile, FailedFlushAtTheCloseOfAnAdditionKeepsTheFile) {
   EXPECT_EQ(part_status, std::vector<int>(6, 0));
   EXPECT_EQ(close_status, 1);
   EXPECT_EQ(field_lib_io_error_mess(), "Error while writing to file: " + io.file_name);
+  EXPECT_EQ(field_file::write_reason_line(), std::string("Reason: ") + std::strerror(EFBIG));
   EXPECT_EQ(read_file(io.file_name), original);
   expect_no_leftovers();
 }
