@@ -757,10 +757,12 @@ int TrialCurrentsFile::take() {
 void TrialCurrentsFile::return_name() {
   if (!lent_) return;
   lent_ = false;
-  // Looked up again: the record may have moved while the trials ran.
+  // Looked up again: the record may have moved while the trials ran. The
+  // own name goes back whatever name the trials left (a trial that found its
+  // file gone took another).
   int slot = 0;
   CurrentRecord* own = current_record_of(po_obj_, slot);
-  if (own != nullptr && own->currents_file == name_) own->currents_file = own_name_;
+  if (own != nullptr) own->currents_file = own_name_;
 }
 
 TrialCurrentsFile::~TrialCurrentsFile() {
