@@ -22,6 +22,7 @@
 #include "po/current.hpp"
 #include "po/current_file.hpp"
 #include "po/po_object.hpp"
+#include "po/sample_closeness.hpp"
 #include "sources/source.hpp"
 
 namespace vexil::po {
@@ -236,6 +237,7 @@ class RadiateVisitor : public Visitor {
     face_block_ = std::make_unique<BlockTimerGuard>(index, index, n_faces_, "Input PO-faces");
     kind_ = face_kind_of(face.kind);
     coef_ = face.coef;
+    po2_ = face.po2;
     points_ = points;
     return 0;
   }
@@ -321,6 +323,13 @@ class RadiateVisitor : public Visitor {
       for (std::size_t i = 0; i < owned_count_; ++i) batch_.push_back(&owned_[i]);
     }
     if (batch_.empty()) return;
+    // Under a watch (the currents computed for good on the points of another
+    // object), a near field asked so close to the samples that it is no
+    // integral there is noted once per source, before the loops.
+    if (closeness_watch_on() && record_.near_far_flag == 1 && !closeness_watch_has(obj_no_) &&
+        samples_near_points(batch_.data(), static_cast<int>(batch_.size()), po2_, record_.points, record_.n_points)) {
+      closeness_watch_note(obj_no_);
+    }
     {
       BlockTimerGuard part_block(batch_.front()->first, batch_.back()->last, points_, "Input PO-face currents");
       cur_int_blocks(batch_.data(), static_cast<int>(batch_.size()), kind_, coef_, k_, factor_, record_, &face_errors_);
@@ -338,6 +347,7 @@ class RadiateVisitor : public Visitor {
   int n_faces_ = 0, n_gaps_ = 0;
   FaceKind kind_ = FaceKind::face;
   std::array<std::complex<double>, 4> coef_{};
+  int po2_ = 0;
   std::int64_t points_ = 0;
   core::LoopErrors face_errors_, edge_errors_;
   std::unique_ptr<BlockTimerGuard> po_block_, face_block_, edges_block_;

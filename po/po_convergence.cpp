@@ -741,6 +741,39 @@ int conv_body(ConvRun& run, const std::vector<int>& scatterer_list, const std::v
 
 }  // namespace
 
+int TrialCurrentsFile::take() {
+  int slot = 0;
+  CurrentRecord* own = current_record_of(po_obj_, slot);
+  if (own == nullptr || !name_.empty()) return 0;
+  std::string name;
+  if (core::get_t_file_name(name, false) != 0) return 1;
+  name_ = name;
+  own_name_ = own->currents_file;
+  own->currents_file = name_;
+  lent_ = true;
+  return 0;
+}
+
+void TrialCurrentsFile::return_name() {
+  if (!lent_) return;
+  lent_ = false;
+  // Looked up again: the record may have moved while the trials ran. The
+  // own name goes back whatever name the trials left (a trial that found its
+  // file gone took another).
+  int slot = 0;
+  CurrentRecord* own = current_record_of(po_obj_, slot);
+  if (own != nullptr) own->currents_file = own_name_;
+}
+
+TrialCurrentsFile::~TrialCurrentsFile() {
+  return_name();
+  if (name_.empty()) return;
+  // A trial's set kept in memory stands for the trial file: it goes too.
+  const CurrentSet* kept = current_set_kept(po_obj_);
+  if (kept != nullptr && kept->file == core::temp_file_key(name_)) current_set_forget();
+  core::t_file_name_give_back(name_);
+}
+
 int auto_conv(int po_obj, const std::vector<int>& sources, const std::vector<int>& scatterer_list,
               const std::vector<int>& storage_list, double accuracy, int max_bisect, bool limit_switch) {
   ConvRun run;
@@ -750,32 +783,19 @@ int auto_conv(int po_obj, const std::vector<int>& sources, const std::vector<int
   run.accuracy = accuracy;
   run.max_bisect = max_bisect;
   non_convergence = false;
-  // Trials write a scratch currents file, so that a failed run leaves the
+  // Trials write a trial currents file, so that a failed run leaves the
   // object's own file as it was; only the final computation writes that file.
-  // The scratch file is given back when the run ends, on every path, so that
-  // a long run of get_currents keeps none of them.
-  int slot0 = 0;
-  CurrentRecord* own = current_record_of(po_obj, slot0);
-  const std::string own_file = own != nullptr ? own->currents_file : std::string();
-  std::string scratch;
-  if (own != nullptr) {
+  // The owner gives the trial file back when the run ends, on every path, so
+  // that a long run of get_currents keeps none of them.
+  TrialCurrentsFile trial_file(po_obj);
+  if (trial_file.take() != 0) {
     // Refused as the currents' own file is when it finds no temporary name.
-    if (core::get_t_file_name(scratch, false) != 0) {
-      objman::error_mess_add_lines = {"No temporary file for the currents: " + core::t_file_name_error_text(errno)};
-      objman::om_error(po_obj, "AUTO_CONV", "FATAL", "Error in subroutine. Not able to get currents");
-      return 1;
-    }
-    own->currents_file = scratch;
+    objman::error_mess_add_lines = {"No temporary file for the currents: " + core::t_file_name_error_text(errno)};
+    objman::om_error(po_obj, "AUTO_CONV", "FATAL", "Error in subroutine. Not able to get currents");
+    return 1;
   }
-  auto give_back_scratch = [&]() {
-    if (scratch.empty()) return;
-    // A trial's set kept in memory stands for the scratch file: it goes too.
-    const CurrentSet* kept = current_set_kept(po_obj);
-    if (kept != nullptr && kept->file == core::temp_file_key(scratch)) current_set_forget();
-    core::t_file_name_give_back(scratch);
-  };
   const int body = conv_body(run, scatterer_list, storage_list);
-  if (own != nullptr) own->currents_file = own_file;
+  trial_file.return_name();
   auto finish = [&]() {
     tp.clear();
     max_elem_all.clear();
@@ -795,7 +815,6 @@ int auto_conv(int po_obj, const std::vector<int>& sources, const std::vector<int
     core::time_screen_output_on();
     restore();
     finish();
-    give_back_scratch();
     objman::om_error(po_obj, "AUTO_CONV", "FATAL", "Error in AUTO_CONV");
     return 1;
   }
@@ -817,7 +836,6 @@ int auto_conv(int po_obj, const std::vector<int>& sources, const std::vector<int
   const int final_status = current_get_currents(po_obj, static_cast<int>(sources.size()), sources, false);
   set_po_ptd_points(run.slot, run.entry, 3);
   finish();
-  give_back_scratch();
   if (final_status != 0) {
     objman::om_error(po_obj, "AUTO_CONV", "FATAL", "Error in AUTO_CONV");
     return 1;

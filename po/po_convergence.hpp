@@ -106,6 +106,32 @@ struct ConvCounts {
 int set_po_ptd_points(int slot, ConvCounts& counts, int mode);
 int min_wl(int obj_no, double& wavelength);
 
+// The trial currents file of one convergence run. take() gets a temporary
+// name and lends it to the object as its currents file, so that the trials
+// leave the object's own file as it was; return_name() gives the object its
+// own name back. The end of the owner does both: the object's name back, a set
+// of trial currents kept in memory for the trial file dropped, the file removed
+// and its record ended, on every way out of the run (an early return or an
+// exception too).
+class TrialCurrentsFile {
+ public:
+  explicit TrialCurrentsFile(int po_obj) : po_obj_(po_obj) {}
+  ~TrialCurrentsFile();
+  TrialCurrentsFile(const TrialCurrentsFile&) = delete;
+  TrialCurrentsFile& operator=(const TrialCurrentsFile&) = delete;
+  // 0, or 1 with errno as get_t_file_name leaves it (nothing is lent then).
+  // An object without a current record takes no name (0).
+  int take();
+  void return_name();
+  const std::string& name() const { return name_; }
+
+ private:
+  int po_obj_;
+  std::string name_;      // the trial file's name, empty when none is held
+  std::string own_name_;  // the object's currents file while the trial name is lent
+  bool lent_ = false;
+};
+
 int get_cur_auto_conv(int po_obj, const std::vector<int>& sources, const std::vector<int>& scatterer_list,
                       const std::vector<int>& storage_list, double accuracy, int max_bisect, bool limit_switch);
 int auto_conv(int po_obj, const std::vector<int>& sources, const std::vector<int>& scatterer_list,

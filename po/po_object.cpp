@@ -23,6 +23,7 @@
 #include "po/current_file.hpp"
 #include "po/get_currents_run.hpp"
 #include "po/ptd_edge_currents.hpp"
+#include "po/sample_closeness.hpp"
 #include "scatterers/reflector_limits.hpp"
 #include "sources/source_interface.hpp"
 #include "core/cps.hpp"
@@ -411,6 +412,49 @@ int run_body(CurrentsRun& run) {
   return 0;
 }
 
+// Watches, for the currents computed for good, how close the points of the
+// object come to the samples of stored currents that light them; the watch
+// ends with the run, on every path.
+class ClosenessWatchGuard {
+ public:
+  explicit ClosenessWatchGuard(bool on) : on_(on) {
+    if (on_) closeness_watch_begin();
+  }
+  ~ClosenessWatchGuard() {
+    if (on_) closeness_watch_end();
+  }
+  ClosenessWatchGuard(const ClosenessWatchGuard&) = delete;
+  ClosenessWatchGuard& operator=(const ClosenessWatchGuard&) = delete;
+  std::vector<int> end() {
+    if (!on_) return {};
+    on_ = false;
+    return closeness_watch_end();
+  }
+
+ private:
+  bool on_;
+};
+
+// One WARNING for each source whose currents lie within a fraction of their
+// sample spacing of points of the object: the point-sampled near field there
+// is no integral, so the currents near where the two meet may be off, and
+// only another grid shows how much.
+void warn_close_sources(int obj_no, const std::vector<int>& close) {
+  std::string lit;
+  if (objman::om_get_name(obj_no, lit) != 0) lit.clear();
+  lit = core::trim(lit);
+  for (int source : close) {
+    std::string name;
+    if (objman::om_get_name(source, name) != 0) name.clear();
+    name = core::trim(name);
+    objman::error_mess_add_lines = {"within a quarter of their sample spacing, where their field is point-sampled.",
+                                    "The result near where " + name + " and " + lit + " meet may be off;",
+                                    "another grid (another frequency list) shows how much."};
+    objman::om_error(obj_no, kRunTag, "WARNING",
+                     "The currents of " + name + " lie too close to points of " + lit + ":");
+  }
+}
+
 }  // namespace
 
 int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bool trial) {
@@ -453,7 +497,9 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
   w.partial_made = false;
   w.keep = false;
   current_set_forget();
+  ClosenessWatchGuard watch(!trial);
   int status = run_body(run);
+  const std::vector<int> close = watch.end();
   // The arrays of the forgotten set that the run's blocks did not take.
   current_set_free_reusable();
   CurFile& cf = w.cf;
@@ -506,6 +552,7 @@ int po_get_currents(int slot, int n_sources, const std::vector<int>& sources, bo
     return run_fatal(run.obj_no, "Error in opening file for writing: " + target);
   }
   keep_set();
+  warn_close_sources(run.obj_no, close);
   if (!trial && core::write_output_file_summary()) {
     core::add_to_output_file_summary(core::ofs_currents_standard, core::ofs_bin, run.obj_no, target);
   }
