@@ -180,6 +180,9 @@ void kept_items_and_close(object_structure& tree, bool written, int unit) {
     any = true;
     shadow_attribute_write(unit);
   }
+  // The comment that followed the last entry: behind everything written, so that
+  // it reads back to the same place.
+  if (unit != kWriteToConsole && has_comment(tree.end_comment)) write_buf(tree.end_comment, unit);
   flush_buf(unit);
   write_buf(")", unit);
   if (unit != kWriteToConsole && has_comment(tree.close_comment)) write_buf(tree.close_comment, unit);
