@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
@@ -169,7 +170,8 @@ void console_value(const attribute_node& node) {
 
 // The kept foreign attributes after the written ones (a comma between any two),
 // then the closing parenthesis of the object.
-void kept_items_and_close(object_structure& tree, bool written, int unit) {
+void kept_items_and_close(object_structure& tree, bool written, int unit,
+                          const std::string& skipped = std::string()) {
   shadow_write_start(tree.shadow);
   bool any = written;
   while (shadow_items_left()) {
@@ -181,8 +183,12 @@ void kept_items_and_close(object_structure& tree, bool written, int unit) {
     shadow_attribute_write(unit);
   }
   // The comment that followed the last entry: behind everything written, so that
-  // it reads back to the same place.
-  if (unit != kWriteToConsole && has_comment(tree.end_comment)) write_buf(tree.end_comment, unit);
+  // it reads back to the same place; comments of attributes not written that no
+  // written entry followed go just before it.
+  if (unit != kWriteToConsole) {
+    if (has_comment(skipped)) write_buf(skipped, unit);
+    if (has_comment(tree.end_comment)) write_buf(tree.end_comment, unit);
+  }
   flush_buf(unit);
   write_buf(")", unit);
   if (unit != kWriteToConsole && has_comment(tree.close_comment)) write_buf(tree.close_comment, unit);
@@ -448,18 +454,28 @@ int object_write(const std::string& name, const std::string& cls, object_structu
   write_buf(objio_strip_prefix(trim(name)) + "  ", unit);
   write_buf(trim(cls) + "  ", unit);
   bool written = false;
+  // The comment of an object's attribute that is not written (it holds its
+  // default) is not lost: it goes before the next entry written, with that
+  // entry's own comment, which is where it reads back to.
+  std::string skipped;
   for (int h = 0; h < tree.n; ++h) {
-    if (!tree.write_back[h]) continue;
     const attribute_node& node = tree.nodes[h];
+    if (!tree.write_back[h]) {
+      if (tree.kind == kTreeObject && has_comment(node.comment)) skipped += node.comment;
+      continue;
+    }
+    const std::string comment =
+        has_comment(node.comment) ? std::exchange(skipped, std::string()) + node.comment
+                                  : std::exchange(skipped, std::string());
     if (!written) {
-      if (has_comment(node.comment))
-        write_buf(node.comment, unit);
+      if (has_comment(comment))
+        write_buf(comment, unit);
       else
         flush_buf(unit);
       open_list(unit);
     } else {
       write_buf(",", unit);
-      if (has_comment(node.comment)) write_buf(node.comment, unit);
+      if (has_comment(comment)) write_buf(comment, unit);
       flush_buf(unit);
     }
     written = true;
@@ -485,7 +501,7 @@ int object_write(const std::string& name, const std::string& cls, object_structu
     flush_buf(unit);
     open_list(unit);
   }
-  kept_items_and_close(tree, written, unit);
+  kept_items_and_close(tree, written, unit, skipped);
   return 0;
 }
 
