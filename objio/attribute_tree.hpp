@@ -95,6 +95,7 @@ struct object_structure {
   int kind = 0;                        // kTreeObject .. kTreeRootCommand
   std::vector<std::string> names;      // attribute names in definition order (trimmed)
   std::string comment = " ";           // comment of the object as a whole
+  std::string end_comment = " ";       // comment after its last entry, before its ")"
   std::string close_comment = " ";     // comment after its closing ")" on that line
   std::vector<bool> given;             // given in the latest input (cleared by is_defined)
   std::vector<bool> has_value;         // holds a value

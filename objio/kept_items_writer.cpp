@@ -49,6 +49,12 @@ void shadow_write_start(kept_item_list& list) {
 
 bool shadow_items_left() { return written_list != nullptr && taken < written_list->items.size(); }
 
+void shadow_comment_write(int unit) {
+  if (!shadow_items_left() || !is_kept_comment(written_list->items[taken])) return;
+  bool at_end = false;
+  write_buf(take(at_end), unit);
+}
+
 void shadow_attribute_write(int unit) {
   bool at_end = false;
   std::string name = take_with_comment(unit, at_end);

@@ -16,5 +16,6 @@ void shadow_struct_write(int unit);                             // after "struct
 void shadow_seq_write(int unit);                                // after "sequence_begin"
 void shadow_table_write(int unit);                              // after "table_begin"
 bool shadow_items_left();  // the cursor (set by shadow_write_start) holds an item
+void shadow_comment_write(int unit);  // the cursor's item, when it is a comment, written and taken
 
 }  // namespace vexil::objio

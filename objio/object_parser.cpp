@@ -115,6 +115,9 @@ void number_construct() {
   if (st.s_p) store_marker("generic_end");
 }
 
+// The end marker of a reference lets a comment behind the ")" wait for the next
+// item, as the end marker of a number does: the readers drop a comment that
+// stands inside a value, and this one belongs to what follows the value.
 void reference() {
   if (st.s_p) oql_store_cstr("reference");
   nextsymbol();
@@ -125,7 +128,7 @@ void reference() {
       std::string prefix;
       if (oql_prefix_on_input()) oql_name_prefix_get(prefix);
       store_value(prefix + st.namestring);
-      oql_store_cstr("generic_end");
+      store_marker("generic_end");
     }
     nextsymbol();
     if (st.icode > 0) return;
@@ -136,7 +139,7 @@ void reference() {
   } else if (st.kind == Sym::rparen) {
     if (st.s_p) {
       store_value(" ");
-      oql_store_cstr("generic_end");
+      store_marker("generic_end");
     }
     nextsymbol();
   } else {

@@ -278,7 +278,12 @@ int object_input(const std::string& name, object_structure& tree, int& status) {
     }
     const std::string attribute = item_word(item);
     if (attribute == "end_of_object") {
-      if (kind == kTreeObject) take_close_comment(tree);
+      if (kind == kTreeObject) {
+        // A comment after the last entry (on its line or on lines of its own
+        // before the ")") stays with the object and is written back there.
+        if (!pending.empty()) tree.end_comment = pending;
+        take_close_comment(tree);
+      }
       return 0;
     }
 

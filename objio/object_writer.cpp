@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 #include "core/cps.hpp"
 #include "core/fortran_format.hpp"
@@ -169,16 +170,28 @@ void console_value(const attribute_node& node) {
 
 // The kept foreign attributes after the written ones (a comma between any two),
 // then the closing parenthesis of the object.
-void kept_items_and_close(object_structure& tree, bool written, int unit) {
-  shadow_write_start(tree.shadow);
+// The kept list's cursor is on its first item when started is true.
+void kept_items_and_close(object_structure& tree, bool written, int unit,
+                          const std::string& skipped = std::string(), bool started = false) {
+  if (!started) shadow_write_start(tree.shadow);
   bool any = written;
   while (shadow_items_left()) {
     if (any) {
+      // The comment before a kept attribute goes behind the comma, as that of a
+      // written attribute does.
       write_buf(",", unit);
+      if (unit != kWriteToConsole) shadow_comment_write(unit);
       flush_buf(unit);
     }
     any = true;
     shadow_attribute_write(unit);
+  }
+  // The comment that followed the last entry: behind everything written, so that
+  // it reads back to the same place; comments of attributes not written that no
+  // written entry followed go just before it.
+  if (unit != kWriteToConsole) {
+    if (has_comment(skipped)) write_buf(skipped, unit);
+    if (has_comment(tree.end_comment)) write_buf(tree.end_comment, unit);
   }
   flush_buf(unit);
   write_buf(")", unit);
@@ -372,8 +385,10 @@ void gen_write(const generic_element& value, int unit) {
     write_buf(text, unit);
 }
 
-void struct_write(const struct_element& value, int unit) {
-  if (unit != kWriteToConsole && has_comment(value.comment)) write_buf(value.comment, unit);
+namespace {
+
+// "struct(" + the fields + ")", without the struct's own comment.
+void struct_fields_write(const struct_element& value, int unit) {
   write_buf("struct(", unit);
   for (int f = 0; f < value.n; ++f) {
     if (f > 0) write_buf(", ", unit);
@@ -385,6 +400,24 @@ void struct_write(const struct_element& value, int unit) {
   write_buf(")", unit);
 }
 
+// The cells of a table row, each after its comment; the first cell's comment is
+// left out when the caller wrote it already.
+void row_cells_write(const struct_element& row, int unit, bool first_comment) {
+  for (int c = 0; c < row.n; ++c) {
+    const attribute_node& cell = row.nodes[c];
+    if ((c > 0 || first_comment) && has_comment(cell.comment)) write_buf(cell.comment, unit, true);
+    if (cell.node_kind != kNodeGeneric) continue;
+    write_buf_literal(table_cell_text(cell) + "  ", unit, true);
+  }
+}
+
+}  // namespace
+
+void struct_write(const struct_element& value, int unit) {
+  if (unit != kWriteToConsole && has_comment(value.comment)) write_buf(value.comment, unit);
+  struct_fields_write(value, unit);
+}
+
 void seq_write(const sequence_list& value, int unit) {
   if (value.element_kind == 2) {
     write_buf("sequence", unit);
@@ -392,12 +425,16 @@ void seq_write(const sequence_list& value, int unit) {
     flush_buf(unit);
     write_buf("    (", unit);
     for (int e = 0; e < value.n; ++e) {
-      if (e > 0) {
-        write_buf(",", unit);
-        flush_buf(unit);
-      }
+      // An element's comment goes behind the "," (the first one's behind the "("),
+      // before the indent of its line: read back, it stands before the element
+      // again, and a comment of its own line does not leave the indent on a line
+      // by itself.
+      const struct_element& element = value.struct_elements[e];
+      if (e > 0) write_buf(",", unit);
+      if (has_comment(element.comment)) write_buf(element.comment, unit);
+      if (e > 0) flush_buf(unit);
       write_buf("    ", unit);
-      struct_write(value.struct_elements[e], unit);
+      struct_fields_write(element, unit);
     }
     flush_buf(unit);
     write_buf("    )", unit);
@@ -417,23 +454,24 @@ void table_write(const sequence_list& value, int unit) {
   if (has_comment(value.comment)) write_buf(value.comment, unit);
   flush_buf(unit);
   write_buf("    (", unit);
-  flush_buf(unit);
   for (int r = 0; r < value.n; ++r) {
-    write_buf("    ", unit);
-    table_row_write(value.struct_elements[r], unit);
+    // The comments before a row end the line before it (the "(" line or the
+    // previous row), where they stood when read: written behind the indent, a
+    // comment of its own line would leave the indent on a line by itself.
+    const struct_element& row = value.struct_elements[r];
+    if (has_comment(row.comment)) write_buf(row.comment, unit);
+    if (row.n > 0 && has_comment(row.nodes[0].comment)) write_buf(row.nodes[0].comment, unit, true);
     flush_buf(unit);
+    write_buf("    ", unit);
+    row_cells_write(row, unit, false);
   }
+  flush_buf(unit);
   write_buf("    )", unit);
 }
 
 void table_row_write(const struct_element& row, int unit) {
   if (has_comment(row.comment)) write_buf(row.comment, unit);
-  for (int c = 0; c < row.n; ++c) {
-    const attribute_node& cell = row.nodes[c];
-    if (has_comment(cell.comment)) write_buf(cell.comment, unit, true);
-    if (cell.node_kind != kNodeGeneric) continue;
-    write_buf_literal(table_cell_text(cell) + "  ", unit, true);
-  }
+  row_cells_write(row, unit, true);
 }
 
 // ---- the object ----------------------------------------------------------------------
@@ -445,18 +483,28 @@ int object_write(const std::string& name, const std::string& cls, object_structu
   write_buf(objio_strip_prefix(trim(name)) + "  ", unit);
   write_buf(trim(cls) + "  ", unit);
   bool written = false;
+  // The comment of an object's attribute that is not written (it holds its
+  // default) is not lost: it goes before the next entry written, with that
+  // entry's own comment, which is where it reads back to.
+  std::string skipped;
   for (int h = 0; h < tree.n; ++h) {
-    if (!tree.write_back[h]) continue;
     const attribute_node& node = tree.nodes[h];
+    if (!tree.write_back[h]) {
+      if (tree.kind == kTreeObject && has_comment(node.comment)) skipped += node.comment;
+      continue;
+    }
+    const std::string comment =
+        has_comment(node.comment) ? std::exchange(skipped, std::string()) + node.comment
+                                  : std::exchange(skipped, std::string());
     if (!written) {
-      if (has_comment(node.comment))
-        write_buf(node.comment, unit);
+      if (has_comment(comment))
+        write_buf(comment, unit);
       else
         flush_buf(unit);
       open_list(unit);
     } else {
       write_buf(",", unit);
-      if (has_comment(node.comment)) write_buf(node.comment, unit);
+      if (has_comment(comment)) write_buf(comment, unit);
       flush_buf(unit);
     }
     written = true;
@@ -479,10 +527,14 @@ int object_write(const std::string& name, const std::string& cls, object_structu
     }
   }
   if (!written) {
+    // No attribute written: a comment before the first kept attribute goes before
+    // the "(", as the first written attribute's comment does.
+    shadow_write_start(tree.shadow);
+    shadow_comment_write(unit);
     flush_buf(unit);
     open_list(unit);
   }
-  kept_items_and_close(tree, written, unit);
+  kept_items_and_close(tree, written, unit, skipped, !written);
   return 0;
 }
 

@@ -12,7 +12,14 @@ namespace {
 
 std::string out_buf;      // the current output line
 std::string out_literal;  // one flag per character: '1' inside a value text
+std::size_t line_start = 0;  // where the line being written starts in out_buf
 bool out_allocated = false;
+
+// A line-break marker outside a value text at position i of out_buf.
+bool marker_at(std::size_t i) {
+  return i + 2 < out_buf.size() && out_buf.compare(i, 3, "%&%") == 0 && out_literal[i] == '0' &&
+         out_literal[i + 1] == '0' && out_literal[i + 2] == '0';
+}
 
 std::string p_data;       // the text buffer; size() is its capacity n_alloc
 std::size_t i_pos = 0;
@@ -30,9 +37,21 @@ void append(std::string_view piece, int unit, bool no_wrap, bool literal) {
     out_literal.reserve(kWriteLineLimit);
     out_allocated = true;
   }
-  if (out_buf.size() + piece.size() > kWriteLineLimit && !no_wrap) flush_buf(unit);
+  // The limit is for the line being written: a marker already waiting ended the
+  // line before it, and one in the piece ends the piece's first line. Counting
+  // the whole waiting text would move a comment that followed a value on its line
+  // onto a line of its own, and so change what the written file reads back to.
+  std::size_t head = piece.size();
+  if (!literal) head = std::min(head, piece.find("%&%"));
+  if (out_buf.size() - line_start + head > kWriteLineLimit && !no_wrap) flush_buf(unit);
+  const std::size_t from = out_buf.size() < 2 ? 0 : out_buf.size() - 2;
   out_buf.append(piece);
   out_literal.append(piece.size(), literal ? '1' : '0');
+  for (std::size_t i = std::max(from, line_start); i + 2 < out_buf.size(); ++i) {
+    if (!marker_at(i)) continue;
+    line_start = i + 3;
+    i += 2;
+  }
 }
 
 }  // namespace
@@ -91,6 +110,7 @@ void flush_buf(int unit) {
   }
   out_buf.clear();
   out_literal.clear();
+  line_start = 0;
 }
 
 std::size_t write_buf_length() { return out_buf.size(); }
@@ -98,6 +118,7 @@ std::size_t write_buf_length() { return out_buf.size(); }
 void write_buf_discard() {
   out_buf.clear();
   out_literal.clear();
+  line_start = 0;
 }
 
 void init_buf() {

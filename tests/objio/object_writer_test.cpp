@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "classdef/idl_query.hpp"
+#include "core/cps.hpp"
 #include "core/file_units.hpp"
 #include "core/messages.hpp"
 #include "core/run_state.hpp"
@@ -697,6 +698,135 @@ TEST_F(RoundTripTest, KeptAttributeWithACommentOpenerValue) {
   EXPECT_EQ(second.nodes[reader_test::index_of(second, "count")].generic.int_value, 3);
   object_delete(first);
   object_delete(second);
+}
+
+
+// ---- comments inside the brackets ------------------------------------------------------
+
+// Every comment that stood inside an object's brackets is written back, at a place
+// from which it reads back there again: reading the written file and writing it
+// once more gives the same objects and the same file, through a file and through
+// the text buffer. `placed` are (comment, text on the same written line) pairs;
+// an empty text means the comment stands on a line of its own.
+struct CommentCase {
+  const char* label;
+  const char* object;
+  std::vector<std::pair<std::string, std::string>> placed;
+};
+
+std::vector<CommentCase> comment_cases() {
+  return {
+      {"after the last attribute",
+       "t holder (corner: struct(x: 1, y: 2, n: 3) // kept?\n)",
+       {{"// kept?", "corner           : struct(x: 1.0, y: 2.0, n: 3)"}}},
+      {"own line before the closing bracket",
+       "t holder (count: 5\n// own line\n)",
+       {{"// own line", ""}}},
+      {"after a middle attribute, comma before it",
+       "t holder (count: 5, // after count\n size: 2.5)",
+       {{"// after count", "count"}}},
+      {"after a middle attribute, comma after it",
+       "t holder (count: 5 // after count\n , size: 2.5)",
+       {{"// after count", "count"}}},
+      {"after the opening bracket",
+       "t holder ( // opening\n count: 5, size: 2.5)",
+       {{"// opening", "t  holder"}}},
+      {"inside a struct spanning lines",
+       "t holder (corner: struct(x: 1, // x field\n y: 2,\n n: 3 // last field\n ))",
+       {{"// x field", "x: 1.0"}, {"// last field", "n: 3)"}}},
+      {"inside a sequence spanning lines",
+       "t holder (samples: sequence(1.5, // first element\n 2.5,\n 3.5 // last element\n ))",
+       {{"// first element", "1.5"}, {"// last element", "3.5)"}}},
+      {"between structs of a sequence",
+       "t holder (points: sequence(struct(px: 1, py: 2), // first point\n"
+       " struct(px: 3, py: 4) // last point\n ))",
+       {{"// first point", "px: 1.0"}, {"// last point", ")"}}},
+      {"after references",
+       "t holder (count: 5, base: ref(global_frame) // after a reference\n ,\n"
+       " feeds: sequence(ref(horn), // horn\n ref(horn2)) // horn2\n)",
+       {{"// after a reference", "ref(global_frame)"}, {"// horn", "ref(horn)"}, {"// horn2", "ref(horn2))"}}},
+      {"in and after a table",
+       "t holder (mesh: table(1 0.5 a // row one\n 2 1.5 b\n ) // after the table\n)",
+       {{"// row one", "5.00000E-01  a"}, {"// after the table", ")"}}},
+      {"inside a table row",
+       "t holder (mesh: table( // first row\n 1 /* mid */ 0.5 a\n 2 1.5 // mid, line end\n b\n 3 2.5 c))",
+       {{"// first row", "("}, {"/* mid */", "1"}, {"// mid, line end", "1.50000E+00"}}},
+      {"several comments",
+       "t holder (count: 5 /* a */ , /* b */ size: 2.5 // c\n// d\n\n/* e\n f */\n)",
+       {{"/* a */ /* b */ ", "count"}, {"// c", "size"}, {"// d", ""}, {"/* e", ""}, {"f */", ""}}},
+      {"on an attribute holding its default",
+       "t holder (count: 5, // on a default\n size: 1.5, label: other)",
+       {{"// on a default", "count"}}},
+      {"behind a line that follows comment lines",
+       "t holder (samples: sequence(1.5, // a comment that makes the text before the line long\n"
+       " 2.5, 3.5 // last element\n ) /* block */ )",
+       {{"// last element", "2.5,3.5)"}, {"/* block */", ""}}},
+      {"only attributes holding their defaults",
+       "t holder (count: 2, // on a default\n label: dish // again\n)",
+       {{"// on a default", ""}, {"// again", ""}}},
+      {"empty attribute list",
+       "t holder ( // nothing\n )",
+       {{"// nothing", ""}}},
+      {"around kept attributes",
+       "t holder (colour: 7 // after colour\n , tint: struct(a: 1, // in a kept struct\n b: 2),\n"
+       " shade: sequence(1, // in a kept sequence\n 2), spot: ref(frame) // after a kept reference\n)",
+       {{"// after colour", "colour"}, {"// in a kept struct", "a: 1"}, {"// in a kept sequence", "sequence(1"},
+        {"// after a kept reference", "ref(frame)"}}},
+      {"first of the kept attributes, nothing else written",
+       "t holder ( // before colour\n colour: 7, pts: sequence(struct(a: 1), // first kept struct\n"
+       " struct(a: 2)), grid: table(1 2 // kept row\n 3 4))",
+       {{"// before colour", "t  holder"}, {"// first kept struct", "struct(a: 1)"}, {"// kept row", "2"}}},
+  };
+}
+
+bool line_holds(const Lines& lines, const std::string& comment, const std::string& beside) {
+  for (const std::string& line : lines) {
+    const std::size_t at = line.find(comment);
+    if (at == std::string::npos) continue;
+    if (beside.empty() ? line.find_first_not_of(' ') == at : line.find(beside) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+std::string joined(const Lines& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
+TEST_F(RoundTripTest, CommentsInsideTheBracketsAreWrittenBack) {
+  for (const CommentCase& c : comment_cases()) {
+    SCOPED_TRACE(c.label);
+    const std::string source = path_of("comments_in.kob");
+    {
+      std::ofstream out(source, std::ios::binary | std::ios::trunc);
+      out << c.object << "\n";
+    }
+    object_structure first, second, third;
+    std::string name, cls;
+    ASSERT_EQ(read_first(source, true, first, name, cls), 0) << messages();
+    const Lines written = write_to_file(name, cls, first, "comments_1.kob");
+    for (const auto& [comment, beside] : c.placed)
+      EXPECT_TRUE(line_holds(written, comment, beside))
+          << "\"" << comment << "\" beside \"" << beside << "\" in\n" << joined(written);
+
+    ASSERT_EQ(read_first(path_of("comments_1.kob"), true, second, name, cls), 0) << messages() << joined(written);
+    expect_same(first, second);
+    const Lines again = write_to_file(name, cls, second, "comments_2.kob");
+    EXPECT_EQ(joined(again), joined(written));
+
+    // The text buffer (copies and renames) keeps them too and reads back.
+    std::string text;
+    object_get_oql(name, cls, second, text);
+    for (const auto& [comment, beside] : c.placed)
+      EXPECT_NE(text.find(core::trim(comment)), std::string::npos) << comment << " in " << text;
+    ASSERT_EQ(read_first(text, false, third, name, cls), 0) << messages() << text;
+    expect_same(second, third, false);
+    object_delete(first);
+    object_delete(second);
+    object_delete(third);
+  }
 }
 
 }  // namespace
