@@ -117,6 +117,18 @@ void refuse_missing_object(const std::vector<std::string>& lines) {
   references_solved = false;
 }
 
+// Whether ghost n is needed by a command line: it is the line's object, one
+// of the objects its arguments name, or something any of them refers to.
+bool ghost_needed_by_line(int n, const std::vector<int>& needs) {
+  bool needed = false;
+  for (int user : needs) {
+    if (user == n) needed = true;
+    else om_is_referenced_by(n, user, needed);
+    if (needed) break;
+  }
+  return needed;
+}
+
 // The reference check of a command line with arguments that no stored command
 // holds (at the prompt and under the front end; a command-file run holds it as
 // a temporary one): the line needs its object, the objects its arguments name
@@ -127,14 +139,7 @@ void command_line_ref_check(int object, const std::string& word, const std::stri
   std::vector<int> needs = {object};
   needs.insert(needs.end(), command_line_objects.begin(), command_line_objects.end());
   for (int n = 1; n <= om_max_obj_index(); ++n) {
-    if (!is_ghost(n)) continue;
-    bool needed = false;
-    for (int user : needs) {
-      if (user == n) needed = true;
-      else om_is_referenced_by(n, user, needed);
-      if (needed) break;
-    }
-    if (!needed) continue;
+    if (!is_ghost(n) || !ghost_needed_by_line(n, needs)) continue;
     std::string name;
     om_get_name(n, name);
     refuse_missing_object({"The missing object is " + core::trim(name) + " which is needed by",
@@ -151,14 +156,7 @@ void command_line_plot_ref_check(int object, const std::string& word) {
   std::vector<int> needs = {object};
   needs.insert(needs.end(), command_line_objects.begin(), command_line_objects.end());
   for (int n = 1; n <= om_max_obj_index(); ++n) {
-    if (!is_ghost(n)) continue;
-    bool needed = false;
-    for (int user : needs) {
-      if (user == n) needed = true;
-      else om_is_referenced_by(n, user, needed);
-      if (needed) break;
-    }
-    if (!needed) continue;
+    if (!is_ghost(n) || !ghost_needed_by_line(n, needs)) continue;
     bool active = false;  // warned about already by the check of the stored commands
     std::string command;
     om_in_computation(n, active, command);

@@ -192,8 +192,17 @@ struct PlotFileGuard {
 };
 
 // Opens the new contents of a plot file; name must be a file that may be written.
-int open_plot_file(int obj_no, const std::string& file, PlotFileGuard& guard) {
+// The plot stream writes to a file on this unit from its first line on.
+void start_plot_stream(int unit) {
   PlotStream& s = stream();
+  s.file_unit = unit;
+  s.file_write_error = 0;
+  s.file_lines = 0;
+  s.plot_file_too_long = false;
+  s.vertex_out_of_range = false;
+}
+
+int open_plot_file(int obj_no, const std::string& file, PlotFileGuard& guard) {
   std::string target, refused;
   if (core::check_output_file(file, target, refused) != 0) return report(obj_no, kWriter, refused);
   int unit = 0;
@@ -203,11 +212,7 @@ int open_plot_file(int obj_no, const std::string& file, PlotFileGuard& guard) {
   }
   guard.name = file;
   guard.target = target;
-  s.file_unit = unit;
-  s.file_write_error = 0;
-  s.file_lines = 0;
-  s.plot_file_too_long = false;
-  s.vertex_out_of_range = false;
+  start_plot_stream(unit);
   return 0;
 }
 
@@ -490,11 +495,7 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, 
   guard.append_at = cut;
   guard.written_over = std::move(written_over);
   guard.name = file;
-  s.file_unit = wunit;
-  s.file_write_error = 0;
-  s.file_lines = 0;
-  s.plot_file_too_long = false;
-  s.vertex_out_of_range = false;
+  start_plot_stream(wunit);
   if (line_end_first) {
     // As a line read and written again, the old last line gets its line end.
     guard.appended = true;
