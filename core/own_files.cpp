@@ -11,8 +11,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/cps.hpp"
 #include "core/signal_handling.hpp"
@@ -35,7 +40,12 @@ namespace {
 // never taken later in another folder than its own.
 constexpr std::size_t kPathSize = 4096;
 constexpr std::size_t kLeafSize = 256;  // a folder entry's name and its end
-constexpr int kMaxFolders = 256;
+// Every record and every name to go back to names one folder at most, and
+// the output-file summary holds a few: with a place for each, no folder is
+// refused before the table of the run's files is full.
+constexpr int kMaxOwnFilesForFolders = 1024;
+constexpr int kMaxRestoresForFolders = 1024;
+constexpr int kMaxFolders = kMaxOwnFilesForFolders + kMaxRestoresForFolders + 32;
 constexpr int kSpareDescriptors = 16;
 struct HeldFolder {
   int fd;       // an O_PATH descriptor of the folder
@@ -72,7 +82,9 @@ struct OwnFile {
 OwnFile own_files[kMaxOwnFiles];
 std::atomic<int> own_state[kMaxOwnFiles];
 // Names to move recorded files back to, each held by one slot (its index + 1; 0 free).
-constexpr int kMaxRestores = 64;
+// One for each record of the table: a file moved in is never refused for its way back.
+constexpr int kMaxRestores = kMaxOwnFiles;
+static_assert(kMaxOwnFiles == kMaxOwnFilesForFolders && kMaxRestores == kMaxRestoresForFolders);
 struct RestoreTarget {
   int folder;  // -1: reached by path
   char leaf[kLeafSize];
@@ -86,6 +98,25 @@ std::atomic<bool> ending{false};  // the run ends: no file of the run is made an
 // The latest own_file_create of this thread was refused because every place
 // of the table was taken (its EMFILE is no lack of descriptors).
 thread_local bool table_refused = false;
+// The latest own_file_create of this thread was refused because its name is
+// the output the run is about to write (its EEXIST says nothing of a file).
+thread_local bool avoid_refused = false;
+// The latest hold of a folder on this thread found every place of the table
+// of held folders taken (its EMFILE is no lack of descriptors); the latest
+// move of a file into the run's found no place for its name to go back to.
+thread_local bool folders_refused = false;
+thread_local bool restores_refused = false;
+
+// The slots that are not free, by their name in their folder (under
+// note_mutex): a name is looked up among the records that bear it, never
+// through the whole table, so the cost of a look-up does not grow with the
+// number of files the run keeps.
+std::unordered_map<std::string, std::vector<int>> slots_by_leaf;
+bool indexed[kMaxOwnFiles];
+
+// The lowest number of a "tmp_NNNN" name whose record ended since the search
+// for new names in that folder (by identity) last asked (under note_mutex).
+std::map<std::pair<unsigned long long, unsigned long long>, int> freed_names;
 
 void copy_text(char* target, size_t size, const std::string& text) {
   size_t n = text.size() < size - 1 ? text.size() : size - 1;
@@ -276,6 +307,7 @@ int hold_folder(const std::string& dir, bool must = false) {
   }
   if (k < 0) {
     ::close(fd);
+    folders_refused = true;
     errno = EMFILE;
     return -1;
   }
@@ -288,14 +320,28 @@ int hold_folder(const std::string& dir, bool must = false) {
 // cannot be looked at now (moved away, a folder above it closed) is taken as
 // the full path a file was made under, and so is every path for a file whose
 // folder is not held. -1 none.
+std::vector<int> slots_named(const std::string& leaf);
+
 int slot_of(const std::string& path) {
   std::string dir, leaf;
   if (!split_path(path, dir, leaf)) return -1;
   struct stat st {};
   const bool reachable = ::stat(dir.c_str(), &st) == 0;
   const int folder = reachable ? held_folder(st) : -1;
-  std::string full;
-  for (int i = 0; i < kMaxOwnFiles; ++i) {
+  // A record found by its full path bears the last name of that path, which
+  // is leaf unless the path ends in "." or "..".
+  std::string full, full_leaf = leaf;
+  if (leaf == "." || leaf == "..") {
+    full = own_file_path(path);
+    full_leaf = full.substr(full.rfind('/') + 1);
+  }
+  std::vector<int> candidates = slots_named(leaf);
+  if (full_leaf != leaf) {
+    const std::vector<int> more = slots_named(full_leaf);
+    candidates.insert(candidates.end(), more.begin(), more.end());
+    std::sort(candidates.begin(), candidates.end());
+  }
+  for (const int i : candidates) {
     const int state = own_state[i].load();
     if (state != kTempFile && state != kPartialFile) continue;
     const OwnFile& f = own_files[i];
@@ -353,9 +399,55 @@ void drop_restore(int i) {
   if (r >= 0) restore_owner[r].store(0);
 }
 
+// The number of a "tmp_NNNN" name, -1 for any other name.
+int temp_name_number(const char* leaf) {
+  if (std::strncmp(leaf, "tmp_", 4) != 0 || std::strlen(leaf) != 8) return -1;
+  int n = 0;
+  for (int k = 4; k < 8; ++k) {
+    if (leaf[k] < '0' || leaf[k] > '9') return -1;
+    n = n * 10 + (leaf[k] - '0');
+  }
+  return n;
+}
+
+// Under note_mutex: the slot is found by its name from now on.
+void index_slot(int i) {
+  slots_by_leaf[own_files[i].leaf].push_back(i);
+  indexed[i] = true;
+}
+
+// Under note_mutex: the slot's name is no record's any more; a freed
+// "tmp_NNNN" name is told to the search for new names in its folder.
+void unindex_slot(int i) {
+  if (!indexed[i]) return;
+  indexed[i] = false;
+  const auto it = slots_by_leaf.find(own_files[i].leaf);
+  if (it != slots_by_leaf.end()) {
+    std::vector<int>& v = it->second;
+    v.erase(std::remove(v.begin(), v.end(), i), v.end());
+    if (v.empty()) slots_by_leaf.erase(it);
+  }
+  const int n = temp_name_number(own_files[i].leaf);
+  if (n < 0) return;
+  const auto key = std::make_pair(static_cast<unsigned long long>(own_files[i].folder_dev),
+                                  static_cast<unsigned long long>(own_files[i].folder_ino));
+  const auto [at, added] = freed_names.emplace(key, n);
+  if (!added && n < at->second) at->second = n;
+}
+
+// Under note_mutex: the slots that bear the name leaf, lowest first.
+std::vector<int> slots_named(const std::string& leaf) {
+  const auto it = slots_by_leaf.find(leaf);
+  if (it == slots_by_leaf.end()) return {};
+  std::vector<int> v = it->second;
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
 // Under note_mutex: frees a slot and the name it goes back to.
 void free_slot(int i) {
   drop_restore(i);
+  unindex_slot(i);
   own_state[i].store(kFree);
 }
 
@@ -397,6 +489,7 @@ int reserve_slot(const std::string& shown, bool full, const std::string& name, i
       own_files[i].type = 0;
       own_files[i].restore = -1;
       own_files[i].order = next_order++;
+      index_slot(i);
       return i;
     }
   }
@@ -452,6 +545,8 @@ void own_file_avoid(const std::string& path) {
 
 int own_file_create(const std::string& path, bool temporary, const std::string& name) {
   table_refused = false;
+  avoid_refused = false;
+  folders_refused = false;
   const std::string full = own_file_path(path);
   std::string dir, leaf;
   if (full.empty() || !split_path(path, dir, leaf)) {
@@ -464,6 +559,7 @@ int own_file_create(const std::string& path, bool temporary, const std::string& 
   {
     std::lock_guard<std::mutex> lock(note_mutex);
     if (avoided(dir, leaf)) {
+      avoid_refused = true;
       errno = EEXIST;
       return -1;
     }
@@ -575,6 +671,7 @@ int own_file_renew(const std::string& path) {
 }
 
 int own_file_move_in(const std::string& from, const std::string& to) {
+  restores_refused = false;
   const std::string source = own_file_path(from);
   std::string dir, leaf;
   if (source.empty() || !split_path(from, dir, leaf)) return ENAMETOOLONG;
@@ -591,7 +688,10 @@ int own_file_move_in(const std::string& from, const std::string& to) {
     if (folder < 0 && (!by_path || (errno != EMFILE && errno != ENFILE))) return errno != 0 ? errno : EIO;
     // The way back is kept before the file moves: it never stands under the
     // run's name without it.
-    if (!set_restore(slot, folder, leaf, source)) return ENOSPC;
+    if (!set_restore(slot, folder, leaf, source)) {
+      restores_refused = true;
+      return ENOSPC;
+    }
     kind = own_state[slot].load();
     own_state[slot].store(kBusy);
   }
@@ -614,14 +714,50 @@ int own_file_move_in(const std::string& from, const std::string& to) {
   return rc;
 }
 
-bool own_file_table_was_full(int error) { return error == EMFILE && table_refused; }
+bool own_file_table_was_full(int error) {
+  return (error == EMFILE && (table_refused || folders_refused)) || (error == ENOSPC && restores_refused);
+}
 
 std::string own_file_error_text(int error) {
-  if (own_file_table_was_full(error))
+  if (error == EMFILE && table_refused)
     return "The table of the run's own files is full (" + std::to_string(kMaxOwnFiles) +
            " files): no more files of the run can be made";
+  if (error == EMFILE && folders_refused)
+    return "The table of the folders the run holds is full (" + std::to_string(kMaxFolders) +
+           " folders): no more folders of the run's files can be held";
+  if (error == ENOSPC && restores_refused)
+    return "The table of the names the run's files go back to is full (" + std::to_string(kMaxRestores) +
+           " names): no more files can be moved in";
   return ::strerror(error);
 }
+
+namespace {
+
+// Under note_mutex: the record of slot i as shown from the working folder of
+// identity here (nullptr unknown).
+OwnFileRecord record_of(int i, const struct stat* here) {
+  const OwnFile& f = own_files[i];
+  OwnFileRecord r;
+  r.in_working_folder = here != nullptr && f.folder_dev == here->st_dev && f.folder_ino == here->st_ino;
+  if (f.folder >= 0) r.path = reach(f.folder, f.path, f.leaf, here);
+  else r.path = r.in_working_folder ? f.leaf : f.path;
+  r.name = f.name;
+  if (f.restore >= 0) {
+    const RestoreTarget& t = restore_targets[f.restore];
+    r.restore = t.folder >= 0 ? reach(t.folder, "", t.leaf, here) : t.path;
+  }
+  r.made = f.path;
+  return r;
+}
+
+// The last name of a path (trailing blanks dropped).
+std::string last_name(const std::string& path) {
+  const std::string p = trim_right(path);
+  const std::size_t slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+}  // namespace
 
 std::vector<OwnFileRecord> own_temporary_files() {
   std::vector<std::pair<unsigned long long, OwnFileRecord>> found;
@@ -629,27 +765,86 @@ std::vector<OwnFileRecord> own_temporary_files() {
     std::lock_guard<std::mutex> lock(note_mutex);
     struct stat st {};
     const struct stat* here = working_folder(st);
-    for (int i = 0; i < kMaxOwnFiles; ++i) {
-      if (own_state[i].load() != kTempFile) continue;
-      const OwnFile& f = own_files[i];
-      OwnFileRecord r;
-      r.in_working_folder = here != nullptr && f.folder_dev == here->st_dev && f.folder_ino == here->st_ino;
-      if (f.folder >= 0) r.path = reach(f.folder, f.path, f.leaf, here);
-      else r.path = r.in_working_folder ? f.leaf : f.path;
-      r.name = f.name;
-      if (f.restore >= 0) {
-        const RestoreTarget& t = restore_targets[f.restore];
-        r.restore = t.folder >= 0 ? reach(t.folder, "", t.leaf, here) : t.path;
-      }
-      r.made = f.path;
-      found.push_back({f.order, std::move(r)});
-    }
+    for (int i = 0; i < kMaxOwnFiles; ++i)
+      if (own_state[i].load() == kTempFile) found.push_back({own_files[i].order, record_of(i, here)});
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<OwnFileRecord> records;
   for (auto& f : found) records.push_back(std::move(f.second));
   return records;
 }
+
+bool own_temporary_record(const std::string& key, OwnFileRecord& record) {
+  if (key.empty()) return false;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  // Every name that leads to a record (as handed out, a full path, a name
+  // through a held folder) ends in the record's name in its folder.
+  std::vector<int> slots = slots_named(last_name(key));
+  std::sort(slots.begin(), slots.end(), [](int a, int b) { return own_files[a].order < own_files[b].order; });
+  slots.erase(std::remove_if(slots.begin(), slots.end(), [](int i) { return own_state[i].load() != kTempFile; }),
+              slots.end());
+  for (const int i : slots) {
+    if (key == own_files[i].name) {
+      struct stat st {};
+      record = record_of(i, working_folder(st));
+      return true;
+    }
+  }
+  struct stat st {};
+  const struct stat* here = slots.empty() ? nullptr : working_folder(st);
+  for (const int i : slots) {
+    OwnFileRecord r = record_of(i, here);
+    if (r.path == key || r.made == key) {
+      record = std::move(r);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string own_file_recorded_name(const std::string& path) {
+  std::lock_guard<std::mutex> lock(note_mutex);
+  const int slot = slot_of(path);
+  if (slot < 0) return std::string();
+  struct stat st {};
+  return record_of(slot, working_folder(st)).path;
+}
+
+FolderId own_folder_id(const std::string& dir) {
+  struct stat st {};
+  FolderId id;
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return id;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  id.known = true;
+  return id;
+}
+
+int own_file_name_use(const std::string& leaf, const FolderId& folder) {
+  std::lock_guard<std::mutex> lock(note_mutex);
+  int use = 0;
+  for (const int i : slots_named(leaf)) {
+    const int state = own_state[i].load();
+    if (state == kFree) continue;
+    const OwnFile& f = own_files[i];
+    const bool here = folder.known && f.folder_dev == folder.dev && f.folder_ino == folder.ino;
+    if (here) use |= kNameHeldHere;
+    else if (state == kTempFile && leaf == f.name) use |= kNameHandedOutElsewhere;
+  }
+  return use;
+}
+
+int own_files_take_freed_name(const FolderId& folder) {
+  if (!folder.known) return 0;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  const auto it = freed_names.find({folder.dev, folder.ino});
+  if (it == freed_names.end()) return 10000;
+  const int n = it->second;
+  freed_names.erase(it);
+  return n;
+}
+
+bool own_file_was_avoided() { return avoid_refused; }
 
 bool own_file_is_temporary(const std::string& path) {
   std::lock_guard<std::mutex> lock(note_mutex);
@@ -668,6 +863,7 @@ int own_folder_hold(const std::string& path) {
   const bool by_path = is_full_path(own_file_path(path));
   const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
+  folders_refused = false;
   const int k = hold_folder(dir, !by_path);
   if (k >= 0) folders[k].pinned = true;
   return k;
