@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -76,6 +77,13 @@ struct OwnFile {
   dev_t dev;
   ino_t ino;
   mode_t type;       // the kind of entry (a regular file, a link ...)
+  // When the file came to be, where the file system keeps it: a later file
+  // that takes the freed inode number never has the same, so such a record
+  // is never taken for a file made after it, however late it is brought up
+  // to date (see signal_sync_temp_files).
+  bool has_birth;
+  long long birth_sec;
+  unsigned birth_nsec;
   int restore;       // index of the name it goes back to, -1 none
   unsigned long long order;  // when it was made
 };
@@ -134,10 +142,34 @@ const char* entry_name(const RestoreTarget& t) { return t.folder >= 0 ? t.leaf :
 // True when the slot's name in its folder still holds the file recorded
 // (links are not followed). The kind of entry counts too: a link or a pipe put
 // under the name may get the freed inode number of the run's file at once.
+// The identity of an entry (a descriptor's file with an empty name and
+// AT_EMPTY_PATH); false when it cannot be had. Async-signal-safe.
+std::atomic<long long> identity_looks{0};
+
+bool identity_of(int dir, const char* name, int flags, struct statx& st) {
+  identity_looks.fetch_add(1, std::memory_order_relaxed);
+  return ::statx(dir, name, flags | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &st) == 0 &&
+         (st.stx_mask & (STATX_TYPE | STATX_INO)) == (STATX_TYPE | STATX_INO);
+}
+
+dev_t device_of(const struct statx& st) { return makedev(st.stx_dev_major, st.stx_dev_minor); }
+
+// The record takes the identity st.
+void set_identity(OwnFile& f, const struct statx& st) {
+  f.dev = device_of(st);
+  f.ino = st.stx_ino;
+  f.type = st.stx_mode & S_IFMT;
+  f.has_birth = (st.stx_mask & STATX_BTIME) != 0;
+  f.birth_sec = f.has_birth ? st.stx_btime.tv_sec : 0;
+  f.birth_nsec = f.has_birth ? st.stx_btime.tv_nsec : 0;
+}
+
 bool still_ours(const OwnFile& f) {
-  struct stat st {};
-  return ::fstatat(folder_fd(f.folder), entry_name(f), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == f.dev &&
-         st.st_ino == f.ino && (st.st_mode & S_IFMT) == f.type;
+  struct statx st {};
+  if (!identity_of(folder_fd(f.folder), entry_name(f), 0, st)) return false;
+  if (device_of(st) != f.dev || st.stx_ino != f.ino || (st.stx_mode & S_IFMT) != f.type) return false;
+  return !f.has_birth || ((st.stx_mask & STATX_BTIME) != 0 && st.stx_btime.tv_sec == f.birth_sec &&
+                          st.stx_btime.tv_nsec == f.birth_nsec);
 }
 
 // Moves the file name of folder dir back to the name of target, or deletes it
@@ -382,12 +414,9 @@ const struct stat* working_folder(struct stat& st) { return ::stat(".", &st) == 
 // Under note_mutex: the slot takes the identity of what stands under its name;
 // false when nothing does.
 bool take_identity(int i) {
-  struct stat st {};
-  if (::fstatat(folder_fd(own_files[i].folder), entry_name(own_files[i]), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return false;
-  own_files[i].dev = st.st_dev;
-  own_files[i].ino = st.st_ino;
-  own_files[i].type = st.st_mode & S_IFMT;
+  struct statx st {};
+  if (!identity_of(folder_fd(own_files[i].folder), entry_name(own_files[i]), 0, st)) return false;
+  set_identity(own_files[i], st);
   return true;
 }
 
@@ -427,7 +456,9 @@ void unindex_slot(int i) {
     v.erase(std::remove(v.begin(), v.end(), i), v.end());
     if (v.empty()) slots_by_leaf.erase(it);
   }
-  const int n = temp_name_number(own_files[i].leaf);
+  // Only a name whose file the run made is freed (not one whose exclusive
+  // create found it taken).
+  const int n = own_files[i].ino != 0 ? temp_name_number(own_files[i].leaf) : -1;
   if (n < 0) return;
   const auto key = std::make_pair(static_cast<unsigned long long>(own_files[i].folder_dev),
                                   static_cast<unsigned long long>(own_files[i].folder_ino));
@@ -460,6 +491,41 @@ void sweep_stale_slots() {
   }
 }
 
+// Under note_mutex: the records brought up to date after a command. A record
+// with a birth time cannot be taken for a later file, so those are looked at
+// kSweepTurn at a time, in turns, and a look-up of a name looks at its record
+// itself (slot_verified); a record without one is looked at every time. So
+// the work after a command does not grow with the files the run keeps.
+constexpr int kSweepTurn = 64;
+int sweep_next = 0;
+void sweep_some_slots() {
+  int looked = 0;
+  const int first = sweep_next;
+  for (int n = 0; n < kMaxOwnFiles; ++n) {
+    const int i = (first + n) % kMaxOwnFiles;
+    const int state = own_state[i].load();
+    if (state != kTempFile && state != kPartialFile) continue;
+    if (own_files[i].has_birth) {
+      if (looked == kSweepTurn) continue;
+      ++looked;
+      sweep_next = (i + 1) % kMaxOwnFiles;
+    }
+    if (!still_ours(own_files[i])) free_slot(i);
+  }
+}
+
+// Under note_mutex: slot, or -1 when its record's file is gone or is no
+// longer the one recorded (the record ends then).
+int slot_verified(int slot) {
+  if (slot < 0) return -1;
+  const int state = own_state[slot].load();
+  if ((state == kTempFile || state == kPartialFile) && !still_ours(own_files[slot])) {
+    free_slot(slot);
+    return -1;
+  }
+  return slot;
+}
+
 // Under note_mutex: a free slot reserved for the entry leaf of the folder dir,
 // held (folder) or not (-1) (stale slots freed when none is free), -1 when
 // the table is full. shown: the full path (full), else the path as given.
@@ -487,6 +553,7 @@ int reserve_slot(const std::string& shown, bool full, const std::string& name, i
       own_files[i].dev = 0;
       own_files[i].ino = 0;
       own_files[i].type = 0;
+      own_files[i].has_birth = false;
       own_files[i].restore = -1;
       own_files[i].order = next_order++;
       index_slot(i);
@@ -587,11 +654,9 @@ int own_file_create(const std::string& path, bool temporary, const std::string& 
   const int fd = ::openat(folder_fd(own_files[slot].folder), entry_name(own_files[slot]),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   const int error = errno;
-  struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0) {
-    own_files[slot].dev = st.st_dev;
-    own_files[slot].ino = st.st_ino;
-    own_files[slot].type = st.st_mode & S_IFMT;
+  struct statx st {};
+  if (fd >= 0 && identity_of(fd, "", AT_EMPTY_PATH, st)) {
+    set_identity(own_files[slot], st);
     own_state[slot].store(temporary ? kTempFile : kPartialFile);
   } else {
     std::lock_guard<std::mutex> lock(note_mutex);
@@ -803,8 +868,9 @@ bool own_temporary_record(const std::string& key, OwnFileRecord& record) {
 }
 
 std::string own_file_recorded_name(const std::string& path) {
+  const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
-  const int slot = slot_of(path);
+  const int slot = slot_verified(slot_of(path));
   if (slot < 0) return std::string();
   struct stat st {};
   return record_of(slot, working_folder(st)).path;
@@ -821,6 +887,7 @@ FolderId own_folder_id(const std::string& dir) {
 }
 
 int own_file_name_use(const std::string& leaf, const FolderId& folder) {
+  const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
   int use = 0;
   for (const int i : slots_named(leaf)) {
@@ -828,6 +895,8 @@ int own_file_name_use(const std::string& leaf, const FolderId& folder) {
     if (state == kFree) continue;
     const OwnFile& f = own_files[i];
     const bool here = folder.known && f.folder_dev == folder.dev && f.folder_ino == folder.ino;
+    // A file of the run that went otherwise leaves its name free.
+    if (here && slot_verified(i) < 0) continue;
     if (here) use |= kNameHeldHere;
     else if (state == kTempFile && leaf == f.name) use |= kNameHandedOutElsewhere;
   }
@@ -846,9 +915,12 @@ int own_files_take_freed_name(const FolderId& folder) {
 
 bool own_file_was_avoided() { return avoid_refused; }
 
+long long own_file_identity_looks() { return identity_looks.load(std::memory_order_relaxed); }
+
 bool own_file_is_temporary(const std::string& path) {
+  const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
-  const int slot = slot_of(path);
+  const int slot = slot_verified(slot_of(path));
   return slot >= 0 && own_state[slot].load() == kTempFile;
 }
 
@@ -940,7 +1012,7 @@ void own_files_forget_temporaries() {
 void signal_sync_temp_files() {
   const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
-  sweep_stale_slots();
+  sweep_some_slots();
 }
 
 int signal_temp_file_count() {

@@ -141,8 +141,15 @@ std::string own_folder_now(int folder);
 void signal_note_partial_file(const std::string& path);
 // Ends the record of path without touching the file.
 void signal_forget_partial_file(const std::string& path);
-// Ends the records whose file is gone or no longer the file recorded.
+// Ends the records whose file is gone or no longer the file recorded: every
+// record without a birth time, and of those with one (which a later file of
+// the freed inode number can never pass for) 64 in turn; a look-up of a name
+// (own_file_is_temporary, own_file_recorded_name, own_file_name_use) ends a
+// stale record of that name itself. The work does not grow with the records.
 void signal_sync_temp_files();
+// The looks at a file's identity the records have taken so far (what
+// bringing them up to date costs, counted).
+long long own_file_identity_looks();
 // The number of recorded temporary files.
 int signal_temp_file_count();
 

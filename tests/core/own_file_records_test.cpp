@@ -295,5 +295,44 @@ TEST_F(OwnFileRecords, AFullTableOfHeldFoldersIsSaidAsSuch) {
   EXPECT_FALSE(fs::exists(dir_ / "d0" / "f"));
 }
 
+// Bringing the records up to date after a command costs the same however
+// many files the run keeps: with 600 files, each call looks at 64 of them
+// (they have birth times, so no later file passes for one), and a file
+// removed by others is found within the turns that cover the table, or at
+// once when its name is looked up.
+TEST_F(OwnFileRecords, BringingTheRecordsUpToDateCostsTheSameForManyFiles) {
+  constexpr int kFiles = 600;
+  for (int i = 0; i < kFiles; ++i) {
+    const int fd = own_file_create("f_" + std::to_string(i), true, "f_" + std::to_string(i));
+    ASSERT_GE(fd, 0) << i;
+    ::close(fd);
+  }
+  struct statx probe {};
+  if (::statx(AT_FDCWD, "f_0", AT_SYMLINK_NOFOLLOW, STATX_BTIME, &probe) != 0 ||
+      (probe.stx_mask & STATX_BTIME) == 0)
+    GTEST_SKIP() << "no birth times here";
+  const int before = signal_temp_file_count();
+  ASSERT_GE(before, kFiles);
+  ASSERT_EQ(::unlink("f_10"), 0);
+  ASSERT_EQ(::unlink("f_500"), 0);
+  // A look-up of the name ends its record at once.
+  EXPECT_FALSE(own_file_is_temporary("f_10"));
+  EXPECT_EQ(signal_temp_file_count(), before - 1);
+  long long most = 0;
+  for (int turn = 0; turn < kFiles / 64 + 1; ++turn) {
+    const long long looks = own_file_identity_looks();
+    signal_sync_temp_files();
+    most = std::max(most, own_file_identity_looks() - looks);
+  }
+  EXPECT_LE(most, 64);
+  EXPECT_EQ(signal_temp_file_count(), before - 2);
+  for (int i = 0; i < kFiles; ++i) {
+    if (i != 10 && i != 500) {
+      EXPECT_EQ(own_file_remove("f_" + std::to_string(i)), 0) << i;
+    }
+  }
+  EXPECT_EQ(signal_temp_file_count(), before - kFiles);
+}
+
 }  // namespace
 }  // namespace vexil::core
