@@ -496,7 +496,7 @@ void sweep_stale_slots() {
 // kSweepTurn at a time, in turns, and a look-up of a name looks at its record
 // itself (slot_verified); a record without one is looked at every time. So
 // the work after a command does not grow with the files the run keeps.
-constexpr int kSweepTurn = 64;
+constexpr int kSweepTurn = 16;
 int sweep_next = 0;
 void sweep_some_slots() {
   int looked = 0;

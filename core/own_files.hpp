@@ -143,7 +143,7 @@ void signal_note_partial_file(const std::string& path);
 void signal_forget_partial_file(const std::string& path);
 // Ends the records whose file is gone or no longer the file recorded: every
 // record without a birth time, and of those with one (which a later file of
-// the freed inode number can never pass for) 64 in turn; a look-up of a name
+// the freed inode number can never pass for) 16 in turn; a look-up of a name
 // (own_file_is_temporary, own_file_recorded_name, own_file_name_use) ends a
 // stale record of that name itself. The work does not grow with the records.
 void signal_sync_temp_files();

@@ -296,7 +296,7 @@ TEST_F(OwnFileRecords, AFullTableOfHeldFoldersIsSaidAsSuch) {
 }
 
 // Bringing the records up to date after a command costs the same however
-// many files the run keeps: with 600 files, each call looks at 64 of them
+// many files the run keeps: with 600 files, each call looks at 16 of them
 // (they have birth times, so no later file passes for one), and a file
 // removed by others is found within the turns that cover the table, or at
 // once when its name is looked up.
@@ -319,12 +319,12 @@ TEST_F(OwnFileRecords, BringingTheRecordsUpToDateCostsTheSameForManyFiles) {
   EXPECT_FALSE(own_file_is_temporary("f_10"));
   EXPECT_EQ(signal_temp_file_count(), before - 1);
   long long most = 0;
-  for (int turn = 0; turn < kFiles / 64 + 1; ++turn) {
+  for (int turn = 0; turn < kFiles / 16 + 1; ++turn) {
     const long long looks = own_file_identity_looks();
     signal_sync_temp_files();
     most = std::max(most, own_file_identity_looks() - looks);
   }
-  EXPECT_LE(most, 64);
+  EXPECT_LE(most, 16);
   EXPECT_EQ(signal_temp_file_count(), before - 2);
   for (int i = 0; i < kFiles; ++i) {
     if (i != 10 && i != 500) {
