@@ -31,28 +31,7 @@ std::string name_within_folder_entry(const std::string& path, const std::string&
   return path.substr(0, keep) + suffix;
 }
 
-std::string make_temp_beside(const std::string& target, int& error) {
-  const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  error = 0;
-  for (int i = 0; i < 10000; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "tmp_%04d", i);
-    const std::string candidate = folder + name;
-    // Made and recorded in one step, so that an interrupted run removes it too.
-    const int fd = own_file_create(candidate, false);
-    if (fd >= 0) {
-      ::close(fd);
-      return candidate;
-    }
-    if (errno != EEXIST) {
-      error = errno;
-      return std::string();
-    }
-  }
-  error = EEXIST;
-  return std::string();
-}
+std::string make_temp_beside(const std::string& target, int& error) { return temp_name_beside(target, error); }
 
 namespace {
 
@@ -132,7 +111,7 @@ int FileReplace::open(const std::string& name, bool append, int& unit) {
     temp_.clear();
     kal_open_write(target_, "FORMATTED", append ? "OLD" : "UNKNOWN", unit_, status, append, false,
                    -100);
-    if (status != 0) return fail(open_error(target_, status), "");
+    if (status != 0) return fail(open_error(target_, status), "", status == 4 ? kal_no_free_unit_text() : "");
     unit = unit_;
     return 0;
   }
@@ -147,7 +126,7 @@ int FileReplace::open(const std::string& name, bool append, int& unit) {
     const int error = open_error(temp_, status);
     drop_temp();
     unit_ = 0;
-    return fail(error, "");
+    return fail(error, "", status == 4 ? kal_no_free_unit_text() : "");
   }
   if (exists) {
     ::chmod(temp_.c_str(), st.st_mode & 07777);  // the new file keeps the old one's permissions

@@ -340,6 +340,11 @@ int kal_any_unit() {
   return lowest_free_unit();
 }
 
+std::string kal_no_free_unit_text() {
+  return "No file units available (all " + std::to_string(kLastUnit - kFirstUnit + 1) + " units, " +
+         std::to_string(kFirstUnit) + " to " + std::to_string(kLastUnit) + ", are open)";
+}
+
 int kal_open_unit(int unit, const std::string& name, const UnitOpen& how) {
   std::lock_guard<std::mutex> lock(table_mutex);
   return open_locked(unit, name, how);

@@ -25,6 +25,9 @@ struct UnitOpen {
 
 // Lowest unit of 7..99 not connected; -1 when all are taken. Only looks.
 int kal_any_unit();
+// Why a file could not be opened when every unit is taken (an open's status
+// 4): the table of file units is full, with its size.
+std::string kal_no_free_unit_text();
 // Opens name on the given unit (1..99, must be free). Returns 0, or the
 // system's error number (ENOENT for "OLD" and a missing file, EEXIST for
 // "NEW" and an existing one, EBUSY for a unit already connected).

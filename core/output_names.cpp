@@ -81,18 +81,23 @@ std::string full_path(const std::string& name) {
   return ec ? absolute.lexically_normal().string() : resolved.string();
 }
 
-// The run's temporary file (or the partial file written beside it) that the
-// output name leads to; "" when none. A temporary name need not exist yet
-// (a partial file appears only while it is written), so names are compared
-// as full paths and, for existing files, by identity.
-std::string own_temporary_file(const std::string& shown, const std::string& target, bool exists) {
-  const std::string shown_path = full_path(shown), target_path = full_path(target);
-  for (const std::string& temp : recorded_t_file_names()) {
-    for (const std::string& own : {temp, partial_file_name(temp)}) {
-      const std::string own_path = full_path(own);
-      if (shown_path == own_path || target_path == own_path || same_file(shown, own) ||
-          (exists && same_file(target, own)))
-        return own;
+// The run's own file (a temporary file handed out, a file written beside its
+// target until it takes its name, the partial file of a temporary name) that
+// the output name leads to; "" when none. A file of the run is never
+// replaced by a result the user names: the plot file being written through
+// tmp_0000 stays whole when a ray file of that name is asked for. A partial
+// name need not exist yet (a partial file appears only while it is written),
+// so it is taken by its temporary name. Only the records of the same name
+// are looked at.
+std::string own_temporary_file(const std::string& shown, const std::string& target) {
+  static const std::string partial = partial_file_name("");
+  for (const std::string* name : {&shown, &target}) {
+    if (name == &target && target == shown) break;
+    const std::string own = own_file_recorded_name(*name);
+    if (!own.empty()) return own;
+    if (name->size() > partial.size() && name->compare(name->size() - partial.size(), partial.size(), partial) == 0) {
+      const std::string stem = name->substr(0, name->size() - partial.size());
+      if (is_t_file_name(stem)) return partial_file_name(temp_file_path(stem));
     }
   }
   return {};
@@ -135,7 +140,7 @@ bool own_run_file(const std::string& shown, const std::string& target, bool exis
   // The temporary file a field writer fills for its final name is written by
   // the run itself; any other temporary file of the run is refused.
   const std::string temp =
-      output_file_summary_holds(shown) ? std::string() : own_temporary_file(shown, target, exists);
+      output_file_summary_holds(shown) ? std::string() : own_temporary_file(shown, target);
   if (!temp.empty()) {
     text = "The file " + shown + " is the temporary file " + shown_in_working_folder(temp) + " of this run";
     return true;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,8 +12,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/cps.hpp"
 #include "core/signal_handling.hpp"
@@ -35,7 +41,12 @@ namespace {
 // never taken later in another folder than its own.
 constexpr std::size_t kPathSize = 4096;
 constexpr std::size_t kLeafSize = 256;  // a folder entry's name and its end
-constexpr int kMaxFolders = 256;
+// Every record and every name to go back to names one folder at most, and
+// the output-file summary holds a few: with a place for each, no folder is
+// refused before the table of the run's files is full.
+constexpr int kMaxOwnFilesForFolders = 1024;
+constexpr int kMaxRestoresForFolders = 1024;
+constexpr int kMaxFolders = kMaxOwnFilesForFolders + kMaxRestoresForFolders + 32;
 constexpr int kSpareDescriptors = 16;
 struct HeldFolder {
   int fd;       // an O_PATH descriptor of the folder
@@ -66,13 +77,22 @@ struct OwnFile {
   dev_t dev;
   ino_t ino;
   mode_t type;       // the kind of entry (a regular file, a link ...)
+  // When the file came to be, where the file system keeps it: a later file
+  // that takes the freed inode number never has the same, so such a record
+  // is never taken for a file made after it, however late it is brought up
+  // to date (see signal_sync_temp_files).
+  bool has_birth;
+  long long birth_sec;
+  unsigned birth_nsec;
   int restore;       // index of the name it goes back to, -1 none
   unsigned long long order;  // when it was made
 };
 OwnFile own_files[kMaxOwnFiles];
 std::atomic<int> own_state[kMaxOwnFiles];
 // Names to move recorded files back to, each held by one slot (its index + 1; 0 free).
-constexpr int kMaxRestores = 64;
+// One for each record of the table: a file moved in is never refused for its way back.
+constexpr int kMaxRestores = kMaxOwnFiles;
+static_assert(kMaxOwnFiles == kMaxOwnFilesForFolders && kMaxRestores == kMaxRestoresForFolders);
 struct RestoreTarget {
   int folder;  // -1: reached by path
   char leaf[kLeafSize];
@@ -86,6 +106,25 @@ std::atomic<bool> ending{false};  // the run ends: no file of the run is made an
 // The latest own_file_create of this thread was refused because every place
 // of the table was taken (its EMFILE is no lack of descriptors).
 thread_local bool table_refused = false;
+// The latest own_file_create of this thread was refused because its name is
+// the output the run is about to write (its EEXIST says nothing of a file).
+thread_local bool avoid_refused = false;
+// The latest hold of a folder on this thread found every place of the table
+// of held folders taken (its EMFILE is no lack of descriptors); the latest
+// move of a file into the run's found no place for its name to go back to.
+thread_local bool folders_refused = false;
+thread_local bool restores_refused = false;
+
+// The slots that are not free, by their name in their folder (under
+// note_mutex): a name is looked up among the records that bear it, never
+// through the whole table, so the cost of a look-up does not grow with the
+// number of files the run keeps.
+std::unordered_map<std::string, std::vector<int>> slots_by_leaf;
+bool indexed[kMaxOwnFiles];
+
+// The lowest number of a "tmp_NNNN" name whose record ended since the search
+// for new names in that folder (by identity) last asked (under note_mutex).
+std::map<std::pair<unsigned long long, unsigned long long>, int> freed_names;
 
 void copy_text(char* target, size_t size, const std::string& text) {
   size_t n = text.size() < size - 1 ? text.size() : size - 1;
@@ -103,10 +142,34 @@ const char* entry_name(const RestoreTarget& t) { return t.folder >= 0 ? t.leaf :
 // True when the slot's name in its folder still holds the file recorded
 // (links are not followed). The kind of entry counts too: a link or a pipe put
 // under the name may get the freed inode number of the run's file at once.
+// The identity of an entry (a descriptor's file with an empty name and
+// AT_EMPTY_PATH); false when it cannot be had. Async-signal-safe.
+std::atomic<long long> identity_looks{0};
+
+bool identity_of(int dir, const char* name, int flags, struct statx& st) {
+  identity_looks.fetch_add(1, std::memory_order_relaxed);
+  return ::statx(dir, name, flags | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &st) == 0 &&
+         (st.stx_mask & (STATX_TYPE | STATX_INO)) == (STATX_TYPE | STATX_INO);
+}
+
+dev_t device_of(const struct statx& st) { return makedev(st.stx_dev_major, st.stx_dev_minor); }
+
+// The record takes the identity st.
+void set_identity(OwnFile& f, const struct statx& st) {
+  f.dev = device_of(st);
+  f.ino = st.stx_ino;
+  f.type = st.stx_mode & S_IFMT;
+  f.has_birth = (st.stx_mask & STATX_BTIME) != 0;
+  f.birth_sec = f.has_birth ? st.stx_btime.tv_sec : 0;
+  f.birth_nsec = f.has_birth ? st.stx_btime.tv_nsec : 0;
+}
+
 bool still_ours(const OwnFile& f) {
-  struct stat st {};
-  return ::fstatat(folder_fd(f.folder), entry_name(f), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == f.dev &&
-         st.st_ino == f.ino && (st.st_mode & S_IFMT) == f.type;
+  struct statx st {};
+  if (!identity_of(folder_fd(f.folder), entry_name(f), 0, st)) return false;
+  if (device_of(st) != f.dev || st.stx_ino != f.ino || (st.stx_mode & S_IFMT) != f.type) return false;
+  return !f.has_birth || ((st.stx_mask & STATX_BTIME) != 0 && st.stx_btime.tv_sec == f.birth_sec &&
+                          st.stx_btime.tv_nsec == f.birth_nsec);
 }
 
 // Moves the file name of folder dir back to the name of target, or deletes it
@@ -276,6 +339,7 @@ int hold_folder(const std::string& dir, bool must = false) {
   }
   if (k < 0) {
     ::close(fd);
+    folders_refused = true;
     errno = EMFILE;
     return -1;
   }
@@ -288,14 +352,28 @@ int hold_folder(const std::string& dir, bool must = false) {
 // cannot be looked at now (moved away, a folder above it closed) is taken as
 // the full path a file was made under, and so is every path for a file whose
 // folder is not held. -1 none.
+std::vector<int> slots_named(const std::string& leaf);
+
 int slot_of(const std::string& path) {
   std::string dir, leaf;
   if (!split_path(path, dir, leaf)) return -1;
   struct stat st {};
   const bool reachable = ::stat(dir.c_str(), &st) == 0;
   const int folder = reachable ? held_folder(st) : -1;
-  std::string full;
-  for (int i = 0; i < kMaxOwnFiles; ++i) {
+  // A record found by its full path bears the last name of that path, which
+  // is leaf unless the path ends in "." or "..".
+  std::string full, full_leaf = leaf;
+  if (leaf == "." || leaf == "..") {
+    full = own_file_path(path);
+    full_leaf = full.substr(full.rfind('/') + 1);
+  }
+  std::vector<int> candidates = slots_named(leaf);
+  if (full_leaf != leaf) {
+    const std::vector<int> more = slots_named(full_leaf);
+    candidates.insert(candidates.end(), more.begin(), more.end());
+    std::sort(candidates.begin(), candidates.end());
+  }
+  for (const int i : candidates) {
     const int state = own_state[i].load();
     if (state != kTempFile && state != kPartialFile) continue;
     const OwnFile& f = own_files[i];
@@ -336,12 +414,9 @@ const struct stat* working_folder(struct stat& st) { return ::stat(".", &st) == 
 // Under note_mutex: the slot takes the identity of what stands under its name;
 // false when nothing does.
 bool take_identity(int i) {
-  struct stat st {};
-  if (::fstatat(folder_fd(own_files[i].folder), entry_name(own_files[i]), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return false;
-  own_files[i].dev = st.st_dev;
-  own_files[i].ino = st.st_ino;
-  own_files[i].type = st.st_mode & S_IFMT;
+  struct statx st {};
+  if (!identity_of(folder_fd(own_files[i].folder), entry_name(own_files[i]), 0, st)) return false;
+  set_identity(own_files[i], st);
   return true;
 }
 
@@ -353,9 +428,57 @@ void drop_restore(int i) {
   if (r >= 0) restore_owner[r].store(0);
 }
 
+// The number of a "tmp_NNNN" name, -1 for any other name.
+int temp_name_number(const char* leaf) {
+  if (std::strncmp(leaf, "tmp_", 4) != 0 || std::strlen(leaf) != 8) return -1;
+  int n = 0;
+  for (int k = 4; k < 8; ++k) {
+    if (leaf[k] < '0' || leaf[k] > '9') return -1;
+    n = n * 10 + (leaf[k] - '0');
+  }
+  return n;
+}
+
+// Under note_mutex: the slot is found by its name from now on.
+void index_slot(int i) {
+  slots_by_leaf[own_files[i].leaf].push_back(i);
+  indexed[i] = true;
+}
+
+// Under note_mutex: the slot's name is no record's any more; a freed
+// "tmp_NNNN" name is told to the search for new names in its folder.
+void unindex_slot(int i) {
+  if (!indexed[i]) return;
+  indexed[i] = false;
+  const auto it = slots_by_leaf.find(own_files[i].leaf);
+  if (it != slots_by_leaf.end()) {
+    std::vector<int>& v = it->second;
+    v.erase(std::remove(v.begin(), v.end(), i), v.end());
+    if (v.empty()) slots_by_leaf.erase(it);
+  }
+  // Only a name whose file the run made is freed (not one whose exclusive
+  // create found it taken).
+  const int n = own_files[i].ino != 0 ? temp_name_number(own_files[i].leaf) : -1;
+  if (n < 0) return;
+  const auto key = std::make_pair(static_cast<unsigned long long>(own_files[i].folder_dev),
+                                  static_cast<unsigned long long>(own_files[i].folder_ino));
+  const auto [at, added] = freed_names.emplace(key, n);
+  if (!added && n < at->second) at->second = n;
+}
+
+// Under note_mutex: the slots that bear the name leaf, lowest first.
+std::vector<int> slots_named(const std::string& leaf) {
+  const auto it = slots_by_leaf.find(leaf);
+  if (it == slots_by_leaf.end()) return {};
+  std::vector<int> v = it->second;
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
 // Under note_mutex: frees a slot and the name it goes back to.
 void free_slot(int i) {
   drop_restore(i);
+  unindex_slot(i);
   own_state[i].store(kFree);
 }
 
@@ -366,6 +489,41 @@ void sweep_stale_slots() {
     if (state != kTempFile && state != kPartialFile) continue;
     if (!still_ours(own_files[i])) free_slot(i);
   }
+}
+
+// Under note_mutex: the records brought up to date after a command. A record
+// with a birth time cannot be taken for a later file, so those are looked at
+// kSweepTurn at a time, in turns, and a look-up of a name looks at its record
+// itself (slot_verified); a record without one is looked at every time. So
+// the work after a command does not grow with the files the run keeps.
+constexpr int kSweepTurn = 16;
+int sweep_next = 0;
+void sweep_some_slots() {
+  int looked = 0;
+  const int first = sweep_next;
+  for (int n = 0; n < kMaxOwnFiles; ++n) {
+    const int i = (first + n) % kMaxOwnFiles;
+    const int state = own_state[i].load();
+    if (state != kTempFile && state != kPartialFile) continue;
+    if (own_files[i].has_birth) {
+      if (looked == kSweepTurn) continue;
+      ++looked;
+      sweep_next = (i + 1) % kMaxOwnFiles;
+    }
+    if (!still_ours(own_files[i])) free_slot(i);
+  }
+}
+
+// Under note_mutex: slot, or -1 when its record's file is gone or is no
+// longer the one recorded (the record ends then).
+int slot_verified(int slot) {
+  if (slot < 0) return -1;
+  const int state = own_state[slot].load();
+  if ((state == kTempFile || state == kPartialFile) && !still_ours(own_files[slot])) {
+    free_slot(slot);
+    return -1;
+  }
+  return slot;
 }
 
 // Under note_mutex: a free slot reserved for the entry leaf of the folder dir,
@@ -395,8 +553,10 @@ int reserve_slot(const std::string& shown, bool full, const std::string& name, i
       own_files[i].dev = 0;
       own_files[i].ino = 0;
       own_files[i].type = 0;
+      own_files[i].has_birth = false;
       own_files[i].restore = -1;
       own_files[i].order = next_order++;
+      index_slot(i);
       return i;
     }
   }
@@ -452,6 +612,8 @@ void own_file_avoid(const std::string& path) {
 
 int own_file_create(const std::string& path, bool temporary, const std::string& name) {
   table_refused = false;
+  avoid_refused = false;
+  folders_refused = false;
   const std::string full = own_file_path(path);
   std::string dir, leaf;
   if (full.empty() || !split_path(path, dir, leaf)) {
@@ -464,6 +626,7 @@ int own_file_create(const std::string& path, bool temporary, const std::string& 
   {
     std::lock_guard<std::mutex> lock(note_mutex);
     if (avoided(dir, leaf)) {
+      avoid_refused = true;
       errno = EEXIST;
       return -1;
     }
@@ -491,11 +654,9 @@ int own_file_create(const std::string& path, bool temporary, const std::string& 
   const int fd = ::openat(folder_fd(own_files[slot].folder), entry_name(own_files[slot]),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   const int error = errno;
-  struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0) {
-    own_files[slot].dev = st.st_dev;
-    own_files[slot].ino = st.st_ino;
-    own_files[slot].type = st.st_mode & S_IFMT;
+  struct statx st {};
+  if (fd >= 0 && identity_of(fd, "", AT_EMPTY_PATH, st)) {
+    set_identity(own_files[slot], st);
     own_state[slot].store(temporary ? kTempFile : kPartialFile);
   } else {
     std::lock_guard<std::mutex> lock(note_mutex);
@@ -575,6 +736,7 @@ int own_file_renew(const std::string& path) {
 }
 
 int own_file_move_in(const std::string& from, const std::string& to) {
+  restores_refused = false;
   const std::string source = own_file_path(from);
   std::string dir, leaf;
   if (source.empty() || !split_path(from, dir, leaf)) return ENAMETOOLONG;
@@ -591,7 +753,10 @@ int own_file_move_in(const std::string& from, const std::string& to) {
     if (folder < 0 && (!by_path || (errno != EMFILE && errno != ENFILE))) return errno != 0 ? errno : EIO;
     // The way back is kept before the file moves: it never stands under the
     // run's name without it.
-    if (!set_restore(slot, folder, leaf, source)) return ENOSPC;
+    if (!set_restore(slot, folder, leaf, source)) {
+      restores_refused = true;
+      return ENOSPC;
+    }
     kind = own_state[slot].load();
     own_state[slot].store(kBusy);
   }
@@ -614,14 +779,50 @@ int own_file_move_in(const std::string& from, const std::string& to) {
   return rc;
 }
 
-bool own_file_table_was_full(int error) { return error == EMFILE && table_refused; }
+bool own_file_table_was_full(int error) {
+  return (error == EMFILE && (table_refused || folders_refused)) || (error == ENOSPC && restores_refused);
+}
 
 std::string own_file_error_text(int error) {
-  if (own_file_table_was_full(error))
+  if (error == EMFILE && table_refused)
     return "The table of the run's own files is full (" + std::to_string(kMaxOwnFiles) +
            " files): no more files of the run can be made";
+  if (error == EMFILE && folders_refused)
+    return "The table of the folders the run holds is full (" + std::to_string(kMaxFolders) +
+           " folders): no more folders of the run's files can be held";
+  if (error == ENOSPC && restores_refused)
+    return "The table of the names the run's files go back to is full (" + std::to_string(kMaxRestores) +
+           " names): no more files can be moved in";
   return ::strerror(error);
 }
+
+namespace {
+
+// Under note_mutex: the record of slot i as shown from the working folder of
+// identity here (nullptr unknown).
+OwnFileRecord record_of(int i, const struct stat* here) {
+  const OwnFile& f = own_files[i];
+  OwnFileRecord r;
+  r.in_working_folder = here != nullptr && f.folder_dev == here->st_dev && f.folder_ino == here->st_ino;
+  if (f.folder >= 0) r.path = reach(f.folder, f.path, f.leaf, here);
+  else r.path = r.in_working_folder ? f.leaf : f.path;
+  r.name = f.name;
+  if (f.restore >= 0) {
+    const RestoreTarget& t = restore_targets[f.restore];
+    r.restore = t.folder >= 0 ? reach(t.folder, "", t.leaf, here) : t.path;
+  }
+  r.made = f.path;
+  return r;
+}
+
+// The last name of a path (trailing blanks dropped).
+std::string last_name(const std::string& path) {
+  const std::string p = trim_right(path);
+  const std::size_t slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+}  // namespace
 
 std::vector<OwnFileRecord> own_temporary_files() {
   std::vector<std::pair<unsigned long long, OwnFileRecord>> found;
@@ -629,21 +830,8 @@ std::vector<OwnFileRecord> own_temporary_files() {
     std::lock_guard<std::mutex> lock(note_mutex);
     struct stat st {};
     const struct stat* here = working_folder(st);
-    for (int i = 0; i < kMaxOwnFiles; ++i) {
-      if (own_state[i].load() != kTempFile) continue;
-      const OwnFile& f = own_files[i];
-      OwnFileRecord r;
-      r.in_working_folder = here != nullptr && f.folder_dev == here->st_dev && f.folder_ino == here->st_ino;
-      if (f.folder >= 0) r.path = reach(f.folder, f.path, f.leaf, here);
-      else r.path = r.in_working_folder ? f.leaf : f.path;
-      r.name = f.name;
-      if (f.restore >= 0) {
-        const RestoreTarget& t = restore_targets[f.restore];
-        r.restore = t.folder >= 0 ? reach(t.folder, "", t.leaf, here) : t.path;
-      }
-      r.made = f.path;
-      found.push_back({f.order, std::move(r)});
-    }
+    for (int i = 0; i < kMaxOwnFiles; ++i)
+      if (own_state[i].load() == kTempFile) found.push_back({own_files[i].order, record_of(i, here)});
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<OwnFileRecord> records;
@@ -651,9 +839,88 @@ std::vector<OwnFileRecord> own_temporary_files() {
   return records;
 }
 
-bool own_file_is_temporary(const std::string& path) {
+bool own_temporary_record(const std::string& key, OwnFileRecord& record) {
+  if (key.empty()) return false;
   std::lock_guard<std::mutex> lock(note_mutex);
-  const int slot = slot_of(path);
+  // Every name that leads to a record (as handed out, a full path, a name
+  // through a held folder) ends in the record's name in its folder.
+  std::vector<int> slots = slots_named(last_name(key));
+  std::sort(slots.begin(), slots.end(), [](int a, int b) { return own_files[a].order < own_files[b].order; });
+  slots.erase(std::remove_if(slots.begin(), slots.end(), [](int i) { return own_state[i].load() != kTempFile; }),
+              slots.end());
+  for (const int i : slots) {
+    if (key == own_files[i].name) {
+      struct stat st {};
+      record = record_of(i, working_folder(st));
+      return true;
+    }
+  }
+  struct stat st {};
+  const struct stat* here = slots.empty() ? nullptr : working_folder(st);
+  for (const int i : slots) {
+    OwnFileRecord r = record_of(i, here);
+    if (r.path == key || r.made == key) {
+      record = std::move(r);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string own_file_recorded_name(const std::string& path) {
+  const HeldSignals held;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  const int slot = slot_verified(slot_of(path));
+  if (slot < 0) return std::string();
+  struct stat st {};
+  return record_of(slot, working_folder(st)).path;
+}
+
+FolderId own_folder_id(const std::string& dir) {
+  struct stat st {};
+  FolderId id;
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return id;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  id.known = true;
+  return id;
+}
+
+int own_file_name_use(const std::string& leaf, const FolderId& folder) {
+  const HeldSignals held;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  int use = 0;
+  for (const int i : slots_named(leaf)) {
+    const int state = own_state[i].load();
+    if (state == kFree) continue;
+    const OwnFile& f = own_files[i];
+    const bool here = folder.known && f.folder_dev == folder.dev && f.folder_ino == folder.ino;
+    // A file of the run that went otherwise leaves its name free.
+    if (here && slot_verified(i) < 0) continue;
+    if (here) use |= kNameHeldHere;
+    else if (state == kTempFile && leaf == f.name) use |= kNameHandedOutElsewhere;
+  }
+  return use;
+}
+
+int own_files_take_freed_name(const FolderId& folder) {
+  if (!folder.known) return 0;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  const auto it = freed_names.find({folder.dev, folder.ino});
+  if (it == freed_names.end()) return 10000;
+  const int n = it->second;
+  freed_names.erase(it);
+  return n;
+}
+
+bool own_file_was_avoided() { return avoid_refused; }
+
+long long own_file_identity_looks() { return identity_looks.load(std::memory_order_relaxed); }
+
+bool own_file_is_temporary(const std::string& path) {
+  const HeldSignals held;
+  std::lock_guard<std::mutex> lock(note_mutex);
+  const int slot = slot_verified(slot_of(path));
   return slot >= 0 && own_state[slot].load() == kTempFile;
 }
 
@@ -668,6 +935,7 @@ int own_folder_hold(const std::string& path) {
   const bool by_path = is_full_path(own_file_path(path));
   const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
+  folders_refused = false;
   const int k = hold_folder(dir, !by_path);
   if (k >= 0) folders[k].pinned = true;
   return k;
@@ -744,7 +1012,7 @@ void own_files_forget_temporaries() {
 void signal_sync_temp_files() {
   const HeldSignals held;
   std::lock_guard<std::mutex> lock(note_mutex);
-  sweep_stale_slots();
+  sweep_some_slots();
 }
 
 int signal_temp_file_count() {

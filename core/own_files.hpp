@@ -21,8 +21,9 @@ namespace vexil::core {
 // routines names a recorded file when it leads to the same folder (a relative
 // one taken in the working folder of the moment) and name, or, when its folder
 // cannot be looked at now, when it is the full path the file was made under.
-// A folder is held while the table of 256 held folders has a place and its
-// descriptor leaves 16 below the limit of open files; the files of any other
+// A folder is held while the table of held folders (a place for each record
+// and each name to go back to, and 32 more) has a place and its descriptor
+// leaves 16 below the limit of open files; the files of any other
 // folder are recorded, found and deleted by the full path they were made
 // under, so that a run is never refused for the folders it holds (those files
 // are not found after their folder moved). A file whose full path cannot be
@@ -47,13 +48,14 @@ std::string own_file_path(const std::string& path);
 // left for the file or for the folder of a file without a full path; EEXIST
 // also for the output about to be written).
 int own_file_create(const std::string& path, bool temporary, const std::string& name = "");
-// The errno a failed own_file_create of this thread left says that every
-// place of the table of the run's files was taken (an EMFILE that is no lack
-// of descriptors).
+// The errno a failed own_file_create (or own_folder_hold, own_file_move_in)
+// of this thread left says that every place of a table of the run's was
+// taken: of its files or of the folders it holds (an EMFILE that is no lack
+// of descriptors), or of the names its files go back to (ENOSPC).
 bool own_file_table_was_full(int error);
 // Why a file of the run could not be made, for the errno a failed
-// own_file_create of this thread left: a full table of the run's files is
-// said as such; any other error (a real lack of descriptors too) as the
+// own_file_create (own_folder_hold, own_file_move_in) of this thread left: a
+// full table is said as such, with its size; any other error (a real lack of descriptors too) as the
 // system says it.
 std::string own_file_error_text(int error);
 // The output the run is about to write (a writer names it before it makes
@@ -88,6 +90,33 @@ struct OwnFileRecord {
                         // when it had none; its folder is held then)
   bool in_working_folder = false;  // made in the working folder of the moment
 };
+// The recorded temporary file that key leads to: a name as handed out, or
+// the path (as own_temporary_files shows it) or full path it was made under;
+// the first made wins. Looks only at the records of the same name. false none.
+bool own_temporary_record(const std::string& key, OwnFileRecord& record);
+// The name that leads now to the run's recorded file (temporary or partial)
+// that path names (as own_temporary_files shows a path); "" none.
+std::string own_file_recorded_name(const std::string& path);
+// A folder by its identity; known false when it cannot be looked at.
+struct FolderId {
+  unsigned long long dev = 0, ino = 0;
+  bool known = false;
+};
+FolderId own_folder_id(const std::string& dir);
+// How the name leaf is in use by the run's records (bits): a file of the run
+// stands under it in the folder, or it is a temporary name handed out in
+// another folder (with the folder unknown, every such name counts so).
+constexpr int kNameHeldHere = 1;
+constexpr int kNameHandedOutElsewhere = 2;
+int own_file_name_use(const std::string& leaf, const FolderId& folder);
+// The lowest number NNNN of a name "tmp_NNNN" of the folder whose record
+// ended since the last call for that folder, 10000 none (0 for a folder not
+// known), so that a search for a free name can start above the names it
+// knows taken and go down again when one is freed.
+int own_files_take_freed_name(const FolderId& folder);
+// The latest own_file_create of this thread was refused because its name is
+// the output the run is about to write (own_file_avoid).
+bool own_file_was_avoided();
 // path names a recorded temporary file (not a partial one).
 bool own_file_is_temporary(const std::string& path);
 // The recorded temporary files, in the order made.
@@ -112,8 +141,15 @@ std::string own_folder_now(int folder);
 void signal_note_partial_file(const std::string& path);
 // Ends the record of path without touching the file.
 void signal_forget_partial_file(const std::string& path);
-// Ends the records whose file is gone or no longer the file recorded.
+// Ends the records whose file is gone or no longer the file recorded: every
+// record without a birth time, and of those with one (which a later file of
+// the freed inode number can never pass for) 16 in turn; a look-up of a name
+// (own_file_is_temporary, own_file_recorded_name, own_file_name_use) ends a
+// stale record of that name itself. The work does not grow with the records.
 void signal_sync_temp_files();
+// The looks at a file's identity the records have taken so far (what
+// bringing them up to date costs, counted).
+long long own_file_identity_looks();
 // The number of recorded temporary files.
 int signal_temp_file_count();
 

@@ -9,10 +9,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
+#include <atomic>
+#include <bitset>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/cps.hpp"
@@ -26,46 +31,100 @@ namespace {
 // The table of the run's files is the signal handler's (one table serves the
 // normal end and every other way out); here are the names.
 
-// A recorded file of the bare name made in another folder than the working
-// folder of the moment.
-bool name_recorded_elsewhere(const std::vector<OwnFileRecord>& recorded, const char* name) {
-  for (const OwnFileRecord& t : recorded)
-    if (t.name == name && !t.in_working_folder) return true;
-  return false;
-}
-
 std::mutex name_mutex;  // two requests never get the same name
 std::set<std::string> handed_out;  // every name given (under name_mutex)
 
+// The search for free names in one folder (by identity), so that a new name
+// costs the same however many names are taken: it starts at the lowest
+// number not known taken, and passes over, without asking the folder, the
+// names found taken by a file not of the run. A name of the run's records is
+// passed over by the records' index; when a record of a name ends, the start
+// goes down to it.
+struct NameSearch {
+  int start = 0;
+  std::bitset<10000> taken;  // found taken by a file that is not the run's
+};
+std::map<std::pair<unsigned long long, unsigned long long>, NameSearch> searches;  // under name_mutex
+std::atomic<long long> questions{0};  // put to folders by the searches
+
+// Under name_mutex: the first free name "tmp_NNNN" from the start (then, when
+// none is free there, once more from tmp_0000, since files may have been
+// removed meanwhile), made exclusively in folder (a prefix ending in '/', ""
+// the working folder) and recorded in the same step. temporary: a name
+// handed out (recorded as temporary; a name handed out in another folder and
+// a name whose partial file stands are passed over; a folder that refuses a
+// name makes the next one tried); else a file beside a target (any refusal
+// but a taken name ends the search). 0 with name; else the errno of the last
+// refusal (EEXIST: every name is taken).
+int take_free_name(const std::string& folder, bool temporary, std::string& name) {
+  const FolderId id = own_folder_id(folder.empty() ? "." : folder);
+  NameSearch unknown;
+  NameSearch& s = id.known ? searches[{id.dev, id.ino}] : unknown;
+  s.start = std::min(s.start, own_files_take_freed_name(id));
+  const int offset = temporary ? this_cpu : 0;
+  int error = EEXIST;  // why the last candidate was not taken
+  bool passed_over = false;  // the first pass left names unasked
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool again = pass == 1;
+    if (again && s.start == 0 && !passed_over) break;  // every name was asked
+    for (int counter = again ? 0 : s.start; counter <= 9999; ++counter) {
+      if (!again && s.taken[counter]) {
+        passed_over = true;
+        continue;
+      }
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "tmp_%04d", (counter + offset) % 10000);
+      const int use = own_file_name_use(buf, id);
+      // A name the run handed out in another working folder stays that file's:
+      // a bare name always stands for one file of the run. In the same folder a
+      // name whose file has gone (renamed to its output) is taken again, as the
+      // exclusive create allows.
+      if (temporary && (use & kNameHandedOutElsewhere) != 0) continue;
+      // A file of the run stands there: its record says when it goes (and
+      // a record whose file went otherwise ends after the command).
+      if ((use & kNameHeldHere) != 0) {
+        passed_over = true;
+        continue;
+      }
+      const std::string candidate = folder + buf;
+      // A name whose partial file is taken (left by a killed run, or planted)
+      // would fail when the file is written under it: take the next one.
+      struct stat partial{};
+      if (temporary) questions.fetch_add(1, std::memory_order_relaxed);
+      if (temporary && ::lstat(partial_file_name(candidate).c_str(), &partial) == 0) {
+        s.taken.set(counter);
+        continue;
+      }
+      // Made and recorded in one step, so that an interrupted run removes it.
+      questions.fetch_add(1, std::memory_order_relaxed);
+      const int fd = own_file_create(candidate, temporary, temporary ? buf : "");
+      if (fd < 0) {
+        error = errno;
+        if (error == EEXIST && !own_file_was_avoided()) s.taken.set(counter);
+        else s.taken.reset(counter);
+        if (error == EEXIST) continue;
+        if (!temporary || error == EMFILE || error == EINTR) break;  // no record possible: no file
+        continue;  // not creatable: next candidate
+      }
+      ::close(fd);
+      s.taken.reset(counter);
+      s.start = counter + 1;
+      name = candidate;
+      return 0;
+    }
+    if (error != EEXIST && (!temporary || error == EMFILE || error == EINTR)) break;
+  }
+  name.clear();
+  return error;
+}
+
 int new_name(std::string& name) {
   std::lock_guard<std::mutex> lock(name_mutex);
-  const std::vector<OwnFileRecord> recorded = own_temporary_files();
-  int error = EEXIST;  // why the last candidate was not taken
-  for (int counter = 0; counter <= 9999; ++counter) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "tmp_%04d", (counter + this_cpu) % 10000);
-    // A name the run handed out in another working folder stays that file's:
-    // a bare name always stands for one file of the run. In the same folder a
-    // name whose file has gone (renamed to its output) is taken again, as the
-    // exclusive create allows.
-    if (name_recorded_elsewhere(recorded, buf)) continue;
-    // A name whose partial file is taken (left by a killed run, or planted)
-    // would fail when the file is written under it: take the next one.
-    struct stat partial{};
-    if (::lstat(partial_file_name(buf).c_str(), &partial) == 0) continue;
-    // Made and recorded in one step, so that an interrupted run removes it.
-    const int fd = own_file_create(buf, true, buf);
-    if (fd < 0) {
-      error = errno;
-      if (error == EMFILE || error == EINTR) break;  // no record possible: no file
-      continue;  // in use (or not creatable): next candidate
-    }
-    ::close(fd);
-    name = buf;
+  const int error = take_free_name("", true, name);
+  if (error == 0) {
     handed_out.insert(name);
     return 0;
   }
-  name.clear();
   errno = error;
   return 1;
 }
@@ -81,18 +140,18 @@ void delete_recorded(const OwnFileRecord& t) {
 
 void delete_all() {
   for (const OwnFileRecord& t : own_temporary_files()) delete_recorded(t);
+  // The searches start anew: a folder made later may have the identity of
+  // one searched before.
+  std::lock_guard<std::mutex> lock(name_mutex);
+  searches.clear();
 }
 
 // The recorded temporary file of the name as handed out, or of a name that
 // leads to it; nullopt when there is none.
 std::optional<OwnFileRecord> recorded(const std::string& key) {
-  if (key.empty()) return std::nullopt;
-  const std::vector<OwnFileRecord> records = own_temporary_files();
-  for (const OwnFileRecord& t : records)
-    if (t.name == key) return t;
-  for (const OwnFileRecord& t : records)
-    if (t.path == key || t.made == key) return t;
-  return std::nullopt;
+  OwnFileRecord t;
+  if (!own_temporary_record(key, t)) return std::nullopt;
+  return t;
 }
 
 std::string recorded_path(const std::string& key) {
@@ -192,5 +251,16 @@ std::vector<std::string> recorded_t_file_names() {
 }
 
 std::string partial_file_name(const std::string& name) { return name + ".partial"; }
+
+long long t_file_name_questions() { return questions.load(std::memory_order_relaxed); }
+
+std::string temp_name_beside(const std::string& target, int& error) {
+  const auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  std::lock_guard<std::mutex> lock(name_mutex);
+  std::string name;
+  error = take_free_name(folder, false, name);
+  return name;
+}
 
 }  // namespace vexil::core

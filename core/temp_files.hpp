@@ -16,7 +16,11 @@ namespace vexil::core {
 // (exclusively, so nothing existing is ever reused or overwritten; a name the
 // run handed out in another folder is not handed out again, so a bare name
 // stands for one file, and the name of the output the run is about to write,
-// see own_file_avoid, is never taken); the caller writes it with rule "UNKNOWN" or "OLD",
+// see own_file_avoid, is never taken). The name is the first free one from
+// tmp_0000 up; its cost does not grow with the names taken: the search starts
+// above the names the run holds or found taken by others (a name given back
+// moves the start down to it) and looks once more from tmp_0000 before it
+// says that none is free. The caller writes it with rule "UNKNOWN" or "OLD",
 // through temp_file_path once the working folder may have changed. Returns 0,
 // or 1 with errno when no file could be made under a free name (name then
 // empty).
@@ -71,6 +75,13 @@ int open_scratch_file(int& unit);
 // The names that lead now to the files handed out by get_t_file_name and not
 // yet deleted (as temp_file_path gives them), in the order given.
 std::vector<std::string> recorded_t_file_names();
+// make_temp_beside (core/file_replace.hpp): the first free name "tmp_NNNN" in
+// the folder of target, searched as get_t_file_name searches its names.
+std::string temp_name_beside(const std::string& target, int& error);
+// The questions the searches for new names (get_t_file_name,
+// make_temp_beside) have put to folders so far, each an exclusive create or
+// a look for a name's partial file: what a new name costs, counted.
+long long t_file_name_questions();
 // The name a file is written under until it is complete and renamed to name.
 std::string partial_file_name(const std::string& name);
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/file_replace.hpp"
 #include "core/output_file_summary.hpp"
 
 namespace vexil::core {
@@ -189,6 +190,16 @@ TEST_F(FileUnits, AllUnitsTaken) {
   kal_open_write(path("g.txt"), "FORMATTED", "UNKNOWN", unit, st, false, false, -100);
   EXPECT_EQ(st, 4);
   EXPECT_EQ(unit, -77);
+  // A result file rewritten through its temporary file says that the table
+  // of units is full, with its size (not "Too many open files"), and the
+  // old file and the folder are as they were.
+  make("result.txt", "the old result\n");
+  FileReplace replace;
+  EXPECT_NE(replace.open(path("result.txt"), false, unit), 0);
+  EXPECT_EQ(replace.error_text(), "Failed to write file " + path("result.txt") +
+                                      ": No file units available (all 93 units, 7 to 99, are open)");
+  EXPECT_EQ(slurp(path("result.txt")), "the old result\n");
+  EXPECT_FALSE(std::ifstream(path("tmp_0000")).good());
   kal_close(50);
   EXPECT_EQ(kal_any_unit(), 50);
 }

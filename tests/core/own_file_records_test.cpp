@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <cstdio>
@@ -236,6 +237,101 @@ TEST_F(OwnFileRecords, ANameLongerThanAFolderEntryIsRefusedWhole) {
   }
   EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// The table of held folders has a place for each record of the run's files
+// and each name to go back to: 300 folders with a file each are all held
+// (the old table of 256 refused the 257th as "Too many open files"), and
+// when every place is taken (folders held for the rest of the run) the
+// refusal says that this table is full, with its size, not that the
+// system's descriptors ran out. In a child, whose limit is its own.
+TEST_F(OwnFileRecords, AFullTableOfHeldFoldersIsSaidAsSuch) {
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 2400) GTEST_SKIP() << "too few descriptors allowed";
+  constexpr int kFolders = 2400;
+  for (int i = 0; i < kFolders; ++i) fs::create_directory(dir_ / ("d" + std::to_string(i)));
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? 4096 : std::min<rlim_t>(limit.rlim_max, 4096);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(80);
+    const int before = open_descriptors();
+    for (int i = 0; i < 300; ++i) {
+      const int fd = own_file_create("d" + std::to_string(i) + "/f", false);
+      if (fd < 0) ::_exit(81);
+      ::close(fd);
+    }
+    if (open_descriptors() < before + 300) ::_exit(82);  // each folder held
+    int refused_at = -1, error = 0;
+    for (int i = 300; i < kFolders; ++i) {
+      errno = 0;
+      if (own_folder_hold("d" + std::to_string(i) + "/x") < 0) {
+        refused_at = i;
+        error = errno;
+        break;
+      }
+    }
+    if (refused_at < 2000) ::_exit(83);
+    if (error != EMFILE || !own_file_table_was_full(error)) ::_exit(84);
+    if (own_file_error_text(error) !=
+        "The table of the folders the run holds is full (2080 folders): no more folders of the run's files can "
+        "be held")
+      ::_exit(85);
+    // A file of a folder with a full path is still made (recorded by it).
+    const std::string last = "d" + std::to_string(kFolders - 1) + "/f";
+    const int fd = own_file_create(last, false);
+    if (fd < 0) ::_exit(86);
+    ::close(fd);
+    if (own_file_remove(last) != 0) ::_exit(87);
+    for (int i = 0; i < 300; ++i)
+      if (own_file_remove("d" + std::to_string(i) + "/f") != 0) ::_exit(88);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "d0" / "f"));
+}
+
+// Bringing the records up to date after a command costs the same however
+// many files the run keeps: with 600 files, each call looks at 16 of them
+// (they have birth times, so no later file passes for one), and a file
+// removed by others is found within the turns that cover the table, or at
+// once when its name is looked up.
+TEST_F(OwnFileRecords, BringingTheRecordsUpToDateCostsTheSameForManyFiles) {
+  constexpr int kFiles = 600;
+  for (int i = 0; i < kFiles; ++i) {
+    const int fd = own_file_create("f_" + std::to_string(i), true, "f_" + std::to_string(i));
+    ASSERT_GE(fd, 0) << i;
+    ::close(fd);
+  }
+  struct statx probe {};
+  if (::statx(AT_FDCWD, "f_0", AT_SYMLINK_NOFOLLOW, STATX_BTIME, &probe) != 0 ||
+      (probe.stx_mask & STATX_BTIME) == 0)
+    GTEST_SKIP() << "no birth times here";
+  const int before = signal_temp_file_count();
+  ASSERT_GE(before, kFiles);
+  ASSERT_EQ(::unlink("f_10"), 0);
+  ASSERT_EQ(::unlink("f_500"), 0);
+  // A look-up of the name ends its record at once.
+  EXPECT_FALSE(own_file_is_temporary("f_10"));
+  EXPECT_EQ(signal_temp_file_count(), before - 1);
+  long long most = 0;
+  for (int turn = 0; turn < kFiles / 16 + 1; ++turn) {
+    const long long looks = own_file_identity_looks();
+    signal_sync_temp_files();
+    most = std::max(most, own_file_identity_looks() - looks);
+  }
+  EXPECT_LE(most, 16);
+  EXPECT_EQ(signal_temp_file_count(), before - 2);
+  for (int i = 0; i < kFiles; ++i) {
+    if (i != 10 && i != 500) {
+      EXPECT_EQ(own_file_remove("f_" + std::to_string(i)), 0) << i;
+    }
+  }
+  EXPECT_EQ(signal_temp_file_count(), before - kFiles);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -240,10 +241,17 @@ TEST_F(TempFiles, AFolderChangeKeepsEachFileWhereItWasMade) {
 // handed out anew, so the numbering (and the currents file's name the result
 // file prints) is the same as a run that never changed folder; a name still
 // live in another folder is not.
+// The run renames its files with their records; a file renamed by others is
+// found gone when the records are next brought up to date (after every
+// command).
 TEST_F(TempFiles, ANameRenamedAwayIsTakenAgainInItsOwnFolder) {
   std::string a, b, c;
   ASSERT_EQ(get_t_file_name(a, false), 0);
-  ASSERT_EQ(::rename(a.c_str(), "out.cut"), 0);
+  ASSERT_EQ(own_file_rename(a, "out.cut"), 0);
+  ASSERT_EQ(get_t_file_name(b, false), 0);
+  EXPECT_EQ(b, a);
+  ASSERT_EQ(::rename(b.c_str(), "other.cut"), 0);
+  signal_sync_temp_files();
   ASSERT_EQ(get_t_file_name(b, false), 0);
   EXPECT_EQ(b, a);
   ASSERT_EQ(::mkdir("sub", 0755), 0);
@@ -469,6 +477,115 @@ TEST_F(TempFiles, ARecordEndsWhenItsFileLeavesTheName) {
     EXPECT_TRUE(exists(temp));
     ::unlink(temp.c_str());
   }
+}
+
+// What a new name costs, counted in the questions put to the folder (an
+// exclusive create, a look for its partial file): past the user's files
+// found taken once, each name kept, each trial name given back and taken
+// again, and each name after one given back costs the same as the first
+// in an empty folder, however many names the run holds. A user's file
+// removed meanwhile is found by the look from tmp_0000 that comes before
+// the run says that no name is free.
+TEST_F(TempFiles, ANewNameCostsTheSameHoweverManyNamesAreTaken) {
+  auto name_of = [](int i) {
+    char n[16];
+    std::snprintf(n, sizeof n, "tmp_%04d", i);
+    return std::string(n);
+  };
+  for (int i = 0; i < 300; ++i) std::ofstream(name_of(i)) << "the user's\n";
+  long long before = t_file_name_questions();
+  std::string name;
+  ASSERT_EQ(get_t_file_name(name, false), 0);
+  EXPECT_EQ(name, "tmp_0300");
+  EXPECT_LE(t_file_name_questions() - before, 2 * 301);
+  // Each question costs the same however many names are taken.
+  struct Step {
+    const char* what;
+    int times;
+    bool give_back;
+  } steps[] = {{"names kept", 700, false}, {"trial names given back", 50, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    long long most = 0;
+    std::string first;
+    for (int k = 0; k < step.times; ++k) {
+      before = t_file_name_questions();
+      ASSERT_EQ(get_t_file_name(name, false), 0) << k;
+      most = std::max(most, t_file_name_questions() - before);
+      if (step.give_back) {
+        if (k == 0) first = name;
+        EXPECT_EQ(name, first);  // a name given back is the next name again
+        ASSERT_EQ(t_file_name_give_back(name), 0);
+      }
+    }
+    EXPECT_LE(most, 2);
+  }
+  // A name given back low down is taken again; the one after it comes from
+  // above the names held, without asking about them.
+  ASSERT_EQ(t_file_name_give_back("tmp_0310"), 0);
+  for (const char* expected : {"tmp_0310", "tmp_1001"}) {
+    before = t_file_name_questions();
+    ASSERT_EQ(get_t_file_name(name, false), 0);
+    EXPECT_EQ(name, expected);
+    EXPECT_LE(t_file_name_questions() - before, 2) << expected;
+  }
+  // Every name above taken: a user's file removed meanwhile is found.
+  ASSERT_EQ(::unlink("tmp_0005"), 0);
+  for (int i = 1002; i <= 9999; ++i) std::ofstream(name_of(i)) << "the user's\n";
+  ASSERT_EQ(get_t_file_name(name, false), 0);
+  EXPECT_EQ(name, "tmp_0005");
+  EXPECT_EQ(slurp("tmp_0004"), "the user's");
+  EXPECT_EQ(slurp("tmp_9999"), "the user's");
+  // Now every name is taken: said as before, and the user's files stand.
+  EXPECT_EQ(get_t_file_name(name, false), 1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(slurp("tmp_0000"), "the user's");
+}
+
+// A file rewritten beside its target takes a name of the same search: in a
+// folder holding the user's tmp_0000 to tmp_0299, every rewrite after the
+// first asks one name only, and the user's files stand.
+TEST_F(TempFiles, AFileBesideItsTargetCostsOneQuestionPastTheUsersNames) {
+  ASSERT_EQ(::mkdir("sub", 0755), 0);
+  for (int i = 0; i < 300; ++i) {
+    char n[32];
+    std::snprintf(n, sizeof n, "sub/tmp_%04d", i);
+    std::ofstream(n) << "the user's\n";
+  }
+  for (int k = 0; k < 20; ++k) {
+    const long long before = t_file_name_questions();
+    FileReplace replace;
+    int unit = 0;
+    ASSERT_EQ(replace.open("sub/out.txt", false, unit), 0) << replace.error_text();
+    kal_write_line(unit, "round " + std::to_string(k));
+    ASSERT_EQ(replace.commit(), 0) << replace.error_text();
+    if (k > 0) {
+      EXPECT_EQ(t_file_name_questions() - before, 1) << k;
+    }
+  }
+  EXPECT_EQ(slurp("sub/out.txt"), "round 19");
+  EXPECT_EQ(slurp("sub/tmp_0299"), "the user's");
+  EXPECT_FALSE(exists("sub/tmp_0300"));
+}
+
+// Each temporary file may hold a file moved in: 100 of them (more than the
+// 64 names to go back to the table had) all move in, and all go back under
+// their own names at the end of the run.
+TEST_F(TempFiles, EveryFileMovedInGoesBack) {
+  constexpr int kFiles = 100;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string field = "field_" + std::to_string(i) + ".cut";
+    std::ofstream(field) << "stored field " << i << "\n";
+    std::string name;
+    ASSERT_EQ(get_t_file_name(name, false), 0);
+    ASSERT_EQ(temp_file_move_in(field, name), 0) << i;
+    ASSERT_FALSE(exists(field));
+  }
+  std::string none;
+  get_t_file_name(none, true);
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_EQ(slurp("field_" + std::to_string(i) + ".cut"), "stored field " + std::to_string(i));
+  EXPECT_EQ(signal_temp_file_count(), 0);
 }
 
 }  // namespace
