@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "run/fake_front_end.hpp"
+#include "run/front_end_session.hpp"
 #include "run/run_support.hpp"
 
 namespace vexil::runtest {
@@ -123,11 +125,10 @@ TEST_F(ShellCommandSignals, AnInterruptDuringTheCommandOfAFrontEndRunLetsTheRunG
   for (const char* name : {"vexil.cmd", "vexil.idl"})
     fs::copy_file(data / name, folder_.path() / name, fs::copy_options::overwrite_existing);
   FakeFrontEnd fe;
-  Child child(vexil9_exe(), {"background", "127.0.0.1:" + std::to_string(fe.port())}, folder_.path());
-  ASSERT_TRUE(fe.accept());
+  const std::unique_ptr<Child> started = start_front_end_session(fe, folder_.path());
+  ASSERT_NE(started, nullptr);
+  Child& child = *started;
   const std::string ok = record("ok");
-  fe.message(folder_.path().string());
-  EXPECT_EQ(fe.text_answer(), ok);
   std::string command = signalling_command("INT");
   command.pop_back();
   fe.message(command);
