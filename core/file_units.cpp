@@ -340,6 +340,32 @@ int kal_any_unit() {
   return lowest_free_unit();
 }
 
+int kal_pread_all(int fd, off_t at, std::size_t n, std::string& bytes) {
+  bytes.assign(n, '\0');
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, bytes.data() + got, n - got, at + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return errno;
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  bytes.resize(got);
+  return 0;
+}
+
+int kal_pwrite_all(int fd, off_t at, std::string_view bytes, std::size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    const ssize_t w = ::pwrite(fd, bytes.data() + written, bytes.size() - written, at + static_cast<off_t>(written));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return errno;
+    if (w == 0) return EIO;
+    written += static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
 std::string kal_no_free_unit_text() {
   return "No file units available (all " + std::to_string(kLastUnit - kFirstUnit + 1) + " units, " +
          std::to_string(kFirstUnit) + " to " + std::to_string(kLastUnit) + ", are open)";
@@ -517,6 +543,18 @@ bool kal_unit_is_stream(int unit) {
 std::string kal_unit_file_name(int unit) {
   const Unit* p = get(unit);
   return p ? p->name : std::string();
+}
+
+FileState file_state_of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+bool same_identity(const FileState& state, const struct stat& st) {
+  return state.dev == st.st_dev && state.ino == st.st_ino;
+}
+
+bool file_state_unchanged(const FileState& state, const struct stat& st) {
+  auto same_time = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  return same_identity(state, st) && state.size == st.st_size && same_time(state.mtime, st.st_mtim) &&
+         same_time(state.ctime, st.st_ctim);
 }
 
 bool file_changed(const std::string& name, long long& stamp) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 namespace vexil::core {
 
 inline constexpr int kFirstUnit = 7;
@@ -80,6 +83,20 @@ bool kal_unit_is_stream(int unit);                    // byte-stream connection
 std::string kal_unit_file_name(int unit);             // file name as opened ("" when free)
 // file_changed: the file's modification stamp differs from stamp (stored then).
 bool file_changed(const std::string& name, long long& stamp);
+// A file as it stood: which file (device and inode), its size and its
+// modification and change times. A file found so again is the file left so:
+// nobody wrote, truncated or replaced it since.
+struct FileState {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+};
+FileState file_state_of(const struct stat& st);
+// st is the file of state (its device and inode).
+bool same_identity(const FileState& state, const struct stat& st);
+// st is the file of state, as it stood then.
+bool file_state_unchanged(const FileState& state, const struct stat& st);
 
 // ---- records ----------------------------------------------------------------------
 // Reads the next line (without its line end) into line. A last line without
@@ -102,6 +119,15 @@ int kal_write_error(int unit);
 int kal_rewind(int unit);     // back to the first record
 int kal_backspace(int unit);  // back to the start of the record before the current position
 int kal_flush(int unit);      // pushes buffered output to the file
+
+// ---- bytes at an offset of a descriptor ---------------------------------------------
+// Reads up to n bytes at offset at of fd into bytes, retrying after an
+// interruption; fewer at the end of the file. 0, or the system's error number.
+int kal_pread_all(int fd, off_t at, std::size_t n, std::string& bytes);
+// Writes bytes at offset at of fd, retrying after an interruption; written:
+// the bytes that reached the file. 0, or the system's error number (EIO for a
+// write that stops without one).
+int kal_pwrite_all(int fd, off_t at, std::string_view bytes, std::size_t& written);
 
 // Test hook: the nth byte-stream write from now on (kal_write_bytes, 1 the
 // next one) fails with EIO as a failing disk would, writing nothing, and is

@@ -89,30 +89,14 @@ constexpr std::size_t kEndLineBytes = sizeof kEndLine - 1;
 // or one changed since, is read again.
 struct LastWritten {
   bool known = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  timespec mtime{}, ctime{};
+  FileState state;
   off_t end_at = 0;  // where the end line begins
 };
 LastWritten last;
 
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool is_last_written(const struct stat& st) { return last.known && file_state_unchanged(last.state, st); }
 
-bool is_last_written(const struct stat& st) {
-  return last.known && st.st_dev == last.dev && st.st_ino == last.ino && st.st_size == last.size &&
-         same_time(st.st_mtim, last.mtime) && same_time(st.st_ctim, last.ctime);
-}
-
-void remember(const struct stat& st, off_t end_at) {
-  last.known = true;
-  last.dev = st.st_dev;
-  last.ino = st.st_ino;
-  last.size = st.st_size;
-  last.mtime = st.st_mtim;
-  last.ctime = st.st_ctim;
-  last.end_at = end_at;
-}
+void remember(const struct stat& st, off_t end_at) { last = {true, file_state_of(st), end_at}; }
 
 // An attribute value that is well-formed XML for any bytes: the markup
 // characters escaped, TAB and line ends as references (attribute values keep
@@ -360,35 +344,6 @@ bool is_temporary(const std::string& path) {
   return is_t_file_name(path);
 }
 
-// Reads up to n bytes at offset at into text; 0 or an error number.
-int read_at(int fd, off_t at, std::size_t n, std::string& text) {
-  text.assign(n, '\0');
-  std::size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::pread(fd, text.data() + got, n - got, at + static_cast<off_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return errno;
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  text.resize(got);
-  return 0;
-}
-
-// Writes text at offset at; 0 or an error number (EIO for a write that
-// stops without one), with written the bytes that reached the file.
-int write_at(int fd, off_t at, std::string_view text, std::size_t& written) {
-  written = 0;
-  while (written < text.size()) {
-    const ssize_t w = ::pwrite(fd, text.data() + written, text.size() - written, at + static_cast<off_t>(written));
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return errno;
-    if (w == 0) return EIO;
-    written += static_cast<std::size_t>(w);
-  }
-  return 0;
-}
-
 // The offset of the end line in text: the first line holding
 // "</OutputFiles>" within its first 500 characters; -1 when there is none.
 off_t end_line_at(const std::string& text) {
@@ -440,13 +395,13 @@ bool write_entry(const std::string& lines, std::string& warning) {
   // The bytes from the end line on, as they stand: put back when the write fails.
   std::string old_tail;
   off_t end_at = -1;
-  if (is_last_written(st) && read_at(file.fd, last.end_at, kEndLineBytes + 1, old_tail) == 0 &&
+  if (is_last_written(st) && kal_pread_all(file.fd, last.end_at, kEndLineBytes + 1, old_tail) == 0 &&
       old_tail == kEndLine)
     end_at = last.end_at;
   if (end_at < 0) {
     last.known = false;
     std::string text;
-    if (const int error = read_at(file.fd, 0, static_cast<std::size_t>(st.st_size), text); error != 0)
+    if (const int error = kal_pread_all(file.fd, 0, static_cast<std::size_t>(st.st_size), text); error != 0)
       return lost(" cannot be read: " + error_text(error));
     end_at = end_line_at(text);
     if (end_at < 0) return lost(" has no end line </OutputFiles>");
@@ -455,7 +410,7 @@ bool write_entry(const std::string& lines, std::string& warning) {
   const std::string text = lines + kEndLine;
   const off_t new_size = end_at + static_cast<off_t>(text.size());
   std::size_t written = 0;
-  int error = write_at(file.fd, end_at, text, written);
+  int error = kal_pwrite_all(file.fd, end_at, text, written);
   if (error == 0 && st.st_size > new_size && ::ftruncate(file.fd, new_size) != 0) error = errno;
   struct stat after{};
   if (error == 0 && ::fstat(file.fd, &after) != 0) error = errno;
@@ -465,7 +420,8 @@ bool write_entry(const std::string& lines, std::string& warning) {
     last.known = false;
     if (::ftruncate(file.fd, st.st_size) == 0) {
       std::size_t put_back = 0;
-      write_at(file.fd, end_at, std::string_view(old_tail).substr(0, std::min(written, old_tail.size())), put_back);
+      kal_pwrite_all(file.fd, end_at, std::string_view(old_tail).substr(0, std::min(written, old_tail.size())),
+                     put_back);
     }
     return write_failed(error);
   }

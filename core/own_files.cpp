@@ -41,12 +41,15 @@ namespace {
 // never taken later in another folder than its own.
 constexpr std::size_t kPathSize = 4096;
 constexpr std::size_t kLeafSize = 256;  // a folder entry's name and its end
+// The places of the table of the run's files, and of the names those files
+// go back to: one for each record, so a file moved in is never refused for
+// its way back.
+constexpr int kMaxOwnFiles = 1024;
+constexpr int kMaxRestores = kMaxOwnFiles;
 // Every record and every name to go back to names one folder at most, and
 // the output-file summary holds a few: with a place for each, no folder is
 // refused before the table of the run's files is full.
-constexpr int kMaxOwnFilesForFolders = 1024;
-constexpr int kMaxRestoresForFolders = 1024;
-constexpr int kMaxFolders = kMaxOwnFilesForFolders + kMaxRestoresForFolders + 32;
+constexpr int kMaxFolders = kMaxOwnFiles + kMaxRestores + 32;
 constexpr int kSpareDescriptors = 16;
 struct HeldFolder {
   int fd;       // an O_PATH descriptor of the folder
@@ -63,7 +66,6 @@ HeldFolder folders[kMaxFolders];
 // deleted. A slot is free, reserved (being filled, no file yet), busy (its
 // file is being made, renamed or removed on another thread: the handler waits
 // for it) or holds a file of a kind.
-constexpr int kMaxOwnFiles = 1024;
 enum SlotState : int { kFree = 0, kReserved = 1, kBusy = 2, kTempFile = 3, kPartialFile = 4 };
 struct OwnFile {
   char path[kPathSize];  // the full path it was made under (how it is shown);
@@ -90,9 +92,6 @@ struct OwnFile {
 OwnFile own_files[kMaxOwnFiles];
 std::atomic<int> own_state[kMaxOwnFiles];
 // Names to move recorded files back to, each held by one slot (its index + 1; 0 free).
-// One for each record of the table: a file moved in is never refused for its way back.
-constexpr int kMaxRestores = kMaxOwnFiles;
-static_assert(kMaxOwnFiles == kMaxOwnFilesForFolders && kMaxRestores == kMaxRestoresForFolders);
 struct RestoreTarget {
   int folder;  // -1: reached by path
   char leaf[kLeafSize];
@@ -139,9 +138,6 @@ int folder_fd(int folder) { return folder >= 0 ? folders[folder].fd : AT_FDCWD; 
 const char* entry_name(const OwnFile& f) { return f.folder >= 0 ? f.leaf : f.path; }
 const char* entry_name(const RestoreTarget& t) { return t.folder >= 0 ? t.leaf : t.path; }
 
-// True when the slot's name in its folder still holds the file recorded
-// (links are not followed). The kind of entry counts too: a link or a pipe put
-// under the name may get the freed inode number of the run's file at once.
 // The identity of an entry (a descriptor's file with an empty name and
 // AT_EMPTY_PATH); false when it cannot be had. Async-signal-safe.
 std::atomic<long long> identity_looks{0};
@@ -164,6 +160,9 @@ void set_identity(OwnFile& f, const struct statx& st) {
   f.birth_nsec = f.has_birth ? st.stx_btime.tv_nsec : 0;
 }
 
+// True when the slot's name in its folder still holds the file recorded
+// (links are not followed). The kind of entry counts too: a link or a pipe put
+// under the name may get the freed inode number of the run's file at once.
 bool still_ours(const OwnFile& f) {
   struct statx st {};
   if (!identity_of(folder_fd(f.folder), entry_name(f), 0, st)) return false;

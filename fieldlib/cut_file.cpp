@@ -101,6 +101,12 @@ std::string reason_line(int error) { return error != 0 ? "Reason: " + core::t_fi
 
 std::string write_reason_line() { return reason_line(write_error); }
 
+std::string write_failure_text(const std::string& name) {
+  const std::string reason = write_reason_line();
+  if (!reason.empty()) core::object_report_line_add(reason);
+  return "Error while writing to file: " + name;
+}
+
 int remove_temp(const std::string& temp_name) { return core::own_file_remove(core::trim_right(temp_name)); }
 
 int open_output(const std::string& path, const std::string& summary_name,
@@ -383,11 +389,7 @@ void fail(cut_io& io, const std::string& text, int& status) {
 
 // A write of the file that failed: its text, and the system's reason on a line
 // of its own when the write had one.
-void fail_write(cut_io& io, int& status) {
-  const std::string reason = field_file::write_reason_line();
-  if (!reason.empty()) core::object_report_line_add(reason);
-  fail(io, "Error while writing to file: " + io.file_name, status);
-}
+void fail_write(cut_io& io, int& status) { fail(io, field_file::write_failure_text(io.file_name), status); }
 
 bool open_output(cut_io& io, const std::string& path, int near_far) {
   int unit = -1;

@@ -85,6 +85,10 @@ std::string reason_line(int error);
 // its open (its unit's error: a file-size limit, a full disk), or "" when no
 // write failed or the failure had no error of the system.
 std::string write_reason_line();
+// The failure of a write of the file name: its reason line (write_reason_line)
+// added to the report lines when there is one, and the failure's text
+// "Error while writing to file: <name>" returned.
+std::string write_failure_text(const std::string& name);
 // Removes a temporary file of make_temp_beside (while it is the file made) and
 // ends its record; 0, or 1 when it is not the run's file.
 int remove_temp(const std::string& temp_name);

@@ -53,11 +53,7 @@ void fail(grid_io& io, const std::string& text, int& status) {
 
 // A write of the file that failed: its text, and the system's reason on a line
 // of its own when the write had one.
-void fail_write(grid_io& io, int& status) {
-  const std::string reason = field_file::write_reason_line();
-  if (!reason.empty()) core::object_report_line_add(reason);
-  fail(io, "Error while writing to file: " + io.file_name, status);
-}
+void fail_write(grid_io& io, int& status) { fail(io, field_file::write_failure_text(io.file_name), status); }
 
 std::string unexpected(const std::string& what) { return "Unexpected values in grid file: " + what; }
 

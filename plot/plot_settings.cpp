@@ -87,30 +87,20 @@ const std::vector<std::string> kDxfTrailer = {"  0", "ENDSEC", "  0", "EOF"};
 // An add to one of them that nobody changed since (same file, size, change
 // and modification times) checks only its first lines and its end: what lies
 // between is what the run wrote. Any other file is checked line by line once.
-struct KnownPlotFile {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  timespec mtime{}, ctime{};
-};
 // A few files of each kind; beyond that the oldest is forgotten (and checked whole again).
 constexpr std::size_t kKnownPlotFiles = 16;
-std::vector<KnownPlotFile> known_plot_files;  // the one written last at the end
-
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+std::vector<core::FileState> known_plot_files;  // the one written last at the end
 
 bool known_plot_file(const struct stat& st) {
-  for (const KnownPlotFile& k : known_plot_files)
-    if (k.dev == st.st_dev && k.ino == st.st_ino)
-      return k.size == st.st_size && same_time(k.mtime, st.st_mtim) && same_time(k.ctime, st.st_ctim);
+  for (const core::FileState& k : known_plot_files)
+    if (core::same_identity(k, st)) return core::file_state_unchanged(k, st);
   return false;
 }
 
 void remember_plot_file(const struct stat& st) {
-  std::erase_if(known_plot_files,
-                [&](const KnownPlotFile& k) { return k.dev == st.st_dev && k.ino == st.st_ino; });
+  std::erase_if(known_plot_files, [&](const core::FileState& k) { return core::same_identity(k, st); });
   if (known_plot_files.size() >= kKnownPlotFiles) known_plot_files.erase(known_plot_files.begin());
-  known_plot_files.push_back({st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim});
+  known_plot_files.push_back(core::file_state_of(st));
 }
 
 // A new plot file is written beside its name and takes the name only when
@@ -172,13 +162,7 @@ struct PlotFileGuard {
     if (appended || stream().file_lines > 0) {
       int error = ::ftruncate(append_fd, append_at) == 0 ? 0 : errno;
       std::size_t done = 0;
-      while (error == 0 && done < written_over.size()) {
-        const ssize_t n = ::pwrite(append_fd, written_over.data() + done, written_over.size() - done,
-                                   append_at + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) error = n < 0 ? errno : EIO;
-        else done += static_cast<std::size_t>(n);
-      }
+      if (error == 0) error = core::kal_pwrite_all(append_fd, append_at, written_over, done);
       // Only a file that cannot be cut or written where it was written a
       // moment ago ends here; it is said, as the writer's own failure was.
       if (error != 0)
@@ -309,14 +293,10 @@ int read_tail(int fd, off_t size, std::vector<TailLine>& tail, bool& line_end) {
   tail.clear();
   line_end = true;
   const off_t from = size > static_cast<off_t>(kTailBytes) ? size - static_cast<off_t>(kTailBytes) : 0;
-  std::string bytes(static_cast<std::size_t>(size - from), '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, from + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    got += static_cast<std::size_t>(n);
-  }
+  const std::size_t n = static_cast<std::size_t>(size - from);
+  std::string bytes;
+  if (const int error = core::kal_pread_all(fd, from, n, bytes); error != 0) return error;
+  if (bytes.size() != n) return EIO;  // shorter than its size a moment ago
   if (bytes.empty()) return 0;
   std::size_t end = bytes.size();
   line_end = bytes[end - 1] == '\n';
@@ -451,30 +431,17 @@ int open_for_add(int obj_no, const std::string& file, std::string& old_trailer, 
     return report(obj_no, kWriter, not_plot);
   }
   // The bytes the add writes over: the trailer (a few lines near the end).
-  std::string written_over(static_cast<std::size_t>(seen.st_size - cut), '\0');
-  std::size_t got = 0;
-  while (got < written_over.size()) {
-    const ssize_t n =
-        ::pread(fd, written_over.data() + got, written_over.size() - got, cut + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = n < 0 ? errno : EIO;
-      ::close(fd);
-      return cannot_write(e);
-    }
-    got += static_cast<std::size_t>(n);
+  const std::size_t over = static_cast<std::size_t>(seen.st_size - cut);
+  std::string written_over;
+  if (int e = core::kal_pread_all(fd, cut, over, written_over); e != 0 || written_over.size() != over) {
+    ::close(fd);
+    return cannot_write(e != 0 ? e : EIO);
   }
   // The trailer written over itself first: where it cannot be written again
   // (beyond a file-size limit), the add is refused before anything changes.
-  for (std::size_t done = 0; done < written_over.size();) {
-    const ssize_t n = ::pwrite(fd, written_over.data() + done, written_over.size() - done,
-                               cut + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      return report(obj_no, kWriter, "The plot file could not be written completely");
-    }
-    done += static_cast<std::size_t>(n);
+  if (std::size_t done = 0; core::kal_pwrite_all(fd, cut, written_over, done) != 0) {
+    ::close(fd);
+    return report(obj_no, kWriter, "The plot file could not be written completely");
   }
   // A descriptor of the guard's own, for cutting the file back: the unit takes fd.
   const int keep = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
